@@ -14,6 +14,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/AccountsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -312,8 +313,8 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     if (hasBoardTime) c.shellMenuPart().UpdateBulletinBoardButton(boardTime);
     c.sessionHost().RebuildAccountsMenu();
     c.sessionHost().SetNameStatePanelsEnabled(true);
-    c.sessionPart().RefreshPrivateChatUser(oldName, 0);
-    c.sessionPart().RefreshPrivateChatUser(newName, 1);
+    c.accountPanels().RefreshPrivateChatUser(oldName, 0);
+    c.accountPanels().RefreshPrivateChatUser(newName, 1);
     c.sessionPart().ForcedChannels.clear();
     if (c.pluginEvents().PluginsLoaded()) {
         c.pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);

@@ -176,7 +176,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = MainFormWindow() ? sessionPart().AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? adminPart().AccountsListSize : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -195,7 +195,7 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = MainFormWindow() ? sessionPart().AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? adminPart().AccountsListSize : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;

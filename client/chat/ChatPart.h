@@ -175,6 +175,10 @@ public:
     bool ConfirmPrivateSend(const QString& window) override;
     void SendPicture(const QString& window, const QString& file) override;
     void SendFileToChat(const QString& window, const QString& file) override;
+    // Server codes 95 (the server's file store) and 97 (the picture store's upload requests and
+    // download pieces): the composer's transfers from and to the chat windows.
+    void HandleServerFileStore(hvDataGet& data);
+    void HandlePictureTransfer(hvDataGet& data);
     // Shows the find dialog of the chat views; false when it was not shown.
     bool ShowFindDialog();
     void OpenChannelSettings();
@@ -257,6 +261,10 @@ public:
     // Whether the server said it keeps earlier channel messages.
     bool StoredMessagesOffered = false;
     void HandleChannelChange(hvDataGet& data);      // 30
+    void HandleChannelMessage(hvDataGet& data);     // 13
+    void HandlePrivateMessage(hvDataGet& data);     // 14
+    void HandleChannelMessageDeleted(hvDataGet& data);  // 50
+    void HandleRestrictionNotice(hvDataGet& data);  // 40
     void HandleAdminNotice(hvDataGet& data);        // 52
     void HandleRefusalNotice(hvDataGet& data);      // 60
     void RenameChannel(const QString& oldName, const QString& newName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,9 @@
 #include "client/parts/PartLinks.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
+class QObject;
 class TfChatClient;
 class hvDataGet;
 
@@ -107,8 +110,45 @@ public:
     // message, 4 channel, 5 private chat, 6 call) from the per-user rules; empty when none.
     QString UserSoundName(const QString& login, const QString& address, int slot) const;
 
+    // ---- The online users (OnlineUsers.cpp) ----
+    // The server names users by their position in ChatUsers; its commands: 17 the full list, 20 a
+    // user came online, 22 one went offline, 37 one switched account, 38 a user's rights word, 48
+    // his female flag, 49 his state text, 57 his address, 100 activity reports by position.
+    void HandleUserList(hvDataGet& data);
+    void HandleUserOnline(hvDataGet& data);
+    void HandleUserOffline(hvDataGet& data);
+    void HandleUserSwitchedAccount(hvDataGet& data);
+    void HandleUserRights(hvDataGet& data);
+    void HandleUserFemale(hvDataGet& data);
+    void HandleUserState(hvDataGet& data);
+    void HandleUserAddress(hvDataGet& data);
+    void HandleUsersActivity(hvDataGet& data);
+    void RemoveOnlineUser(int i);
+    QStringList LeaveChannelsQuietly(int i);
+    void RefreshPrivateChatUser(const QString& name, int present) override;
+    void FillUserNames(QComboBox* combo);
+    void FillUserNamesOnDropDown(QObject* sender) override;
+    // The login names of the server's registered accounts (codes 45 and 35), at most
+    // RegisteredUserNamesMax of them. A removal (code 35) is only noted, and taken out of the list
+    // when the list is next read: scanning the whole list for every removal would let a server
+    // keep the program busy with a few bytes a packet. Readers go through
+    // ReadRegisteredUserNames, which applies the removals, sorts the list when
+    // RegisteredUserNamesSorted is clear and sets it.
+    static constexpr int RegisteredUserNamesMax = 40000;
+    QStringList RegisteredUserNames;
+    bool RegisteredUserNamesSorted = false;
+    const QStringList& ReadRegisteredUserNames();
+    void HandleRegisteredNameChange(hvDataGet& data);   // 35
+    void HandleRegisteredNames(hvDataGet& data);        // 45
+
 public:
     ContactsPart() = default;
     ~ContactsPart() = default;
 
+private:
+    // How often each name stands in RegisteredUserNames, and how many of those entries are to go.
+    QHash<QString, int> registeredNameCounts;
+    QHash<QString, int> registeredNamesToRemove;
+    int registeredNamesRemoved = 0;   // the sum of registeredNamesToRemove
+    void applyRegisteredNameRemovals();
 };

@@ -10,6 +10,7 @@ class QScreen;
 #include "client/parts/PartLinks.h"
 
 struct TMessage;
+class hvDataGet;
 
 class TfChatClient;
 
@@ -34,6 +35,8 @@ public:
     void RemoveAllPlugins();
     void WMPluginEvents(TMessage& message);
     void WMPluginStop(TMessage& message);
+    // Server code 103: data another user's plug-in sent to the plug-ins here.
+    void HandlePluginData(hvDataGet& data);
     // The settings dialog's plug-ins page: the known plug-ins after a rescan, in slot order, and
     // the host's actions on a slot.
     QList<sPluginSlotInfo> ScanPlugins();
@@ -43,6 +46,8 @@ public:
     void ShowPluginAbout(int slot);
     // The update check the user asked for (the About box's button).
     void StartManualUpdateCheck();
+    // Server code 98: the server asks for an update check now.
+    void HandleUpdateNotice(hvDataGet& data);
     // Starts the history viewer for an account, optionally on a source, on that screen.
     void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) override;
     // Starts the image viewer on a picture file.

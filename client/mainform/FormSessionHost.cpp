@@ -18,6 +18,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/protocol/ServerAddressLock.h"
 #include "client/protocol/SessionPart.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -33,6 +34,10 @@ void ApplyListedChannelsFlag(TfNewChannel* dialog) {
     dialog->cbChannelVisible->setEnabled(listedAllowed);
 }
 }  // namespace
+
+// ---- The server's commands ----
+
+ServerCommandHandler FormSessionHost::ServerCommandHandlerFor(int code) const { return GetServerCommandInfo(code).Handler; }
 
 // ---- The main surface ----
 
@@ -83,7 +88,7 @@ void FormSessionHost::ApplySessionStateToLateForm(QWidget* form) {
     const SessionPart& session = sessionPart();
     if (form == fNewChannel && session.ServerFlagsApplied) ApplyListedChannelsFlag(fNewChannel);
     if (form != fOptions) return;
-    if (session.EnforcedSettingsApplied) {
+    if (shellSettingsPart().EnforcedSettingsApplied) {
         fOptions->EnableAllSettings();
         fOptions->ApplyServerLocks();
     }

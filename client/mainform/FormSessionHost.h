@@ -9,6 +9,7 @@
 class FormSessionHost final : public hvSessionHost, public hvPluginEvents, public hvPartLinks {
 public:
     // hvSessionHost
+    ServerCommandHandler ServerCommandHandlerFor(int code) const override;
     void UpdateBulletinBoardButton(double newestPostTime) override;
     void ShowActivationRequestsButton(int show) override;
     void ApplyAdminRights(int rights, const QStringList& channels) override;

@@ -32,7 +32,6 @@
 #include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
@@ -402,7 +401,7 @@ void ShellWindowPart::FormDestroy()
     c.languagePart().ClearReplacementTexts();
     c.chatLines().SaveClearingData();
     c.extensionsPart().RemoveAllPlugins();
-    c.sessionPart().FreeAdvObjects();
+    c.shellSkinPart().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
     c.mediaLines().FreeConferenceRenderer();
     c.chatLines().FreeChatWindows();

@@ -99,7 +99,7 @@ public:
     // The tray menu's sounds-off and pop-up-messages-off items (built with the rest of the tray
     // menu) and its exit item.
     // The exit button of the main panel and the exit item; hidden while the server forbids
-    // leaving the client (SessionPart::ExitHidden).
+    // leaving the client (ShellSettingsPart::ExitHidden).
     void SetExitItemsVisible(bool visible);
 
     // Own administrator rights (server command 39): stored in the saved-accounts store, then

@@ -205,8 +205,22 @@ bool MessagesPart::UnderBoardRestriction() const
     return connectionPart().UnderPostingAndBoardRestriction();
 }
 
-void HandlePersonalMessage(hvPartLinks& c, hvDataGet& data)
+// 46: the newest post on the board.
+void MessagesPart::HandleNewestBoardPost(hvDataGet& data)
 {
+    BulletinBoardNewestPost = data.ReadDouble();
+    sessionHost().UpdateBulletinBoardButton(BulletinBoardNewestPost);
+}
+
+// 80: the board's replies go to the board window.
+void MessagesPart::HandleBulletinBoard(hvDataGet& data)
+{
+    if (fForum) fForum->HandleBoardReply(data);
+}
+
+void MessagesPart::HandlePersonalMessage(hvDataGet& data)
+{
+    hvPartLinks& c = links();
     const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.loginPart().ServerVersion);
     // The receipt goes before any rule is looked at: the server counts the message delivered.
     if (PersonalMessageWantsReceipt(m.Flags))

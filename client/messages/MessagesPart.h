@@ -10,6 +10,7 @@
 
 class QWidget;
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for personal messages and the bulletin board. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
@@ -56,6 +57,13 @@ public:
     double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).
     bool UnderBoardRestriction() const;
+    // Server code 31: one personal message, stored, logged and answered with the receipt.
+    void HandlePersonalMessage(hvDataGet& data);
+    // Server code 80: the bulletin board's replies, for the board window.
+    void HandleBulletinBoard(hvDataGet& data);
+    // Server code 46: the newest board post's time, which the board button shows (0 = none).
+    void HandleNewestBoardPost(hvDataGet& data);
+    double BulletinBoardNewestPost = 0;
 
 public:
     MessagesPart() = default;

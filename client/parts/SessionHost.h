@@ -3,9 +3,11 @@
 // What the connection, the login and the session's handlers ask of the main surface and of the
 // feature windows: buttons, menus and the tray icon, the settings dialogs the server's options
 // reach, the user lists and chat tabs, the personal-message windows, the file transfers and the
-// saved accounts. The main form implements it, so the protocol folder stays below every feature
-// and a change inside a feature does not rebuild the protocol.
+// saved accounts, and the handlers of the server's commands, which belong to the features. The
+// main form implements it, so the protocol folder stays below every feature and a change inside
+// a feature does not rebuild the protocol.
 
+#include "client/parts/ServerCommandHandler.h"
 #include "client/parts/UserListOptions.h"
 
 #include <QString>
@@ -17,6 +19,11 @@ class QWidget;
 
 class hvSessionHost {
 public:
+    // ---- The server's commands ----
+    // The handler the command table names for a command code (0..255); nullptr for a code the
+    // client reads and ignores or does not know.
+    virtual ServerCommandHandler ServerCommandHandlerFor(int code) const = 0;
+
     // ---- The main surface ----
     virtual void UpdateBulletinBoardButton(double newestPostTime) = 0;
     virtual void ShowActivationRequestsButton(int show) = 0;

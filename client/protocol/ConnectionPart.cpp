@@ -5,21 +5,12 @@
 #include "client/language/LanguagePart.h"
 #include "client/mainform/hvApplication.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/ServerCommandTable.h"
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
 
 
-ConnectionPart::ConnectionPart()
-{
-    // Commands 8 (cipher) and 41 (own restriction) belong to the connection; they are routed here
-    // unless the command table already has them.
-    if (!GetServerCommandInfo(8).Handler)
-        ReplaceServerCommandHandler(8, [](hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleCipherMode(d); });
-    if (!GetServerCommandInfo(41).Handler)
-        ReplaceServerCommandHandler(41, [](hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleOwnRestriction(d); });
-}
+ConnectionPart::ConnectionPart() = default;
 
 ConnectionPart::~ConnectionPart()
 {

@@ -1,4 +1,5 @@
 #include "client/shell/ShellSettingsPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "platform/FileWrite.h"
 
 #include <QFile>

@@ -12,6 +12,8 @@
 
 class QTimer;
 class TfChatClient;
+class hvDataGet;
+struct EnforcedSettingsState;
 
 // The main form's members for the settings files and the values read from them. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
@@ -54,6 +56,14 @@ public:
     void LoadExternalCommands();
     void SaveExternalCommands();
 
+    // Server code 92: the settings the server imposes (EnforcedSettings.cpp). What it locked and
+    // imposed lasts until the next one; whether one came, for a settings dialog built later; and
+    // whether it hid the exit items.
+    void HandleEnforcedSettings(hvDataGet& data);
+    EnforcedSettingsState& Enforced();
+    bool EnforcedSettingsApplied = false;
+    bool ExitHidden = false;
+
 public:
     ShellSettingsPart();
     ~ShellSettingsPart();
@@ -65,4 +75,5 @@ private:
     uint32_t lastWindowsChangeTick_ = 0;
     std::unique_ptr<QTimer> saveWindowsTimer_;
     std::unique_ptr<QTimer> splitSaveTimer_;
+    std::unique_ptr<EnforcedSettingsState> enforcedState;
 };

@@ -10,7 +10,6 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/ShellFeatures.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/mainform/hvApplication.h"
@@ -22,7 +21,7 @@
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -299,7 +298,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     }
     // The exit button stays hidden while the server forbids leaving the client.
     if (SkinImage* b = MainGraphics.buttons[4].image)
-        b->setVisible(!c.sessionPart().ExitHidden);
+        b->setVisible(!c.shellSettingsPart().ExitHidden);
     LastTabsWidth = 0;
     createBorderImages();
     c.shellFeatures().ApplyUserListsSkin(skinRoot);
@@ -672,12 +671,12 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     panel.PlaceAround(panel.leftWidth, y + panel.topHeight, panel.backgroundWidth, H - y - panel.topHeight - panel.bottomHeight);
     const int X = panel.outerLeft + panel.outerWidth;
     // 3. Banner row, as high as the server's banner row asks.
-    BannerRowHeight = c.sessionPart().Banners().BannerRowHeight;
+    BannerRowHeight = c.shellSkinPart().Banners().BannerRowHeight;
     MainGraphics.BannersShown = BannerRowHeight > 0;
     if (BannerRowHeight > 0) {
         if (full) {
             ad.PlaceAround(X + ad.leftWidth, y + ad.topHeight, W - X - ad.leftWidth - ad.rightWidth, BannerRowHeight);
-            c.sessionPart().LayoutAdvObjects();
+            c.shellSkinPart().LayoutAdvObjects();
             ad.SetVisible(true);
         }
         y += ad.outerHeight;

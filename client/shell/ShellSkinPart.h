@@ -20,6 +20,8 @@ class SkinImage;
 class SkinSurface;
 class SkinView;
 class TfChatClient;
+class hvDataGet;
+struct BannerRow;
 
 // The main form's members for skins and the skinned main window: the skin list and the switch
 // to a skin, the main-panel buttons, the layout of the skinned window with its region, grips and
@@ -131,6 +133,17 @@ public:
     // The main form's layout surface, created on first use.
     SkinSurface* EnsureMainSurface();
 
+    // The banner row at the top of the main window (ShellBanners.cpp): server code 58 brings a
+    // new row, 59 a piece of a banner's picture.
+    BannerRow& Banners();
+    void HandleBannerRow(hvDataGet& data);
+    void HandleBannerData(hvDataGet& data);
+    void FreeAdvObjects();
+    void LoadAdvObjects(int first);
+    void LayoutAdvObjects();
+    void AdvObjectClick(int index);
+    void nCopyLinkClick();
+
 public:
     ShellSkinPart();
     ~ShellSkinPart();
@@ -142,4 +155,5 @@ private:
     void createBorderImages();
     void bindGrips();
     std::unique_ptr<QTimer> resizeTimer_;
+    std::unique_ptr<BannerRow> bannerRow;
 };

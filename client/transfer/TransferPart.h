@@ -30,13 +30,12 @@ public:
     void TransferUserWentOffline(const QString& name);
     // Users came online (a user list or one newcomer): a relayed transfer that waited resumes.
     void TransferUsersCameOnline();
+    // Server code 83: file-transfer signalling and relayed stream bytes, for the transfer window
+    // (built by them).
+    void HandleFileTransferSignal(hvDataGet& data);
 
 public:
     TransferPart() = default;
     ~TransferPart() = default;
 
 };
-
-// Server code 83: file-transfer signalling and relayed stream bytes, the reader standing after
-// the code byte.
-void HandleFileTransferSignal(hvPartLinks& client, hvDataGet& data);

@@ -34,7 +34,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 #include "client/shell/DesktopOpen.h"
 #include "tests/support/FileSizeLimit.h"
 #include "client/parts/ChatLines.h"

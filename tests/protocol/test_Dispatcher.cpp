@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "client/protocol/ServerCommandTable.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/model/UserRecords.h"
 #include "client/foundation/wire/TZlib.h"
 

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "client/foundation/dialogs/TImage.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/EnforcedSettings.h"
 #include "tests/support/SessionBodies.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"

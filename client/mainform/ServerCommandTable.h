@@ -1,11 +1,13 @@
 #pragma once
 
-class hvDataGet;
-#include "client/parts/PartLinks.h"
+#include "client/parts/ServerCommandHandler.h"
 
-// One handler per server command code. The handler reads the command's fields with the same
-// reader, which stands just after the code byte.
-using ServerCommandHandler = void (*)(hvPartLinks& client, hvDataGet& data);
+// The command table: one row per command code the server sends, with its name, its kind and its
+// handler. Every handler is a member `void HandleX(hvDataGet&)` of the part of the feature that
+// owns the command, declared in that part's header and defined in its folder; the row names it
+// as PartCommand<&ChatPart::HandleOwnJoin> (ServerCommandTable.cpp), which finds the part of
+// that class through the main form's links. The session's dispatcher asks for a code's handler
+// through hvSessionHost, so the protocol folder does not reach up to the table.
 
 enum class ServerCommandKind {
     Unknown,   // not a command the server sends: nothing happens

@@ -15,8 +15,7 @@
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/EnforcedSettings.h"
-#include "client/protocol/SessionPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/shell/MainSettings.h"
@@ -27,6 +26,11 @@
 #include <QAction>
 
 int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+EnforcedSettingsState& ShellSettingsPart::Enforced() {
+    if (!enforcedState) enforcedState = std::make_unique<EnforcedSettingsState>();
+    return *enforcedState;
+}
 
 namespace {
 
@@ -78,7 +82,7 @@ void ApplyMenuLocks(hvPartLinks& c, const EnforcedSettingsState& state) {
 }  // namespace
 
 // 92: enforced settings.
-void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
+void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsState& state = Enforced();
     sMainSettingsRecord& settings = shellSettingsPart().sMainSettings;
 
