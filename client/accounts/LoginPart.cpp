@@ -28,6 +28,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
+#include "platform/FileWrite.h"
 #include "client/model/UserRecords.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -261,6 +262,9 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 }
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
+    // From the log-in on the program writes what the user receives: a start that still holds
+    // its files lets them out first, and holds nothing after.
+    hvReleaseReplacements();
     hvPartLinks& c = links();
     c.shellMenuPart().ApplyAdminRights(0, QStringList());
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
