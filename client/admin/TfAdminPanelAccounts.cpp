@@ -19,6 +19,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
+#include "client/admin/AdminPart.h"
 #include "client/chat/files/VclTime.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"

@@ -3,6 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
+#include "client/parts/MessageWindows.h"
 #include "client/parts/ChannelEvents.h"
 #include <QDir>
 #include <QSignalBlocker>
@@ -31,7 +32,6 @@
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
 #include "client/parts/PluginEvents.h"
-#include "client/parts/SessionHost.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ void ContactsPart::RefreshPrivateChatUser(const QString& name, int present) {
             UserListsMarkOutOfChannel(name);
     }
     // A private chat's tab shows whether the partner is online.
-    sessionHost().RedrawChatTab(window);
+    chatLines().RedrawChatTab(window);
 }
 
 void ContactsPart::FillUserNames(QComboBox* combo) {
@@ -176,7 +176,7 @@ QStringList ContactsPart::LeaveChannelsQuietly(int i) {
         Channels.RemoveMember(channel, i);
         chatRendering().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
-        sessionHost().RedrawChatTab(channel);
+        chatLines().RedrawChatTab(channel);
         left.append(channel);
     }
     return left;
@@ -187,12 +187,12 @@ void ContactsPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
     RebuildUserLists();
     // A private chat's tab shows whether its partner is online, and the list just told us.
-    sessionHost().RedrawOnlinePrivateChatTabs();
+    chatLines().RedrawOnlinePrivateChatTabs();
     // The first list under an account whose personal messages are not loaded yet: its store and
     // its unread private chats come back, once per account.
     const QString own = Accounts.CurrentLogin;
     if (!own.isEmpty() && own != Accounts.MessageStoreLogin) {
-        sessionHost().LoadPersonalMessages(own);
+        messageWindows().LoadAccountMessages(own);
         Accounts.MessageStoreLogin = own;
     }
     if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));

@@ -7,6 +7,7 @@ class QScreen;
 #include <QByteArray>
 #include <QList>
 #include "client/parts/CompanionPrograms.h"
+#include "client/parts/PluginEvents.h"
 #include "client/parts/PartLinks.h"
 
 struct TMessage;
@@ -26,11 +27,12 @@ struct sPluginSlotInfo {
 
 // The main form's members for plug-ins, updates and linked programs. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ExtensionsPart : public hvPartLinks, public hvCompanionPrograms {
+class ExtensionsPart : public hvPartLinks, public hvCompanionPrograms, public hvPluginEvents {
 public:
     // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
-    void NotifyPlugins(PluginEvent event, const QByteArray& data);
-    bool PluginsLoaded() const;
+    void NotifyPlugins(PluginEvent event, const QByteArray& data) override;
+    bool PluginsLoaded() const override;
+    bool Premoderate(int kind, QString& text, uint32_t limit) override;
     void StartSavedPlugins();
     void RemoveAllPlugins();
     void WMPluginEvents(TMessage& message);

@@ -133,6 +133,11 @@ bool ExtensionsPart::PluginsLoaded() const
     return Plugins.count > 0 && Plugins.Owner == &links();
 }
 
+bool ExtensionsPart::Premoderate(int kind, QString& text, uint32_t limit)
+{
+    return Plugins.Premoderate(kind, text, limit);
+}
+
 // 103: data another user's plug-in sent to the plug-ins here.
 void ExtensionsPart::HandlePluginData(hvDataGet& data)
 {

@@ -177,3 +177,5 @@ ServerCommandHandler ReplaceServerCommandHandler(int code, ServerCommandHandler 
     info.Handler = handler;
     return old;
 }
+
+ServerCommandHandler ServerCommandTable::HandlerFor(int code) const { return GetServerCommandInfo(code).Handler; }

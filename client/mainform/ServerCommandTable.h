@@ -7,7 +7,8 @@
 // owns the command, declared in that part's header and defined in its folder; the row names it
 // as PartCommand<&ChatPart::HandleOwnJoin> (ServerCommandTable.cpp), which finds the part of
 // that class through the main form's links. The session's dispatcher asks for a code's handler
-// through hvSessionHost, so the protocol folder does not reach up to the table.
+// through hvServerCommands, which ServerCommandTable implements, so the protocol folder does not
+// reach up to the table.
 
 enum class ServerCommandKind {
     Unknown,   // not a command the server sends: nothing happens
@@ -28,3 +29,9 @@ ServerCommandInfo GetServerCommandInfo(int code);
 // Puts another handler in place of the one for a code and returns the one it replaced (tests
 // use it to see that a failing handler is survived).
 ServerCommandHandler ReplaceServerCommandHandler(int code, ServerCommandHandler handler);
+
+// The table as the main form registers it for the session's dispatcher.
+class ServerCommandTable final : public hvServerCommands {
+public:
+    ServerCommandHandler HandlerFor(int code) const override;
+};

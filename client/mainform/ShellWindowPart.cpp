@@ -11,6 +11,9 @@
 #include "client/chat/files/hvClientLogs.h"
 #include "client/parts/TransferWindow.h"
 #include "client/mainform/ShellWindowTimers.h"
+#include "client/mainform/TfOptions.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/protocol/ServerAddressLock.h"
 #include "platform/ProgramChannel.h"
 #include "platform/TickCount.h"
 #include "platform/WindowMessages.h"
@@ -423,4 +426,34 @@ void ShellWindowPart::FormDestroy()
     c.foundationPart().InstalledFonts.clear();
     c.mediaLines().FreeConferenceMenuItems();
     c.mediaLines().StopConferenceMedia();
+}
+
+void ShellWindowPart::ApplyServerFlagsToOptionsDialog()
+{
+    if (TfOptions* options = fOptions.Made())
+        options->ApplyServerFlags(uint8_t(sServerOptions.Flags), uint8_t(sServerOptions.Flags2));
+}
+
+void ShellWindowPart::UnlockOptionsServerAddress()
+{
+    if (TfOptions* options = fOptions.Made())
+        options->UnlockServerAddress();
+}
+
+// A settings dialog built after the server's flags and enforced settings came takes what they
+// left on the dialog that existed: the same calls, with the state as it is now.
+void ShellWindowPart::ApplySessionStateToLateForm(QWidget* form, bool flagsApplied)
+{
+    if (form != fOptions)
+        return;
+    if (shellSettingsPart().EnforcedSettingsApplied) {
+        fOptions->EnableAllSettings();
+        fOptions->ApplyServerLocks();
+    }
+    if (flagsApplied) {
+        fOptions->ApplyServerFlags(uint8_t(sServerOptions.Flags), uint8_t(sServerOptions.Flags2));
+        // The server's lock of the address box ended with the session.
+        if (ServerAddressLockLifted)
+            fOptions->UnlockServerAddress();
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "client/parts/MainWindow.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -18,7 +19,7 @@ struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellWindowPart : public hvPartLinks {
+class ShellWindowPart : public hvPartLinks, public hvMainWindow {
 public:
     // Window messages of the main window.
     static constexpr quint32 WM_MOVE = 0x0003;
@@ -63,7 +64,11 @@ public:
 
     // Timers of the main form.
     void StartMainFormTimers();
-    void StartUpdateCheckTimer();
+    void StartUpdateCheckTimer() override;
+    // The settings dialog and the server's flags and address lock.
+    void ApplyServerFlagsToOptionsDialog() override;
+    void UnlockOptionsServerAddress() override;
+    void ApplySessionStateToLateForm(QWidget* form, bool flagsApplied) override;
     void tmCheckForUpdatesTimer();
     void tmClearingTimer();
     void tmTrayPopupMessagesTickTimer();

@@ -279,6 +279,7 @@ public:
     void ScreenSharingUserLeft(const QString& name) override;
     // The session ended: every sharing and every viewer ends, last first.
     void ScreenSharingSessionEnded() override;
+    void ArrangeUserListVideo() override;
     // The clipboard as remote control sees it.
     ClipboardWatch& RemoteClipboard();
     // The timers of remote control, started when needed; each stops itself when done.

@@ -1,5 +1,7 @@
 #include "client/messages/MessagesPart.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/MainMenu.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -208,7 +210,7 @@ bool MessagesPart::UnderBoardRestriction() const
 void MessagesPart::HandleNewestBoardPost(hvDataGet& data)
 {
     BulletinBoardNewestPost = data.ReadDouble();
-    sessionHost().UpdateBulletinBoardButton(BulletinBoardNewestPost);
+    mainMenu().UpdateBulletinBoardButton(BulletinBoardNewestPost);
 }
 
 // 80: the board's replies go to the board window.
@@ -306,5 +308,46 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         fMessages->raise();
         fMessages->activateWindow();
         fMessages->rvMes->setFocus();
+    }
+}
+
+void MessagesPart::UpdateComposerSendButton()
+{
+    if (TfSendMessages* composer = fSendMessages.Made())
+        composer->UpdateSendButton();
+}
+
+QString MessagesPart::DescribeActiveMessageWindow(const QWidget* active)
+{
+    if (active && active == fSendMessages) {
+        const QString recipients = fSendMessages->FormatRecipients(3);
+        if (!recipients.isEmpty())
+            return QChar(0x000A) + recipients;
+    }
+    if (active && active == fMessages) {
+        const QString sender = fMessages->GetShownSenderName();
+        if (!sender.isEmpty())
+            return QChar(0x000B) + sender;
+    }
+    return QString();
+}
+
+void MessagesPart::SkinComposerSmiliesPanel(const QString& skinRoot)
+{
+    // A composer not built yet loads its panel's skin when it is built.
+    if (TfSendMessages* composer = fSendMessages.Made()) {
+        composer->HideSmiliesPanel();
+        composer->LoadSmiliesPanelSkin(skinRoot);
+    }
+}
+
+void MessagesPart::SkinLateForm(QWidget* form)
+{
+    const ShellSkinPart& skin = shellSkinPart();
+    if (!skin.SkinApplied)
+        return;
+    if (form == fSendMessages) {
+        fSendMessages->HideSmiliesPanel();
+        fSendMessages->LoadSmiliesPanelSkin(skin.AppliedSkinRoot);
     }
 }

@@ -23,7 +23,11 @@ public:
     // The message store of the account, then its unread private chats.
     void LoadAccountMessages(const QString& login) override;
     void CloseBulletinBoardWindow() override;
-    void UpdateMessageNotifiers();
+    void UpdateMessageNotifiers() override;
+    void UpdateComposerSendButton() override;
+    QString DescribeActiveMessageWindow(const QWidget* active) override;
+    void SkinComposerSmiliesPanel(const QString& skinRoot) override;
+    void SkinLateForm(QWidget* form) override;
     // Copy-data reports of the notification programs: started (with its window) and closed.
     void NotifierStarted(const QByteArray& custom, const QByteArray& handle);
     void NotifierClosed(const QByteArray& custom);

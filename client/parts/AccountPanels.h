@@ -16,6 +16,8 @@ public:
     virtual void SetAccountServerOpsEnabled(bool enabled) = 0;
     // The Name panel alone: off while a gender change waits for the server's answer.
     virtual void SetNamePanelEnabled(bool enabled) = 0;
+    // The Name and State panels of the main window.
+    virtual void SetNameStatePanelsEnabled(bool enabled) = 0;
     // A private chat with that user follows whether he is online (present 1) or not (0): its tab,
     // and the lists' marks while it is the current window (the login's account switch).
     virtual void RefreshPrivateChatUser(const QString& name, int present) = 0;

@@ -101,6 +101,8 @@ public:
     virtual void FreeConferenceRenderer() = 0;
     virtual void FreeConferenceMenuItems() = 0;
     virtual void StopConferenceMedia() = 0;
+    // The video tiles over the user list follow its new size.
+    virtual void ArrangeUserListVideo() = 0;
 
 protected:
     ~hvMediaLines() = default;

@@ -2,6 +2,7 @@
 // before, then applies its list: each listed setting's controls are locked, its value taken
 // when it differs, and the changed settings files are written.
 #include <QDir>
+#include "client/parts/UserListOptions.h"
 #include <QFileInfo>
 
 #include <cmath>
@@ -20,7 +21,6 @@
 #include "client/shell/ClientOptionFlags.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/SettingDescriptors.h"
-#include "client/parts/SessionHost.h"
 #include "client/mainform/TfOptions.h"
 
 #include <QAction>
@@ -92,7 +92,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsApplied = true;
     // A settings dialog not built yet takes the locks when it is built.
     if (TfOptions* options = fOptions.Made()) options->EnableAllSettings();
-    sessionHost().EnableUserListOptionItems();
+    userLists().EnableUserListOptionItems();
     ExitHidden = false;
     shellWindowPart().SetExitItemsVisible(true);
     ApplyMenuLocks(links(), state);
@@ -144,14 +144,14 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
             }
             if (changed && d->applyNow) d->applyNow(links());
             // The user lists take the icon size whether or not it changed.
-            if (d->userListsFollow) sessionHost().LockUserListItemSizeItems();
+            if (d->userListsFollow) userLists().LockUserListItemSizeItems();
             break;
         case EnforcedRule::UserListSwitch: {
             // The user-list options live with the user lists; kept here by their name.
             const QString key = SettingPath(*d);
             changed = !state.Values.contains(key) || state.Values.value(key) != value;
             state.Values.insert(key, value);
-            changed = sessionHost().ApplyForcedUserListSetting(d->userList, d->userListOption, value) || changed;
+            changed = userLists().ApplyForcedUserListSetting(d->userList, d->userListOption, value) || changed;
             break;
         }
         case EnforcedRule::Pictures:
@@ -253,6 +253,6 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     }
     if (marks & MarkUserLists) {
         ++state.UserListSettingsSaves;
-        sessionHost().FinishForcedUserListSettings();
+        userLists().FinishForcedUserListSettings();
     }
 }

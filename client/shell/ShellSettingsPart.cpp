@@ -317,3 +317,9 @@ void ShellSettingsPart::SaveExternalCommands()
     WriteExternalCommands(ini, ExternalCommands);
     ini.UpdateFile();
 }
+
+void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
+{
+    if (sMainSettings.DesktopAccessMode == 2)
+        sMainSettings.DesktopAccessMode = 1;
+}

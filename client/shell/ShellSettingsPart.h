@@ -9,6 +9,7 @@
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/RecentServerList.h"
 #include "client/parts/PartLinks.h"
+#include "client/parts/ShellSurface.h"
 
 class QTimer;
 class TfChatClient;
@@ -17,7 +18,7 @@ struct EnforcedSettingsState;
 
 // The main form's members for the settings files and the values read from them. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellSettingsPart : public hvPartLinks {
+class ShellSettingsPart : public hvPartLinks, public hvMainSettings {
 public:
     // Config/Main.ini and Defaults.ini.
     sMainSettingsRecord sMainSettings;
@@ -26,6 +27,7 @@ public:
     void LoadDefaults(const QString& path);
     void LoadMainSettings(const QString& path);
     void SaveMainSettings();
+    void WithdrawThirdDesktopAccessMode() override;
 
     // Config/Network.ini and the recent server addresses.
     sNetworkSettingsRecord sNetworkSettings;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include "client/parts/PartLinks.h"
+#include "client/parts/ShellSurface.h"
 
 class QLineEdit;
 class QMouseEvent;
@@ -26,7 +27,7 @@ struct BannerRow;
 // The main form's members for skins and the skinned main window: the skin list and the switch
 // to a skin, the main-panel buttons, the layout of the skinned window with its region, grips and
 // docking, and the start-up steps that read the graphic packs.
-class ShellSkinPart : public hvPartLinks {
+class ShellSkinPart : public hvPartLinks, public hvPanelButtons {
 public:
     // Skin names and the list.
     QString GetSkinScaleSuffix(int scale) const;
@@ -74,7 +75,7 @@ public:
     void MainPanelButtonClick(int number);
     // Enables or disables a main-panel button for the subsystem that owns the state behind it
     // (connection, server flags, current window, emoticon pack).
-    void SetPanelButtonEnabled(int number, bool enabled);
+    void SetPanelButtonEnabled(int number, bool enabled) override;
     // False for a button whose command has nothing to run yet (the envelope, button 1, while
     // personal messages cannot be written): such a button is hidden and never enabled, so its
     // click and its shortcut cannot pass for a command that failed without a word.
