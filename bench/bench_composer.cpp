@@ -31,6 +31,7 @@
 #include "tests/support/TestPeer.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/contacts/ContactsPart.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ struct ChooserSetup {
         client = new TfChatClient();
         fChatClient = client;
         for (int i = 0; i < kNames; ++i)
-            client->sessionPart().RegisteredUserNames.append(QStringLiteral("user%1").arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')));
-        client->sessionPart().RegisteredUserNamesSorted = false;
+            client->contactsPart().RegisteredUserNames.append(QStringLiteral("user%1").arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')));
+        client->contactsPart().RegisteredUserNamesSorted = false;
         fSendMessages = new TfSendMessages();
         fSendMesChoseUsers = new TfSendMesChoseUsers();
         DraftHistory.Add(PackRecipientList({QStringLiteral("user00000")}), QString(), -1, 1, QByteArray(), QByteArray(),

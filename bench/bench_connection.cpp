@@ -2,7 +2,7 @@
 // arrived in one read. Dispatch goes to a command code nobody handles, so what is measured is the
 // connection's own work. Mode 2 is compared with OpenSSL's AES-128-CBC on the same bodies.
 #include "client/mainform/TfChatClient.h"
-#include "client/protocol/ServerCommandTable.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/protocol/hvCryptClient.h"
 #include "tests/support/TestPeer.h"
 

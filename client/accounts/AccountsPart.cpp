@@ -1,5 +1,7 @@
 #include "client/accounts/AccountsPart.h"
+#include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfSetupProfiles.h"
+#include "client/accounts/hvAccounts.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/parts/PartLinks.h"
 
@@ -20,4 +22,25 @@ void AccountsPart::LoadOwnProfileIntoEditor(bool notice)
         return;
     fSetupProfiles->LoadProfile();
     fSetupProfiles->ShowNoticeOnActivate = notice;
+}
+
+QString AccountsPart::OwnLogin() const { return Accounts.CurrentLogin; }
+
+bool AccountsPart::AccountSoundsOn() const { return Accounts.StateSounds; }
+
+void AccountsPart::StopLoginWindowQuitting()
+{
+    if (fAuthorisation) {
+        fAuthorisation->CloseQuitsProgram = false;
+        if (fAuthorisation->isVisible())
+            fAuthorisation->close();
+    }
+}
+
+void AccountsPart::ShowLoginWindowAtStart()
+{
+    if (!Accounts.ShowLoginWindow) {
+        Accounts.ShowLoginWindow = true;
+        Accounts.SaveAccounts();
+    }
 }

@@ -1,4 +1,5 @@
 #include "client/protocol/LoginPart.h"
+#include "client/parts/MessageWindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,19 +15,21 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/AccountsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/mainform/ShellWindowPart.h"
-#include "client/transfer/TransferPart.h"
+#include "client/parts/TransferWindow.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
+#include "platform/FileWrite.h"
 #include "client/model/UserRecords.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -36,7 +39,6 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 #include "client/parts/PluginEvents.h"
-#include "client/parts/SessionHost.h"
 
 
 namespace {
@@ -82,7 +84,7 @@ QByteArray LoginPart::MachineIdentifier() {
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
     hvPartLinks& c = links();
-    c.sessionHost().BeginLoadingUnreadChats();
+    c.messageWindows().SetUnreadChatsLoading(true);
     Accounts.SetPendingLogin(login, digest);
     LoginRequest r;
     r.Login = login;
@@ -102,16 +104,16 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
         ctx.ProgramVersionText = c.foundationPart().ProgramVersionText;
         ctx.LocalUdpAddress = c.connectionPart().LocalUdpAddress;
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
-        ctx.TransferPeer = c.transferPart().TransferPeerName();
+        ctx.TransferPeer = c.transferWindow().TransferPeerName();
         ctx.StateText = Accounts.StateText;
         connectionPart().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
         sent = true;
     } else if (Accounts.FindAccount(login) != Accounts.CurrentIndex) {
-        c.sessionHost().CloseBulletinBoardWindow();
+        c.messageWindows().CloseBulletinBoardWindow();
         connectionPart().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
         sent = true;
     }
-    if (sent) c.sessionHost().SetNameStatePanelsEnabled(false);
+    if (sent) c.accountPanels().SetNameStatePanelsEnabled(false);
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -134,7 +136,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
     }
     if (Accounts.Count >= hvAccounts::MaxAccounts) {
         Accounts.DeleteAccount(hvAccounts::MaxAccounts - 1, true);
-        c.sessionHost().RebuildAccountsMenu();
+        c.accountPanels().RebuildAccountsMenu();
     }
     if (!fAuthorisation.Get()) return;
     fAuthorisation->ShowPanel("pFirstAuthorisation");
@@ -260,6 +262,9 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 }
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
+    // From the log-in on the program writes what the user receives: a start that still holds
+    // its files lets them out first, and holds nothing after.
+    hvReleaseReplacements();
     hvPartLinks& c = links();
     c.shellMenuPart().ApplyAdminRights(0, QStringList());
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
@@ -267,8 +272,8 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     setRightsFlags(rights);
     c.sessionPart().ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
-    c.sessionHost().RebuildAccountsMenu();
-    c.sessionHost().SetNameStatePanelsEnabled(true);
+    c.accountPanels().RebuildAccountsMenu();
+    c.accountPanels().SetNameStatePanelsEnabled(true);
     c.chatLines().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
@@ -310,10 +315,10 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     AcceptWithServerPassword(password, true);
     if (password.isEmpty() && fAuthorisation.IsVisible()) fAuthorisation->close();
     if (hasBoardTime) c.shellMenuPart().UpdateBulletinBoardButton(boardTime);
-    c.sessionHost().RebuildAccountsMenu();
-    c.sessionHost().SetNameStatePanelsEnabled(true);
-    c.sessionPart().RefreshPrivateChatUser(oldName, 0);
-    c.sessionPart().RefreshPrivateChatUser(newName, 1);
+    c.accountPanels().RebuildAccountsMenu();
+    c.accountPanels().SetNameStatePanelsEnabled(true);
+    c.accountPanels().RefreshPrivateChatUser(oldName, 0);
+    c.accountPanels().RefreshPrivateChatUser(newName, 1);
     c.sessionPart().ForcedChannels.clear();
     if (c.pluginEvents().PluginsLoaded()) {
         c.pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
@@ -355,8 +360,8 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 202:
         if (Accounts.CurrentIndex >= 0) {
-            c.sessionHost().SetNameStatePanelsEnabled(true);
-            c.sessionHost().RebuildAccountsMenu();
+            c.accountPanels().SetNameStatePanelsEnabled(true);
+            c.accountPanels().RebuildAccountsMenu();
         }
         information(4);
         f->show();
@@ -382,14 +387,14 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
         c.sessionPart().EndSession();
         c.connectionPart().CloseServerSocket();
         c.connectionPart().ReconnectEnabled = false;
-        c.sessionHost().SetNameStatePanelsEnabled(false);
+        c.accountPanels().SetNameStatePanelsEnabled(false);
         f->lbOtherUsingAccountInformation->setText(lang(33));
         f->ShowPanel("pOtherUsingAccount");
         f->show();
         return;
     default: return;
     }
-    if (Accounts.CurrentIndex >= 0) c.sessionHost().SetNameStatePanelsEnabled(true);
+    if (Accounts.CurrentIndex >= 0) c.accountPanels().SetNameStatePanelsEnabled(true);
     f->show();
 }
 
@@ -431,7 +436,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             Accounts.SavedAccounts[i].Password = BinToHex16(digest);
             Accounts.SaveAccounts();
             ShowMessageBox(lang(18), 3, 0);
-            c.sessionHost().RebuildAccountsMenu();
+            c.accountPanels().RebuildAccountsMenu();
         }
         break;
     }
@@ -447,7 +452,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             break;
         }
         Accounts.DeleteAccount(i, true);
-        c.sessionHost().RebuildAccountsMenu();
+        c.accountPanels().RebuildAccountsMenu();
         if (fAuthorisation.IsVisible()) fAuthorisation->ShowStartPanel();
         break;
     }
@@ -460,13 +465,13 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         Accounts.AcceptedLogin.clear();
         Accounts.PendingLogin.clear();
         c.accountsPart().CloseOwnProfileEditor();
-        c.sessionHost().RebuildAccountsMenu();
+        c.accountPanels().RebuildAccountsMenu();
         if (fAuthorisation.Get()) fAuthorisation->ReconnectNow();
         break;
     }
     default: break;
     }
-    if (reenable) c.sessionHost().SetAccountServerOpsEnabled(true);
+    if (reenable) c.accountPanels().SetAccountServerOpsEnabled(true);
 }
 
 void LoginPart::HandleProfileWanted(hvDataGet&) {

@@ -1,4 +1,5 @@
 #include "client/admin/AdminPart.h"
+#include "client/parts/MainMenu.h"
 #include "client/admin/AdminReplies.h"
 
 #include "client/admin/TfAddRestriction.h"
@@ -6,6 +7,7 @@
 #include "client/admin/TfRenameChannel.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"
 
@@ -41,6 +43,31 @@ void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
     fAdminPanel->UpdateWaitIndicator();
 }
 
+// 39: own administrator rights and the channels the user moderates.
+void AdminPart::HandleOwnAdminRights(hvDataGet& data)
+{
+    if (data.Remaining() == 0) {
+        mainMenu().ApplyAdminRights(0, QStringList());
+        return;
+    }
+    const auto rights = static_cast<quint16>(data.ReadWord());
+    const QByteArray channels = data.ReadStringA16();
+    AccountsListSize = qMax(1024, data.ReadU24());
+    QStringList channelNames;
+    UnpackStringListW8(channelNames, channels);
+    mainMenu().ApplyAdminRights(rights, channelNames);
+}
+
+// 55: show (1) or hide (0) the button for pending account-activation requests.
+void AdminPart::HandleActivationRequests(hvDataGet& data)
+{
+    const int value = data.ReadByte();
+    if (value != 0 && value != 1)
+        return;
+    ActivationRequestsShown = value == 1;
+    mainMenu().ShowActivationRequestsButton(ActivationRequestsShown);
+}
+
 void AdminPart::LoadAdminAccountIcons()
 {
     // A panel built later loads them as it is built.
@@ -54,19 +81,19 @@ quint32 ServerLogProgressTick = 0;
 bool ServerLogInterrupt = false;
 bool ServerLogShowing = false;
 
-void HandleAdminTabData(hvPartLinks&, hvDataGet& data)
+void AdminPart::HandleAdminTabData(hvDataGet& data)
 {
     if (fAdminPanel.Get())
         fAdminPanel->RouteTabData(data);
 }
 
-void HandleRestrictionVerdict(hvPartLinks&, hvDataGet& data)
+void AdminPart::HandleRestrictionVerdict(hvDataGet& data)
 {
     if (fAddRestriction.Get())
         fAddRestriction->HandleReply(data);
 }
 
-void HandleChannelRenameResult(hvPartLinks&, hvDataGet& data)
+void AdminPart::HandleChannelRenameResult(hvDataGet& data)
 {
     if (fRenameChannel.Get())
         fRenameChannel->HandleReply(data);
@@ -89,8 +116,9 @@ void AdminPart::RenameChannel(const QString& oldName, const QString& newName)
     AdminChannelRenamed(oldName, newName);
 }
 
-void HandleServerLogPiece(hvPartLinks& client, hvDataGet& data)
+void AdminPart::HandleServerLogPiece(hvDataGet& data)
 {
+    hvPartLinks& client = links();
     if (!fAdminPanel.IsVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
         ServerLogData.clear();
         ServerLogOffset = 0;

@@ -6,6 +6,7 @@ struct sAdminRightsView;
 
 class QWidget;
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for administration. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
@@ -23,6 +24,21 @@ public:
     void ApplyAdminStateToLateForm(QWidget* form);
     // The accounts page's icons and row sizes again, after the user-list icon size changed.
     void LoadAdminAccountIcons() override;
+
+    // The server's answers to the panel and its dialogs: 42 the data of a panel tab (for the
+    // panel, built by it), 81 the answer to a restriction and 82 to a channel rename (for their
+    // dialogs, built by them), 90 a piece of a server log the panel's log page asked for.
+    void HandleAdminTabData(hvDataGet& data);
+    void HandleRestrictionVerdict(hvDataGet& data);
+    void HandleChannelRenameResult(hvDataGet& data);
+    void HandleServerLogPiece(hvDataGet& data);
+    // Server code 39: the own administrator rights with the channels the user moderates, and the
+    // size of the accounts page's lists; 55: the main panel's button for pending
+    // account-activation requests shown (1) or hidden (0).
+    void HandleOwnAdminRights(hvDataGet& data);
+    void HandleActivationRequests(hvDataGet& data);
+    int AccountsListSize = 1024;
+    bool ActivationRequestsShown = false;
 
 public:
     AdminPart() = default;

@@ -1,6 +1,6 @@
 #pragma once
-// The server's answers that belong to the administration panel and its dialogs, and the state of
-// a server-log download. The dispatcher's table and the channel events call these.
+// What the administration panel shares beyond its part: a renamed channel for its dialogs, and the
+// state of a server-log download. The server's answers to the panel are AdminPart's handlers.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -9,10 +9,6 @@
 class hvDataGet;
 class TfChatClient;
 
-void HandleAdminTabData(hvPartLinks& client, hvDataGet& data);        // 42
-void HandleRestrictionVerdict(hvPartLinks& client, hvDataGet& data);  // 81
-void HandleChannelRenameResult(hvPartLinks& client, hvDataGet& data); // 82
-void HandleServerLogPiece(hvPartLinks& client, hvDataGet& data);      // 90
 // A channel the server renamed (code 30 sub-code 3), after the chat layer's own tables.
 void AdminChannelRenamed(const QString& oldName, const QString& newName);
 

@@ -19,6 +19,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
+#include "client/admin/AdminPart.h"
 #include "client/chat/files/VclTime.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
@@ -176,7 +177,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = MainFormWindow() ? sessionPart().AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? adminPart().AccountsListSize : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -195,7 +196,7 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = MainFormWindow() ? sessionPart().AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? adminPart().AccountsListSize : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;

@@ -2,6 +2,7 @@
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/parts/AdminTabs.h"
+#include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChannelEvents.h"
 #include "client/chat/ChatStores.h"
@@ -11,12 +12,10 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MessageWindows.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/model/UserRecords.h"
-#include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -82,7 +81,7 @@ void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString&
         }
         RestoreActiveWindow();
     }
-    c.extensionsPart().NotifyPlugins(PluginEvent::OwnChannelJoin, PackStringW32(name));
+    c.pluginEvents().NotifyPlugins(PluginEvent::OwnChannelJoin, PackStringW32(name));
 }
 
 void ChatPart::HandleStoredReplay(hvDataGet& data)
@@ -134,8 +133,8 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString author = data.ReadStringW8();
         const double time = data.ReadDouble();
         if (!HistoryReplayRunning) {
-            if (c.extensionsPart().PluginsLoaded())
-                Plugins.Premoderate(5, topic, 255);
+            if (c.pluginEvents().PluginsLoaded())
+                c.pluginEvents().Premoderate(5, topic, 255);
             hvChannels::sChans& ch = *Channels.Items[size_t(channel)];
             ch.Topic = topic;
             ch.TopicAuthor = author;
@@ -145,7 +144,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
             QByteArray event = BuildUserRecord(user);
             event += PackStringW32(name);
             event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "Topic", 2)));
-            c.extensionsPart().NotifyPlugins(PluginEvent::TopicChanged, event);
+            c.pluginEvents().NotifyPlugins(PluginEvent::TopicChanged, event);
         } else {
             ReplayedMessageTime = data.ReadDouble();
         }

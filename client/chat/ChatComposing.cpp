@@ -1,5 +1,6 @@
 // The chat part's side of sending pictures and files from its windows: the limits and the
-// confirmation a window sets, the rest is the composer's.
+// confirmation a window sets, and the server's commands of the picture and file stores; the rest
+// is the composer's.
 #include "client/chat/ChatPart.h"
 #include "client/composer/hvComposer.h"
 #include "client/model/hvChannels.h"
@@ -40,4 +41,14 @@ void ChatPart::SendFileToChat(const QString& window, const QString& file)
 void ChatPart::CloseTransferWindows()
 {
     Composer.CloseTransfers();
+}
+
+void ChatPart::HandleServerFileStore(hvDataGet& data)
+{
+    Composer.HandleServerFileStore(links(), data);
+}
+
+void ChatPart::HandlePictureTransfer(hvDataGet& data)
+{
+    Composer.HandlePictureTransfer(links(), data);
 }

@@ -7,7 +7,7 @@
 #include "client/model/hvChannels.h"
 #include "client/chat/TfChangeTopic.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/extensions/ExtensionsPart.h"
+#include "client/parts/CompanionPrograms.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "richview/RichView.h"
@@ -230,7 +230,7 @@ void ChatPart::SaveCurrentViewAsRtfAsk()
 void ChatPart::OpenWindowHistory(const QString& name)
 {
     if (const hvChanVis::sChanVisBase* s = ChanVis.Find(name))
-        extensionsPart().RunHistoryViewer(s->Name, s->FileName, QString());
+        companionPrograms().RunHistoryViewer(s->Name, s->FileName, QString());
 }
 
 bool ChatPart::ShowFindDialog()

@@ -1,4 +1,5 @@
 #include "client/chat/ChatPart.h"
+#include "client/parts/PluginEvents.h"
 #include "client/parts/ChannelEvents.h"
 #include "richview/RVStyle.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -18,7 +19,6 @@
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
@@ -195,8 +195,8 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     if (CurrentChatWindowName() == channel)
         c.contactsPart().MarkUserInCurrentWindow(name);
     ChanVis.DrawTab(channel);
-    if (c.extensionsPart().PluginsLoaded())
-        c.extensionsPart().NotifyPlugins(PluginEvent::UserJoinedChannel, PackStringW32(channel) + BuildUserRecord(user));
+    if (c.pluginEvents().PluginsLoaded())
+        c.pluginEvents().NotifyPlugins(PluginEvent::UserJoinedChannel, PackStringW32(channel) + BuildUserRecord(user));
     // Someone who just came online with his own sound is not announced twice.
     if (name == LastOnlineUserName && GetTickCount() - LastOnlineUserTick < 800)
         return;
@@ -222,8 +222,8 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     if (CurrentChatWindowName() == channel)
         c.contactsPart().MarkUserOutOfCurrentWindow(name);
     ChanVis.DrawTab(channel);
-    if (c.extensionsPart().PluginsLoaded())
-        c.extensionsPart().NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
+    if (c.pluginEvents().PluginsLoaded())
+        c.pluginEvents().NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
     c.shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
 }
 

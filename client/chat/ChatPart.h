@@ -156,14 +156,14 @@ public:
     // to its end is kept at the end.
     // The chat views take width x height at the given top (below the conference speaker panel).
     void FitChatViews(int width, int height, int top = 0) override;
-    void FitChatInputs(int width, int height);
+    void FitChatInputs(int width, int height) override;
     // For the event sounds: a replay of saved messages runs (it plays nothing), and whether a
     // window's own sound mode, with the program-wide switch as its default, lets sounds play.
     bool ReplayingSavedMessages() const override;
     bool WindowSoundsOn(const QString& window) const override;
     // A new skin reaches the chat windows: the input text colour, the views' and editors'
     // backgrounds, the message colours of the chat style sheet, the tabs and the formatting.
-    void ApplySkinToChatWindows();
+    void ApplySkinToChatWindows() override;
     // The emoticon panel's view takes the skin's emoticon-panel background.
     void ApplySkinToSmiliesPanel();
     void ClearChatWindow() override;
@@ -175,6 +175,10 @@ public:
     bool ConfirmPrivateSend(const QString& window) override;
     void SendPicture(const QString& window, const QString& file) override;
     void SendFileToChat(const QString& window, const QString& file) override;
+    // Server codes 95 (the server's file store) and 97 (the picture store's upload requests and
+    // download pieces): the composer's transfers from and to the chat windows.
+    void HandleServerFileStore(hvDataGet& data);
+    void HandlePictureTransfer(hvDataGet& data);
     // Shows the find dialog of the chat views; false when it was not shown.
     bool ShowFindDialog();
     void OpenChannelSettings();
@@ -220,7 +224,13 @@ public:
     void SwapTabs(bool save);
     void SaveChannelOrder();
     void RestoreActiveWindow();
-    void LayoutChatTabs();
+    void LayoutChatTabs() override;
+    void RedrawChatTabs() override;
+    void RedrawChatTab(const QString& window) override;
+    void RedrawOnlinePrivateChatTabs() override;
+    QMenu* TopicMenu() override;
+    void ApplyServerFlagsToNewChannelDialog() override;
+    void ApplyServerFlagsToLateForm(QWidget* form, bool flagsApplied) override;
     void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner) override;
     void ChatViewMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
     // The chat view's picture menu (pmChatMemoPicture) and link menu (pmChatMemoHyperlink),
@@ -257,6 +267,10 @@ public:
     // Whether the server said it keeps earlier channel messages.
     bool StoredMessagesOffered = false;
     void HandleChannelChange(hvDataGet& data);      // 30
+    void HandleChannelMessage(hvDataGet& data);     // 13
+    void HandlePrivateMessage(hvDataGet& data);     // 14
+    void HandleChannelMessageDeleted(hvDataGet& data);  // 50
+    void HandleRestrictionNotice(hvDataGet& data);  // 40
     void HandleAdminNotice(hvDataGet& data);        // 52
     void HandleRefusalNotice(hvDataGet& data);      // 60
     void RenameChannel(const QString& oldName, const QString& newName);

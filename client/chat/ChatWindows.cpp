@@ -1,16 +1,18 @@
 // The main window's chat windows: opening, switching, closing and reordering the tabs, the channel
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
+#include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/VclTime.h"
 #include "client/chat/hvChanVis.h"
+#include "client/chat/TfNewChannel.h"
+#include "client/foundation/wire/ServerOptions.h"
 #include "client/model/hvChannels.h"
 #include "client/chat/SmiliesPanel.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
@@ -37,6 +39,7 @@
 #include "client/composer/hvComposer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
@@ -353,7 +356,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         }
     }
     UpdateTrayUnreadState();
-    c.extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(name));
+    c.pluginEvents().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(name));
     return true;
 }
 
@@ -380,7 +383,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     if (byUser)
         SaveChannelOrder();
     if (!isPrivate)
-        c.extensionsPart().NotifyPlugins(PluginEvent::ChannelWindowClosed, PackStringW32(own));
+        c.pluginEvents().NotifyPlugins(PluginEvent::ChannelWindowClosed, PackStringW32(own));
 }
 
 void ChatPart::CloseChatWindowsKeeping(int keep)
@@ -815,4 +818,42 @@ QString ChatPart::ChatWindowCaption(const QString& name) const
 {
     const hvChanVis::sChanVisBase* window = ChanVis.Find(name);
     return window ? window->Caption : name;
+}
+
+void ChatPart::RedrawChatTabs() { ChanVis.RedrawTabs(); }
+
+void ChatPart::RedrawChatTab(const QString& window) { ChanVis.DrawTab(window); }
+
+void ChatPart::RedrawOnlinePrivateChatTabs()
+{
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(p);
+        if (slot && hvChanVis::IsPrivateName(slot->Name) && ChatUsers.FindByName(slot->Name.mid(1)) >= 0)
+            ChanVis.DrawTab(slot->Name);
+    }
+}
+
+QMenu* ChatPart::TopicMenu() { return ChatMenuOf(ChatMenu::Topic); }
+
+namespace {
+// Channels listed in the channel list may be created only while the server allows them.
+void ApplyListedChannelsFlag(TfNewChannel* dialog)
+{
+    const bool listedAllowed = (sServerOptions.Flags & 0x20) != 0;
+    if (!listedAllowed)
+        dialog->cbChannelVisible->setChecked(false);
+    dialog->cbChannelVisible->setEnabled(listedAllowed);
+}
+}  // namespace
+
+void ChatPart::ApplyServerFlagsToNewChannelDialog()
+{
+    if (TfNewChannel* dialog = fNewChannel.Made())
+        ApplyListedChannelsFlag(dialog);
+}
+
+void ChatPart::ApplyServerFlagsToLateForm(QWidget* form, bool flagsApplied)
+{
+    if (form == fNewChannel && flagsApplied)
+        ApplyListedChannelsFlag(fNewChannel);
 }

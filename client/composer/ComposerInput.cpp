@@ -17,7 +17,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/transfer/TransferPart.h"
+#include "client/parts/TransferWindow.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -241,7 +241,7 @@ void hvComposer::ChatWindowDropFiles(hvPartLinks& c, const QString& window, cons
         return;
     }
     if (paths.size() > 1 && window.startsWith(QLatin1Char('&'))) {
-        c.transferPart().SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
+        c.transferWindow().SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
         return;
     }
     if (paths.size() != 1 || window.isEmpty())

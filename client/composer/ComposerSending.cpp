@@ -6,13 +6,12 @@
 #include "client/inputtext/TfAddLink.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ hvComposer Composer;
 
 void hvComposer::SendChatText(hvPartLinks& c, const QString& text, const QString& target, bool action)
 {
-    BannerRow& row = c.sessionPart().Banners();
+    BannerRow& row = c.shellSkinPart().Banners();
     if (text.size() < 28 && text.left(24) == kBannerProbe && row.BannerCount == 0 && row.BannerRowHeight == 0
         && !row.Controls[0]) {
         bool ok = false;
@@ -52,7 +51,7 @@ void hvComposer::SendChatText(hvPartLinks& c, const QString& text, const QString
         row.Controls[0] = frame;
         row.Objects[0].Left = 0;
         row.Objects[0].Top = 0;
-        c.sessionPart().LayoutAdvObjects();
+        c.shellSkinPart().LayoutAdvObjects();
         return;
     }
     QString body = text;

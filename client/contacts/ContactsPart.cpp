@@ -15,6 +15,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -201,3 +202,49 @@ QString ContactsPart::UserSoundName(const QString& login, const QString& address
 {
     return IgnoreList.FindUserSound(login, address, slot);
 }
+
+// ---- The user lists as the session, the shell and the server's enforced settings ask of them ----
+
+void ContactsPart::RebuildUserLists() { ::RebuildUserLists(); }
+
+bool ContactsPart::ApplyForcedUserListSetting(int list, UserListOption option, int value)
+{
+    return ::ApplyForcedUserListSetting(list, option, value);
+}
+
+void ContactsPart::LockUserListItemSizeItems() { ::LockUserListItemSizeItems(); }
+
+void ContactsPart::FinishForcedUserListSettings() { ::FinishForcedUserListSettings(); }
+
+void ContactsPart::EnableUserListOptionItems() { ::EnableUserListOptionItems(); }
+
+void ContactsPart::ApplyUserListsSkin(const QString& skinRoot) { ::ApplyUserListsSkin(skinRoot); }
+
+int ContactsPart::UserListOptionValue(int list, UserListOption option) const { return ::UserListOptionValue(list, option); }
+
+void ContactsPart::SetUserListOption(int list, UserListOption option, int value) { ::SetUserListOption(list, option, value); }
+
+void ContactsPart::SkinLateForm(QWidget* form)
+{
+    ShellSkinPart& skin = shellSkinPart();
+    if (form == fUsersStat && skin.PanelButtonsCreated)
+        skin.CreateDetachedListButtons();
+    if (!skin.SkinApplied)
+        return;
+    if (form == fUsersStat) {
+        fUsersStat->ApplySkin();
+        fUsersStat->UpdateLayout();
+    }
+}
+
+bool ContactsPart::DetachedUserListMade() const { return fUsersStat.Made() != nullptr; }
+
+QWidget* ContactsPart::DetachedUserListWindow() { return fUsersStat; }
+
+void ContactsPart::UpdateDetachedUserListLayout()
+{
+    if (TfUsersStat* stat = fUsersStat.Made())
+        stat->UpdateLayout();
+}
+
+void ContactsPart::BindDetachedUserListFrameButton(SkinImage* button) { fUsersStat->BindFrameButton(button); }

@@ -1,22 +1,26 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include "client/contacts/UserMenu.h"
 #include "client/parts/AccountPanels.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
+class QObject;
 class TfChatClient;
 class hvDataGet;
 
 // The main form's members for user lists, contact groups and ignore rules. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ContactsPart : public hvPartLinks, public hvAccountPanels {
+class ContactsPart : public hvPartLinks, public hvAccountPanels, public hvUserLists {
 public:
     // The account menus: rebuilt whenever the saved accounts or the current one change; the
     // items that need the server follow the connection.
@@ -52,7 +56,7 @@ public:
     // Whether account operations that need the server may start; cleared while one is under way.
     bool AccountServerOpsEnabled = false;
     // The Name and State panels of the main window.
-    void SetNameStatePanelsEnabled(bool enabled);
+    void SetNameStatePanelsEnabled(bool enabled) override;
     // The State panel alone: off while a new state text waits for the server's confirmation.
     void SetStatePanelEnabled(bool enabled);
     // The Name panel alone: off while a gender change waits for the server's answer.
@@ -60,7 +64,7 @@ public:
     // Names of the user's contact groups, in their order.
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.
-    void RefreshUserLists();
+    void RefreshUserLists() override;
     // Both user lists rebuilt after the current chat window changed, which decides who is in the
     // channel and who is outside.
     void RebuildUserListsForCurrentWindow();
@@ -73,7 +77,21 @@ public:
     void MarkUserInCurrentWindow(const QString& name);
     void MarkUserOutOfCurrentWindow(const QString& name);
     // One online user's idle text and active flag in both user-list views.
-    void UpdateUserActivity(int user, const QString& idleText, bool active);
+    void UpdateUserActivity(int user, const QString& idleText, bool active) override;
+    // The user lists as the session, the shell and the server's enforced settings ask of them.
+    void RebuildUserLists() override;
+    bool ApplyForcedUserListSetting(int list, UserListOption option, int value) override;
+    void LockUserListItemSizeItems() override;
+    void FinishForcedUserListSettings() override;
+    void EnableUserListOptionItems() override;
+    void ApplyUserListsSkin(const QString& skinRoot) override;
+    void SkinLateForm(QWidget* form) override;
+    bool DetachedUserListMade() const override;
+    QWidget* DetachedUserListWindow() override;
+    void UpdateDetachedUserListLayout() override;
+    void BindDetachedUserListFrameButton(SkinImage* button) override;
+    int UserListOptionValue(int list, UserListOption option) const override;
+    void SetUserListOption(int list, UserListOption option, int value) override;
     // Server code 85: another user asks which of the user's rules block him (answered with packet
     // 203), or the answer to the user's own question (shown by the ignore-information window).
     void HandleIgnoreInformation(hvDataGet& data);
@@ -105,10 +123,47 @@ public:
                               quint8 horiz, quint8 search, quint8 aw, quint8 it);
     // The base file name of a user's own sound for a slot (1 online, 2 offline, 3 personal
     // message, 4 channel, 5 private chat, 6 call) from the per-user rules; empty when none.
-    QString UserSoundName(const QString& login, const QString& address, int slot) const;
+    QString UserSoundName(const QString& login, const QString& address, int slot) const override;
+
+    // ---- The online users (OnlineUsers.cpp) ----
+    // The server names users by their position in ChatUsers; its commands: 17 the full list, 20 a
+    // user came online, 22 one went offline, 37 one switched account, 38 a user's rights word, 48
+    // his female flag, 49 his state text, 57 his address, 100 activity reports by position.
+    void HandleUserList(hvDataGet& data);
+    void HandleUserOnline(hvDataGet& data);
+    void HandleUserOffline(hvDataGet& data);
+    void HandleUserSwitchedAccount(hvDataGet& data);
+    void HandleUserRights(hvDataGet& data);
+    void HandleUserFemale(hvDataGet& data);
+    void HandleUserState(hvDataGet& data);
+    void HandleUserAddress(hvDataGet& data);
+    void HandleUsersActivity(hvDataGet& data);
+    void RemoveOnlineUser(int i);
+    QStringList LeaveChannelsQuietly(int i);
+    void RefreshPrivateChatUser(const QString& name, int present) override;
+    void FillUserNames(QComboBox* combo);
+    void FillUserNamesOnDropDown(QObject* sender) override;
+    // The login names of the server's registered accounts (codes 45 and 35), at most
+    // RegisteredUserNamesMax of them. A removal (code 35) is only noted, and taken out of the list
+    // when the list is next read: scanning the whole list for every removal would let a server
+    // keep the program busy with a few bytes a packet. Readers go through
+    // ReadRegisteredUserNames, which applies the removals, sorts the list when
+    // RegisteredUserNamesSorted is clear and sets it.
+    static constexpr int RegisteredUserNamesMax = 40000;
+    QStringList RegisteredUserNames;
+    bool RegisteredUserNamesSorted = false;
+    const QStringList& ReadRegisteredUserNames();
+    void HandleRegisteredNameChange(hvDataGet& data);   // 35
+    void HandleRegisteredNames(hvDataGet& data);        // 45
 
 public:
     ContactsPart() = default;
     ~ContactsPart() = default;
 
+private:
+    // How often each name stands in RegisteredUserNames, and how many of those entries are to go.
+    QHash<QString, int> registeredNameCounts;
+    QHash<QString, int> registeredNamesToRemove;
+    int registeredNamesRemoved = 0;   // the sum of registeredNamesToRemove
+    void applyRegisteredNameRemovals();
 };

@@ -11,6 +11,13 @@ void ExtensionsPart::StartManualUpdateCheck()
         fCheckForUpdates->StartCheck(true, false);
 }
 
+// 98: the server asks for an update check now.
+void ExtensionsPart::HandleUpdateNotice(hvDataGet&)
+{
+    if (fCheckForUpdates)
+        fCheckForUpdates->StartCheck(false, true);
+}
+
 namespace {
 hvExternalProcesses& Launcher(hvPartLinks& c)
 {

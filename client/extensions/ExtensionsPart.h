@@ -7,9 +7,11 @@ class QScreen;
 #include <QByteArray>
 #include <QList>
 #include "client/parts/CompanionPrograms.h"
+#include "client/parts/PluginEvents.h"
 #include "client/parts/PartLinks.h"
 
 struct TMessage;
+class hvDataGet;
 
 class TfChatClient;
 
@@ -25,15 +27,18 @@ struct sPluginSlotInfo {
 
 // The main form's members for plug-ins, updates and linked programs. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ExtensionsPart : public hvPartLinks, public hvCompanionPrograms {
+class ExtensionsPart : public hvPartLinks, public hvCompanionPrograms, public hvPluginEvents {
 public:
     // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
-    void NotifyPlugins(PluginEvent event, const QByteArray& data);
-    bool PluginsLoaded() const;
+    void NotifyPlugins(PluginEvent event, const QByteArray& data) override;
+    bool PluginsLoaded() const override;
+    bool Premoderate(int kind, QString& text, uint32_t limit) override;
     void StartSavedPlugins();
     void RemoveAllPlugins();
     void WMPluginEvents(TMessage& message);
     void WMPluginStop(TMessage& message);
+    // Server code 103: data another user's plug-in sent to the plug-ins here.
+    void HandlePluginData(hvDataGet& data);
     // The settings dialog's plug-ins page: the known plug-ins after a rescan, in slot order, and
     // the host's actions on a slot.
     QList<sPluginSlotInfo> ScanPlugins();
@@ -43,6 +48,8 @@ public:
     void ShowPluginAbout(int slot);
     // The update check the user asked for (the About box's button).
     void StartManualUpdateCheck();
+    // Server code 98: the server asks for an update check now.
+    void HandleUpdateNotice(hvDataGet& data);
     // Starts the history viewer for an account, optionally on a source, on that screen.
     void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) override;
     // Starts the image viewer on a picture file.

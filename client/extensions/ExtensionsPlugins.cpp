@@ -12,7 +12,11 @@
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
+#include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/model/UserRecords.h"
+#include "client/model/hvChatUsers.h"
+#include "client/parts/PluginEvents.h"
 #include "client/mainform/TfOptions.h"
 #include "platform/IniFile.h"
 #include "platform/Library.h"
@@ -127,6 +131,23 @@ void ExtensionsPart::NotifyPlugins(PluginEvent event, const QByteArray& data)
 bool ExtensionsPart::PluginsLoaded() const
 {
     return Plugins.count > 0 && Plugins.Owner == &links();
+}
+
+bool ExtensionsPart::Premoderate(int kind, QString& text, uint32_t limit)
+{
+    return Plugins.Premoderate(kind, text, limit);
+}
+
+// 103: data another user's plug-in sent to the plug-ins here.
+void ExtensionsPart::HandlePluginData(hvDataGet& data)
+{
+    if (data.ReadByte() != 0) return;
+    if (!pluginEvents().PluginsLoaded()) return;
+    const int sender = ChatUsers.FindByName(data.ReadStringW8());
+    if (sender < 0) return;
+    QByteArray event = BuildUserRecord(sender);
+    AppendStringA32(event, data.ReadStringA24());
+    pluginEvents().NotifyPlugins(PluginEvent::PluginData, event);
 }
 
 void ExtensionsPart::StartSavedPlugins()

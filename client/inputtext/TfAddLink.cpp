@@ -9,7 +9,7 @@
 
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/DialogButtons.h"
-#include "client/protocol/SessionPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/language/LanguagePart.h"
 
 FORM_GLOBAL(TfAddLink, fAddLink);
@@ -180,7 +180,7 @@ void TfAddLink::cbLinkModeChange()
         } else {
             cbAddress->OnDropDown = [](QComboBox* box) {
                 if (MainFormWindow())
-                    sessionPart().FillUserNamesOnDropDown(box);
+                    accountPanels().FillUserNamesOnDropDown(box);
             };
         }
         cbAddress->setEditText(typed);

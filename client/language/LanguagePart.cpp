@@ -156,7 +156,7 @@ void LanguagePart::ClearReplacementTexts()
     ClearReplacementItems(ReplacementTexts, ReplacementTextsCount);
 }
 
-void LanguagePart::FillReplacementTexts(hvDataGet& data)
+void LanguagePart::HandleReplacementTexts(hvDataGet& data)
 {
     FillReplacementItems(data, ReplacementTexts, ReplacementTextsCount);
 }

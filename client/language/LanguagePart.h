@@ -64,7 +64,7 @@ public:
     uint8_t EventVariantByte = 0;
     void ClearReplacementTexts();
     // Server code 93.
-    void FillReplacementTexts(hvDataGet& data);
+    void HandleReplacementTexts(hvDataGet& data);
     QString GetChannelEventText(int kind, int female) const;
 
 public:

@@ -21,7 +21,9 @@
 #include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -449,4 +451,93 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
     if (TfAddBulletin* editor = fAddBulletin.Made())
         editor->cbImportantPost->setEnabled(AdminRightsShown.forum);
     c.adminTabs().UpdateAdminWaitIndicator();
+}
+
+// The main panel's buttons run here, by their number in the skin; the skin part hands every
+// click and shortcut over.
+void ShellMenuPart::MainPanelButtonClick(int number)
+{
+    hvPartLinks& c = links();
+    switch (number) {
+    case 0:
+        if (!fUsersStat)
+            break;
+        c.shellMenuPart().UsersStatOpenedByUser = true;
+        fUsersStat->show();
+        if (!fUsersStat->isMaximized())
+            fUsersStat->showNormal();
+        break;
+    case 1: c.messagesPart().StartMessage(QStringList{QString()}, QString()); break;
+    case 2:
+        if (!fChannels)
+            break;
+        if (!fChannels->isVisible()) {
+            fChannels->show();
+            c.chatPart().ShowChannelListWaiting();
+            c.connectionPart().SendPacket(232, QByteArray());
+        } else {
+            fChannels->show();
+        }
+        break;
+    case 3:
+        if (fOptions)
+            fOptions->exec();
+        break;
+    case 4: c.foundationPart().QuitProgram(true); break;
+    case 5: c.shellSkinPart().SendPictureToCurrentWindow(); break;
+    case 6:
+        if (c.chatPart().SmiliesPanelShown()) {
+            c.chatLines().ShowSmiliesPanel(false);
+            if (c.formWindow().isVisible())
+                c.shellWindowPart().FocusCurrentChatInput();
+        } else {
+            c.chatLines().RunDueSmiliesDownload();
+            c.chatLines().ShowSmiliesPanel(true);
+        }
+        break;
+    case 8:
+    case 9:
+        if (number == 8 && fForum.IsVisible()) {
+            fForum->raise();
+            fForum->activateWindow();
+            break;
+        }
+        if (c.chatLines().CheckActionRate(4))
+            break;
+        if (c.messagesPart().UnderBoardRestriction()) {
+            ShowMessageBox(c.languagePart().GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
+            break;
+        }
+        c.messagesPart().RequestForumSections();
+        if (fForum)
+            fForum->show();
+        break;
+    case 7:
+    case 11: c.shellMenuPart().PopupMainMenu(QCursor::pos()); break;
+    case 12: c.formWindow().close(); break;
+    case 13:
+        c.chatLines().ShowSmiliesPanel(false);
+        c.shellSkinPart().DockToWorkArea(true);
+        break;
+    case 14:
+        c.chatLines().ShowSmiliesPanel(false);
+        c.shellSkinPart().DockToWorkArea(false);
+        break;
+    case 15:
+        // The whole application goes down to the taskbar, not only the main window.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                w->showMinimized();
+        }
+        break;
+    case 17:
+        if (fUsersStat)
+            fUsersStat->close();
+        break;
+    case 18: c.adminTabs().OpenAdminTab(4, QString(), QString()); break;
+    case 19: c.chatPart().SendFileToChat(c.chatLines().CurrentChatWindowName(), QString()); break;
+    default:
+        // 10 has no picture and 16 only drags the user-list window.
+        break;
+    }
 }

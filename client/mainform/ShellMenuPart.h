@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "client/shell/ShellCommands.h"
+#include "client/parts/MainMenu.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -19,7 +20,7 @@ class TfChatClient;
 // The main form's members for the main menu, the main window's keyboard shortcuts, the panel
 // commands that follow the server (bulletin board button, activation requests button) and the
 // administrator rights that show or hide the administration entry points.
-class ShellMenuPart : public hvPartLinks {
+class ShellMenuPart : public hvPartLinks, public hvMainMenu {
 public:
     // The main menu pMain, built once; its captions come from the language file.
     QMenu* BuildMainMenu();
@@ -83,9 +84,10 @@ public:
     void ApplyShellStateToLateForm(QWidget* form);
 
     // Panel commands that follow the server.
-    void UpdateBulletinBoardButton(double newestPostTime);
-    void ShowActivationRequestsButton(int show);
-    void ApplyAdminRights(int rights, const QStringList& channels);
+    void UpdateBulletinBoardButton(double newestPostTime) override;
+    void ShowActivationRequestsButton(int show) override;
+    void ApplyAdminRights(int rights, const QStringList& channels) override;
+    void MainPanelButtonClick(int number) override;
     bool BoardNewPosts = false;
     // What the last rights word shows and enables.
     sAdminRightsView AdminRightsShown;

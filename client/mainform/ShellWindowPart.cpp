@@ -11,6 +11,9 @@
 #include "client/chat/files/hvClientLogs.h"
 #include "client/parts/TransferWindow.h"
 #include "client/mainform/ShellWindowTimers.h"
+#include "client/mainform/TfOptions.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/protocol/ServerAddressLock.h"
 #include "platform/ProgramChannel.h"
 #include "platform/TickCount.h"
 #include "platform/WindowMessages.h"
@@ -32,7 +35,6 @@
 #include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
@@ -406,7 +408,7 @@ void ShellWindowPart::FormDestroy()
     c.languagePart().ClearReplacementTexts();
     c.chatLines().SaveClearingData();
     c.extensionsPart().RemoveAllPlugins();
-    c.sessionPart().FreeAdvObjects();
+    c.shellSkinPart().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
     c.mediaLines().FreeConferenceRenderer();
     c.chatLines().FreeChatWindows();
@@ -422,4 +424,34 @@ void ShellWindowPart::FormDestroy()
     c.foundationPart().InstalledFonts.clear();
     c.mediaLines().FreeConferenceMenuItems();
     c.mediaLines().StopConferenceMedia();
+}
+
+void ShellWindowPart::ApplyServerFlagsToOptionsDialog()
+{
+    if (TfOptions* options = fOptions.Made())
+        options->ApplyServerFlags(uint8_t(sServerOptions.Flags), uint8_t(sServerOptions.Flags2));
+}
+
+void ShellWindowPart::UnlockOptionsServerAddress()
+{
+    if (TfOptions* options = fOptions.Made())
+        options->UnlockServerAddress();
+}
+
+// A settings dialog built after the server's flags and enforced settings came takes what they
+// left on the dialog that existed: the same calls, with the state as it is now.
+void ShellWindowPart::ApplySessionStateToLateForm(QWidget* form, bool flagsApplied)
+{
+    if (form != fOptions)
+        return;
+    if (shellSettingsPart().EnforcedSettingsApplied) {
+        fOptions->EnableAllSettings();
+        fOptions->ApplyServerLocks();
+    }
+    if (flagsApplied) {
+        fOptions->ApplyServerFlags(uint8_t(sServerOptions.Flags), uint8_t(sServerOptions.Flags2));
+        // The server's lock of the address box ended with the session.
+        if (ServerAddressLockLifted)
+            fOptions->UnlockServerAddress();
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "client/parts/MainWindow.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -18,7 +19,7 @@ struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellWindowPart : public hvPartLinks {
+class ShellWindowPart : public hvPartLinks, public hvMainWindow {
 public:
     // Window messages of the main window.
     static constexpr quint32 WM_MOVE = 0x0003;
@@ -61,7 +62,11 @@ public:
 
     // Timers of the main form.
     void StartMainFormTimers();
-    void StartUpdateCheckTimer();
+    void StartUpdateCheckTimer() override;
+    // The settings dialog and the server's flags and address lock.
+    void ApplyServerFlagsToOptionsDialog() override;
+    void UnlockOptionsServerAddress() override;
+    void ApplySessionStateToLateForm(QWidget* form, bool flagsApplied) override;
     void tmCheckForUpdatesTimer();
     void tmClearingTimer();
     void tmTrayPopupMessagesTickTimer();
@@ -97,7 +102,7 @@ public:
     // The tray menu's sounds-off and pop-up-messages-off items (built with the rest of the tray
     // menu) and its exit item.
     // The exit button of the main panel and the exit item; hidden while the server forbids
-    // leaving the client (SessionPart::ExitHidden).
+    // leaving the client (ShellSettingsPart::ExitHidden).
     void SetExitItemsVisible(bool visible);
 
     // Own administrator rights (server command 39): stored in the saved-accounts store, then

@@ -15,7 +15,7 @@
 // it again in its tear-down.
 //
 // What the program sends or ends:
-//  - A command handler that fails: ReplaceServerCommandHandler (client/protocol/ServerCommandTable.h).
+//  - A command handler that fails: ReplaceServerCommandHandler (client/mainform/ServerCommandTable.h).
 //  - A fault inside a start-up stage: testseams::SetStartupStageSeam below.
 //  - The end of the program: every part asks through Application.Terminate(); tests read
 //    Application.Terminated() and reset it with Application.ResetForTest().

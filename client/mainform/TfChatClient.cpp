@@ -10,8 +10,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/mainform/FormLanguageHost.h"
-#include "client/mainform/FormSessionHost.h"
-#include "client/mainform/FormShellFeatures.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
@@ -48,15 +47,13 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.login = protocol_.get();
         accounts_.reset(new AccountsPart);
         links_.accounts = accounts_.get();
+        links_.ownAccount = accounts_.get();
         languageHost_.reset(new FormLanguageHost);
         links_.languageHost = languageHost_.get();
-        sessionHost_.reset(new FormSessionHost);
-        links_.sessionHost = sessionHost_.get();
-        links_.pluginEvents = sessionHost_.get();
+        serverCommands_.reset(new ServerCommandTable);
+        links_.serverCommands = serverCommands_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
-        shellFeatures_.reset(new FormShellFeatures);
-        links_.shellFeatures = shellFeatures_.get();
         shell_.reset(new ShellPart);
         links_.shellWindow = shell_.get();
         links_.shellSettings = shell_.get();
@@ -64,6 +61,11 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.shellTray = shell_.get();
         links_.shellSound = shell_.get();
         links_.shellMenu = shell_.get();
+        links_.mainMenu = shell_.get();
+        links_.mainWindow = shell_.get();
+        links_.panelButtons = shell_.get();
+        links_.trayIcon = shell_.get();
+        links_.mainSettings = shell_.get();
         chat_.reset(new ChatPart);
         links_.chat = chat_.get();
         links_.chatLines = chat_.get();
@@ -71,6 +73,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         contacts_.reset(new ContactsPart);
         links_.contacts = contacts_.get();
         links_.accountPanels = contacts_.get();
+        links_.userLists = contacts_.get();
         messages_.reset(new MessagesPart);
         links_.messages = messages_.get();
         links_.messageWindows = messages_.get();
@@ -86,12 +89,13 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         extensions_.reset(new ExtensionsPart);
         links_.extensions = extensions_.get();
         links_.companionPrograms = extensions_.get();
+        links_.pluginEvents = extensions_.get();
     }
     setWindowTitle(foundationPart().ProductNameText);
     // The pickers' account-name lists fill from the session of the program's main form.
     hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
         if (MainFormWindow())
-            ::sessionPart().FillUserNamesOnDropDown(combo);
+            ::contactsPart().FillUserNamesOnDropDown(combo);
     });
     // The application's activation switches the skinned look and the input focus.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -122,8 +126,6 @@ TfChatClient::~TfChatClient()
     protocol_.reset();
     foundation_.reset();
     languageHost_.reset();
-    sessionHost_.reset();
-    shellFeatures_.reset();
 }
 
 void TfChatClient::WndProc(TMessage& message) { shellWindowPart().MainWindowProc(message); }

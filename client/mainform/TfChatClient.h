@@ -5,9 +5,8 @@
 #include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
+class ServerCommandTable;
 class FormLanguageHost;
-class FormSessionHost;
-class FormShellFeatures;
 class ProtocolPart;
 class ShellPart;
 
@@ -55,10 +54,8 @@ private:
     std::unique_ptr<ExtensionsPart> extensions_;
     // The form's side of the language part.
     std::unique_ptr<FormLanguageHost> languageHost_;
-    // The form's side of the connection, the login and the session.
-    std::unique_ptr<FormSessionHost> sessionHost_;
-    // The form's side of the shell: the feature windows as the skin, sounds and settings ask of them.
-    std::unique_ptr<FormShellFeatures> shellFeatures_;
+    // The command table the session's dispatcher asks for handlers.
+    std::unique_ptr<ServerCommandTable> serverCommands_;
 };
 
 extern TfChatClient* fChatClient;

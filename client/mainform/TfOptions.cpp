@@ -46,7 +46,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/LoginPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -55,7 +54,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/TfVideoFormat.h"
-#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/shell/SettingDescriptors.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
@@ -328,7 +327,7 @@ bool TfOptions::LockedByServer(const sOptionBinding& b) const
 {
     if (!chat() || b.lockId == 0)
         return false;
-    const EnforcedSettingsState& state = chat()->sessionPart().Enforced();
+    const EnforcedSettingsState& state = chat()->shellSettingsPart().Enforced();
     return state.IsLocked(QString::fromLatin1(b.control)) || (b.control2 && state.IsLocked(QString::fromLatin1(b.control2)));
 }
 
@@ -978,7 +977,7 @@ void TfOptions::btApplyClick()
     store(binding("rbCtrlEnter"));
     c->chatLines().SetSendMessageShortcut(s.Ctrl_Enter);
     // 14. Received-files folder: the default folder is stored as empty.
-    if (btChangeDir->isEnabled() && !c->sessionPart().Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
+    if (btChangeDir->isEnabled() && !c->shellSettingsPart().Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
         const QString folder = eFilesDir->text();
         s.ReceivedFilesDirectory = folder == DefaultReceivedFolder() ? QString() : folder;
     }
@@ -1192,7 +1191,7 @@ void TfOptions::ApplyServerLocks()
     hvPartLinks* c = chat();
     if (!c)
         return;
-    const EnforcedSettingsState& state = c->sessionPart().Enforced();
+    const EnforcedSettingsState& state = c->shellSettingsPart().Enforced();
     // The user-list options the server imposed are already the lists' own: the controls below
     // read them from there.
     const bool wasFilling = OptionsFilling;

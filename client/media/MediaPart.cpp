@@ -9,6 +9,7 @@
 #include "client/media/TfVideo.h"
 #include "client/media/TfVideoFormat.h"
 #include "client/media/hvWaveIn.h"
+#include "client/media/hvUserListVideo.h"
 
 
 void MediaPart::UpdateKeepAwake()
@@ -146,3 +147,5 @@ void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
     if (TfVideo* window = fVideo.Made())
         window->HandleUserRenamed(oldName, newName);
 }
+
+void MediaPart::ArrangeUserListVideo() { UserListVideo.Arrange(true); }

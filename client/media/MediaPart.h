@@ -62,7 +62,7 @@ public:
     // Shows the call microphone's peak level (0..128) in the call window.
     void ShowCallSoundLevel(int level);
     // Server command 74: call requests, answers, hang-ups and relayed call media.
-    void HandleCallSignalling(hvDataGet& data) override;
+    void HandleCallSignalling(hvDataGet& data);
     // A user went offline: his call ends without a hang-up.
     void EndCallWith(const QString& name) override;
     // The session ended: every call ends without a hang-up.
@@ -76,7 +76,7 @@ public:
 
     // ---- Conferences: protocol and state ----
     // Server command 99 (after its command byte).
-    void HandleConference(hvDataGet& data) override;
+    void HandleConference(hvDataGet& data);
     // Sub-kind 0: a new settings record, the rest of the packet.
     void ApplyConferenceSettings(const QByteArray& record);
     void btVideoConferenceConnectClick();
@@ -272,11 +272,12 @@ public:
 
     // ---- Screen sharing ----
     // Server command 101: desktop sharing between this user and another, either way round.
-    void HandleScreenSharing(hvDataGet& data) override;
+    void HandleScreenSharing(hvDataGet& data);
     // A user went offline: sharing to him and viewing his screen end.
     void ScreenSharingUserLeft(const QString& name) override;
     // The session ended: every sharing and every viewer ends, last first.
     void ScreenSharingSessionEnded() override;
+    void ArrangeUserListVideo() override;
     // The clipboard as remote control sees it.
     ClipboardWatch& RemoteClipboard();
     // The timers of remote control, started when needed; each stops itself when done.

@@ -1,11 +1,10 @@
 #include "client/media/TfVideoFormat.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/TfVideo.h"
@@ -219,13 +218,13 @@ bool TfVideoFormat::eventFilter(QObject* watched, QEvent* event)
 
 bool TfVideoFormat::locked(const char* control) const
 {
-    return MainFormWindow() && sessionPart().Enforced().IsLocked(QLatin1String(control));
+    return MainFormWindow() && shellSettingsPart().Enforced().IsLocked(QLatin1String(control));
 }
 
 void TfVideoFormat::ApplyServerLocks()
 {
     if (MainFormWindow()) {
-        const EnforcedSettingsState& e = sessionPart().Enforced();
+        const EnforcedSettingsState& e = shellSettingsPart().Enforced();
         ResolutionLocked = e.ResolutionFixed;
         FrameRateLocked = e.FrameRateFixed;
         QualityLocked = e.QualityFixed;

@@ -1,5 +1,7 @@
 #include "client/messages/MessagesPart.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/MainMenu.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -204,8 +206,22 @@ bool MessagesPart::UnderBoardRestriction() const
     return connectionPart().UnderPostingAndBoardRestriction();
 }
 
-void HandlePersonalMessage(hvPartLinks& c, hvDataGet& data)
+// 46: the newest post on the board.
+void MessagesPart::HandleNewestBoardPost(hvDataGet& data)
 {
+    BulletinBoardNewestPost = data.ReadDouble();
+    mainMenu().UpdateBulletinBoardButton(BulletinBoardNewestPost);
+}
+
+// 80: the board's replies go to the board window.
+void MessagesPart::HandleBulletinBoard(hvDataGet& data)
+{
+    if (fForum) fForum->HandleBoardReply(data);
+}
+
+void MessagesPart::HandlePersonalMessage(hvDataGet& data)
+{
+    hvPartLinks& c = links();
     const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.loginPart().ServerVersion);
     // The receipt goes before any rule is looked at: the server counts the message delivered.
     if (PersonalMessageWantsReceipt(m.Flags))
@@ -292,5 +308,46 @@ void HandlePersonalMessage(hvPartLinks& c, hvDataGet& data)
         fMessages->raise();
         fMessages->activateWindow();
         fMessages->rvMes->setFocus();
+    }
+}
+
+void MessagesPart::UpdateComposerSendButton()
+{
+    if (TfSendMessages* composer = fSendMessages.Made())
+        composer->UpdateSendButton();
+}
+
+QString MessagesPart::DescribeActiveMessageWindow(const QWidget* active)
+{
+    if (active && active == fSendMessages) {
+        const QString recipients = fSendMessages->FormatRecipients(3);
+        if (!recipients.isEmpty())
+            return QChar(0x000A) + recipients;
+    }
+    if (active && active == fMessages) {
+        const QString sender = fMessages->GetShownSenderName();
+        if (!sender.isEmpty())
+            return QChar(0x000B) + sender;
+    }
+    return QString();
+}
+
+void MessagesPart::SkinComposerSmiliesPanel(const QString& skinRoot)
+{
+    // A composer not built yet loads its panel's skin when it is built.
+    if (TfSendMessages* composer = fSendMessages.Made()) {
+        composer->HideSmiliesPanel();
+        composer->LoadSmiliesPanelSkin(skinRoot);
+    }
+}
+
+void MessagesPart::SkinLateForm(QWidget* form)
+{
+    const ShellSkinPart& skin = shellSkinPart();
+    if (!skin.SkinApplied)
+        return;
+    if (form == fSendMessages) {
+        fSendMessages->HideSmiliesPanel();
+        fSendMessages->LoadSmiliesPanelSkin(skin.AppliedSkinRoot);
     }
 }

@@ -10,6 +10,7 @@
 
 class QWidget;
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for personal messages and the bulletin board. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
@@ -22,7 +23,11 @@ public:
     // The message store of the account, then its unread private chats.
     void LoadAccountMessages(const QString& login) override;
     void CloseBulletinBoardWindow() override;
-    void UpdateMessageNotifiers();
+    void UpdateMessageNotifiers() override;
+    void UpdateComposerSendButton() override;
+    QString DescribeActiveMessageWindow(const QWidget* active) override;
+    void SkinComposerSmiliesPanel(const QString& skinRoot) override;
+    void SkinLateForm(QWidget* form) override;
     // Copy-data reports of the notification programs: started (with its window) and closed.
     void NotifierStarted(const QByteArray& custom, const QByteArray& handle);
     void NotifierClosed(const QByteArray& custom);
@@ -56,6 +61,13 @@ public:
     double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).
     bool UnderBoardRestriction() const;
+    // Server code 31: one personal message, stored, logged and answered with the receipt.
+    void HandlePersonalMessage(hvDataGet& data);
+    // Server code 80: the bulletin board's replies, for the board window.
+    void HandleBulletinBoard(hvDataGet& data);
+    // Server code 46: the newest board post's time, which the board button shows (0 = none).
+    void HandleNewestBoardPost(hvDataGet& data);
+    double BulletinBoardNewestPost = 0;
 
 public:
     MessagesPart() = default;

@@ -3,10 +3,7 @@
 #include "client/parts/PartLinks.h"
 
 class TfChatClient;
-class hvDataGet;
 
-// Server code 31: one personal message, stored, logged and answered with the receipt.
-void HandlePersonalMessage(hvPartLinks& client, hvDataGet& data);
 // After a login under another account: its message store (the unread private chats come with
 // TfChatClient::LoadUnreadPrivateChats).
 void LoadMessageStore(const QString& login);

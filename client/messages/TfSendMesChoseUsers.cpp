@@ -5,7 +5,7 @@
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -288,7 +288,7 @@ void TfSendMesChoseUsers::PrepareShow()
         wanted.removeOne(name);
         return 1;
     };
-    const QStringList* registered = MainFormWindow() ? &sessionPart().ReadRegisteredUserNames() : nullptr;
+    const QStringList* registered = MainFormWindow() ? &contactsPart().ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
         Entries.reserve(size_t(qMin(int(registered->size()), MaxEntries)));
@@ -551,7 +551,7 @@ void TfSendMesChoseUsers::cbShowOfflineUsersClick()
 {
     if (building)
         return;
-    const bool noRegistered = !MainFormWindow() || sessionPart().ReadRegisteredUserNames().isEmpty();
+    const bool noRegistered = !MainFormWindow() || contactsPart().ReadRegisteredUserNames().isEmpty();
     gbManualOfflineUsers->setVisible(noRegistered && cbShowOfflineUsers->isChecked());
     BuildTree();
 }

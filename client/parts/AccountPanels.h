@@ -1,8 +1,12 @@
 #pragma once
 
-// What the account dialogs and the login ask of the main window's account menus and its Name
-// panel. The contacts part implements it; code that needs nothing more includes this header and
-// not the part's.
+// What the account dialogs, the login and the pickers ask of the contacts: the main window's
+// account menus and its Name panel, a private chat following its partner, and the user names a
+// picker's box offers. The contacts part implements it; code that needs nothing more includes this
+// header and not the part's.
+
+class QObject;
+class QString;
 
 class hvAccountPanels {
 public:
@@ -12,6 +16,14 @@ public:
     virtual void SetAccountServerOpsEnabled(bool enabled) = 0;
     // The Name panel alone: off while a gender change waits for the server's answer.
     virtual void SetNamePanelEnabled(bool enabled) = 0;
+    // The Name and State panels of the main window.
+    virtual void SetNameStatePanelsEnabled(bool enabled) = 0;
+    // A private chat with that user follows whether he is online (present 1) or not (0): its tab,
+    // and the lists' marks while it is the current window (the login's account switch).
+    virtual void RefreshPrivateChatUser(const QString& name, int present) = 0;
+    // A user-name box that drops down empty is filled with the server's registered names, or the
+    // online users' when the server sent none.
+    virtual void FillUserNamesOnDropDown(QObject* sender) = 0;
 
 protected:
     ~hvAccountPanels() = default;

@@ -13,6 +13,7 @@
 
 class QWheelEvent;
 class QObject;
+class QMenu;
 class QWidget;
 class hvSystemLineStore;
 
@@ -100,6 +101,24 @@ public:
     virtual void ChatHeaderButtonClick(int panel, Qt::MouseButton button) = 0;
     // The number of lines a chat view keeps.
     virtual int GetViewLineLimit() const = 0;
+
+    // ---- The chat tabs and the skin ----
+    virtual void RedrawChatTabs() = 0;
+    virtual void RedrawChatTab(const QString& window) = 0;
+    // Redraws the tab of every private chat whose partner is online.
+    virtual void RedrawOnlinePrivateChatTabs() = 0;
+    // The chat windows, tabs and views take the skin just loaded.
+    virtual void ApplySkinToChatWindows() = 0;
+    virtual void LayoutChatTabs() = 0;
+    virtual void FitChatInputs(int width, int height) = 0;
+    // The context menu of the topic panel.
+    virtual QMenu* TopicMenu() = 0;
+    // ---- The new-channel dialog and the server's flags ----
+    // The server's option flags changed: the dialog, when it is made, follows whether listed
+    // channels may be made.
+    virtual void ApplyServerFlagsToNewChannelDialog() = 0;
+    // The dialog built after the flags came (when flagsApplied) takes what they left.
+    virtual void ApplyServerFlagsToLateForm(QWidget* form, bool flagsApplied) = 0;
 
 protected:
     ~hvChatLines() = default;

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the other parts, the windows and the handlers ask of voice, video and screen sharing:
-// the server commands of calls, conferences and screen sharing, the session's and the users'
-// comings and goings, starting a call or a screen viewer, the conference controls the main
+// the server's imposed call settings, the session's and the users' comings and goings, starting a call or a screen viewer, the conference controls the main
 // surface lays out, the main window's clipboard and closing hooks, keeping the display awake.
 // The media part implements it; code that needs nothing more includes this header and not the
 // media part's, so a change inside the media part rebuilds the media folder and its tests, not
@@ -18,13 +17,6 @@ class QWidget;
 
 class hvMediaLines {
 public:
-    // ---- Server commands (after their command byte) ----
-    // Command 74: call requests, answers, hang-ups and relayed call media.
-    virtual void HandleCallSignalling(hvDataGet& data) = 0;
-    // Command 99: conferences.
-    virtual void HandleConference(hvDataGet& data) = 0;
-    // Command 101: desktop sharing between this user and another, either way round.
-    virtual void HandleScreenSharing(hvDataGet& data) = 0;
     // The server imposed call settings (command 92): the call settings dialog locks their controls,
     // a shown call window applies changed video settings, the microphone changed voice settings.
     virtual void ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged) = 0;
@@ -107,6 +99,8 @@ public:
     virtual void FreeConferenceRenderer() = 0;
     virtual void FreeConferenceMenuItems() = 0;
     virtual void StopConferenceMedia() = 0;
+    // The video tiles over the user list follow its new size.
+    virtual void ArrangeUserListVideo() = 0;
 
 protected:
     ~hvMediaLines() = default;

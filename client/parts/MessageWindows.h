@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QWidget;
 class RVGraphic;
 
 class hvMessageWindows {
@@ -50,6 +51,17 @@ public:
     // The board, once made, asks for a post or a section by its id and comes up.
     virtual void ShowForumPost(qint32 postId) = 0;
     virtual void ShowForumSection(qint32 sectionId) = 0;
+    // The composer's send button follows the session (when the composer is made).
+    virtual void UpdateComposerSendButton() = 0;
+    // When one of the personal-message windows is the active window, what the activity report
+    // says of it: a line feed and its recipients for the composer, a vertical tab and the sender
+    // for the received-message window; empty otherwise.
+    virtual QString DescribeActiveMessageWindow(const QWidget* active) = 0;
+    // The composer, when it is built, hides its emoticon panel and loads the panel's skin.
+    virtual void SkinComposerSmiliesPanel(const QString& skinRoot) = 0;
+    // The composer, when it is the window built after the skin was applied, takes the skin.
+    virtual void SkinLateForm(QWidget* form) = 0;
+    virtual void UpdateMessageNotifiers() = 0;
     // The tray pop-ups of new messages and events.
     virtual void AddTextPopup(const QString& title, const QString& text, const QByteArray& parts, int mode,
                               const QString& window, int textStyle, int titleStyle) = 0;

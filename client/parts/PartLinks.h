@@ -35,8 +35,14 @@ class hvAdminTabs;
 class hvTransferWindow;
 class hvChatRendering;
 class hvPluginEvents;
-class hvSessionHost;
-class hvShellFeatures;
+class hvServerCommands;
+class hvMainMenu;
+class hvMainWindow;
+class hvPanelButtons;
+class hvTrayIcon;
+class hvMainSettings;
+class hvOwnAccount;
+class hvUserLists;
 class hvAccountPanels;
 class hvMessageWindows;
 class hvCompanionPrograms;
@@ -80,10 +86,19 @@ struct hvPartSet {
     hvChatRendering* chatRendering = nullptr;
     // The plug-ins as the handlers of server commands tell them of events.
     hvPluginEvents* pluginEvents = nullptr;
-    // The main surface and the feature windows as the connection, login and session ask of them.
-    hvSessionHost* sessionHost = nullptr;
-    // The feature windows and parts as the main window's shell (skin, layout, sounds, settings) asks of them.
-    hvShellFeatures* shellFeatures = nullptr;
+    // The command table as the session's dispatcher asks it for handlers.
+    hvServerCommands* serverCommands = nullptr;
+    // The main window's menus, its window and settings dialog, the skin's panel buttons, the tray
+    // icon and the main settings as the connection, the session and the features ask of them.
+    hvMainMenu* mainMenu = nullptr;
+    hvMainWindow* mainWindow = nullptr;
+    hvPanelButtons* panelButtons = nullptr;
+    hvTrayIcon* trayIcon = nullptr;
+    hvMainSettings* mainSettings = nullptr;
+    // The saved accounts and the login window as the connection, the session and the sounds ask of them.
+    hvOwnAccount* ownAccount = nullptr;
+    // The user lists as the session, the shell and the enforced settings ask of them.
+    hvUserLists* userLists = nullptr;
     // The account menus and panels, personal messages and the board, and the companion programs
     // as the other parts, the dialogs and the support objects ask of them.
     hvAccountPanels* accountPanels = nullptr;
@@ -112,8 +127,14 @@ public:
     hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
     hvPluginEvents& pluginEvents() const { return *set_->pluginEvents; }
-    hvSessionHost& sessionHost() const { return *set_->sessionHost; }
-    hvShellFeatures& shellFeatures() const { return *set_->shellFeatures; }
+    hvServerCommands& serverCommands() const { return *set_->serverCommands; }
+    hvMainMenu& mainMenu() const { return *set_->mainMenu; }
+    hvMainWindow& mainWindow() const { return *set_->mainWindow; }
+    hvPanelButtons& panelButtons() const { return *set_->panelButtons; }
+    hvTrayIcon& trayIcon() const { return *set_->trayIcon; }
+    hvMainSettings& mainSettings() const { return *set_->mainSettings; }
+    hvOwnAccount& ownAccount() const { return *set_->ownAccount; }
+    hvUserLists& userLists() const { return *set_->userLists; }
     hvAccountPanels& accountPanels() const { return *set_->accountPanels; }
     hvMessageWindows& messageWindows() const { return *set_->messageWindows; }
     hvCompanionPrograms& companionPrograms() const { return *set_->companionPrograms; }

@@ -1,7 +1,11 @@
 #pragma once
 
-// What the main menu and the notifiers ask of the file transfer. The transfer part implements it;
-// code that needs nothing more includes this header and not the part's.
+// What the main menu, the notifiers, the chat input's drops and the session ask of the file
+// transfer. The transfer part implements it; code that needs nothing more includes this header
+// and not the part's.
+
+#include <QString>
+#include <QStringList>
 
 class hvTransferWindow {
 public:
@@ -13,6 +17,12 @@ public:
     // The user dismissed the transfer notifier: the window goes when it is up, else the transfer
     // itself (an offer nobody looked at) is declined.
     virtual void TransferNotifierDismissed() = 0;
+    // The user at the other end of the transfer window's transfer (empty while that window was never made).
+    virtual QString TransferPeerName() const = 0;
+    // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.
+    virtual void SendFilesTo(const QString& name, const QStringList& paths) = 0;
+    // The session ended: the transfers under way end with it.
+    virtual void TransferSessionEnded() = 0;
 
 protected:
     ~hvTransferWindow() = default;

@@ -13,3 +13,54 @@ enum class UserListOption {
     GridLinesHoriz,
     GridLinesVert,
 };
+
+#include <QString>
+
+class QWidget;
+class SkinImage;
+
+// What the session, the shell's skin, settings table and sounds, and the server's enforced
+// settings ask of the two user lists. The contacts part implements it; code that needs nothing
+// more includes this header and not the part's, so the protocol and the shell stay below the
+// contacts.
+class hvUserLists {
+public:
+    // ---- The session ----
+    // A user's idle time and whether his program is active, as the activity report gave them.
+    virtual void UpdateUserActivity(int user, const QString& idleText, bool active) = 0;
+    virtual void RebuildUserLists() = 0;
+
+    // ---- The options the server forces ----
+    // List 0 is the main window's, 1 the detached one: the menu items are locked in any case;
+    // true when the value changed. After the batch, FinishForcedUserListSettings. The icon size
+    // is kept by the main settings: forcing it locks the lists' size items. A new batch first
+    // frees the items the last one locked.
+    virtual bool ApplyForcedUserListSetting(int list, UserListOption option, int value) = 0;
+    virtual void LockUserListItemSizeItems() = 0;
+    virtual void FinishForcedUserListSettings() = 0;
+    virtual void EnableUserListOptionItems() = 0;
+
+    // ---- The skin and the settings table ----
+    // Both lists take the skin's folders and state images.
+    virtual void ApplyUserListsSkin(const QString& skinRoot) = 0;
+    // The detached list, when it is the window built after the skin was applied, takes its
+    // buttons and the skin.
+    virtual void SkinLateForm(QWidget* form) = 0;
+    // The detached user list: whether it is built, the window itself (built on demand), its
+    // layout after a skin change (when it is built) and the frame button it drags with.
+    virtual bool DetachedUserListMade() const = 0;
+    virtual QWidget* DetachedUserListWindow() = 0;
+    virtual void UpdateDetachedUserListLayout() = 0;
+    virtual void BindDetachedUserListFrameButton(SkinImage* button) = 0;
+    virtual void RefreshUserLists() = 0;
+    // Values 0 or 1.
+    virtual int UserListOptionValue(int list, UserListOption option) const = 0;
+    virtual void SetUserListOption(int list, UserListOption option, int value) = 0;
+
+    // ---- The event sounds ----
+    // The base name of a user's own sound file for an event slot (empty: none).
+    virtual QString UserSoundName(const QString& userName, const QString& address, int slot) const = 0;
+
+protected:
+    ~hvUserLists() = default;
+};

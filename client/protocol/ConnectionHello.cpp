@@ -1,11 +1,11 @@
 // The hello packet (244): the first packet of every connection, with the client's build and
 // flags and the public key of the key exchange.
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/parts/AccountPanels.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
-#include "client/parts/SessionHost.h"
 
 void ConnectionPart::SendHello()
 {
@@ -35,5 +35,5 @@ void ConnectionPart::SendHello()
     ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("MainWindow"), 43), QStringLiteral("%SERV%"),
                                     ConnSettings.Server_address),
                        QStringLiteral("normal"));
-    sessionHost().SetAccountServerOpsEnabled(true);
+    accountPanels().SetAccountServerOpsEnabled(true);
 }

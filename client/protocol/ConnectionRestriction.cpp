@@ -1,6 +1,7 @@
 // Server command 41: the own user was restricted or banned. Kind 0 also forbids reconnecting
 // until the user asks for it from the login dialog.
 #include "client/chat/files/VclTime.h"
+#include "client/parts/OwnAccount.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/parts/ChatLines.h"
@@ -8,7 +9,6 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/parts/SessionHost.h"
 
 void ConnectionPart::ShowConnectionBox(const QString& text)
 {
@@ -75,12 +75,12 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 0:
         ShowConnectionLine(notice, QStringLiteral("normal"));
         // After a ban, closing the login dialog must not end the program; a shown dialog closes.
-        sessionHost().StopLoginWindowQuitting();
+        ownAccount().StopLoginWindowQuitting();
         sessionPart().EndSession();
         if (ServerSocket)
             CloseServerSocket();
         ReconnectEnabled = false;
-        sessionHost().ShowLoginWindowAtStart();
+        ownAccount().ShowLoginWindowAtStart();
         ShowConnectionBox(ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
                                                + QStringLiteral("\n\n") + LangText(sys, 52)));
         break;

@@ -1,6 +1,7 @@
 // Starting and dropping the server connection, the socket's events, the one-client-per-server
 // rule with the data-folder lock, and the SOCKS5 handshake.
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/parts/MainWindow.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
@@ -15,7 +16,6 @@
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
-#include "client/parts/SessionHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ constexpr int ReadChunk = 16384;
 void ConnectionPart::StartConnecting()
 {
     StartConnectingTick = GetTickCount();
-    sessionHost().StartUpdateCheckTimer();
+    mainWindow().StartUpdateCheckTimer();
     sessionPart().EndSession();
     if (!ConnSettings.Server_address.isEmpty()) {
         Connect();

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 
 void TrimBannerCache(const QString& folder, const QString& keepFileName) {
     if (folder.isEmpty()) return;

@@ -1,10 +1,11 @@
 #include "client/shell/SettingDescriptors.h"
+#include "client/parts/UserListOptions.h"
+#include "client/parts/MessageWindows.h"
 
 #include <QAction>
 
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
-#include "client/parts/ShellFeatures.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
@@ -64,9 +65,9 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 // The apply-now steps of settings the server imposes.
 void NowUpdateChannelNotifiers(hvPartLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
 void NowUpdateTrayUnreadState(hvPartLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
-void NowUpdateMessageNotifiers(hvPartLinks& c) { c.shellFeatures().UpdateMessageNotifiers(); }
+void NowUpdateMessageNotifiers(hvPartLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
 void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
-void NowRefreshUserLists(hvPartLinks& c) { c.shellFeatures().RefreshUserLists(); }
+void NowRefreshUserLists(hvPartLinks& c) { c.userLists().RefreshUserLists(); }
 void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
 void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().sMainSettings.Ctrl_Enter); }
 void NowFollowSoundsMenuItem(hvPartLinks& c)
@@ -480,7 +481,7 @@ int sSettingDescriptor::ClientValue(const hvPartLinks& c) const
     if (clientGet)
         return clientGet(c);
     if (file == SettingFile::UserList)
-        return c.shellFeatures().UserListOptionValue(userList, userListOption);
+        return c.userLists().UserListOptionValue(userList, userListOption);
     const int v = get(c.shellSettingsPart().sMainSettings);
     return inverted ? int(v == 0) : v;
 }
@@ -490,7 +491,7 @@ void sSettingDescriptor::SetClientValue(hvPartLinks& c, int value) const
     if (clientSet)
         clientSet(c, value);
     else if (file == SettingFile::UserList)
-        c.shellFeatures().SetUserListOption(userList, userListOption, value);
+        c.userLists().SetUserListOption(userList, userListOption, value);
     else
         set(c.shellSettingsPart().sMainSettings, inverted ? int(value == 0) : value);
 }

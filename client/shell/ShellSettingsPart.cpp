@@ -1,4 +1,5 @@
 #include "client/shell/ShellSettingsPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "platform/FileWrite.h"
 
 #include <QFile>
@@ -315,4 +316,10 @@ void ShellSettingsPart::SaveExternalCommands()
     TMemIniFile ini(ConfigPath("Commands.ini"));
     WriteExternalCommands(ini, ExternalCommands);
     ini.UpdateFile();
+}
+
+void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
+{
+    if (sMainSettings.DesktopAccessMode == 2)
+        sMainSettings.DesktopAccessMode = 1;
 }

@@ -9,13 +9,16 @@
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/RecentServerList.h"
 #include "client/parts/PartLinks.h"
+#include "client/parts/ShellSurface.h"
 
 class QTimer;
 class TfChatClient;
+class hvDataGet;
+struct EnforcedSettingsState;
 
 // The main form's members for the settings files and the values read from them. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellSettingsPart : public hvPartLinks {
+class ShellSettingsPart : public hvPartLinks, public hvMainSettings {
 public:
     // Config/Main.ini and Defaults.ini.
     sMainSettingsRecord sMainSettings;
@@ -24,6 +27,7 @@ public:
     void LoadDefaults(const QString& path);
     void LoadMainSettings(const QString& path);
     void SaveMainSettings();
+    void WithdrawThirdDesktopAccessMode() override;
 
     // Config/Network.ini and the recent server addresses.
     sNetworkSettingsRecord sNetworkSettings;
@@ -54,6 +58,14 @@ public:
     void LoadExternalCommands();
     void SaveExternalCommands();
 
+    // Server code 92: the settings the server imposes (EnforcedSettings.cpp). What it locked and
+    // imposed lasts until the next one; whether one came, for a settings dialog built later; and
+    // whether it hid the exit items.
+    void HandleEnforcedSettings(hvDataGet& data);
+    EnforcedSettingsState& Enforced();
+    bool EnforcedSettingsApplied = false;
+    bool ExitHidden = false;
+
 public:
     ShellSettingsPart();
     ~ShellSettingsPart();
@@ -65,4 +77,5 @@ private:
     uint32_t lastWindowsChangeTick_ = 0;
     std::unique_ptr<QTimer> saveWindowsTimer_;
     std::unique_ptr<QTimer> splitSaveTimer_;
+    std::unique_ptr<EnforcedSettingsState> enforcedState;
 };

@@ -1,4 +1,7 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/parts/UserListOptions.h"
+#include "client/parts/MessageWindows.h"
+#include "client/parts/MainMenu.h"
 #include "client/shell/SkinPrefetch.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -8,9 +11,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/parts/ShellFeatures.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/mainform/hvApplication.h"
@@ -22,7 +23,7 @@
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -223,7 +224,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
         UserListWidth = c.shellSettingsPart().PanelSizeUserList;
         InputHeight = c.shellSettingsPart().PanelSizeInput;
         RelayoutMainWindow(true);
-        c.shellFeatures().UpdateDetachedUserListLayout();
+        c.userLists().UpdateDetachedUserListLayout();
         if (name != QLatin1String(";std")) {
             c.shellSettingsPart().sMainSettings.CurrentSkin = name;
             c.shellSettingsPart().SaveMainSettings();
@@ -267,7 +268,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
         return false;
     // A composer not built yet loads its panel's skin when it is built.
-    c.shellFeatures().SkinComposerSmiliesPanel(skinRoot);
+    c.messageWindows().SkinComposerSmiliesPanel(skinRoot);
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
     // header command, and a press on a main-panel button closes the emoticon panel first.
@@ -280,7 +281,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
-    c.shellFeatures().ApplySkinToChatWindows();
+    c.chatLines().ApplySkinToChatWindows();
     // The chat area shows the conference background colour where no view covers it.
     {
         const quint32 bg = MainGraphics.conferenceBackground;
@@ -299,10 +300,10 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     }
     // The exit button stays hidden while the server forbids leaving the client.
     if (SkinImage* b = MainGraphics.buttons[4].image)
-        b->setVisible(!c.sessionPart().ExitHidden);
+        b->setVisible(!c.shellSettingsPart().ExitHidden);
     LastTabsWidth = 0;
     createBorderImages();
-    c.shellFeatures().ApplyUserListsSkin(skinRoot);
+    c.userLists().ApplyUserListsSkin(skinRoot);
     // Text panels.
     hvBtPanel* panels[3] = {&MainGraphics.topicPanel, &MainGraphics.namePanel, &MainGraphics.statePanel};
     for (int i = 0; i < 3; ++i) {
@@ -330,7 +331,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     if (QWidget* topicImage = MainGraphics.topicPanel.image) {
         topicImage->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(topicImage, &QWidget::customContextMenuRequested, topicImage, [&c, topicImage](const QPoint& pos) {
-            c.shellFeatures().TopicMenu()->popup(topicImage->mapToGlobal(pos));
+            c.chatLines().TopicMenu()->popup(topicImage->mapToGlobal(pos));
         });
     }
     MainGraphics.BringButtonsToFront();
@@ -364,7 +365,8 @@ void ShellSkinPart::ApplySkinToLateForm(QWidget* form, const char*)
 {
     // The windows that take skin pieces belong to the features (the detached user list, the
     // message composer).
-    links().shellFeatures().SkinLateForm(form);
+    links().userLists().SkinLateForm(form);
+    links().messageWindows().SkinLateForm(form);
 }
 
 void ShellSkinPart::CreateDetachedListButtons()
@@ -373,14 +375,14 @@ void ShellSkinPart::CreateDetachedListButtons()
         hvGraphics::sMyButtons& b = MainGraphics.buttons[n];
         if (b.image)
             continue;
-        b.image = new SkinImage(links().shellFeatures().DetachedUserListWindow());
+        b.image = new SkinImage(links().userLists().DetachedUserListWindow());
         MainGraphics.BindButtonEvents(n);
         // As the skin leaves a button it has no pictures for.
         if (SkinApplied && !b.hasPictures)
             b.image->hide();
         MainGraphics.FitButtonImage(n);
     }
-    links().shellFeatures().BindDetachedUserListFrameButton(MainGraphics.buttons[16].image);
+    links().userLists().BindDetachedUserListFrameButton(MainGraphics.buttons[16].image);
 }
 
 void ShellSkinPart::ColorFileTransferFrames()
@@ -530,7 +532,7 @@ void ShellSkinPart::CreatePanelButtons()
     MainGraphics.OnButtonClick = [this](int n) { MainPanelButtonClick(n); };
     MainGraphics.BindButtonEvents();
     PanelButtonsCreated = true;
-    if (c.shellFeatures().DetachedUserListMade())
+    if (c.userLists().DetachedUserListMade())
         CreateDetachedListButtons();
     for (int n : {9, 14, 18})
         MainGraphics.buttons[n].image->hide();
@@ -548,7 +550,7 @@ void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled)
 bool ShellSkinPart::PanelButtonCanAct(int number) const
 {
     if (number == 1)
-        return shellFeatures().CanStartMessage();
+        return messageWindows().CanStartMessage();
     return true;
 }
 
@@ -594,8 +596,8 @@ void ShellSkinPart::CreateImageLists()
 
 void ShellSkinPart::MainPanelButtonClick(int number)
 {
-    // The buttons open the feature windows: the main form runs their commands.
-    links().shellFeatures().MainPanelButtonClick(number);
+    // The buttons open the feature windows: the main menu part runs their commands.
+    links().mainMenu().MainPanelButtonClick(number);
 }
 
 void ShellSkinPart::SendPictureToCurrentWindow()
@@ -672,12 +674,12 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     panel.PlaceAround(panel.leftWidth, y + panel.topHeight, panel.backgroundWidth, H - y - panel.topHeight - panel.bottomHeight);
     const int X = panel.outerLeft + panel.outerWidth;
     // 3. Banner row, as high as the server's banner row asks.
-    BannerRowHeight = c.sessionPart().Banners().BannerRowHeight;
+    BannerRowHeight = c.shellSkinPart().Banners().BannerRowHeight;
     MainGraphics.BannersShown = BannerRowHeight > 0;
     if (BannerRowHeight > 0) {
         if (full) {
             ad.PlaceAround(X + ad.leftWidth, y + ad.topHeight, W - X - ad.leftWidth - ad.rightWidth, BannerRowHeight);
-            c.sessionPart().LayoutAdvObjects();
+            c.shellSkinPart().LayoutAdvObjects();
             ad.SetVisible(true);
         }
         y += ad.outerHeight;
@@ -691,7 +693,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int tabsWidth = W - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight;
     if (tabsWidth != LastTabsWidth) {
         LastTabsWidth = tabsWidth;
-        c.shellFeatures().LayoutChatTabs();
+        c.chatLines().LayoutChatTabs();
     }
     // 6-7.
     const int chatLeft = X + chat.leftWidth;
@@ -738,7 +740,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int inputLeft = X + input.leftWidth;
     const int inputTop = pChatWindow->y() + pChatWindow->height() + chat.bottomHeight + input.topHeight;
     setGeometryIfDiffers(InputView, inputLeft, inputTop, W - inputLeft - input.rightWidth, I);
-    c.shellFeatures().FitChatInputs(InputView->width(), InputView->height());
+    c.chatLines().FitChatInputs(InputView->width(), InputView->height());
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;
@@ -765,7 +767,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
         if (tiles->size() != UserListView->size()) {
             tiles->resize(UserListView->size());
             c.mediaLines().sbVideoConferenceULResize();
-            c.shellFeatures().ArrangeUserListVideo();
+            c.mediaLines().ArrangeUserListVideo();
         }
     }
     // 19. Buttons.

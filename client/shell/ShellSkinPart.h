@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include "client/parts/PartLinks.h"
+#include "client/parts/ShellSurface.h"
 
 class QLineEdit;
 class QMouseEvent;
@@ -20,11 +21,13 @@ class SkinImage;
 class SkinSurface;
 class SkinView;
 class TfChatClient;
+class hvDataGet;
+struct BannerRow;
 
 // The main form's members for skins and the skinned main window: the skin list and the switch
 // to a skin, the main-panel buttons, the layout of the skinned window with its region, grips and
 // docking, and the start-up steps that read the graphic packs.
-class ShellSkinPart : public hvPartLinks {
+class ShellSkinPart : public hvPartLinks, public hvPanelButtons {
 public:
     // Skin names and the list.
     QString GetSkinScaleSuffix(int scale) const;
@@ -72,7 +75,7 @@ public:
     void MainPanelButtonClick(int number);
     // Enables or disables a main-panel button for the subsystem that owns the state behind it
     // (connection, server flags, current window, emoticon pack).
-    void SetPanelButtonEnabled(int number, bool enabled);
+    void SetPanelButtonEnabled(int number, bool enabled) override;
     // False for a button whose command has nothing to run yet (the envelope, button 1, while
     // personal messages cannot be written): such a button is hidden and never enabled, so its
     // click and its shortcut cannot pass for a command that failed without a word.
@@ -131,6 +134,17 @@ public:
     // The main form's layout surface, created on first use.
     SkinSurface* EnsureMainSurface();
 
+    // The banner row at the top of the main window (ShellBanners.cpp): server code 58 brings a
+    // new row, 59 a piece of a banner's picture.
+    BannerRow& Banners();
+    void HandleBannerRow(hvDataGet& data);
+    void HandleBannerData(hvDataGet& data);
+    void FreeAdvObjects();
+    void LoadAdvObjects(int first);
+    void LayoutAdvObjects();
+    void AdvObjectClick(int index);
+    void nCopyLinkClick();
+
 public:
     ShellSkinPart();
     ~ShellSkinPart();
@@ -142,4 +156,5 @@ private:
     void createBorderImages();
     void bindGrips();
     std::unique_ptr<QTimer> resizeTimer_;
+    std::unique_ptr<BannerRow> bannerRow;
 };

@@ -1,6 +1,7 @@
 #include "client/shell/ShellSoundPart.h"
+#include "client/parts/UserListOptions.h"
+#include "client/parts/OwnAccount.h"
 #include "client/parts/ChatLines.h"
-#include "client/parts/ShellFeatures.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -17,7 +18,7 @@ ShellSoundPart::~ShellSoundPart() = default;
 void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
     hvPartLinks& c = links();
-    if (!c.shellFeatures().AccountSoundsOn() || c.chatLines().ReplayingSavedMessages())
+    if (!c.ownAccount().AccountSoundsOn() || c.chatLines().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
     if (!c.chatLines().WindowSoundsOn(channel))
@@ -46,9 +47,9 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
     hvPartLinks& c = links();
-    if (!c.shellSettingsPart().sMainSettings.Sounds || !c.shellFeatures().AccountSoundsOn())
+    if (!c.shellSettingsPart().sMainSettings.Sounds || !c.ownAccount().AccountSoundsOn())
         return false;
-    const QString base = c.shellFeatures().UserSoundName(userName, address, slot);
+    const QString base = c.userLists().UserSoundName(userName, address, slot);
     if (base.isEmpty())
         return false;
     const QString folder = c.foundationPart().DataFolder + QStringLiteral("Config/Sounds/");

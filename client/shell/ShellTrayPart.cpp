@@ -223,7 +223,7 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     QObject::connect(N7, &QAction::triggered, &c.formWindow(), [this] { N7Click(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
-    Close1->setVisible(!c.sessionPart().ExitHidden);
+    Close1->setVisible(!c.shellSettingsPart().ExitHidden);
     QObject::connect(Close1, &QAction::triggered, &c.formWindow(), [this] { foundationPart().Close1Click(); });
     return pmTray;
 }

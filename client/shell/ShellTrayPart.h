@@ -4,6 +4,7 @@
 
 #include <memory>
 #include "client/parts/PartLinks.h"
+#include "client/parts/ShellSurface.h"
 
 class QAction;
 class QMenu;
@@ -13,7 +14,7 @@ struct TMessage;
 
 // The main form's members for the tray icon: its look by session and unread state, blinking,
 // the tip, and what a click on it does.
-class ShellTrayPart : public hvPartLinks {
+class ShellTrayPart : public hvPartLinks, public hvTrayIcon {
 public:
     // Mouse messages the tray callback carries in its second parameter.
     static constexpr qint64 TrayMouseMove = 0x200;
@@ -24,9 +25,9 @@ public:
     static constexpr int TrayTipLimit = 127;
 
     // 0 adds, 1 modifies, 2 deletes the icon; false when the desktop has no tray to show it in.
-    bool UpdateTrayIcon(int operation);
+    bool UpdateTrayIcon(int operation) override;
     void SetTrayNotifyState(int state);
-    void SetTrayTip(const QString& text);
+    void SetTrayTip(const QString& text) override;
     void WMTrayCallback(TMessage& message);
     void SwitchToUnreadWindow();
     void tmTrayFlashTimer();

@@ -98,7 +98,7 @@ void TransferPart::TransferUsersCameOnline()
         window->Engine.ResumeAfterServerReconnect();
 }
 
-void HandleFileTransferSignal(hvPartLinks&, hvDataGet& data)
+void TransferPart::HandleFileTransferSignal(hvDataGet& data)
 {
     if (fFilesTransfer.Get())
         fFilesTransfer->Engine.HandleServerSignal(data);

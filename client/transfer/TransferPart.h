@@ -13,7 +13,7 @@ class hvDataGet;
 class TransferPart : public hvPartLinks, public hvTransferWindow {
 public:
     // The peer of the running file transfer, empty when none.
-    QString TransferPeerName() const;
+    QString TransferPeerName() const override;
     // True while a file transfer runs.
     bool FileTransferRunning() const override;
     void ShowTransferWindowFromNotifier() override;
@@ -21,22 +21,21 @@ public:
     // Prepares sending files to a user and lets the user choose them.
     void StartFileTransferTo(const QString& name);
     // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.
-    void SendFilesTo(const QString& name, const QStringList& paths);
+    void SendFilesTo(const QString& name, const QStringList& paths) override;
     // The session with the server ended: a sender whose list has not gone out gives up, a
     // relayed transfer waits for the server.
-    void TransferSessionEnded();
+    void TransferSessionEnded() override;
     // A user left the online list: an unaccepted offer from him goes, a relayed transfer with
     // him waits for him.
     void TransferUserWentOffline(const QString& name);
     // Users came online (a user list or one newcomer): a relayed transfer that waited resumes.
     void TransferUsersCameOnline();
+    // Server code 83: file-transfer signalling and relayed stream bytes, for the transfer window
+    // (built by them).
+    void HandleFileTransferSignal(hvDataGet& data);
 
 public:
     TransferPart() = default;
     ~TransferPart() = default;
 
 };
-
-// Server code 83: file-transfer signalling and relayed stream bytes, the reader standing after
-// the code byte.
-void HandleFileTransferSignal(hvPartLinks& client, hvDataGet& data);

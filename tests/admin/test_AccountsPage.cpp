@@ -24,6 +24,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/admin/AdminPart.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
 TEST_F(AccountsPageTest, SmallListIsAskedForAndTheReplyFillsTheTreeAndTheCache)
 {
     QDir().mkpath(dataDir.path() + QStringLiteral("/Cache"));
-    client->sessionPart().AccountsListSize = 65535;
+    client->adminPart().AccountsListSize = 65535;
     Open(TfAdminPanel::tabAccounts);
     EXPECT_EQ(Take(229), std::vector<QByteArray>{Hex("03")});
     EXPECT_EQ(fAdminPanel->Tag(TfAdminPanel::tabAccounts), 1);
@@ -97,7 +98,7 @@ TEST_F(AccountsPageTest, LargeListUsesTodaysCacheAndOffersAnOlderOne)
 {
     QDir().mkpath(dataDir.path() + QStringLiteral("/Cache"));
     const QString identity = AccountsCacheIdentity(QStringLiteral("chat.test:9750"));
-    client->sessionPart().AccountsListSize = 65536;
+    client->adminPart().AccountsListSize = 65536;
 
     WriteFileBytes(MakeAccountsListData(identity, 46000.01, AccountsPayload(three)), CachePath());
     Open(TfAdminPanel::tabAccounts);

@@ -10,6 +10,7 @@
 #include "client/foundation/wire/Ipv4.h"
 #include "client/language/LanguageBindings.h"
 #include "client/protocol/SessionPart.h"
+#include "client/admin/AdminPart.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(AdminPanelTest, QuestionsAndAccountButtonsCarryTheirValues)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("The changes on this page have not been applied. Apply them now?"));
 
-    client->sessionPart().AccountsListSize = 5 * 1024 + 1023;
+    client->adminPart().AccountsListSize = 5 * 1024 + 1023;
     fAdminPanel->SetAccountsButtonCaptions(0);
     EXPECT_EQ(fAdminPanel->btDownloadAccountsList->text(), QStringLiteral("Download the accounts list (5 KB)"));
     EXPECT_EQ(static_cast<QPushButton*>(fAdminPanel->btDownloadActualAccountsBase)->text(),

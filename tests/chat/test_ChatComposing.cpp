@@ -34,13 +34,14 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 #include "client/shell/DesktopOpen.h"
 #include "tests/support/FileSizeLimit.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -147,15 +148,15 @@ TEST_F(Composing, SentTextIsWrappedThenCutToTheWindowsLimit) {
 TEST_F(Composing, BannerProbeDrawsAFrameOnceThenIsSentAsText) {
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout x"), QStringLiteral("Lobby"), false);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(c->sessionPart().Banners().BannerCount, 0);
+    EXPECT_EQ(c->shellSkinPart().Banners().BannerCount, 0);
 
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout 10"), QStringLiteral("Lobby"), false);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(c->sessionPart().Banners().BannerRowHeight, 50);
-    EXPECT_EQ(c->sessionPart().Banners().BannerCount, 1);
-    ASSERT_TRUE(c->sessionPart().Banners().Controls[0]);
-    EXPECT_EQ(c->sessionPart().Banners().Controls[0]->PictureWidth(), 150);
-    EXPECT_EQ(c->sessionPart().Banners().Controls[0]->PictureHeight(), 50);
+    EXPECT_EQ(c->shellSkinPart().Banners().BannerRowHeight, 50);
+    EXPECT_EQ(c->shellSkinPart().Banners().BannerCount, 1);
+    ASSERT_TRUE(c->shellSkinPart().Banners().Controls[0]);
+    EXPECT_EQ(c->shellSkinPart().Banners().Controls[0]->PictureWidth(), 150);
+    EXPECT_EQ(c->shellSkinPart().Banners().Controls[0]->PictureHeight(), 50);
 
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout 999"), QStringLiteral("Lobby"), false);
     ASSERT_EQ(sent.size(), 1u);
@@ -165,9 +166,9 @@ TEST_F(Composing, BannerProbeDrawsAFrameOnceThenIsSentAsText) {
 TEST_F(Composing, BannerProbeClampsItsHeight) {
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout 999"), QStringLiteral("Lobby"), false);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(c->sessionPart().Banners().BannerRowHeight, 200);
-    ASSERT_TRUE(c->sessionPart().Banners().Controls[0]);
-    EXPECT_EQ(c->sessionPart().Banners().Controls[0]->PictureWidth(), 600);
+    EXPECT_EQ(c->shellSkinPart().Banners().BannerRowHeight, 200);
+    ASSERT_TRUE(c->shellSkinPart().Banners().Controls[0]);
+    EXPECT_EQ(c->shellSkinPart().Banners().Controls[0]->PictureWidth(), 600);
 }
 
 TEST(BareLinks, WrappingTable) {

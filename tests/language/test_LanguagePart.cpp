@@ -196,7 +196,7 @@ TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
     AppendStringA16(body, PackStringListW8({}));
     hvDataGet data;
     data.SetData(body);
-    form->languagePart().FillReplacementTexts(data);
+    form->languagePart().HandleReplacementTexts(data);
     ASSERT_EQ(form->languagePart().ReplacementTextsCount, 1);
     form->languagePart().EventVariantByte = 0;
     EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("she"));

@@ -14,7 +14,7 @@
 
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
-#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/EnforcedSettings.h"
 #include "platform/IniFile.h"
 #include "tests/support/SessionBodies.h"
 #include "client/mainform/FoundationPart.h"

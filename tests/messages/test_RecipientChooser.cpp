@@ -8,6 +8,7 @@
 #include "platform/TickCount.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/contacts/ContactsPart.h"
 
 namespace {
 }
@@ -54,15 +55,15 @@ TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButSta
 }
 
 TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
-    client->sessionPart().RegisteredUserNames = {"kim", "ann", "lou"};
-    client->sessionPart().RegisteredUserNamesSorted = false;
+    client->contactsPart().RegisteredUserNames = {"kim", "ann", "lou"};
+    client->contactsPart().RegisteredUserNamesSorted = false;
     Draft({"lou", "max"});
     d().PrepareShow();
     EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
     EXPECT_EQ(Tree(), NameList({"-ann", "-kim", "+lou", "+max"}));
     EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
     EXPECT_EQ(ImageOf("kim"), SendMesUsersModel::ImageUserHidden);
-    client->sessionPart().RegisteredUserNames.clear();
+    client->contactsPart().RegisteredUserNames.clear();
 }
 
 TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {

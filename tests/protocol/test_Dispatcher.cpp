@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "client/protocol/ServerCommandTable.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/model/UserRecords.h"
 #include "client/foundation/wire/TZlib.h"
 
@@ -12,6 +12,18 @@
 #include <set>
 #include "client/parts/ChatLines.h"
 #include "client/chat/SystemLineStore.h"
+#include "client/accounts/AccountsPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/mainform/ShellMenuPart.h"
+#include "client/mainform/ShellWindowPart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/transfer/TransferPart.h"
 
 namespace {
 
@@ -37,6 +49,48 @@ TEST_F(DispatcherTest, EveryServerCommandHasOneEntryAndOthersAreUnknown) {
     EXPECT_EQ(GetServerCommandInfo(11).Kind, ServerCommandKind::NoEffect);
     EXPECT_EQ(GetServerCommandInfo(-1).Kind, ServerCommandKind::Unknown);
     EXPECT_EQ(GetServerCommandInfo(256).Kind, ServerCommandKind::Unknown);
+}
+
+TEST_F(DispatcherTest, TheSessionAsksTheTableTheMainFormRegistered) {
+    hvPartLinks& c = *client;
+    for (int code = -1; code <= 256; ++code)
+        EXPECT_EQ(c.serverCommands().HandlerFor(code), GetServerCommandInfo(code).Handler) << code;
+    // A handler put in place of a row's is the one the dispatcher runs from then on.
+    static int calls = 0;
+    calls = 0;
+    const ServerCommandHandler counting = [](hvPartLinks&, hvDataGet&) { ++calls; };
+    const ServerCommandHandler old = ReplaceServerCommandHandler(20, counting);
+    EXPECT_EQ(c.serverCommands().HandlerFor(20), counting);
+    Dispatch(20, OnlineUser(QStringLiteral("ann")));
+    ReplaceServerCommandHandler(20, old);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ChatUsers.Count, 0);
+}
+
+// What the connection, the session, the shell and the features ask through an interface is
+// answered by the part that owns the work, not by a go-between of the main form.
+TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
+    hvPartLinks& c = *client;
+    const struct {
+        const char* name;
+        const void* asked;
+        const void* owner;
+    } cases[] = {
+        {"plug-in events", &c.pluginEvents(), static_cast<hvPluginEvents*>(&c.extensionsPart())},
+        {"main menu", &c.mainMenu(), static_cast<hvMainMenu*>(&c.shellMenuPart())},
+        {"main window", &c.mainWindow(), static_cast<hvMainWindow*>(&c.shellWindowPart())},
+        {"panel buttons", &c.panelButtons(), static_cast<hvPanelButtons*>(&c.shellSkinPart())},
+        {"tray icon", &c.trayIcon(), static_cast<hvTrayIcon*>(&c.shellTrayPart())},
+        {"main settings", &c.mainSettings(), static_cast<hvMainSettings*>(&c.shellSettingsPart())},
+        {"own account", &c.ownAccount(), static_cast<hvOwnAccount*>(&c.accountsPart())},
+        {"user lists", &c.userLists(), static_cast<hvUserLists*>(&c.contactsPart())},
+        {"account panels", &c.accountPanels(), static_cast<hvAccountPanels*>(&c.contactsPart())},
+        {"chat lines", &c.chatLines(), static_cast<hvChatLines*>(&c.chatPart())},
+        {"message windows", &c.messageWindows(), static_cast<hvMessageWindows*>(&c.messagesPart())},
+        {"transfer window", &c.transferWindow(), static_cast<hvTransferWindow*>(&c.transferPart())},
+        {"media lines", &c.mediaLines(), static_cast<hvMediaLines*>(&c.mediaPart())},
+    };
+    for (const auto& row : cases) EXPECT_EQ(row.asked, row.owner) << row.name;
 }
 
 TEST_F(DispatcherTest, BodiesAreDroppedWhileDisconnectedOrEmpty) {
@@ -80,11 +134,11 @@ TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
 
 TEST_F(DispatcherTest, AKnownCodeWithoutFieldsReadsDefaults) {
     Dispatch(46);
-    EXPECT_EQ(client->sessionPart().BulletinBoardNewestPost, 0.0);
+    EXPECT_EQ(client->messagesPart().BulletinBoardNewestPost, 0.0);
     QByteArray time;
     AppendDouble(time, 46000.5);
     Dispatch(46, time);
-    EXPECT_EQ(client->sessionPart().BulletinBoardNewestPost, 46000.5);
+    EXPECT_EQ(client->messagesPart().BulletinBoardNewestPost, 46000.5);
     Dispatch(22);  // no name: not online, nothing removed
     Dispatch(100);
     Dispatch(92);
@@ -282,24 +336,24 @@ TEST_F(DispatcherTest, OwnStateTextTakesTheSavedStatesChoices) {
 
 TEST_F(DispatcherTest, NameListsPreferRegisteredNamesAndFillOnlyEmptyBoxes) {
     QComboBox combo;
-    client->sessionPart().FillUserNamesOnDropDown(&combo);
+    client->contactsPart().FillUserNamesOnDropDown(&combo);
     EXPECT_EQ(combo.count(), 0);  // nobody online, no registered names
 
     Dispatch(17, UserList({QStringLiteral("zed"), QStringLiteral("amy")}));
-    client->sessionPart().FillUserNamesOnDropDown(&combo);
+    client->contactsPart().FillUserNamesOnDropDown(&combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("amy"));
 
-    client->sessionPart().FillUserNamesOnDropDown(&combo);  // already filled: nothing added
+    client->contactsPart().FillUserNamesOnDropDown(&combo);  // already filled: nothing added
     EXPECT_EQ(combo.count(), 2);
 
-    client->sessionPart().RegisteredUserNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
-    client->sessionPart().RegisteredUserNamesSorted = false;
+    client->contactsPart().RegisteredUserNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
+    client->contactsPart().RegisteredUserNamesSorted = false;
     QComboBox other;
-    client->sessionPart().FillUserNamesOnDropDown(&other);
+    client->contactsPart().FillUserNamesOnDropDown(&other);
     ASSERT_EQ(other.count(), 3);
     EXPECT_EQ(other.itemText(0), QStringLiteral("a"));
-    EXPECT_TRUE(client->sessionPart().RegisteredUserNamesSorted);
+    EXPECT_TRUE(client->contactsPart().RegisteredUserNamesSorted);
 }
 
 TEST_F(DispatcherTest, RegisteredNamesAreReplacedByTheListAndEditedOneByOne)
@@ -322,25 +376,25 @@ TEST_F(DispatcherTest, RegisteredNamesAreReplacedByTheListAndEditedOneByOne)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        client->sessionPart().RegisteredUserNames = {QStringLiteral("old")};
-        client->sessionPart().RegisteredUserNamesSorted = true;
+        client->contactsPart().RegisteredUserNames = {QStringLiteral("old")};
+        client->contactsPart().RegisteredUserNamesSorted = true;
         Dispatch(45, k.body);
-        ASSERT_EQ(client->sessionPart().RegisteredUserNames.size(), k.expected.size());
-        EXPECT_EQ(client->sessionPart().RegisteredUserNames, k.expected);
-        EXPECT_FALSE(client->sessionPart().RegisteredUserNamesSorted);
+        ASSERT_EQ(client->contactsPart().RegisteredUserNames.size(), k.expected.size());
+        EXPECT_EQ(client->contactsPart().RegisteredUserNames, k.expected);
+        EXPECT_FALSE(client->contactsPart().RegisteredUserNamesSorted);
     }
     Dispatch(45, list(w8("bob") + w8("amy") + w8("bob")));
-    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob", "bob"}));
-    EXPECT_TRUE(client->sessionPart().RegisteredUserNamesSorted);
+    EXPECT_EQ(client->contactsPart().ReadRegisteredUserNames(), QStringList({"amy", "bob", "bob"}));
+    EXPECT_TRUE(client->contactsPart().RegisteredUserNamesSorted);
     Dispatch(35, change(1, "bob"));
-    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
+    EXPECT_EQ(client->contactsPart().ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
     Dispatch(35, change(1, "Amy"));  // exact comparison
     Dispatch(35, change(2, "zed"));  // other operations change nothing
-    EXPECT_TRUE(client->sessionPart().RegisteredUserNamesSorted);  // a removal keeps the order
-    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
+    EXPECT_TRUE(client->contactsPart().RegisteredUserNamesSorted);  // a removal keeps the order
+    EXPECT_EQ(client->contactsPart().ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
     Dispatch(35, change(0, "carl"));
-    EXPECT_FALSE(client->sessionPart().RegisteredUserNamesSorted);
-    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob", "carl"}));
+    EXPECT_FALSE(client->contactsPart().RegisteredUserNamesSorted);
+    EXPECT_EQ(client->contactsPart().ReadRegisteredUserNames(), QStringList({"amy", "bob", "carl"}));
 }
 
 TEST_F(DispatcherTest, RegisteredNameRemovalsTakeTheNamesThatStoodThenInAnyMix)
@@ -371,7 +425,7 @@ TEST_F(DispatcherTest, RegisteredNameRemovalsTakeTheNamesThatStoodThenInAnyMix)
         Dispatch(45, CompressString(w8("bob") + w8("amy")));
         for (const Step& s : k.steps)
             Dispatch(35, change(s.op, QString::fromLatin1(s.name)));
-        EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), k.expected);
+        EXPECT_EQ(client->contactsPart().ReadRegisteredUserNames(), k.expected);
     }
 }
 
@@ -379,12 +433,12 @@ TEST_F(DispatcherTest, RegisteredNameAdditionsStopAtTheLimitAndRemovalsMakeRoom)
 {
     auto w8 = [](const QString& n) { QByteArray b; AppendStringW8(b, n); return b; };
     auto change = [&](int op, const QString& n) { QByteArray b; AppendByte(b, op); return b + w8(n); };
-    const int max = SessionPart::RegisteredUserNamesMax;
+    const int max = ContactsPart::RegisteredUserNamesMax;
     Dispatch(45, CompressString(w8("x").repeated(max - 1)));
     Dispatch(35, change(0, "last"));
     Dispatch(35, change(0, "over"));   // one past the limit
-    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames().size(), max);
-    EXPECT_FALSE(client->sessionPart().ReadRegisteredUserNames().contains("over"));
+    EXPECT_EQ(client->contactsPart().ReadRegisteredUserNames().size(), max);
+    EXPECT_FALSE(client->contactsPart().ReadRegisteredUserNames().contains("over"));
     // A server that adds and removes for ever: the list stays within the limit whatever it holds
     // of removed entries, and its content is right at every read.
     qsizetype largest = 0;
@@ -392,9 +446,9 @@ TEST_F(DispatcherTest, RegisteredNameAdditionsStopAtTheLimitAndRemovalsMakeRoom)
         const char* name = i < max ? "x" : "y";
         Dispatch(35, change(1, name));
         Dispatch(35, change(0, "y"));
-        largest = std::max(largest, client->sessionPart().RegisteredUserNames.size());
+        largest = std::max(largest, client->contactsPart().RegisteredUserNames.size());
         if (i == max - 2 || i == 3 * max - 1) {
-            const QStringList names = client->sessionPart().ReadRegisteredUserNames();
+            const QStringList names = client->contactsPart().ReadRegisteredUserNames();
             EXPECT_EQ(names.size(), max);
             EXPECT_EQ(names.count("x"), 0);
             EXPECT_EQ(names.count("y"), max - 1);

@@ -20,9 +20,9 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/EnforcedSettings.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
@@ -34,6 +34,7 @@
 #include "client/protocol/SessionPart.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST_F(HostileServer, TheBannerCacheKeepsItsQuotaOldestOut)
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
     const QString folder = cache.path() + QLatin1Char('/');
-    c.sessionPart().Banners().CacheFolder = folder;
+    c.shellSkinPart().Banners().CacheFolder = folder;
     // The cache is full by count: MaxCacheFiles pictures, the lower numbers the older.
     const QDateTime old = QDateTime::currentDateTime().addDays(-30);
     for (int i = 0; i < BannerRow::MaxCacheFiles; ++i) {
@@ -300,10 +301,10 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    const int savesBefore = c.sessionPart().Enforced().MainSettingsSaves;
+    const int savesBefore = c.shellSettingsPart().Enforced().MainSettingsSaves;
     for (int i = 0; i < 20; ++i)
         Send({{92, Command92({{10050, 1, {}}, {10050, 0, {}}}, 0)}});
-    EXPECT_EQ(c.sessionPart().Enforced().MainSettingsSaves, savesBefore + 20);
+    EXPECT_EQ(c.shellSettingsPart().Enforced().MainSettingsSaves, savesBefore + 20);
     EXPECT_LT(QFileInfo(path).lastModified(), past.addDays(1)) << "written although nothing in it changed";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -337,8 +338,8 @@ TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
         Send({{92, Command92({{k.id, k.value, {}}}, 0)}});
         EXPECT_EQ(c.shellSettingsPart().sMainSettings.*(k.field), k.expected) << k.id << " = " << k.value;
     }
-    EXPECT_GE(c.sessionPart().Enforced().QualityTrackPosition, 0);
-    EXPECT_LE(c.sessionPart().Enforced().QualityTrackPosition, 100);
+    EXPECT_GE(c.shellSettingsPart().Enforced().QualityTrackPosition, 0);
+    EXPECT_LE(c.shellSettingsPart().Enforced().QualityTrackPosition, 100);
 
     // The user-list item size: a byte of 0..2, anything else the small size 0.
     const std::pair<int, int> sizes[] = {{2, 2}, {3, 0}, {258, 2}, {-1, 0}, {1, 1}};

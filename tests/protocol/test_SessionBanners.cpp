@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 
 #include "client/foundation/dialogs/TImage.h"
-#include "client/protocol/Banners.h"
+#include "client/shell/Banners.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         ASSERT_TRUE(cache.isValid());
-        client->sessionPart().Banners().CacheFolder = cache.path() + QLatin1Char('/');
+        client->shellSkinPart().Banners().CacheFolder = cache.path() + QLatin1Char('/');
         client->resize(800, 600);
     }
 
     void Cache(int n, const QByteArray& bytes) {
-        QFile f(client->sessionPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(n)));
+        QFile f(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(n)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
@@ -89,7 +90,7 @@ TEST_F(BannersTest, CachedPicturesLoadWithoutRequests) {
     Dispatch(58, Row(30, 3));
     EXPECT_TRUE(Requests().empty());
     for (int i = 0; i < 3; ++i) {
-        QLabel* label = client->sessionPart().Banners().Controls[i];
+        QLabel* label = client->shellSkinPart().Banners().Controls[i];
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->geometry(), QRect(i * 50, 2, 40, 20));
     }
@@ -106,12 +107,12 @@ TEST_F(BannersTest, MissingPictureIsFetchedPieceByPieceThenTheRestLoadsFromCache
     EXPECT_EQ(Requests().back(), std::make_pair(2, half));
     Dispatch(59, Piece(2, 100000, false, QByteArray("junk")));  // wrong offset: dropped
     Dispatch(59, Piece(2, half, false, QByteArray("junk"), 1));  // wrong key: dropped
-    EXPECT_EQ(client->sessionPart().Banners().Objects[2].Data.size(), half);
+    EXPECT_EQ(client->shellSkinPart().Banners().Objects[2].Data.size(), half);
     sent.clear();
     Dispatch(59, Piece(2, half, true, picture.mid(half)));
     EXPECT_TRUE(Requests().empty());
-    EXPECT_TRUE(QFile::exists(client->sessionPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(2))));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->sessionPart().Banners().Controls[i]->width(), 30) << i;
+    EXPECT_TRUE(QFile::exists(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(2))));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->shellSkinPart().Banners().Controls[i]->width(), 30) << i;
 }
 
 // Two 1 x 1 frames, looping: a GIF that animates.
@@ -125,7 +126,7 @@ QByteArray TwoFrameGif() {
 TEST_F(BannersTest, PicturesLoadByTheirKindAndAnimatedGifsAnimate) {
     Cache(0, TwoFrameGif());
     Dispatch(58, Row(30, 1, QString(), 0));
-    TImage* gif = client->sessionPart().Banners().Controls[0];
+    TImage* gif = client->shellSkinPart().Banners().Controls[0];
     ASSERT_NE(gif, nullptr);
     EXPECT_EQ(gif->PictureKind(), TImage::GraphicKind::Gif);
     EXPECT_TRUE(gif->IsAnimating());
@@ -135,7 +136,7 @@ TEST_F(BannersTest, PicturesLoadByTheirKindAndAnimatedGifsAnimate) {
     // The kind decides the decoder: PNG bytes said to be a JPEG do not load.
     Cache(0, PngBytes(40, 20));
     Dispatch(58, Row(30, 1, QString(), 1));
-    TImage* wrong = client->sessionPart().Banners().Controls[0];
+    TImage* wrong = client->shellSkinPart().Banners().Controls[0];
     ASSERT_NE(wrong, nullptr);
     EXPECT_EQ(wrong->PictureKind(), TImage::GraphicKind::None);
     EXPECT_EQ(wrong->width(), 0);
@@ -145,51 +146,51 @@ TEST_F(BannersTest, PicturesLoadByTheirKindAndAnimatedGifsAnimate) {
     giant[16] = char(0x7f);  // width's top byte
     Cache(0, giant);
     Dispatch(58, Row(30, 1));
-    EXPECT_EQ(client->sessionPart().Banners().Controls[0]->PictureKind(), TImage::GraphicKind::None);
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->PictureKind(), TImage::GraphicKind::None);
 }
 
 TEST_F(BannersTest, MoreThanSixteenRemovesTheOldRowOnly) {
     Dispatch(58, Row(30, 2));
-    QPointer<TImage> old = client->sessionPart().Banners().Controls[0];
+    QPointer<TImage> old = client->shellSkinPart().Banners().Controls[0];
     ASSERT_FALSE(old.isNull());
     Dispatch(58, Row(30, 17));
     EXPECT_TRUE(old.isNull());
-    EXPECT_EQ(client->sessionPart().Banners().BannerCount, 0);
+    EXPECT_EQ(client->shellSkinPart().Banners().BannerCount, 0);
     Dispatch(59, Piece(0, 0, true, PngBytes(5, 5)));  // no banner 0 any more
-    EXPECT_FALSE(QFile::exists(client->sessionPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(0))));
+    EXPECT_FALSE(QFile::exists(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(0))));
 }
 
 TEST_F(BannersTest, RowHeightZeroLeavesControlsUnplaced) {
     Cache(0, PngBytes(40, 20));
     Dispatch(58, Row(0, 1));
-    ASSERT_NE(client->sessionPart().Banners().Controls[0], nullptr);
-    EXPECT_EQ(client->sessionPart().Banners().Controls[0]->width(), 0);
+    ASSERT_NE(client->shellSkinPart().Banners().Controls[0], nullptr);
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->width(), 0);
 }
 
 TEST_F(BannersTest, PicturesAreClippedToTheRow) {
     Cache(0, PngBytes(2000, 100));
     Dispatch(58, Row(30, 1));
-    EXPECT_EQ(client->sessionPart().Banners().Controls[0]->geometry(), QRect(0, 2, 800, 28));
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->geometry(), QRect(0, 2, 800, 28));
 }
 
 TEST_F(BannersTest, RightClickMenuCopiesTheLinkOfALinkedBanner) {
     Cache(0, PngBytes(40, 20));
     Dispatch(58, Row(30, 1));
-    QTest::mouseClick(client->sessionPart().Banners().Controls[0], Qt::RightButton);
-    EXPECT_TRUE(client->sessionPart().Banners().pmAdvObject.isNull());  // no link, no menu
-    EXPECT_EQ(client->sessionPart().Banners().MenuTag, -1);
+    QTest::mouseClick(client->shellSkinPart().Banners().Controls[0], Qt::RightButton);
+    EXPECT_TRUE(client->shellSkinPart().Banners().pmAdvObject.isNull());  // no link, no menu
+    EXPECT_EQ(client->shellSkinPart().Banners().MenuTag, -1);
 
     Dispatch(58, Row(30, 1, QStringLiteral("[url]x[/url]")));
-    EXPECT_EQ(client->sessionPart().Banners().Controls[0]->toolTip(), QStringLiteral("[url]x[/url]"));
-    QTest::mouseClick(client->sessionPart().Banners().Controls[0], Qt::RightButton);
-    ASSERT_FALSE(client->sessionPart().Banners().pmAdvObject.isNull());
-    EXPECT_EQ(client->sessionPart().Banners().MenuTag, 0);
-    QAction* copy = client->sessionPart().Banners().pmAdvObject->findChild<QAction*>(QStringLiteral("nCopyLink"));
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->toolTip(), QStringLiteral("[url]x[/url]"));
+    QTest::mouseClick(client->shellSkinPart().Banners().Controls[0], Qt::RightButton);
+    ASSERT_FALSE(client->shellSkinPart().Banners().pmAdvObject.isNull());
+    EXPECT_EQ(client->shellSkinPart().Banners().MenuTag, 0);
+    QAction* copy = client->shellSkinPart().Banners().pmAdvObject->findChild<QAction*>(QStringLiteral("nCopyLink"));
     ASSERT_NE(copy, nullptr);
     QApplication::clipboard()->clear();
     copy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[url]x[/url]"));
-    client->sessionPart().Banners().pmAdvObject->hide();
+    client->shellSkinPart().Banners().pmAdvObject->hide();
     EXPECT_EQ(BannerCacheFileName(QByteArray(3, 'a')), QString());
     EXPECT_EQ(BannerCacheFileName(QByteArray(16, '\x01')), QStringLiteral("01010101010101010101010101010101.hvad"));
 }
@@ -217,7 +218,7 @@ TEST_F(BannersTest, BannersAreBoundedInPixelsEachAndInTheRow) {
         for (int i = 0; i < count; ++i) Cache(i, PngBytes(k.sizes[size_t(i)].width(), k.sizes[size_t(i)].height()));
         Dispatch(58, Row(30, count));
         for (int i = 0; i < count; ++i) {
-            TImage* label = client->sessionPart().Banners().Controls[i];
+            TImage* label = client->shellSkinPart().Banners().Controls[i];
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->PictureWidth() > 0, k.shown[size_t(i)]) << i;
         }

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/EnforcedSettings.h"
 #include "tests/support/SessionBodies.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -18,7 +18,7 @@ namespace {
 
 class EnforcedSettingsTest : public SessionTest {
 protected:
-    EnforcedSettingsState& State() { return client->sessionPart().Enforced(); }
+    EnforcedSettingsState& State() { return client->shellSettingsPart().Enforced(); }
 };
 
 TEST_F(EnforcedSettingsTest, DelayIsLockedTakenAndSaved) {
@@ -32,7 +32,7 @@ TEST_F(EnforcedSettingsTest, DelayIsLockedTakenAndSaved) {
     EXPECT_EQ(State().MainSettingsSaves, 1);
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
     EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
-    EXPECT_FALSE(client->sessionPart().ExitHidden);
+    EXPECT_FALSE(client->shellSettingsPart().ExitHidden);
     Dispatch(92, Command92({{10020, 7001, {}}}, 0));
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
     client->foundationPart().DataFolder.clear();
@@ -81,10 +81,10 @@ TEST_F(EnforcedSettingsTest, ExitItemHiddenUntilTheNextCommand) {
     ASSERT_NE(client->shellTrayPart().Close1, nullptr);
     EXPECT_TRUE(client->shellTrayPart().Close1->isVisible());
     Dispatch(92, Command92({}, 1));
-    EXPECT_TRUE(client->sessionPart().ExitHidden);
+    EXPECT_TRUE(client->shellSettingsPart().ExitHidden);
     EXPECT_FALSE(client->shellTrayPart().Close1->isVisible()) << "the exit item is hidden";
     Dispatch(92, Command92({{10050, 0, {}}}));  // no exit byte: shown again, nothing saved
-    EXPECT_FALSE(client->sessionPart().ExitHidden);
+    EXPECT_FALSE(client->shellSettingsPart().ExitHidden);
     EXPECT_TRUE(client->shellTrayPart().Close1->isVisible()) << "and shown again";
     EXPECT_FALSE(client->shellSettingsPart().sMainSettings.Smilies);
     EXPECT_EQ(State().MainSettingsSaves, 0);
@@ -98,7 +98,7 @@ TEST_F(EnforcedSettingsTest, EmptyCommandUnlocksEverything) {
     EXPECT_TRUE(State().LockedControls.isEmpty());
     EXPECT_FALSE(State().QualityFixed);
     EXPECT_FALSE(State().ResolutionFixed);
-    EXPECT_FALSE(client->sessionPart().ExitHidden);
+    EXPECT_FALSE(client->shellSettingsPart().ExitHidden);
     // The imposed values stay after the lock is lifted.
     EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoWidth, 640);
     EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoHeight, 480);
@@ -317,7 +317,7 @@ TEST_F(EnforcedSettingsTest, ACutEntryIsNeverReadAsTheExitByte) {
         State().MainSettingsSaves = 0;
         Dispatch(92, c.body);
         EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
-        EXPECT_EQ(client->sessionPart().ExitHidden, c.hidden);
+        EXPECT_EQ(client->shellSettingsPart().ExitHidden, c.hidden);
         if (!c.hidden) {
             EXPECT_EQ(State().MainSettingsSaves, 0);
         }

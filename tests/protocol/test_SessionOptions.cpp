@@ -5,6 +5,7 @@
 #include "client/mainform/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/admin/AdminPart.h"
 
 namespace {
 
@@ -122,11 +123,11 @@ TEST_F(SessionOptionsTest, ForcedChannelsAndRestriction) {
 
 TEST_F(SessionOptionsTest, ActivationRequestsAndUnusedParameters) {
     Dispatch(55, QByteArray(1, '\x01'));
-    EXPECT_TRUE(client->sessionPart().ActivationRequestsShown);
+    EXPECT_TRUE(client->adminPart().ActivationRequestsShown);
     Dispatch(55, QByteArray(1, '\x02'));
-    EXPECT_TRUE(client->sessionPart().ActivationRequestsShown);
+    EXPECT_TRUE(client->adminPart().ActivationRequestsShown);
     Dispatch(55, QByteArray(1, '\x00'));
-    EXPECT_FALSE(client->sessionPart().ActivationRequestsShown);
+    EXPECT_FALSE(client->adminPart().ActivationRequestsShown);
     Dispatch(18, QByteArray(3, '\x01'));
     Dispatch(18, QByteArray(2, '\x01'));
     Dispatch(19, QByteArray(2, '\x01'));
@@ -142,13 +143,13 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
     EXPECT_EQ(Accounts.Rights, 0x8001);
     ASSERT_TRUE(Accounts.ChannelRights);
     EXPECT_EQ(*Accounts.ChannelRights, QStringList({"#mod1", "#mod2"}));
-    EXPECT_EQ(client->sessionPart().AccountsListSize, 1024);
+    EXPECT_EQ(client->adminPart().AccountsListSize, 1024);
 
     QByteArray big = p;
     big.chop(3);
     AppendU24(big, 5000);
     Dispatch(39, big);
-    EXPECT_EQ(client->sessionPart().AccountsListSize, 5000);
+    EXPECT_EQ(client->adminPart().AccountsListSize, 5000);
 
     Dispatch(39);
     EXPECT_EQ(Accounts.Rights, 0);

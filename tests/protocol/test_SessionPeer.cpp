@@ -12,8 +12,8 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/EnforcedSettings.h"
-#include "client/protocol/ServerCommandTable.h"
+#include "client/shell/EnforcedSettings.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/protocol/SessionTimers.h"
 #include "platform/UserActivity.h"
 #include "tests/protocol/SessionFixture.h"
@@ -143,9 +143,9 @@ TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
     AppendByte(p, 1);
     Send({{92, p}});
     EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 300);
-    EXPECT_TRUE(c.sessionPart().Enforced().IsLocked(QStringLiteral("tbDelay")));
-    EXPECT_TRUE(c.sessionPart().ExitHidden);
-    EXPECT_EQ(c.sessionPart().Enforced().MainSettingsSaves, 1);
+    EXPECT_TRUE(c.shellSettingsPart().Enforced().IsLocked(QStringLiteral("tbDelay")));
+    EXPECT_TRUE(c.shellSettingsPart().ExitHidden);
+    EXPECT_EQ(c.shellSettingsPart().Enforced().MainSettingsSaves, 1);
     PeerFrame options;
     ASSERT_TRUE(peer.TakePacket(241, &options));
     EXPECT_EQ(options.payload, QByteArray("\x00\x02", 2));

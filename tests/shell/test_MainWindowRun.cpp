@@ -34,6 +34,7 @@
 #include "client/mainform/ShellWindowPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/SkinSurface.h"
+#include "client/admin/AdminPart.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(MainWindowRun, OwnAdministratorRightsAreStoredAndClearedByTheNextLogin)
     EXPECT_EQ(*Accounts.ChannelRights, (QStringList{"#one", "#two"}));
     EXPECT_TRUE(Accounts.CanManageChannel(QStringLiteral("#two")));
     EXPECT_FALSE(Accounts.CanManageChannel(QStringLiteral("#three")));
-    EXPECT_EQ(sessionPart().AccountsListSize, 2048);
+    EXPECT_EQ(adminPart().AccountsListSize, 2048);
 
     // The next "login accepted" starts without rights until the server sends them again.
     peer.SendCommand(26, RunningLoginAccepted());

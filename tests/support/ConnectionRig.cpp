@@ -4,7 +4,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/ServerCommandTable.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
@@ -70,7 +70,7 @@ ConnectionRig::ConnectionRig()
     client->foundationPart().DataFolder = dataFolder.path() + QLatin1Char('/');
     client->foundationPart().StartupOptions = QStringList{QStringLiteral("-repeat")};
     Application.ResetForTest();
-    // The client is made first: its constructor fills the command table's empty places.
+    // The client is made first, then the outermost rig wraps every handler of the table.
     outerRig = activeRig;
     activeRig = this;
     if (!outerRig) {

@@ -107,7 +107,7 @@ protected:
         hvDataGet d;
         const QByteArray body = code83(0, QStringLiteral("eve"), rest);
         d.SetData(body);
-        HandleFileTransferSignal(*client, d);
+        client->transferPart().HandleFileTransferSignal(d);
     }
     static int Slot() { return ExternalProcesses.FindNotifier(kTransferCustom); }
     static bool Reported() { return ExternalProcesses.NotifierReported(Slot()); }

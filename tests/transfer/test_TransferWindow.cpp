@@ -209,7 +209,7 @@ protected:
     {
         hvDataGet d;
         d.SetData(body);
-        HandleFileTransferSignal(*client, d);
+        client->transferPart().HandleFileTransferSignal(d);
     }
     void Offer(qint32 count, qint64 total)
     {

@@ -764,8 +764,8 @@ TEST_F(ChatViewMenus, TheAddLinkUserModesFillTheirListWhenItDropsDown)
 {
     TfChatClient* const saved = fChatClient;
     fChatClient = client.get();
-    client->sessionPart().RegisteredUserNames = QStringList{QStringLiteral("zed"), QStringLiteral("amy")};
-    client->sessionPart().RegisteredUserNamesSorted = false;
+    client->contactsPart().RegisteredUserNames = QStringList{QStringLiteral("zed"), QStringLiteral("amy")};
+    client->contactsPart().RegisteredUserNamesSorted = false;
     TfAddLink dialog(client.get());
     struct Case { int mode; QStringList items; };
     for (const Case& k : {Case{2, {"amy", "zed"}}, Case{3, {"amy", "zed"}}, Case{1, {"#a"}}}) {

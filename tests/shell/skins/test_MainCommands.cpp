@@ -427,14 +427,14 @@ TEST_F(MainCommands, ExitItemsFollowTheServerAndSurviveASkinSwitch)
 {
     form->foundationPart().CreateTrayIcons();
     ASSERT_NE(form->shellTrayPart().Close1, nullptr);
-    form->sessionPart().ExitHidden = true;
+    form->shellSettingsPart().ExitHidden = true;
     form->shellWindowPart().SetExitItemsVisible(false);
     EXPECT_TRUE(button(4)->isHidden());
     EXPECT_FALSE(form->shellTrayPart().Close1->isVisible());
     form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     ASSERT_TRUE(form->shellSkinPart().SkinApplied);
     EXPECT_TRUE(button(4)->isHidden());
-    form->sessionPart().ExitHidden = false;
+    form->shellSettingsPart().ExitHidden = false;
     form->shellWindowPart().SetExitItemsVisible(true);
     EXPECT_FALSE(button(4)->isHidden());
     EXPECT_TRUE(form->shellTrayPart().Close1->isVisible());

@@ -32,7 +32,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/ServerCommandTable.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 #include "client/parts/ChatLines.h"

@@ -17,8 +17,7 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/Banners.h"
-#include "client/protocol/SessionPart.h"
+#include "client/shell/Banners.h"
 
 namespace {
 
@@ -30,10 +29,10 @@ QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
     return dataFolder + QStringLiteral("Cache/");
 }
 
-// The picture controls forward clicks to the session part.
+// The picture controls forward clicks to the skin part.
 class BannerLabel final : public TImage {
 public:
-    BannerLabel(SessionPart& session, int index, QWidget* parent) : TImage(parent), session(session), index(index) {}
+    BannerLabel(ShellSkinPart& session, int index, QWidget* parent) : TImage(parent), session(session), index(index) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -46,7 +45,7 @@ protected:
                     row.pmAdvObject = new QMenu(window());
                     QAction* nCopyLink = row.pmAdvObject->addAction(QStringLiteral("Copy Link"));
                     nCopyLink->setObjectName(QStringLiteral("nCopyLink"));
-                    SessionPart* part = &session;
+                    ShellSkinPart* part = &session;
                     QObject::connect(nCopyLink, &QAction::triggered, row.pmAdvObject, [part] { part->nCopyLinkClick(); });
                 }
                 row.pmAdvObject->popup(event->globalPosition().toPoint());
@@ -58,7 +57,7 @@ protected:
     }
 
 private:
-    SessionPart& session;
+    ShellSkinPart& session;
     int index;
 };
 
@@ -82,12 +81,17 @@ bool LoadBannerPicture(BannerRow& row, int index, const QByteArray& bytes) {
 
 }  // namespace
 
+BannerRow& ShellSkinPart::Banners() {
+    if (!bannerRow) bannerRow = std::make_unique<BannerRow>();
+    return *bannerRow;
+}
+
 QString BannerCacheFileName(const QByteArray& key) {
     if (key.size() != 16) return QString();
     return QString::fromLatin1(key.toHex()) + QStringLiteral(".hvad");
 }
 
-void SessionPart::FreeAdvObjects() {
+void ShellSkinPart::FreeAdvObjects() {
     BannerRow& row = Banners();
     for (auto& control : row.Controls) {
         delete control.data();
@@ -99,7 +103,7 @@ void SessionPart::FreeAdvObjects() {
 }
 
 // 58: a new banner row replaces the old one.
-void SessionPart::HandleBannerRow(hvDataGet& data) {
+void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
     FreeAdvObjects();
     BannerRow& row = Banners();
     row.BannerRowHeight = data.ReadByte();
@@ -129,7 +133,7 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
     if (count != 0) LoadAdvObjects(0);
 }
 
-void SessionPart::LoadAdvObjects(int first) {
+void ShellSkinPart::LoadAdvObjects(int first) {
     BannerRow& row = Banners();
     const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
     for (int i = first; i < row.BannerCount; ++i) {
@@ -152,7 +156,7 @@ void SessionPart::LoadAdvObjects(int first) {
 }
 
 // 59: one piece of a banner picture.
-void SessionPart::HandleBannerData(hvDataGet& data) {
+void ShellSkinPart::HandleBannerData(hvDataGet& data) {
     BannerRow& row = Banners();
     const int index = data.ReadByte();
     const QByteArray key = data.ReadStringA8();
@@ -182,7 +186,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
     LoadAdvObjects(index + 1);
 }
 
-void SessionPart::LayoutAdvObjects() {
+void ShellSkinPart::LayoutAdvObjects() {
     BannerRow& row = Banners();
     if (row.BannerRowHeight == 0) return;
     const int windowWidth = formWindow().width();
@@ -198,13 +202,13 @@ void SessionPart::LayoutAdvObjects() {
     }
 }
 
-void SessionPart::AdvObjectClick(int index) {
+void ShellSkinPart::AdvObjectClick(int index) {
     BannerRow& row = Banners();
     if (index < 0 || index >= row.BannerCount || row.Objects[index].Link.isEmpty()) return;
     chatLines().FollowInternalLink(row.Objects[index].Link, 0);
 }
 
-void SessionPart::nCopyLinkClick() {
+void ShellSkinPart::nCopyLinkClick() {
     BannerRow& row = Banners();
     const int tag = row.MenuTag;
     if (tag < 0 || tag >= row.BannerCount || !row.Controls[tag]) return;

@@ -3,6 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
+#include "client/parts/MessageWindows.h"
 #include "client/parts/ChannelEvents.h"
 #include <QDir>
 #include <QSignalBlocker>
@@ -31,19 +32,10 @@
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
 #include "client/parts/PluginEvents.h"
-#include "client/parts/SessionHost.h"
 
 #include <algorithm>
 
-int SessionPart::FindOwnUser() const {
-    const QString own = Accounts.CurrentLogin;
-    if (own.isEmpty()) return -2;
-    return ChatUsers.FindByName(own);
-}
-
-bool SessionPart::IsOwnName(const QString& name) const { return name == Accounts.CurrentLogin; }
-
-void SessionPart::RemoveOnlineUser(int i) {
+void ContactsPart::RemoveOnlineUser(int i) {
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user) return;
     const QString name = user->Name;
@@ -64,7 +56,7 @@ void SessionPart::RemoveOnlineUser(int i) {
     mediaLines().ScreenSharingUserLeft(name);
 }
 
-void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
+void ContactsPart::RefreshPrivateChatUser(const QString& name, int present) {
     const QString window = QLatin1Char('&') + name;
     if (chatLines().CurrentChatWindowName() == window) {
         if (present == 1)
@@ -73,10 +65,10 @@ void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
             UserListsMarkOutOfChannel(name);
     }
     // A private chat's tab shows whether the partner is online.
-    sessionHost().RedrawChatTab(window);
+    chatLines().RedrawChatTab(window);
 }
 
-void SessionPart::FillUserNames(QComboBox* combo) {
+void ContactsPart::FillUserNames(QComboBox* combo) {
     if (!combo) return;
     QStringList names = ReadRegisteredUserNames();
     if (names.isEmpty()) {
@@ -91,7 +83,7 @@ void SessionPart::FillUserNames(QComboBox* combo) {
     combo->setUpdatesEnabled(true);
 }
 
-void SessionPart::applyRegisteredNameRemovals() {
+void ContactsPart::applyRegisteredNameRemovals() {
     if (registeredNamesRemoved > 0) {
         // Each removal takes the first entry equal to its name. Entries added after a removal
         // stand behind every entry it could have taken, so taking the first ones now in one pass
@@ -112,7 +104,7 @@ void SessionPart::applyRegisteredNameRemovals() {
     }
 }
 
-const QStringList& SessionPart::ReadRegisteredUserNames() {
+const QStringList& ContactsPart::ReadRegisteredUserNames() {
     applyRegisteredNameRemovals();
     if (!RegisteredUserNamesSorted) {
         RegisteredUserNames.sort();
@@ -121,7 +113,7 @@ const QStringList& SessionPart::ReadRegisteredUserNames() {
     return RegisteredUserNames;
 }
 
-void SessionPart::HandleRegisteredNameChange(hvDataGet& data) {
+void ContactsPart::HandleRegisteredNameChange(hvDataGet& data) {
     const int operation = data.ReadByte();
     const QString name = data.ReadStringW8();
     if (operation == 0) {
@@ -141,7 +133,7 @@ void SessionPart::HandleRegisteredNameChange(hvDataGet& data) {
     }
 }
 
-void SessionPart::HandleRegisteredNames(hvDataGet& data) {
+void ContactsPart::HandleRegisteredNames(hvDataGet& data) {
     RegisteredUserNames.clear();
     RegisteredUserNamesSorted = false;
     registeredNameCounts.clear();
@@ -164,7 +156,7 @@ void SessionPart::HandleRegisteredNames(hvDataGet& data) {
     } while (names.Remaining() > 0 && RegisteredUserNames.size() < RegisteredUserNamesMax);
 }
 
-void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
+void ContactsPart::FillUserNamesOnDropDown(QObject* sender) {
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (combo && combo->count() == 0) FillUserNames(combo);
 }
@@ -172,7 +164,7 @@ void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
 // Every joined channel holding online user i drops him, shows his leave line and redraws its tab;
 // the current window's lists mark him absent. No sound: the caller decides about those. Returns
 // the channels he left, in list order.
-QStringList SessionPart::LeaveChannelsQuietly(int i) {
+QStringList ContactsPart::LeaveChannelsQuietly(int i) {
     QStringList left;
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user) return left;
@@ -184,23 +176,23 @@ QStringList SessionPart::LeaveChannelsQuietly(int i) {
         Channels.RemoveMember(channel, i);
         chatRendering().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
-        sessionHost().RedrawChatTab(channel);
+        chatLines().RedrawChatTab(channel);
         left.append(channel);
     }
     return left;
 }
 
 // 17: the full list, in the server's order.
-void SessionPart::HandleUserList(hvDataGet& data) {
+void ContactsPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
     RebuildUserLists();
     // A private chat's tab shows whether its partner is online, and the list just told us.
-    sessionHost().RedrawOnlinePrivateChatTabs();
+    chatLines().RedrawOnlinePrivateChatTabs();
     // The first list under an account whose personal messages are not loaded yet: its store and
     // its unread private chats come back, once per account.
     const QString own = Accounts.CurrentLogin;
     if (!own.isEmpty() && own != Accounts.MessageStoreLogin) {
-        sessionHost().LoadPersonalMessages(own);
+        messageWindows().LoadAccountMessages(own);
         Accounts.MessageStoreLogin = own;
     }
     if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));
@@ -208,7 +200,7 @@ void SessionPart::HandleUserList(hvDataGet& data) {
 }
 
 // 20: a user came online and is appended at the end.
-void SessionPart::HandleUserOnline(hvDataGet& data) {
+void ContactsPart::HandleUserOnline(hvDataGet& data) {
     if (data.Remaining() == 7) return;
     if (!ChatUsers.AddUser()) return;
     const int i = ChatUsers.Count - 1;
@@ -234,7 +226,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
 }
 
 // 22: a user went offline; the last user moves into his position.
-void SessionPart::HandleUserOffline(hvDataGet& data) {
+void ContactsPart::HandleUserOffline(hvDataGet& data) {
     const QString name = data.ReadStringW8();
     if (data.Remaining() > 0) languagePart().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     const int i = ChatUsers.FindByName(name);
@@ -254,7 +246,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
 }
 
 // 37: a user switched account and keeps his position under the new name.
-void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
+void ContactsPart::HandleUserSwitchedAccount(hvDataGet& data) {
     const QString oldName = data.ReadStringW8();
     const int i = ChatUsers.FindByName(oldName);
     if (i < 0) return;
@@ -284,21 +276,21 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
 }
 
 // 38: a user's restriction bits.
-void SessionPart::HandleUserRights(hvDataGet& data) {
+void ContactsPart::HandleUserRights(hvDataGet& data) {
     const int i = ChatUsers.FindByName(data.ReadStringW8());
     const int rights = data.ReadWord();
     if (i >= 0) ChatUsers.At(i)->Restrictions = static_cast<uint16_t>(rights);
 }
 
 // 48: a user's female flag; for the own user also the saved account's.
-void SessionPart::HandleUserFemale(hvDataGet& data) {
+void ContactsPart::HandleUserFemale(hvDataGet& data) {
     const QString name = data.ReadStringW8();
     const int i = ChatUsers.FindByName(name);
     if (i < 0) return;
     const int female = data.ReadByte();
     ChatUsers.At(i)->Female = female != 0;
     UserListsUpdateUser(i);
-    if (!IsOwnName(name)) return;
+    if (!sessionPart().IsOwnName(name)) return;
     if (Accounts.CurrentIndex >= 0 && Accounts.CurrentIndex < Accounts.Count) {
         Accounts.SavedAccounts[Accounts.CurrentIndex].CurrentIcon = female;
         // Only into a real data folder, never beside the working folder.
@@ -313,7 +305,7 @@ void SessionPart::HandleUserFemale(hvDataGet& data) {
 // 49: a user's presence state text, with the state line in the channels he is in: line mode 255
 // shows none, 0 shows it everywhere, 1..254 counts the channel names that follow, where it is not
 // shown.
-void SessionPart::HandleUserState(hvDataGet& data) {
+void ContactsPart::HandleUserState(hvDataGet& data) {
     const QString name = data.ReadStringW8();
     const QString state = data.ReadStringW8();
     const int i = ChatUsers.FindByName(name);
@@ -333,7 +325,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
     if (i < 0) return;
     ChatUsers.At(i)->StateText = state;
     UserListsUpdateUser(i);
-    if (IsOwnName(name)) {
+    if (sessionPart().IsOwnName(name)) {
         // A saved state of that text brings its sound, pop-up and importance choices along.
         Accounts.StateText = state;
         const int k = Accounts.FindState(state);
@@ -354,7 +346,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
 }
 
 // 57: a user's address.
-void SessionPart::HandleUserAddress(hvDataGet& data) {
+void ContactsPart::HandleUserAddress(hvDataGet& data) {
     const int i = ChatUsers.FindByName(data.ReadStringW8());
     const QString address = UserAddressText(data.ReadStringA8());
     if (i < 0) return;
@@ -366,7 +358,7 @@ void SessionPart::HandleUserAddress(hvDataGet& data) {
 }
 
 // 100: activity reports addressed by position.
-void SessionPart::HandleUsersActivity(hvDataGet& data) {
+void ContactsPart::HandleUsersActivity(hvDataGet& data) {
     if (sServerOptions.ActivityLevel == 4) return;
     for (int entry = 0; entry < hvChatUsers::Capacity && data.Remaining() > 0; ++entry) {
         // An entry cut short is not applied: its zero defaults would name user 0.

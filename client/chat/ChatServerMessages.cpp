@@ -1,5 +1,6 @@
-// Server commands 13 (channel message), 14 (private-chat message) and 50 (channel message deleted).
-#include "client/protocol/SessionPart.h"
+// Server commands 13 (channel message), 14 (private-chat message), 50 (channel message deleted)
+// and 40 (a restriction notice, shown in the channels).
+#include "client/chat/ChatPart.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -96,7 +98,7 @@ bool BuildChatMessage(sChatMessage& m, int kind, const sMessageBody& body, const
 
 }
 
-void SessionPart::HandleChannelMessage(hvDataGet& d)
+void ChatPart::HandleChannelMessage(hvDataGet& d)
 {
     hvPartLinks& c = links();
     const int kind = d.ReadByte();
@@ -144,7 +146,7 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
         c.chatLines().ForgetSentPicture();
 }
 
-void SessionPart::HandlePrivateMessage(hvDataGet& d)
+void ChatPart::HandlePrivateMessage(hvDataGet& d)
 {
     hvPartLinks& c = links();
     const int kind = d.ReadByte();
@@ -192,7 +194,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         c.connectionPart().SendPacket(205, PackStringW8(authorName));
 }
 
-void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
+void ChatPart::HandleChannelMessageDeleted(hvDataGet& d)
 {
     const QString channel = d.ReadStringW8();
     const int number = d.ReadWord();
@@ -200,7 +202,7 @@ void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
     chatRendering().MarkChannelMessageDeleted(channel, number, reason);
 }
 
-void SessionPart::HandleRestrictionNotice(hvDataGet& d)
+void ChatPart::HandleRestrictionNotice(hvDataGet& d)
 {
     hvPartLinks& c = links();
     const int kind = d.ReadByte();

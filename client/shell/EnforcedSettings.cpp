@@ -2,6 +2,7 @@
 // before, then applies its list: each listed setting's controls are locked, its value taken
 // when it differs, and the changed settings files are written.
 #include <QDir>
+#include "client/parts/UserListOptions.h"
 #include <QFileInfo>
 
 #include <cmath>
@@ -15,18 +16,21 @@
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/EnforcedSettings.h"
-#include "client/protocol/SessionPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/SettingDescriptors.h"
-#include "client/parts/SessionHost.h"
 #include "client/mainform/TfOptions.h"
 
 #include <QAction>
 
 int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+EnforcedSettingsState& ShellSettingsPart::Enforced() {
+    if (!enforcedState) enforcedState = std::make_unique<EnforcedSettingsState>();
+    return *enforcedState;
+}
 
 namespace {
 
@@ -78,7 +82,7 @@ void ApplyMenuLocks(hvPartLinks& c, const EnforcedSettingsState& state) {
 }  // namespace
 
 // 92: enforced settings.
-void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
+void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsState& state = Enforced();
     sMainSettingsRecord& settings = shellSettingsPart().sMainSettings;
 
@@ -88,7 +92,7 @@ void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsApplied = true;
     // A settings dialog not built yet takes the locks when it is built.
     if (TfOptions* options = fOptions.Made()) options->EnableAllSettings();
-    sessionHost().EnableUserListOptionItems();
+    userLists().EnableUserListOptionItems();
     ExitHidden = false;
     shellWindowPart().SetExitItemsVisible(true);
     ApplyMenuLocks(links(), state);
@@ -140,14 +144,14 @@ void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
             }
             if (changed && d->applyNow) d->applyNow(links());
             // The user lists take the icon size whether or not it changed.
-            if (d->userListsFollow) sessionHost().LockUserListItemSizeItems();
+            if (d->userListsFollow) userLists().LockUserListItemSizeItems();
             break;
         case EnforcedRule::UserListSwitch: {
             // The user-list options live with the user lists; kept here by their name.
             const QString key = SettingPath(*d);
             changed = !state.Values.contains(key) || state.Values.value(key) != value;
             state.Values.insert(key, value);
-            changed = sessionHost().ApplyForcedUserListSetting(d->userList, d->userListOption, value) || changed;
+            changed = userLists().ApplyForcedUserListSetting(d->userList, d->userListOption, value) || changed;
             break;
         }
         case EnforcedRule::Pictures:
@@ -249,6 +253,6 @@ void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
     }
     if (marks & MarkUserLists) {
         ++state.UserListSettingsSaves;
-        sessionHost().FinishForcedUserListSettings();
+        userLists().FinishForcedUserListSettings();
     }
 }
