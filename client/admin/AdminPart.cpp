@@ -10,7 +10,7 @@
 #include "platform/TickCount.h"
 
 #include <cstring>
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 
 
 void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)
@@ -37,7 +37,7 @@ void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
 {
     if (!AdminTabsShown || form != fAdminPanel)
         return;
-    fAdminPanel->ShowTabs(shellMenuPart().AdminRightsShown);
+    fAdminPanel->ShowTabs(mainMenus().ShownAdminRights());
     fAdminPanel->UpdateWaitIndicator();
 }
 

@@ -15,7 +15,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -367,7 +367,7 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
         QImage image;
         if (DecodeImageToBitmap(data, image, false) && image.width() >= 6
             && qint64(image.width()) * image.height() <= pixelLimit + 100) {
-            const double scale = c.foundationPart().ScreenScale;
+            const double scale = c.formFacts().ScreenScale;
             if (scale >= 1.5) {
                 const QImage big = image.scaled(int(image.width() * scale + 0.5), int(image.height() * scale + 0.5),
                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -384,7 +384,7 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
         const QString title = BuildSenderHeader(author, address);
         QImage thumbnail;
         if (graphic && DecodeImageToBitmap(data, thumbnail, false)) {
-            const QSize box(int(240 * c.foundationPart().ScreenScale), int(180 * c.foundationPart().ScreenScale));
+            const QSize box(int(240 * c.formFacts().ScreenScale), int(180 * c.formFacts().ScreenScale));
             if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
                 thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             messageWindows().AddPicturePopup(title, GetHeaderStyle(author, address), window,

@@ -112,3 +112,6 @@ public:
     ~ContactsPart() = default;
 
 };
+
+// The ContactsPart of the program's main form (only while it exists).
+ContactsPart& contactsPart();

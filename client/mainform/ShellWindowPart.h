@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "client/parts/MainWindowShell.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -18,7 +19,7 @@ struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellWindowPart : public hvPartLinks {
+class ShellWindowPart : public hvPartLinks, public hvMainWindowShell {
 public:
     // Window messages of the main window.
     static constexpr quint32 WM_MOVE = 0x0003;
@@ -49,7 +50,7 @@ public:
     void WMRelayout(TMessage& message);
     void WMPowerBroadcast(TMessage& message);
 
-    void RestoreFromTray();
+    void RestoreFromTray() override;
     void ShowTaskbarButton();
     void FormShow();
     void FormHide();
@@ -78,8 +79,6 @@ public:
     bool OpenProgramChannel();
     void CloseProgramChannel();
     hvProgramChannelServer* ProgramChannel() const { return programChannel.get(); }
-    QString ProgramChannelName;
-    QByteArray ProgramChannelToken;
 
     // Notification clicks by kind.
     void NotifierMessageClicked(quint32 messageId);
@@ -88,9 +87,8 @@ public:
     void NotifierFilesClicked();
 
     // The tray icon (created on first use; a desktop without a tray just never shows it).
-    void EnsureTrayIcon();
+    void EnsureTrayIcon() override;
     void RemoveTrayIcon();
-    QSystemTrayIcon* MainTrayIcon = nullptr;
     // Operation 0 adds the icon, 1 shows the current state (the offline look while TrayOffline
     // is set) and the tip, 2 deletes it. True when the icon is there afterwards (after delete:
     // when it is gone).
@@ -100,7 +98,7 @@ public:
     // menu) and its exit item.
     // The exit button of the main panel and the exit item; hidden while the server forbids
     // leaving the client (SessionPart::ExitHidden).
-    void SetExitItemsVisible(bool visible);
+    void SetExitItemsVisible(bool visible) override;
 
     // Own administrator rights (server command 39): stored in the saved-accounts store, then
     // the menu items and administration tabs they open.
@@ -108,8 +106,7 @@ public:
     // Main menu items that follow the login state: the log-in item miEnter of the account menu
     // is off while the server makes the login name from its template. The menu, built later,
     // takes the state when it is built.
-    void SetEnterMenuEnabled(bool enabled);
-    bool EnterMenuEnabled = true;
+    void SetEnterMenuEnabled(bool enabled) override;
 
     // Placement of the main window: restored on every show, recorded after moves and resizes
     // once placed (slot 1 of the window records).
@@ -129,3 +126,6 @@ private:
     std::unique_ptr<ShellWindowTimers> shellTimers;
     bool destroyed = false;
 };
+
+// The ShellWindowPart of the program's main form (only while it exists).
+ShellWindowPart& shellWindowPart();

@@ -299,3 +299,6 @@ private:
     sScreenSharingState& screenState();
     std::unique_ptr<sScreenSharingState> screenSharing;
 };
+
+// The MediaPart of the program's main form (only while it exists).
+MediaPart& mediaPart();

@@ -12,7 +12,7 @@
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -131,7 +131,7 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
 
 void SessionPart::LoadAdvObjects(int first) {
     BannerRow& row = Banners();
-    const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
+    const QString folder = CacheFolderFor(row, formFacts().DataFolder);
     for (int i = first; i < row.BannerCount; ++i) {
         sAdvObject& object = row.Objects[i];
         const QString fileName = BannerCacheFileName(object.Key);
@@ -172,7 +172,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         connectionPart().SendPacket(kBannerDataRequest, request);
         return;
     }
-    const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
+    const QString folder = CacheFolderFor(row, formFacts().DataFolder);
     const QString fileName = BannerCacheFileName(object.Key);
     if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
         if (hvReplaceFile(folder + fileName, object.Data)) TrimBannerCache(folder, fileName);

@@ -66,3 +66,6 @@ private:
     std::unique_ptr<QTimer> saveWindowsTimer_;
     std::unique_ptr<QTimer> splitSaveTimer_;
 };
+
+// The ShellSettingsPart of the program's main form (only while it exists).
+ShellSettingsPart& shellSettingsPart();

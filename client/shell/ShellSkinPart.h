@@ -143,3 +143,6 @@ private:
     void bindGrips();
     std::unique_ptr<QTimer> resizeTimer_;
 };
+
+// The ShellSkinPart of the program's main form (only while it exists).
+ShellSkinPart& shellSkinPart();

@@ -40,3 +40,6 @@ public:
 // Server code 83: file-transfer signalling and relayed stream bytes, the reader standing after
 // the code byte.
 void HandleFileTransferSignal(hvPartLinks& client, hvDataGet& data);
+
+// The TransferPart of the program's main form (only while it exists).
+TransferPart& transferPart();

@@ -1,0 +1,37 @@
+#pragma once
+
+// The main window's tray icon, its program channel and its exit and log-in items as the features
+// ask of them. The main form's window shell answers; a feature includes this header, never the
+// main form's.
+
+#include <QByteArray>
+#include <QString>
+
+class QSystemTrayIcon;
+
+class hvMainWindowShell {
+public:
+    // The program-to-program channel of the main window; its name and the per-launch token go to
+    // the programs the client starts.
+    QString ProgramChannelName;
+    QByteArray ProgramChannelToken;
+    // The tray icon (created on first use; a desktop without a tray just never shows it).
+    QSystemTrayIcon* MainTrayIcon = nullptr;
+    // Whether the log-in item miEnter of the account menu is on; the menu, built later, takes it.
+    bool EnterMenuEnabled = true;
+
+    virtual void EnsureTrayIcon() = 0;
+    virtual void RestoreFromTray() = 0;
+    // The exit button of the main panel and the exit item; hidden while the server forbids
+    // leaving the client (SessionPart::ExitHidden).
+    virtual void SetExitItemsVisible(bool visible) = 0;
+    // Off while the server makes the login name from its template.
+    virtual void SetEnterMenuEnabled(bool enabled) = 0;
+
+protected:
+    hvMainWindowShell() = default;
+    ~hvMainWindowShell() = default;
+};
+
+// The window shell of the program's main form (only while it exists).
+hvMainWindowShell& mainWindowShell();
