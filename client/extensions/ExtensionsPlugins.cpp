@@ -121,7 +121,7 @@ void ExtensionsPart::NotifyPlugins(PluginEvent event, const QByteArray& data)
     if (Plugins.count == 0 || Plugins.Owner != &links())
         return;
     Plugins.QueueEvent(event, data);
-    PostMessage(&formWindow(), ShellWindowPart::WM_PLUGIN_EVENTS, 0, 0);
+    PostMessage(&formWindow(), hvMainWindowShell::WM_PLUGIN_EVENTS, 0, 0);
 }
 
 bool ExtensionsPart::PluginsLoaded() const

@@ -155,7 +155,7 @@ void MediaPart::UpdateClipboardViewer()
     if (wanted && !watch.Joined()) {
         // A change of the clipboard reaches the main window the way the system's clipboard
         // message would.
-        watch.Join([this] { SendMessage(&formWindow(), ShellWindowPart::WM_DRAWCLIPBOARD, 0, 0); });
+        watch.Join([this] { SendMessage(&formWindow(), hvMainWindowShell::WM_DRAWCLIPBOARD, 0, 0); });
     } else if (!wanted && watch.Joined()) {
         watch.Leave();
     }
