@@ -20,6 +20,10 @@ dir=build-test
 bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
   -DHALVENOR_UNITY=ON -DHALVENOR_TESTS_PER_PROGRAM=ON
 
+# Each library links only the floors below its own (scripts/floors.txt): the link lines, the include
+# lines and the symbols the built libraries take from each other. A climb fails the run.
+python3 scripts/check-floors.py --build "$dir"
+
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

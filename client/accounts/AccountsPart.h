@@ -27,3 +27,6 @@ public:
     ~AccountsPart() = default;
 
 };
+
+// The AccountsPart of the program's main form (only while it exists).
+AccountsPart& accountsPart();

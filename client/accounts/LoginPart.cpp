@@ -17,12 +17,12 @@
 #include "client/accounts/AccountsPart.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/mainform/ShellMenuPart.h"
-#include "client/mainform/ShellWindowPart.h"
 #include "client/parts/TransferWindow.h"
+#include "client/parts/MainMenus.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -69,7 +69,7 @@ void setRightsFlags(int rights) {
 QByteArray LoginPart::GetAdapterMacs() {
     bool overflow = false;
     const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
-    if (overflow) foundationPart().ReportModuleError(ErrorModule::TooManyAdapters, 0);
+    if (overflow) formFacts().ReportModuleError(ErrorModule::TooManyAdapters, 0);
     return macs;
 }
 
@@ -100,8 +100,8 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     bool sent = false;
     if (c.sessionPart().FindOwnUser() < 0) {
         ctx.ClientOptionFlags = ClientOptionFlags;
-        ctx.OwnUserFlags = c.foundationPart().OwnUserFlags;
-        ctx.ProgramVersionText = c.foundationPart().ProgramVersionText;
+        ctx.OwnUserFlags = c.formFacts().OwnUserFlags;
+        ctx.ProgramVersionText = c.formFacts().ProgramVersionText;
         ctx.LocalUdpAddress = c.connectionPart().LocalUdpAddress;
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
         ctx.TransferPeer = c.transferWindow().TransferPeerName();
@@ -165,11 +165,11 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
     }
     ReadTemplate(data);
     if (Accounts.TemplateLogin) {
-        c.shellWindowPart().SetEnterMenuEnabled(false);
+        c.mainWindowShell().SetEnterMenuEnabled(false);
         Accounts.ShowLoginWindow = false;
         LoginWithTemplateName(Accounts.ExpandLoginTemplate());
     } else {
-        c.shellWindowPart().SetEnterMenuEnabled(true);
+        c.mainWindowShell().SetEnterMenuEnabled(true);
         if (fAuthorisation.IsVisible()) {
             fAuthorisation->SetRunTimeButtonsEnabled(true);
         } else if (Accounts.ShowLoginWindow || Accounts.Current < 0 || Accounts.Current >= Accounts.Count) {
@@ -199,11 +199,11 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
         SendAuthorisation(Accounts.AcceptedLogin, Accounts.AcceptedDigest, true, QString(), false);
     };
     if (!Accounts.TemplateLogin) {
-        c.shellWindowPart().SetEnterMenuEnabled(true);
+        c.mainWindowShell().SetEnterMenuEnabled(true);
         loginAgain();
         return;
     }
-    c.shellWindowPart().SetEnterMenuEnabled(false);
+    c.mainWindowShell().SetEnterMenuEnabled(false);
     Accounts.ShowLoginWindow = false;
     const QString name = Accounts.ExpandLoginTemplate();
     if (name == Accounts.AcceptedLogin)
@@ -248,7 +248,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
         Accounts.AcceptLogin(MD5Hex(password), reloadStores);
         if (visible) {
             fAuthorisation->close();
-            if (!Accounts.NoProfilePrompt) c.shellMenuPart().OpenOwnProfileEditor();
+            if (!Accounts.NoProfilePrompt) c.mainMenus().OpenOwnProfileEditor();
         }
     } else {
         if (fAuthorisation.Get()) {
@@ -266,7 +266,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     // its files lets them out first, and holds nothing after.
     hvReleaseReplacements();
     hvPartLinks& c = links();
-    c.shellMenuPart().ApplyAdminRights(0, QStringList());
+    c.mainMenus().ApplyAdminRights(0, QStringList());
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
@@ -278,7 +278,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
-    if ((sServerOptions.Flags & 0x04) != 0) c.shellMenuPart().UpdateBulletinBoardButton(data.ReadDouble());
+    if ((sServerOptions.Flags & 0x04) != 0) c.mainMenus().UpdateBulletinBoardButton(data.ReadDouble());
     c.sessionPart().ReportActivity();
     c.sessionPart().StartActivityTimer();
     c.sessionPart().ForcedChannels.clear();
@@ -296,14 +296,14 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const bool female = data.ReadByte() != 0;
     const QByteArray address = data.ReadStringA8();
     if (newName != Accounts.PendingLogin) {
-        c.foundationPart().ReportModuleError(ErrorModule::AccountSwitch, 0);
+        c.formFacts().ReportModuleError(ErrorModule::AccountSwitch, 0);
         return;
     }
     double boardTime = 0;
     const bool hasBoardTime = (sServerOptions.Flags & 0x04) != 0;
     if (hasBoardTime) boardTime = data.ReadDouble();
     setRightsFlags(data.ReadByte());
-    c.shellMenuPart().ApplyAdminRights(0, QStringList());
+    c.mainMenus().ApplyAdminRights(0, QStringList());
     c.chatLines().CloseChatWindowsKeeping(1);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
@@ -314,7 +314,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     }
     AcceptWithServerPassword(password, true);
     if (password.isEmpty() && fAuthorisation.IsVisible()) fAuthorisation->close();
-    if (hasBoardTime) c.shellMenuPart().UpdateBulletinBoardButton(boardTime);
+    if (hasBoardTime) c.mainMenus().UpdateBulletinBoardButton(boardTime);
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
     c.accountPanels().RefreshPrivateChatUser(oldName, 0);

@@ -22,11 +22,11 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/hvClickLabel.h"
 #include "client/parts/AccountPanels.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 #include "platform/TickCount.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -80,7 +80,7 @@ void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral(
 
 namespace {
 double screenScaleOf(const hvPartLinks* c) {
-    return c && c->foundationPart().ScreenScale > 0 ? c->foundationPart().ScreenScale : 1.0;
+    return c && c->formFacts().ScreenScale > 0 ? c->formFacts().ScreenScale : 1.0;
 }
 }  // namespace
 
@@ -249,7 +249,7 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     btOtherUsingAccountExit = makeButton(pOtherUsingAccount, QRect(152, 216, 128, 25));
     connect(btOtherUsingAccountReconnect, &QPushButton::clicked, this, [this] { ReconnectNow(); });
     connect(btOtherUsingAccountExit, &QPushButton::clicked, this, [] {
-        if (MainFormWindow()) foundationPart().Close1Click();
+        if (MainFormWindow()) formFacts().Close1Click();
     });
 
     // pIPLimitIsOver
@@ -657,7 +657,7 @@ void TfAuthorisation::btUserPasswordOKClick() {
     }
     tmRememberPassword->stop();
     close();
-    if (!Accounts.NoProfilePrompt && MainFormWindow()) shellMenuPart().OpenOwnProfileEditor();
+    if (!Accounts.NoProfilePrompt && MainFormWindow()) mainMenus().OpenOwnProfileEditor();
 }
 
 void TfAuthorisation::btIPLimitIsOverSendClick() {
@@ -710,7 +710,7 @@ void TfAuthorisation::ReconnectNow() {
 
 void TfAuthorisation::closeEvent(QCloseEvent* event) {
     if (CloseQuitsProgram) {
-        if (MainFormWindow()) foundationPart().Close1Click();
+        if (MainFormWindow()) formFacts().Close1Click();
         event->accept();
         return;
     }

@@ -25,7 +25,7 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/AccountPanels.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -174,7 +174,7 @@ void TfSetupProfiles::loadGenderPictures()
     // The graphic packs are loaded early in the start-up; without them there is nothing to ask.
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QLabel* const pictures[2] = {im2, if2};
     const char* const names[2] = {"Male", "Female"};
@@ -219,7 +219,7 @@ bool TfSetupProfiles::showPhoto(const QByteArray& photo)
     }
     int w = imPhoto->PictureWidth();
     int h = imPhoto->PictureHeight();
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const QRect client = Panel4->contentsRect();
     if (scale > 1.0 && (w >= 300 || h >= 400)) {
         if (h >= 400) {

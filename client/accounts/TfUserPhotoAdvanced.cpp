@@ -10,7 +10,7 @@
 
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 
 FORM_GLOBAL(TfUserPhotoAdvanced, fUserPhotoAdvanced);
@@ -22,7 +22,7 @@ QImage stretch(const QImage& source, int w, int h)
     return source.scaled(qMax(1, w), qMax(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-double screenScale() { return MainFormWindow() ? foundationPart().ScreenScale : 1.0; }
+double screenScale() { return MainFormWindow() ? formFacts().ScreenScale : 1.0; }
 
 }  // namespace
 

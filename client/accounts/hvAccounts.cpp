@@ -14,10 +14,10 @@
 
 #include <QDir>
 #include <QFile>
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 
 // Accounts is built with the other support objects of the main form, in their fixed order
-// (client/foundation/SupportObjects.cpp).
+// (client/parts/SupportObjects.h).
 bool NewAccountFemale = false;
 bool WasLoggedIn = false;
 

@@ -12,7 +12,7 @@
 #include "platform/TickCount.h"
 
 #include <cstring>
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 
 
 void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)
@@ -39,7 +39,7 @@ void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
 {
     if (!AdminTabsShown || form != fAdminPanel)
         return;
-    fAdminPanel->ShowTabs(shellMenuPart().AdminRightsShown);
+    fAdminPanel->ShowTabs(mainMenus().ShownAdminRights());
     fAdminPanel->UpdateWaitIndicator();
 }
 

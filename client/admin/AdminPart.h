@@ -45,3 +45,6 @@ public:
     ~AdminPart() = default;
 
 };
+
+// The AdminPart of the program's main form (only while it exists).
+AdminPart& adminPart();

@@ -28,7 +28,7 @@
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -50,7 +50,7 @@ constexpr std::array<int, TfAdminPanel::kTabCount> kRequestSubCode{0, -1, 1, 3, 
 double PanelScale() { return AdminScreenScale(); }
 }  // namespace
 
-double AdminScreenScale() { return MainFormWindow() ? foundationPart().ScreenScale : 1.0; }
+double AdminScreenScale() { return MainFormWindow() ? formFacts().ScreenScale : 1.0; }
 
 TfAdminPanel::TfAdminPanel(QWidget* parent) : QWidget(parent)
 {

@@ -25,7 +25,7 @@
 #include "client/contacts/TfUserInfo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -168,7 +168,7 @@ void TfAdminPanel::LoadAccountIcons()
     };
     AccountsModel->SetIcons(icon("Male"), icon("Female"));
     VSTAccountsList->setIconSize(QSize(size, size));
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const double f = scale >= 1 ? (scale - 1) * 0.5 + 1 : 1;
     QFont font = VSTAccountsList->font();
     font.setPointSize(int(size * 0.5 / f + 0.5));
@@ -354,7 +354,7 @@ void TfAdminPanel::miALUserInfoClick()
     const sAccountsListClient& row = AccountsModel->Row(rows.first());
     fUserInfo->Prepare(row.name, row.address);
     if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-        fUserInfo->ShowProfile(foundationPart().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+        fUserInfo->ShowProfile(formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
     else
         connectionPart().SendPacket(212, UserInfoRequestPacket(row.name));
     fUserInfo->show();

@@ -30,7 +30,7 @@
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -589,7 +589,7 @@ void TfAdminPanel::LoadPlayButtonImage()
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play"))), QIcon::Normal);

@@ -18,7 +18,7 @@
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfEditList.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -312,7 +312,7 @@ void TfAdminPanel::LoadForceButtonImages()
         {btUserInGroupDelete, "Delete"},      {btUserInGroupEdit, "Edit"},
     };
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int side = int(32 * scale);
     for (const auto& b : buttons) {
         const QString name = QLatin1String(b.picture);

@@ -20,7 +20,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/mainform/TfOptions.h"
+#include "client/parts/FormWindows.h"
 #include "richview/RichView.h"
 
 namespace {
@@ -91,7 +91,7 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
         // The server keeps earlier channel messages: the settings dialog offers the choice (one
         // built later offers it when built).
         StoredMessagesOffered = true;
-        if (TfOptions* options = fOptions.Made())
+        if (hvSettingsWindow* options = MadeSettingsWindow())
             options->RevealStoredMessagesOption();
         return;
     }

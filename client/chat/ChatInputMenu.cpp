@@ -4,7 +4,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/inputtext/hvSpellCheck.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RichViewEdit.h"
@@ -35,7 +35,7 @@ void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 void ChatPart::LoadSpellDictionaries(const QString& language)
 {
     hvPartLinks& c = links();
-    const QString folder = c.foundationPart().ProgramFolder + QStringLiteral("Spellcheck/");
+    const QString folder = c.formFacts().ProgramFolder + QStringLiteral("Spellcheck/");
     SpellChecker.Clear();
     // The dictionaries are read when the first check needs them (the first word typed into an
     // editor, a suggestion asked for): they take tens of megabytes and a noticeable moment to

@@ -19,7 +19,7 @@
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
@@ -27,7 +27,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -86,8 +86,8 @@ void ChatPart::UpdateChannelNotifiers()
     if (c.messageWindows().IsUnreadChatsLoading())
         return;
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.foundationPart().ProgramFolder;
-    launcher.ChannelToken = c.shellWindowPart().ProgramChannelToken;
+    launcher.ProgramFolder = c.formFacts().ProgramFolder;
+    launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     for (int p = 0; p < ChanVis.Count; ++p) {
         const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
@@ -102,8 +102,8 @@ void ChatPart::UpdateChannelNotifiers()
         int slot = launcher.FindNotifier(custom);
         // (Without the main window's channel a notifier could report nothing back.) Both its
         // windows are the main window: a click switches to the chat there.
-        if (slot < 0 && !c.shellWindowPart().ProgramChannelName.isEmpty())
-            slot = launcher.RunNotifier(s->Caption, custom, c.shellWindowPart().ProgramChannelName, c.shellWindowPart().ProgramChannelName, true);
+        if (slot < 0 && !c.mainWindowShell().ProgramChannelName.isEmpty())
+            slot = launcher.RunNotifier(s->Caption, custom, c.mainWindowShell().ProgramChannelName, c.mainWindowShell().ProgramChannelName, true);
         // No free slot: nothing is started now; the next update tries again.
         if (slot >= 0)
             wanted[size_t(slot)] = true;
@@ -178,12 +178,12 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
         c.languagePart().EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
     if (user < 0 && !HistoryReplayRunning) {
-        c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
+        c.formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
         return;
     }
     const int i = Channels.FindByName(channel);
     if (i >= 0 && !HistoryReplayRunning && Channels.FindMember(i, user) >= 0) {
-        c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
+        c.formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
         return;
     }
     if (!HistoryReplayRunning)
@@ -230,9 +230,9 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 {
     hvPartLinks& c = links();
-    Smilies.ProgramFolder = c.foundationPart().ProgramFolder;
-    Smilies.DataFolder = c.foundationPart().DataFolder;
-    Smilies.HistoryFolder = c.foundationPart().HistoryFolder;
+    Smilies.ProgramFolder = c.formFacts().ProgramFolder;
+    Smilies.DataFolder = c.formFacts().DataFolder;
+    Smilies.HistoryFolder = c.formFacts().HistoryFolder;
     Smilies.FavouritesGroupName = c.languagePart().GetLangString(QStringLiteral("Smilies"), 0);
     Smilies.EnableButtons = [&c] {
         c.shellSkinPart().SetPanelButtonEnabled(6, true);

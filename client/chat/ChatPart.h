@@ -374,3 +374,6 @@ using DragCursorSeam = std::function<int()>;
 void SetDragCursorSeam(DragCursorSeam seam);
 
 }  // namespace testseams
+
+// The ChatPart of the program's main form (only while it exists).
+ChatPart& chatPart();

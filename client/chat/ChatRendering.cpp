@@ -16,7 +16,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -444,7 +444,7 @@ void ChatPart::RenderPictureMessage(const sChatMessage& m)
 
     std::shared_ptr<RVGraphic> graphic;
     if (!m.image.isNull()) {
-        const double scale = c.foundationPart().ScreenScale;
+        const double scale = c.formFacts().ScreenScale;
         if (scale >= 1.5) {
             const QImage big = m.image.scaled(int(m.image.width() * scale + 0.5), int(m.image.height() * scale + 0.5),
                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -460,7 +460,7 @@ void ChatPart::RenderPictureMessage(const sChatMessage& m)
         const QString title = BuildSenderHeader(author, address);
         if (graphic) {
             QImage thumbnail = m.image;
-            const QSize box(int(240 * c.foundationPart().ScreenScale), int(180 * c.foundationPart().ScreenScale));
+            const QSize box(int(240 * c.formFacts().ScreenScale), int(180 * c.formFacts().ScreenScale));
             if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
                 thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             messageWindows().AddPicturePopup(title, GetHeaderStyle(author, address), window,

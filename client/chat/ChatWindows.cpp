@@ -13,7 +13,7 @@
 #include "client/chat/SmiliesPanel.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
@@ -156,7 +156,7 @@ void BindEnvironment(hvPartLinks& c)
     env.MemberCount = [](const QString& name) { return Channels.GetWindowMemberCount(name, Accounts.CurrentLogin); };
     env.PrivateHistoryOn = [&c] { return c.shellSettingsPart().sMainSettings.HistoryUsers; };
     env.OwnLogin = [] { return Accounts.CurrentLogin; };
-    env.HistoryFolder = [&c] { return c.foundationPart().HistoryFolder; };
+    env.HistoryFolder = [&c] { return c.formFacts().HistoryFolder; };
     env.PrivateNotification = [&c] { return c.shellSettingsPart().sMainSettings.TrayPrivateChannelNotification; };
     env.PublicNotification = [&c] { return c.shellSettingsPart().sMainSettings.TrayPublicChannelNotification; };
     env.IndicationChanged = [&c](const QString&, bool isPrivate) {
@@ -352,7 +352,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
             if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
                 s->Input->setFocus();
             else
-                c.foundationPart().ReportModuleError(ErrorModule::MainForm, 11, false);
+                c.formFacts().ReportModuleError(ErrorModule::MainForm, 11, false);
         }
     }
     UpdateTrayUnreadState();
@@ -632,7 +632,7 @@ void ChatPart::InviteToChannel(int channel, const QString& user)
         if (input && input->isVisible() && input->isEnabled())
             input->setFocus();
         else
-            c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 8, false);
+            c.formFacts().ReportModuleError(ErrorModule::InputFocus, 8, false);
     }
 }
 

@@ -12,7 +12,7 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -162,7 +162,7 @@ void hvSmiliesPanel::Build(hvPartLinks& c)
         return;
     }
     Smilies.UpdateFavouritesGroup();
-    const double scale = c.foundationPart().ScreenScale;
+    const double scale = c.formFacts().ScreenScale;
     const int viewHeight = qRound(Smilies.Height * scale);
     const int viewWidth = qRound(Smilies.Width * scale);
     const int left = SmiliesPanelBorders.leftWidth;

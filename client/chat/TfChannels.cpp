@@ -31,7 +31,7 @@
 #include "client/chat/TfChangeTopic.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -192,7 +192,7 @@ TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     header->resizeSection(0, int(100 * scale));
     header->resizeSection(1, int(100 * scale));
     header->resizeSection(2, 260);

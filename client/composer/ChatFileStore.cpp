@@ -26,7 +26,7 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -456,7 +456,7 @@ QString hvComposer::GetReceivedFilesFolder(hvPartLinks& c)
 {
     QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = c.foundationPart().ReceivedFilesFolder;
+        folder = c.formFacts().ReceivedFilesFolder;
     folder = ExpandEnvironmentText(folder);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))

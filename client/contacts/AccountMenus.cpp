@@ -21,9 +21,9 @@
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/text/NameRules.h"
@@ -73,12 +73,12 @@ void EnsureMenus(ContactsPart& part, hvPartLinks& c)
         part.pmAccounts->setObjectName(S("pmAccounts"));
         part.miAccountConfig = part.pmAccounts->addAction(QString());
         part.miAccountConfig->setObjectName(S("miAccountConfig"));
-        QObject::connect(part.miAccountConfig, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miAccountConfigClick(); });
+        QObject::connect(part.miAccountConfig, &QAction::triggered, &c.formWindow(), [&c] { c.mainMenus().miAccountConfigClick(); });
         part.pmAccounts->addSeparator();
         part.miEnter = part.pmAccounts->addAction(QString());
         part.miEnter->setObjectName(S("miEnter"));
-        part.miEnter->setEnabled(c.shellWindowPart().EnterMenuEnabled);
-        QObject::connect(part.miEnter, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miEnterClick(); });
+        part.miEnter->setEnabled(c.mainWindowShell().EnterMenuEnabled);
+        QObject::connect(part.miEnter, &QAction::triggered, &c.formWindow(), [&c] { c.mainMenus().miEnterClick(); });
         part.pmAccounts->addSeparator();
     }
     if (!part.pmStates) {

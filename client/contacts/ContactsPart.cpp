@@ -12,11 +12,11 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/AdminTabs.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -164,12 +164,12 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
 
 void ContactsPart::HandleServerGroups(hvDataGet& data)
 {
-    shellMenuPart().ShowUserGroupsEntries(true);
+    mainMenus().ShowUserGroupsEntries(true);
     UserGroups.ServerLockedNames.reset();
     ServerGroupsMode = data.ReadByte();
     switch (ServerGroupsMode) {
     case 1:
-        if (FileOrFolderExists(foundationPart().DataFolder + QStringLiteral("Config/Groups.ini")))
+        if (FileOrFolderExists(formFacts().DataFolder + QStringLiteral("Config/Groups.ini")))
             return;
         UserGroups.LoadFromPacket(data);
         break;
@@ -177,7 +177,7 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
         UserGroups.MergeFromPacket(data);
         break;
     case 3:
-        shellMenuPart().ShowUserGroupsEntries(false);
+        mainMenus().ShowUserGroupsEntries(false);
         // The server's groups are not the user's to edit: an editor left open would write its
         // working copy over them.
         if (fUserGroupsConfigure.IsVisible())

@@ -167,3 +167,6 @@ private:
     int registeredNamesRemoved = 0;   // the sum of registeredNamesToRemove
     void applyRegisteredNameRemovals();
 };
+
+// The ContactsPart of the program's main form (only while it exists).
+ContactsPart& contactsPart();

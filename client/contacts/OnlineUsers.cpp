@@ -17,7 +17,7 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
@@ -47,7 +47,7 @@ void ContactsPart::RemoveOnlineUser(int i) {
         ChatUsers.RemoveAt(i);
     } catch (...) {
         // The list may no longer match the server's: start over with a fresh connection.
-        foundationPart().ReportModuleError(ErrorModule::UserRemoval, 0, true);
+        formFacts().ReportModuleError(ErrorModule::UserRemoval, 0, true);
         connectionPart().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
@@ -231,7 +231,7 @@ void ContactsPart::HandleUserOffline(hvDataGet& data) {
     if (data.Remaining() > 0) languagePart().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     const int i = ChatUsers.FindByName(name);
     if (i < 0) {
-        foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
+        formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
         return;
     }
     const bool ownSound = shellSoundPart().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
@@ -368,7 +368,7 @@ void ContactsPart::HandleUsersActivity(hvDataGet& data) {
         hvChatUsers::sUsers* user = ChatUsers.At(position);
         if (!user) {
             // A position the list does not have: the batch no longer matches the list.
-            foundationPart().ReportModuleError(ErrorModule::MainForm, 6, true);
+            formFacts().ReportModuleError(ErrorModule::MainForm, 6, true);
             return;
         }
         QString idleText, program;

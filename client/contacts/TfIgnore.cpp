@@ -25,7 +25,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/TfAddUserObject.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/language/LanguagePart.h"
@@ -44,7 +44,7 @@ qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | 
 
 QString soundsFolder()
 {
-    return MainFormWindow() ? foundationPart().DataFolder + QStringLiteral("Config/Sounds/") : QString();
+    return MainFormWindow() ? formFacts().DataFolder + QStringLiteral("Config/Sounds/") : QString();
 }
 
 }  // namespace
@@ -514,7 +514,7 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
     const QString target = baseName + QLatin1Char('.') + GetNormalisedExtension(QFileInfo(path).fileName());
     if (!QFile::copy(path, target)) {
         if (MainFormWindow())
-            foundationPart().ReportModuleError(ErrorModule::SoundInstall, int(QFile(path).error()));
+            formFacts().ReportModuleError(ErrorModule::SoundInstall, int(QFile(path).error()));
         return false;
     }
     return true;

@@ -19,7 +19,7 @@
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
@@ -163,7 +163,7 @@ void TfUserGroupsConfigure::LoadIcons()
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     int rowHeight = side + 2;
     if (side == 32 || scale >= 2.0)
         rowHeight = scale >= 3.0 ? side + 6 : side + 4;
@@ -623,7 +623,7 @@ void TfUserGroupsConfigure::btApplyClick()
             UserGroups.AppendMember(last, NodeName(group->child(i)));
     }
     if (MainFormWindow())
-        UserGroups.SaveToFile(foundationPart().DataFolder + QStringLiteral("Config/Groups.ini"));
+        UserGroups.SaveToFile(formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
     btApply->setEnabled(false);
     IgnoreList.RebuildOfflineList(true);
     if (MainFormWindow())

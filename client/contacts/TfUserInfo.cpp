@@ -21,7 +21,7 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -338,7 +338,7 @@ bool TfUserInfo::ShowPhoto(const QByteArray& photo, bool store)
     }
     int w = PhotoImage->PictureWidth();
     int h = PhotoImage->PictureHeight();
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int border = pPhotoBorders->width() - pPhotoBorders->contentsRect().width();
     if (scale > 1 && (w >= 300 || h >= 400)) {
         if (h >= 400) {

@@ -12,7 +12,7 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/WindowPositions.h"

@@ -12,7 +12,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/SkinSurface.h"
 
@@ -85,7 +85,7 @@ void CreateMainUserList(hvPartLinks& c)
     UsersListMain.SearchEdit = c.shellSkinPart().UserListSearchEdit;
     UsersListMain.SearchTimer = new QTimer(&c.formWindow());
     UsersListMain.OptionsMenu = new QMenu(&c.formWindow());
-    UsersListMain.Options.IniPath = c.foundationPart().DataFolder.isEmpty() ? QString() : c.foundationPart().DataFolder + QStringLiteral("Config/UsersList1.ini");
+    UsersListMain.Options.IniPath = c.formFacts().DataFolder.isEmpty() ? QString() : c.formFacts().DataFolder + QStringLiteral("Config/UsersList1.ini");
     UsersListMain.Setup(1);
     c.shellSkinPart().UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
     // The detached list stays inactive until its window is shown.

@@ -14,7 +14,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
@@ -117,7 +117,7 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     Popup->setDefaultAction(Items[0]);
     // The message, file and call items carry the main window's small pictures; at a larger
     // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
-    if (MainFormWindow() && foundationPart().ScreenScale <= 1.0) {
+    if (MainFormWindow() && formFacts().ScreenScale <= 1.0) {
         const QList<QImage>& images = shellSkinPart().imPopUserList.images;
         const int withImage[3] = {0, 2, 4};
         for (int i = 0; i < 3 && i < images.size(); ++i)
@@ -256,7 +256,7 @@ void hvUserPopupMenu::OnMenuPopup()
                 Items[tag]->setEnabled(true);
         Items[4]->setEnabled(c->mediaLines().FindCallPeerByName(name) < 0);
         Items[2]->setEnabled(!c->transferPart().FileTransferRunning());
-        QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c->foundationPart().ReceivedFilesFolder
+        QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c->formFacts().ReceivedFilesFolder
                                                                              : c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
         folder = ExpandEnvironmentText(folder);
         if (c->shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers)
@@ -424,7 +424,7 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
     }
     if (!changed)
         return;
-    UserGroups.SaveToFile(c->foundationPart().DataFolder + QStringLiteral("Config/Groups.ini"));
+    UserGroups.SaveToFile(c->formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
     IgnoreList.RebuildOfflineList(true);
     c->contactsPart().RefreshUserLists();
 }

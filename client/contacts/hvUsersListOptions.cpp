@@ -14,7 +14,7 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/contacts/TfUsersStat.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -10,7 +10,7 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"
@@ -28,7 +28,7 @@ QColor Colour(const TMemIniFile& ini, const char* section, const char* key, cons
 bool FontInstalled(const QString& name)
 {
     const QStringList installed =
-        MainFormWindow() && !foundationPart().InstalledFonts.isEmpty() ? foundationPart().InstalledFonts : QFontDatabase::families();
+        MainFormWindow() && !formFacts().InstalledFonts.isEmpty() ? formFacts().InstalledFonts : QFontDatabase::families();
     return installed.contains(name, Qt::CaseInsensitive);
 }
 

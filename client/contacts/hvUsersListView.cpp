@@ -19,7 +19,7 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
@@ -621,7 +621,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user || transferPart().FileTransferRunning() || (user->Restrictions & 0x04))
         return;
-    if (!EqualBits6To7(foundationPart().OwnUserFlags, user->UserFlags)) {
+    if (!EqualBits6To7(formFacts().OwnUserFlags, user->UserFlags)) {
         QString text = Lang("MainWindow", 63);
         text.replace(S("%NAME%"), user->Name);
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);

@@ -21,7 +21,7 @@
 #include "client/parts/AdminTabs.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/CompanionPrograms.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
@@ -145,7 +145,7 @@ void ContactsPart::tULExecTimer()
         case 2: {
             if (!user)
                 break;
-            if ((c.foundationPart().OwnUserFlags & 0xC0) != (user->UserFlags & 0xC0)) {
+            if ((c.formFacts().OwnUserFlags & 0xC0) != (user->UserFlags & 0xC0)) {
                 ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), firstName),
                                mbIconInformation, mbButtonsOK);
                 break;
@@ -162,7 +162,7 @@ void ContactsPart::tULExecTimer()
                 const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
                 if (!u)
                     continue;
-                if ((c.foundationPart().OwnUserFlags & 0x30) != (u->UserFlags & 0x30)) {
+                if ((c.formFacts().OwnUserFlags & 0x30) != (u->UserFlags & 0x30)) {
                     ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), name),
                                    mbIconInformation, mbButtonsOK);
                     continue;
@@ -211,7 +211,7 @@ void ContactsPart::tULExecTimer()
                 break;
             fUserInfo->Prepare(firstName, addressText());
             if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-                fUserInfo->ShowProfile(c.foundationPart().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+                fUserInfo->ShowProfile(c.formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
             else
                 c.connectionPart().SendPacket(212, PackStringW8(firstName));
             fUserInfo->show();
@@ -245,7 +245,7 @@ void ContactsPart::tULExecTimer()
             const QString excerpt = ClickedExcerpt.trimmed();
             QString reason;
             if (!fInputBox->Execute(LangString(QStringLiteral("MainWindow"), 61), reason, &c.formWindow(),
-                                    c.foundationPart().DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
+                                    c.formFacts().DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
                 break;
             c.connectionPart().SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
             if (!c.chatLines().CurrentChatWindowName().isEmpty())
@@ -253,7 +253,7 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 20: {
-            QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c.foundationPart().ReceivedFilesFolder
+            QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c.formFacts().ReceivedFilesFolder
                                                                                 : c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
             folder = ExpandEnvironmentText(folder);
             if (c.shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers)
@@ -301,6 +301,6 @@ void ContactsPart::tULExecTimer()
         default: break;
         }
     } catch (const std::exception&) {
-        c.foundationPart().ReportModuleError(ErrorModule::UserListCommand, code);
+        c.formFacts().ReportModuleError(ErrorModule::UserListCommand, code);
     }
 }

@@ -1,5 +1,5 @@
 #include "client/extensions/ExtensionsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/launcher/hvExternalProcesses.h"
@@ -21,8 +21,8 @@ void ExtensionsPart::HandleUpdateNotice(hvDataGet&)
 namespace {
 hvExternalProcesses& Launcher(hvPartLinks& c)
 {
-    ExternalProcesses.ProgramFolder = c.foundationPart().ProgramFolder;
-    ExternalProcesses.HistoryFolder = c.foundationPart().HistoryFolder;
+    ExternalProcesses.ProgramFolder = c.formFacts().ProgramFolder;
+    ExternalProcesses.HistoryFolder = c.formFacts().HistoryFolder;
     ExternalProcesses.LanguageName = c.shellSettingsPart().sMainSettings.Language;
     return ExternalProcesses;
 }

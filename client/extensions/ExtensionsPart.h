@@ -60,3 +60,6 @@ public:
     ~ExtensionsPart() = default;
 
 };
+
+// The ExtensionsPart of the program's main form (only while it exists).
+ExtensionsPart& extensionsPart();

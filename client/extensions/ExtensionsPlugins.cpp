@@ -10,17 +10,17 @@
 #include "client/extensions/PluginHost.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/model/UserRecords.h"
 #include "client/model/hvChatUsers.h"
 #include "client/parts/PluginEvents.h"
-#include "client/mainform/TfOptions.h"
+#include "client/parts/FormWindows.h"
 #include "platform/IniFile.h"
 #include "platform/Library.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -30,9 +30,9 @@ constexpr uint32_t kMaxCallbackInput = 16 * 1024 * 1024;
 
 void WriteStarted(const hvPartLinks& c, const QString& fileName, bool started)
 {
-    if (c.foundationPart().DataFolder.isEmpty())
+    if (c.formFacts().DataFolder.isEmpty())
         return;
-    TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
+    TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Plugins.ini"));
     ini.WriteBool(QStringLiteral("Started"), fileName, started);
     ini.UpdateFile();
 }
@@ -116,7 +116,7 @@ namespace {
 void TakeHost(hvPartLinks& c)
 {
     Plugins.Owner = &c;
-    Plugins.PluginFolder = c.foundationPart().ProgramFolder.isEmpty() ? QString() : c.foundationPart().ProgramFolder + QStringLiteral("Plugins/");
+    Plugins.PluginFolder = c.formFacts().ProgramFolder.isEmpty() ? QString() : c.formFacts().ProgramFolder + QStringLiteral("Plugins/");
 }
 }  // namespace
 
@@ -125,7 +125,7 @@ void ExtensionsPart::NotifyPlugins(PluginEvent event, const QByteArray& data)
     if (Plugins.count == 0 || Plugins.Owner != &links())
         return;
     Plugins.QueueEvent(event, data);
-    PostMessage(&formWindow(), ShellWindowPart::WM_PLUGIN_EVENTS, 0, 0);
+    PostMessage(&formWindow(), hvMainWindowShell::WM_PLUGIN_EVENTS, 0, 0);
 }
 
 bool ExtensionsPart::PluginsLoaded() const
@@ -155,9 +155,9 @@ void ExtensionsPart::StartSavedPlugins()
     if (Plugins.Owner != &links())
         return;
     hvPartLinks& c = links();
-    if (Plugins.count == 0 || c.foundationPart().DataFolder.isEmpty())
+    if (Plugins.count == 0 || c.formFacts().DataFolder.isEmpty())
         return;
-    TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
+    TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Plugins.ini"));
     bool changed = false;
     for (int i = 0; i < int(Plugins.count); ++i) {
         const QString file = Plugins.Slots[size_t(i)].fileName;
@@ -196,7 +196,7 @@ void ExtensionsPart::WMPluginStop(TMessage& message)
     Plugins.StopPlugin(slot);
     // The settings dialog marks the row and its buttons the way its own Stop button does; one not
     // built yet reads the plug-ins' state when it is.
-    if (TfOptions* options = fOptions.Made())
+    if (hvSettingsWindow* options = MadeSettingsWindow())
         options->StopPlugin(slot);
 }
 

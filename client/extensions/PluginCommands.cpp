@@ -26,7 +26,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -308,7 +308,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
     }
     case HV_COMMAND_STOP_ME:
         // The plug-in's own code is running: it is stopped once this call has returned.
-        PostMessage(&c.formWindow(), ShellWindowPart::WM_PLUGIN_STOP, 0, LPARAM(Plugins.Slots[size_t(slot)].key));
+        PostMessage(&c.formWindow(), hvMainWindowShell::WM_PLUGIN_STOP, 0, LPARAM(Plugins.Slots[size_t(slot)].key));
         return;
     default:
         return;

@@ -9,7 +9,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -191,10 +191,10 @@ QByteArray PluginDataAnswer(hvPartLinks& c, int request, hvDataGet& input, bool&
         AppendInt(a, 1);
         break;
     case HV_REQUEST_VERSION:
-        AppendStringW32(a, c.foundationPart().ProgramVersionText);
+        AppendStringW32(a, c.formFacts().ProgramVersionText);
         break;
     case HV_REQUEST_DATA_FOLDER:
-        AppendStringW32(a, c.foundationPart().DataFolder.isEmpty() ? QString() : c.foundationPart().DataFolder + QStringLiteral("PluginsData/"));
+        AppendStringW32(a, c.formFacts().DataFolder.isEmpty() ? QString() : c.formFacts().DataFolder + QStringLiteral("PluginsData/"));
         break;
     default:
         break;

@@ -12,8 +12,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/InputIdle.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/TfAbout.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/FormWindows.h"
+#include "client/parts/TestSeams.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -25,7 +25,7 @@
 #include "platform/TcpClient.h"
 #include "platform/TickCount.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -76,7 +76,7 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     resize(int(390 * scale), int(211 * scale));
     auto* layout = new QVBoxLayout(this);
     lInformation = new QLabel(this);
@@ -157,9 +157,9 @@ void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 QString TfCheckForUpdates::UpdateHost(quint16& port)
 {
     port = CheckPort;
-    if (!MainFormWindow() || foundationPart().DataFolder.isEmpty())
+    if (!MainFormWindow() || formFacts().DataFolder.isEmpty())
         return {};
-    TMemIniFile ini(foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -247,7 +247,7 @@ QByteArray TfCheckForUpdates::CheckRequest() const
 {
     const hvPartLinks& c = MainFormLinks();
     QByteArray p;
-    AppendWord(p, FoundationPart::ClientBuild);
+    AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.loginPart().ServerVersion);
     QByteArray lang = c.shellSettingsPart().sMainSettings.Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
@@ -321,8 +321,8 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
         // The day of the last check counts only once a check got its answer.
         hvPartLinks& c = MainFormLinks();
         c.shellSettingsPart().sMainSettings.CheckForUpdatesLast = checkDay;
-        if (!c.foundationPart().DataFolder.isEmpty()) {
-            TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
+        if (!c.formFacts().DataFolder.isEmpty()) {
+            TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
             WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), checkDay);
             ini.UpdateFile();
         }
@@ -337,7 +337,7 @@ void TfCheckForUpdates::ShowResult()
     hvPartLinks& c = MainFormLinks();
     if (!manualCheck && !serverCheck && !c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled)
         return;
-    const bool overAbout = manualCheck && fAbout.IsVisible();
+    const bool overAbout = manualCheck && AboutWindowShown();
     auto noNewer = [&] {
         AddLine(Answer.SystemLine.isEmpty() ? Text(3) : Answer.SystemLine, false);
         if (overAbout)
@@ -389,8 +389,8 @@ void TfCheckForUpdates::ShowAutoUpdatePanel(bool visible)
 
 void TfCheckForUpdates::tmShowFormCheckForUpdatesTimer()
 {
-    if (manualCheck && fAbout.IsVisible()) {
-        setParent(fAbout.Get(), windowFlags());
+    if (manualCheck && AboutWindowShown()) {
+        setParent(MadeAboutWindow(), windowFlags());
         exec();
         return;
     }

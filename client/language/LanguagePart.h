@@ -74,3 +74,6 @@ public:
 private:
     std::vector<LanguageApplier> appliers_;
 };
+
+// The LanguagePart of the program's main form (only while it exists).
+LanguagePart& languagePart();

@@ -58,23 +58,3 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
                              .arg(message);
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
-
-QString CurrentDataFolder()
-{
-    if (!MainFormWindow() || foundationPart().DataFolder.isEmpty())
-        return QString();
-    QString folder = foundationPart().DataFolder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-double CurrentScreenScale()
-{
-    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
-}
-
-int ScaledPixels(int designPixels)
-{
-    return int(designPixels * CurrentScreenScale());
-}

@@ -34,7 +34,7 @@
 #include "client/foundation/dialogs/TfCustomDialog.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfEditList.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"

@@ -9,6 +9,7 @@
 
 #include "client/shell/ShellCommands.h"
 #include "client/parts/MainMenu.h"
+#include "client/parts/MainMenus.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -20,14 +21,14 @@ class TfChatClient;
 // The main form's members for the main menu, the main window's keyboard shortcuts, the panel
 // commands that follow the server (bulletin board button, activation requests button) and the
 // administrator rights that show or hide the administration entry points.
-class ShellMenuPart : public hvPartLinks, public hvMainMenu {
+class ShellMenuPart : public hvPartLinks, public hvMainMenu, public hvMainMenus {
 public:
     // The main menu pMain, built once; its captions come from the language file.
-    QMenu* BuildMainMenu();
+    QMenu* BuildMainMenu() override;
     // OnPopup of pMain: the skins submenu is rebuilt each time the menu opens.
     void pMainPopup();
     // Pops pMain up at a screen position (buttons 7 and 11 and a right click on the main window).
-    void PopupMainMenu(const QPoint& global);
+    void PopupMainMenu(const QPoint& global) override;
     QMenu* pMain = nullptr;
     QAction* miIgnore = nullptr;
     QAction* miChannelSettings = nullptr;
@@ -56,14 +57,14 @@ public:
     void miMainMenuUserGroupsClick();
     void nAdminPanelClick();
     void N32_2Click();
-    void miMainMenuFilesFolderClick();
-    void miTrayHistoryClick();
+    void miMainMenuFilesFolderClick() override;
+    void miTrayHistoryClick() override;
     void N39Click();
     void Web1Click();
     void N3Click();
-    void miAccountConfigClick();
-    void miEnterClick();
-    void OpenOwnProfileEditor();
+    void miAccountConfigClick() override;
+    void miEnterClick() override;
+    void OpenOwnProfileEditor() override;
     // The maker's web site; the skins pages live under it.
     QString HomePageAddress = QStringLiteral("https://halvenor.org/");
 
@@ -78,7 +79,7 @@ public:
     // The contact-group editor's entry points, the main menu's item and the settings dialog's
     // button: offered by every contact-group packet of the server, withdrawn when the server
     // imposes its groups (mode 3). The menu, built later, takes the state when it is built.
-    void ShowUserGroupsEntries(bool shown);
+    void ShowUserGroupsEntries(bool shown) override;
     bool UserGroupsEntriesShown = true;
     // A settings dialog built after the server's choices takes them.
     void ApplyShellStateToLateForm(QWidget* form);
@@ -91,6 +92,7 @@ public:
     bool BoardNewPosts = false;
     // What the last rights word shows and enables.
     sAdminRightsView AdminRightsShown;
+    const sAdminRightsView& ShownAdminRights() const override { return AdminRightsShown; }
     // Set when the user opened the detached user list with its button.
     bool UsersStatOpenedByUser = false;
 
@@ -111,3 +113,6 @@ using ForegroundSeam = std::function<bool()>;
 void SetForegroundSeam(ForegroundSeam seam);
 
 }  // namespace testseams
+
+// The ShellMenuPart of the program's main form (only while it exists).
+ShellMenuPart& shellMenuPart();

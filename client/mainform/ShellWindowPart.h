@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include "client/parts/MainWindow.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -19,21 +20,9 @@ struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellWindowPart : public hvPartLinks, public hvMainWindow {
+class ShellWindowPart : public hvPartLinks, public hvMainWindow, public hvMainWindowShell {
 public:
-    // Window messages of the main window.
-    static constexpr quint32 WM_MOVE = 0x0003;
-    static constexpr quint32 WM_DRAWITEM = 0x002B;
-    static constexpr quint32 WM_POWERBROADCAST = 0x0218;
-    static constexpr quint32 WM_RESTORE_INSTANCE = 0x8000;
-    static constexpr quint32 WM_PLUGIN_EVENTS = 0x800F;
-    static constexpr quint32 WM_PLUGIN_STOP = 0x8010;
-    static constexpr quint32 WM_RELAYOUT = 0x8047;
-    static constexpr quint32 WM_TRAY_CALLBACK = 0x8064;
-    // Codes of the notification programs' copy-data messages.
-    static constexpr quint32 CD_NOTIFIER_STARTED = 0x6D3CC8;
-    static constexpr quint32 CD_NOTIFIER_CLICKED = 0x6D3CC9;
-    static constexpr quint32 CD_NOTIFIER_CLOSED = 0x6D3CCA;
+    // The window messages and copy-data codes of the main window are hvMainWindowShell's.
 
     // Sees every message of the main window first (copy data from the notification programs),
     // then hands it to the form's message map.
@@ -48,7 +37,7 @@ public:
     void WMRelayout(TMessage& message);
     void WMPowerBroadcast(TMessage& message);
 
-    void RestoreFromTray();
+    void RestoreFromTray() override;
     void ShowTaskbarButton();
     void FormShow();
     void FormHide();
@@ -81,8 +70,6 @@ public:
     bool OpenProgramChannel();
     void CloseProgramChannel();
     hvProgramChannelServer* ProgramChannel() const { return programChannel.get(); }
-    QString ProgramChannelName;
-    QByteArray ProgramChannelToken;
 
     // Notification clicks by kind.
     void NotifierMessageClicked(quint32 messageId);
@@ -91,9 +78,8 @@ public:
     void NotifierFilesClicked();
 
     // The tray icon (created on first use; a desktop without a tray just never shows it).
-    void EnsureTrayIcon();
+    void EnsureTrayIcon() override;
     void RemoveTrayIcon();
-    QSystemTrayIcon* MainTrayIcon = nullptr;
     // Operation 0 adds the icon, 1 shows the current state (the offline look while TrayOffline
     // is set) and the tip, 2 deletes it. True when the icon is there afterwards (after delete:
     // when it is gone).
@@ -103,7 +89,7 @@ public:
     // menu) and its exit item.
     // The exit button of the main panel and the exit item; hidden while the server forbids
     // leaving the client (ShellSettingsPart::ExitHidden).
-    void SetExitItemsVisible(bool visible);
+    void SetExitItemsVisible(bool visible) override;
 
     // Own administrator rights (server command 39): stored in the saved-accounts store, then
     // the menu items and administration tabs they open.
@@ -111,8 +97,7 @@ public:
     // Main menu items that follow the login state: the log-in item miEnter of the account menu
     // is off while the server makes the login name from its template. The menu, built later,
     // takes the state when it is built.
-    void SetEnterMenuEnabled(bool enabled);
-    bool EnterMenuEnabled = true;
+    void SetEnterMenuEnabled(bool enabled) override;
 
     // Placement of the main window: restored on every show, recorded after moves and resizes
     // once placed (slot 1 of the window records).
@@ -132,3 +117,6 @@ private:
     std::unique_ptr<ShellWindowTimers> shellTimers;
     bool destroyed = false;
 };
+
+// The ShellWindowPart of the program's main form (only while it exists).
+ShellWindowPart& shellWindowPart();

@@ -3,7 +3,7 @@
 #include "platform/FontConfigWarmUp.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"

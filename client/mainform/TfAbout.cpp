@@ -1,4 +1,5 @@
 #include "client/mainform/TfAbout.h"
+#include "client/parts/FormWindows.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -13,6 +14,14 @@
 #include "client/shell/ShellSettingsPart.h"
 
 FORM_GLOBAL(TfAbout, fAbout);
+
+namespace {
+// The features ask for the about window through client/parts/FormWindows.h.
+const bool aboutWindowNamed = [] {
+    SetAboutWindowSource([]() -> QWidget* { return fAbout.MadeWidget(); });
+    return true;
+}();
+}  // namespace
 
 namespace {
 const char* const HomePage = "https://halvenor.example/";

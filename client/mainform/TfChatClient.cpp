@@ -20,7 +20,17 @@
 #include "client/transfer/TransferPart.h"
 
 TfChatClient* fChatClient = nullptr;
-const hvPartSet* hvPartLinks::Making = nullptr;
+
+namespace {
+// The accessors of client/parts/MainForm.h answer with whatever form fChatClient holds (tests
+// point it at forms of their own): the main form's library names that variable to them before
+// main() runs.
+const bool mainFormSourceSet = [] {
+    SetMainFormSource({[]() -> QMainWindow* { return fChatClient; },
+                       []() -> hvPartLinks* { return fChatClient; }});
+    return true;
+}();
+}  // namespace
 
 namespace {
 // Points the parts made meanwhile at one main form's set, and forgets it afterwards.
@@ -41,6 +51,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         const MakingParts making(&links_);
         foundation_.reset(new FoundationPart);
         links_.foundation = foundation_.get();
+        links_.facts = foundation_.get();
         protocol_.reset(new ProtocolPart);
         links_.connection = protocol_.get();
         links_.session = protocol_.get();
@@ -66,6 +77,8 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.panelButtons = shell_.get();
         links_.trayIcon = shell_.get();
         links_.mainSettings = shell_.get();
+        links_.mainWindowShell = shell_.get();
+        links_.mainMenus = shell_.get();
         chat_.reset(new ChatPart);
         links_.chat = chat_.get();
         links_.chatLines = chat_.get();
@@ -163,37 +176,3 @@ void TfChatClient::closeEvent(QCloseEvent* e)
         e->ignore();
 }
 
-#define HV_PART_OF_MAIN_FORM(Type, name) \
-    Type& name() { return fChatClient->name(); }
-HV_PART_OF_MAIN_FORM(FoundationPart, foundationPart)
-HV_PART_OF_MAIN_FORM(ConnectionPart, connectionPart)
-HV_PART_OF_MAIN_FORM(SessionPart, sessionPart)
-HV_PART_OF_MAIN_FORM(LoginPart, loginPart)
-HV_PART_OF_MAIN_FORM(AccountsPart, accountsPart)
-HV_PART_OF_MAIN_FORM(LanguagePart, languagePart)
-HV_PART_OF_MAIN_FORM(ShellWindowPart, shellWindowPart)
-HV_PART_OF_MAIN_FORM(ShellSettingsPart, shellSettingsPart)
-HV_PART_OF_MAIN_FORM(ShellSkinPart, shellSkinPart)
-HV_PART_OF_MAIN_FORM(ShellTrayPart, shellTrayPart)
-HV_PART_OF_MAIN_FORM(ShellSoundPart, shellSoundPart)
-HV_PART_OF_MAIN_FORM(ShellMenuPart, shellMenuPart)
-HV_PART_OF_MAIN_FORM(ChatPart, chatPart)
-HV_PART_OF_MAIN_FORM(ContactsPart, contactsPart)
-HV_PART_OF_MAIN_FORM(MessagesPart, messagesPart)
-HV_PART_OF_MAIN_FORM(TransferPart, transferPart)
-HV_PART_OF_MAIN_FORM(MediaPart, mediaPart)
-HV_PART_OF_MAIN_FORM(AdminPart, adminPart)
-HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
-#undef HV_PART_OF_MAIN_FORM
-
-hvChatLines& chatLines() { return chatPart(); }
-hvMediaLines& mediaLines() { return mediaPart(); }
-hvChatRendering& chatRendering() { return chatPart(); }
-hvAccountPanels& accountPanels() { return contactsPart(); }
-hvMessageWindows& messageWindows() { return messagesPart(); }
-hvCompanionPrograms& companionPrograms() { return extensionsPart(); }
-hvTransferWindow& transferWindow() { return transferPart(); }
-
-QMainWindow* MainFormWindow() { return fChatClient; }
-hvPartLinks& MainFormLinks() { return *fChatClient; }
-hvPartLinks* MainFormPartLinks() { return fChatClient; }

@@ -63,6 +63,16 @@
 #include "client/shell/hvGraphics.h"
 
 FORM_GLOBAL(TfOptions, fOptions);
+
+namespace {
+// The features reach the settings dialog through client/parts/FormWindows.h.
+const bool settingsWindowNamed = [] {
+    SetSettingsWindowSource([](bool build) -> hvSettingsWindow* { return build ? static_cast<TfOptions*>(fOptions) : fOptions.Made(); });
+    return true;
+}();
+}  // namespace
+
+QString TfOptions::ServerAddressText() const { return cbeServerNewAddressPort->currentText(); }
 bool TfOptions::OptionsFilling = false;
 
 namespace {

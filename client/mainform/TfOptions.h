@@ -10,6 +10,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/OptionsPages.h"
+#include "client/parts/FormWindows.h"
 
 class QCheckBox;
 class QComboBox;
@@ -56,7 +57,7 @@ const QList<sOptionBinding>& OptionBindings();
 using sOptionsPluginRow = sPluginSlotInfo;
 
 // The settings dialog. One instance, built the first time it is used and kept until exit.
-class TfOptions : public QDialog {
+class TfOptions : public QDialog, public hvSettingsWindow {
     Q_OBJECT
 public:
     explicit TfOptions(QWidget* parent = nullptr);
@@ -65,18 +66,18 @@ public:
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
     // Enables every control that enforced settings can lock.
-    void EnableAllSettings();
+    void EnableAllSettings() override;
     // Disables the controls the server's enforced settings locked (the session keeps their
     // names) and shows the enforced values in them at once, so that an open dialog cannot
     // store the value the user had there before the lock.
-    void ApplyServerLocks();
+    void ApplyServerLocks() override;
     // The server announced stored channel messages: the box for them becomes visible.
-    void RevealStoredMessagesOption();
+    void RevealStoredMessagesOption() override;
     // The server's feature flags: the address lock (bit 0x80 of the first byte) and the
     // password mode of screen access (bit 0x20 of the second byte).
     void ApplyServerFlags(uint8_t flags1, uint8_t flags2);
     // The connection ended: the address box is free again.
-    void UnlockServerAddress();
+    void UnlockServerAddress() override;
 
     // Opens the contact-group editor; the server's contact-group packets enable and disable it.
     QPushButton* btOpenGroupsConfigure = nullptr;
@@ -102,7 +103,7 @@ public:
     void AddRecentServerAddress(const QString& address);
     void SaveServerList();
     void RefreshPluginButtons();
-    void StopPlugin(int slot);
+    void StopPlugin(int slot) override;
     // Shows `Plugins` in the list and the tree (the page's node only while one is known).
     void ShowPluginRows();
     void SelectPage(int page);
@@ -120,7 +121,7 @@ public:
     void cbSkinScaleChange();
     void cbSoundsDClick();
     // The tray switched every sound on or off: the sounds page shows it, so that Apply keeps it.
-    void ShowSoundsSwitch(bool soundsOn);
+    void ShowSoundsSwitch(bool soundsOn) override;
     void cbProxyEnabledClick();
     void cbDesktopAccessModeChange();
     void cbeServerNewAddressPortChange();
@@ -151,6 +152,7 @@ public:
     QPushButton* btApply = nullptr;
     QPushButton* btDefaults = nullptr;
     QComboBox* cbeServerNewAddressPort = nullptr;
+    QString ServerAddressText() const override;
     QPushButton* btChangeServerAddress = nullptr;
     QComboBox* cbLang = nullptr;
     QCheckBox* cbProxyEnabled = nullptr;

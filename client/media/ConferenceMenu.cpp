@@ -7,7 +7,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -330,7 +330,7 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
         HotkeyDialog dialog(&c.formWindow(), [this](int key) { return HotkeyDialogShortCut(key); });
         dialog.setObjectName(QStringLiteral("HotkeyDialog"));
         dialog.setWindowTitle(c.formWindow().windowTitle());
-        const double scale = c.foundationPart().ScreenScale;
+        const double scale = c.formFacts().ScreenScale;
         dialog.setFixedSize(int(600 * scale), int(100 * scale));
         auto* label = new QLabel(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 125), &dialog);
         label->setAlignment(Qt::AlignCenter);

@@ -10,7 +10,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
@@ -123,8 +123,8 @@ void MediaPart::CreateConferenceControls()
         if (!c.shellSkinPart().pChatWindow)
             return;
     }
-    const int B = c.foundationPart().ConferenceButtonSize;
-    const double scale = c.foundationPart().ScreenScale;
+    const int B = c.formFacts().ConferenceButtonSize;
+    const double scale = c.formFacts().ScreenScale;
     auto* panel = new MediaPicture(c.shellSkinPart().pChatWindow);
     panel->setObjectName(QStringLiteral("sbVideoConferenceSpeaker"));
     panel->hide();
@@ -247,8 +247,8 @@ void MediaPart::UpdateConferencePanel()
     if (c.shellSkinPart().pChatWindow && panel->width() != c.shellSkinPart().pChatWindow->width())
         panel->resize(c.shellSkinPart().pChatWindow->width(), panel->height());
     const int W = panel->width();
-    const int B = c.foundationPart().ConferenceButtonSize;
-    const double scale = c.foundationPart().ScreenScale;
+    const int B = c.formFacts().ConferenceButtonSize;
+    const double scale = c.formFacts().ScreenScale;
     const quint16 f = sVideoConfSettings.flags;
     const bool has04 = f & ConfFlagSpeakerPlace, has08 = f & ConfFlagSpeakerPicture, has20 = f & ConfFlagEveryoneSound;
     const bool speaking = ch->ConferenceSpeaking;
@@ -385,8 +385,8 @@ void MediaPart::UpdateSpeakButtonEnabled()
 void MediaPart::SpeakerPanelLimits(int& lower, int& upper) const
 {
     const hvPartLinks& c = links();
-    const double scale = c.foundationPart().ScreenScale;
-    const int H = btVideoConferenceStartRecord ? btVideoConferenceStartRecord->height() : c.foundationPart().ConferenceButtonSize;
+    const double scale = c.formFacts().ScreenScale;
+    const int H = btVideoConferenceStartRecord ? btVideoConferenceStartRecord->height() : c.formFacts().ConferenceButtonSize;
     upper = int(sVideoConfSettings.speakerHeight * scale + 24 + H);
     upper = std::max(upper, int(scale * 360 + 24 + H));
     lower = int(scale * 60 + 24 + H);
@@ -501,7 +501,7 @@ void MediaPart::DrawConferenceSoundLevel(int level)
     hvPartLinks& c = links();
     if (!imSoundLevel)
         return;
-    const int B = c.foundationPart().ConferenceButtonSize;
+    const int B = c.formFacts().ConferenceButtonSize;
     const int half = B / 2;
     if (SoundLevelPoints.size() != half + 1)
         SoundLevelPoints = QList<int>(half + 1, half);

@@ -8,7 +8,7 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/LoginPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -269,9 +269,9 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
     {
         const double s = std::clamp(picture.width() / 560.0, 0.5, 1.6);
         const int margin = int(8 * s);
-        const int base = c.foundationPart().ConferenceOverlayFontSize;
+        const int base = c.formFacts().ConferenceOverlayFontSize;
         const int points = std::max({1, base, int(base * s)});
-        QFont font(c.foundationPart().ConferenceOverlayFontName);
+        QFont font(c.formFacts().ConferenceOverlayFontName);
         font.setPixelSize(int(points * 96 / 72.0 + 0.5));
         const QFontMetrics fm(font);
         QString name = user;

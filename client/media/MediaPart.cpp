@@ -1,7 +1,7 @@
 #include "client/media/MediaPart.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
@@ -90,7 +90,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
     if (!user)
         return;
     // Clients of the other kind (voice and video bits of the flags) do not call each other.
-    if ((foundationPart().OwnUserFlags & 0x30) != (user->UserFlags & 0x30))
+    if ((formFacts().OwnUserFlags & 0x30) != (user->UserFlags & 0x30))
         return;
     if (sub == 0) {
         // A call that rings here: the call window takes it (and is built for it).

@@ -300,3 +300,6 @@ private:
     sScreenSharingState& screenState();
     std::unique_ptr<sScreenSharingState> screenSharing;
 };
+
+// The MediaPart of the program's main form (only while it exists).
+MediaPart& mediaPart();

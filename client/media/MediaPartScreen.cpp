@@ -11,7 +11,7 @@
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvUserListVideo.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "platform/ClipboardWatch.h"
 #include "platform/WorkerThread.h"
 

@@ -5,12 +5,12 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/mainform/hvApplication.h"
+#include "client/parts/ApplicationState.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -63,7 +63,7 @@ constexpr uint32_t kRelayFallbackMs = 3500;
 
 double remoteScale()
 {
-    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
 }
 
 int scaledPixels(int pixels)
@@ -1023,7 +1023,7 @@ void TfVideo::PlaceRemoteWindow(QWidget* window)
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (place.NoSavedPlace) {
         // The default place becomes the remembered one.
-        const TRect stored = defaultRemoteRect(area, MainFormWindow() ? foundationPart().ScreenScale : 1.0);
+        const TRect stored = defaultRemoteRect(area, MainFormWindow() ? formFacts().ScreenScale : 1.0);
         place.Left = stored.Left;
         place.Top = stored.Top;
         place.Right = stored.Right;

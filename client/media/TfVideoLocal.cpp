@@ -6,7 +6,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/language/LanguagePart.h"
@@ -50,12 +50,12 @@ constexpr uint32_t kDoublePressMs = 700;
 
 int buttonSize()
 {
-    return MainFormWindow() ? foundationPart().ConferenceButtonSize : 48;
+    return MainFormWindow() ? formFacts().ConferenceButtonSize : 48;
 }
 
 double screenScale()
 {
-    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
 }
 
 QToolButton* makeButton(QWidget* parent, const char* name)

@@ -2,7 +2,7 @@
 
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -53,7 +53,7 @@ QString viewerText(int n)
 
 int byScale(int size)
 {
-    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     return int(size * s);
 }
 
@@ -337,7 +337,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.LayoutLabel->setPalette(navy);
     r.LayoutLabel->adjustSize();
     r.LayoutLabel->move(r.PasswordEdit->x(), r.PasswordEdit->y() + r.PasswordEdit->height() + byScale(7)
-                                                 + int(12.5 * (foundationPart().ScreenScale)) - r.LayoutLabel->height() / 2);
+                                                 + int(12.5 * (formFacts().ScreenScale)) - r.LayoutLabel->height() / 2);
     r.OkButton = new QPushButton(LangString(QStringLiteral("Buttons"), 3), r.PasswordPanel);
     r.OkButton->setObjectName(QStringLiteral("btPasswordOK"));
     r.OkButton->setGeometry(r.PasswordEdit->x() + r.PasswordEdit->width() - byScale(75),

@@ -7,11 +7,11 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/media/RemoteInput.h"
@@ -342,7 +342,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     r = sScreenRequestObject();
     r.ViewerName = name;
 
-    const double s = c.foundationPart().ScreenScale;
+    const double s = c.formFacts().ScreenScale;
     auto* w = new TfScreenRequest(&c.formWindow());
     r.Window = w;
     w->Tag = index;
@@ -673,17 +673,17 @@ void hvScreenStreamSend::SyncNotifiers()
         return;
     hvPartLinks& c = MainFormLinks();
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.foundationPart().ProgramFolder;
-    launcher.ChannelToken = c.shellWindowPart().ProgramChannelToken;
+    launcher.ProgramFolder = c.formFacts().ProgramFolder;
+    launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     for (int i = 0; i < count; ++i) {
         const sScreenRequestObject& r = requests[size_t(i)];
         const QByteArray custom = notifier::ScreenRequestCustomData(r.ViewerName);
         int slot = launcher.FindNotifier(custom);
         // Without the main window's channel a notifier could report nothing back.
-        if (slot < 0 && !c.shellWindowPart().ProgramChannelName.isEmpty())
+        if (slot < 0 && !c.mainWindowShell().ProgramChannelName.isEmpty())
             slot = launcher.RunNotifier(r.ViewerName, custom, r.Window ? r.Window->objectName() : QString(),
-                                        c.shellWindowPart().ProgramChannelName, true);
+                                        c.mainWindowShell().ProgramChannelName, true);
         if (slot >= 0)
             wanted[size_t(slot)] = true;
     }

@@ -8,7 +8,7 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
@@ -98,7 +98,7 @@ QWidget* hvUserListVideo::content() const { return TileArea ? TileArea->widget()
 void hvUserListVideo::Clear()
 {
     if (MainFormWindow())
-        Scale = foundationPart().ScreenScale;
+        Scale = formFacts().ScreenScale;
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();

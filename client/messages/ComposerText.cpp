@@ -2,7 +2,7 @@
 
 #include "client/composer/InputTextTools.h"
 #include "client/composer/hvComposer.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/composer/ChatPictures.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -81,4 +81,4 @@ QString composerLang(const char* section, int index)
     return MainFormWindow() ? languagePart().GetLangString(QLatin1String(section), index) : QString();
 }
 
-int composerScaled(int value) { return int(value * (MainFormWindow() ? foundationPart().ScreenScale : 1.0)); }
+int composerScaled(int value) { return int(value * (MainFormWindow() ? formFacts().ScreenScale : 1.0)); }

@@ -3,13 +3,13 @@
 #include "client/parts/MainMenu.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/model/UserRecords.h"
@@ -20,7 +20,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChatUsers.h"
 #include "client/launcher/hvExternalProcesses.h"
-#include "client/mainform/hvApplication.h"
+#include "client/parts/ApplicationState.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -122,8 +122,8 @@ void MessagesPart::UpdateMessageNotifiers()
 {
     hvPartLinks& c = links();
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.foundationPart().ProgramFolder;
-    launcher.ChannelToken = c.shellWindowPart().ProgramChannelToken;
+    launcher.ProgramFolder = c.formFacts().ProgramFolder;
+    launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.shellSettingsPart().sMainSettings.MessageNotificationCount));
     for (int i = first; i < ReceivedMessages.Count; ++i) {
@@ -134,12 +134,12 @@ void MessagesPart::UpdateMessageNotifiers()
         if (slot >= 0) {
             if (launcher.NotifierFlashing(slot) != unread)
                 launcher.SetNotifierFlashing(slot, unread);
-        } else if (!c.shellWindowPart().ProgramChannelName.isEmpty()) {
+        } else if (!c.mainWindowShell().ProgramChannelName.isEmpty()) {
             // (Without the main window's channel a notifier could report nothing back.)
             const QString caption =
                 c.languagePart().GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
             slot = launcher.RunNotifier(caption, custom, fMessages.Get() ? fMessages->objectName() : QString(),
-                                        c.shellWindowPart().ProgramChannelName, unread);
+                                        c.mainWindowShell().ProgramChannelName, unread);
         }
         // No free slot: nothing is started now; the next update tries again.
         if (slot >= 0)

@@ -74,3 +74,6 @@ public:
     ~MessagesPart() = default;
 
 };
+
+// The MessagesPart of the program's main form (only while it exists).
+MessagesPart& messagesPart();

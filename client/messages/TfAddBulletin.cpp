@@ -8,7 +8,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -417,7 +417,7 @@ void TfAddBulletin::placeAnswerBoxes()
     QWidget* inner = contentOf(sbVotingVariants);
     const int width = qMax(50, sbVotingVariants->viewport()->width());
     const int height = AnswerBoxes[0] ? AnswerBoxes[0]->sizeHint().height() : 20;
-    const int step = height + int(3 * (MainFormWindow() ? foundationPart().ScreenScale : 1.0));
+    const int step = height + int(3 * (MainFormWindow() ? formFacts().ScreenScale : 1.0));
     int last = 0;
     for (int i = 0; i < BoardPollSlots; ++i) {
         if (!AnswerBoxes[size_t(i)])
@@ -496,7 +496,7 @@ void TfAddBulletin::ShowPictures()
         delete w;
     PictureControls.clear();
     QWidget* inner = contentOf(sbPictures);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int width = qMax(100, sbPictures->viewport()->width());
     int top = int(7 * scale);
     for (int i = 0; i < Pictures.size(); ++i) {
@@ -602,7 +602,7 @@ void TfAddBulletin::ShowFiles()
         delete w;
     FileControls.clear();
     QWidget* inner = contentOf(sbFiles);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int width = qMax(120, sbFiles->viewport()->width() - int(14 * scale));
     const int rowHeight = int(40 * scale), gap = int(7 * scale);
     int top = gap;

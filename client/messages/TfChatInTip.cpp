@@ -1,7 +1,7 @@
 #include "client/messages/TfChatInTip.h"
 
 #include "client/parts/ChatRendering.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -119,7 +119,7 @@ void TfChatInTip::SetTitle(const QString& title, int titleStyle)
 
 void TfChatInTip::LayoutPopup()
 {
-    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int limit = int(400 * s);
     const int border = 1;
     RichView* view = rvTrayPopupMessage;

@@ -9,7 +9,7 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -59,7 +59,7 @@ QString forumRawText(const QByteArray& bytes)
 
 double forumScale()
 {
-    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
 }
 
 }  // namespace

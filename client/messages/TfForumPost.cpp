@@ -16,7 +16,7 @@
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -59,7 +59,7 @@ void TfForum::DrawStoredPost(bool showResults)
     hvBoardPostView& v = PostView;
     v.OwnLogin = Accounts.CurrentLogin;
     v.Moderator = (Accounts.Rights & 0x08) != 0;
-    v.Scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    v.Scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     v.Lang = [](const QString& section, int n) {
         return MainFormWindow() ? languagePart().GetLangString(section, n) : QString();
     };

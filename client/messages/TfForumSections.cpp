@@ -3,8 +3,8 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/mainform/FoundationPart.h"
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/FormFacts.h"
+#include "client/parts/MainMenus.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -93,7 +93,7 @@ void TfForum::ShowSections(hvDataGet& data)
         return;
     }
     rvForumWindow->SetDocVAlign(RVDocVAlign::Top);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int hundred = int(100 * scale);
     auto table = std::make_unique<RVTable>(n + 1, 3);
     table->Color = Qt::white;
@@ -174,7 +174,7 @@ void TfForum::ShowSections(hvDataGet& data)
 
     SetVisitTimes(true, 0, greatestPost, greatestComment);
     if (MainFormWindow())
-        shellMenuPart().UpdateBulletinBoardButton(greatestPost);
+        mainMenus().UpdateBulletinBoardButton(greatestPost);
 }
 
 void TfForum::ShowSectionPosts(hvDataGet& data)
@@ -189,7 +189,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     pButtons->setVisible(data.ReadByte() == 0);
     const int m = data.ReadWord();
 
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const QFontMetrics metrics(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
@@ -309,7 +309,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
     if (MainFormWindow())
-        shellMenuPart().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
+        mainMenus().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
         rvForumWindow->SetExactVScrollPos(SavedScrollPosition);

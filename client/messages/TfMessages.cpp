@@ -18,14 +18,14 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/text/TextFormat.h"
@@ -306,7 +306,7 @@ void TfMessages::ShowCurrent()
     lbSenderName->setPalette(palette);
     const QString icon = !u ? QStringLiteral("User") : u->Female ? QStringLiteral("Female") : QStringLiteral("Male");
     const QImage& picture = MainGraphics.GetPng(QStringLiteral("UserIcons"), icon);
-    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     if (!picture.isNull())
         imSenderIcon->setPixmap(QPixmap::fromImage(picture.scaled(int(16 * s), int(16 * s), Qt::KeepAspectRatio,
                                                                   Qt::SmoothTransformation)));
@@ -377,7 +377,7 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
     QImage image;
     if (!DecodePicture(jpeg, "JPEG", image, false))
         return;
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     std::shared_ptr<RVGraphic> graphic;
     if (scale >= 1.5) {
         StretchBitmapInPlace(image, int(image.width() * scale + 0.5), int(image.height() * scale + 0.5), 2);
@@ -446,7 +446,7 @@ QByteArray TfMessages::GetSenderAddress() const
 
 void TfMessages::LayoutHeader()
 {
-    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int m = int(7 * s);
     const int icon = int(16 * s);
     const int labelHeight = lbSenderName->sizeHint().height();
@@ -615,7 +615,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
         c.connectionPart().SendPacket(246, p);
     }
     c.chatLines().SwitchChatWindow(QLatin1Char('&') + sender, true);
-    c.shellWindowPart().RestoreFromTray();
+    c.mainWindowShell().RestoreFromTray();
     CloseCurrentMessage(false);
 }
 
@@ -827,7 +827,7 @@ void TfMessages::placeOnFirstShow()
     // The work area of the monitor that shows the main window.
     QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     QRect r;
     if (place.NoSavedPlace) {
         r = FirstPlacement(area, nullptr, scale);

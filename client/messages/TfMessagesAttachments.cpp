@@ -7,7 +7,7 @@
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -89,7 +89,7 @@ void TfMessages::BuildAttachmentRows()
     const int current = ReceivedMessages.Current;
     if (current >= 0 && current < ReceivedMessages.Count) {
         const hvMesVis::sMessageVisual& r = ReceivedMessages.At(current);
-        const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+        const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
         for (int i = 0; i < r.FileCount; ++i) {
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {

@@ -3,7 +3,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/IgnoreRulesAndGroups.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -162,7 +162,7 @@ TfSendMesChoseUsers::TfSendMesChoseUsers(QWidget* parent) : QDialog(parent)
             UpdateButtons();
     };
 
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     resize(int(297 * scale), int(511 * scale));
     setMinimumSize(int(313 * scale), int(313 * scale));
     LoadIcons();
@@ -190,7 +190,7 @@ void TfSendMesChoseUsers::LoadIcons()
             shellSettingsPart().sMainSettings.UserListItemSize = 0;
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    const double dpi = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double dpi = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     int height = size + 2;
     if (size == 32 || dpi >= 2)
         height = dpi >= 3 ? size + 6 : size + 4;

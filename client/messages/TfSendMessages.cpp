@@ -10,10 +10,10 @@
 #include "client/chat/files/VclTime.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/contacts/UserMenu.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -528,7 +528,7 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
         DraftHistory.Current = currentBefore;
         LoadDraft();
         if (MainFormWindow())
-            foundationPart().ReportModuleError(ErrorModule::MessageStart, 3);
+            formFacts().ReportModuleError(ErrorModule::MessageStart, 3);
         return false;
     }
 }
@@ -765,7 +765,7 @@ void TfSendMessages::placeOnFirstShow()
     // The work area of the monitor that holds the window.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     if (!place.Loaded || place.Placed) {
         // No store was read (or another composer used it this run): keep the size, centre it.
         const QRect size(0, 0, width(), height());

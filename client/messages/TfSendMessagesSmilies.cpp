@@ -7,9 +7,9 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -155,7 +155,7 @@ void TfSendMessages::BuildSmiliesPanel()
         buildSmiliesPanel();
     } catch (const std::exception&) {
         if (MainFormWindow())
-            foundationPart().ReportModuleError(ErrorModule::EmoticonPanel, 0);
+            formFacts().ReportModuleError(ErrorModule::EmoticonPanel, 0);
     }
 }
 
@@ -233,7 +233,7 @@ void TfSendMessages::InsertSmilie(int index)
 bool TfSendMessages::LoadSmiliesPanelSkin(const QString& path)
 {
     if (MainFormWindow())
-        ComposerSmiliesTabs.installedFonts = foundationPart().InstalledFonts;
+        ComposerSmiliesTabs.installedFonts = formFacts().InstalledFonts;
     ComposerSmiliesTabs.SystemText = [](int n) { return composerLang("System", n); };
     if (!ComposerSmiliesTabs.LoadFromSkin(path + QStringLiteral("SmiliesPanel/Buttons/")))
         return false;

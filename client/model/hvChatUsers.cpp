@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-// ChatUsers is built with the other support objects of the main form, in their fixed order
-// (client/foundation/SupportObjects.cpp).
+// ChatUsers is built with the other support objects of the program, in their fixed order
+// (client/parts/SupportObjects.h).
 
 QString UserAddressText(const QByteArray& bytes) {
     if (bytes.size() != 4) return QStringLiteral("N/A");

@@ -8,6 +8,8 @@
 // below.
 
 #include <QMainWindow>
+
+#include "client/parts/MainForm.h"
 class hvMessageWindow;
 class FoundationPart;
 class ConnectionPart;
@@ -46,6 +48,9 @@ class hvUserLists;
 class hvAccountPanels;
 class hvMessageWindows;
 class hvCompanionPrograms;
+class hvFormFacts;
+class hvMainWindowShell;
+class hvMainMenus;
 
 class hvPartLinks;
 
@@ -55,6 +60,8 @@ struct hvPartSet {
     QMainWindow* window = nullptr;
     hvMessageWindow* messageWindow = nullptr;
     FoundationPart* foundation = nullptr;
+    // The foundation as the features read its facts.
+    hvFormFacts* facts = nullptr;
     ConnectionPart* connection = nullptr;
     SessionPart* session = nullptr;
     LoginPart* login = nullptr;
@@ -104,11 +111,17 @@ struct hvPartSet {
     hvAccountPanels* accountPanels = nullptr;
     hvMessageWindows* messageWindows = nullptr;
     hvCompanionPrograms* companionPrograms = nullptr;
+    // The main window's tray, program channel and menus as the features ask of them.
+    hvMainWindowShell* mainWindowShell = nullptr;
+    hvMainMenus* mainMenus = nullptr;
 };
 
 class hvPartLinks {
 public:
     FoundationPart& foundationPart() const { return *set_->foundation; }
+    hvFormFacts& formFacts() const { return *set_->facts; }
+    hvMainWindowShell& mainWindowShell() const { return *set_->mainWindowShell; }
+    hvMainMenus& mainMenus() const { return *set_->mainMenus; }
     ConnectionPart& connectionPart() const { return *set_->connection; }
     SessionPart& sessionPart() const { return *set_->session; }
     LoginPart& loginPart() const { return *set_->login; }
@@ -163,29 +176,5 @@ private:
     const hvPartSet* set_;
 };
 
-// The parts of the program's main form (the one MainFormWindow() names); only valid while it exists.
-FoundationPart& foundationPart();
-ConnectionPart& connectionPart();
+// The session part of the program's main form (only while it exists).
 SessionPart& sessionPart();
-LoginPart& loginPart();
-AccountsPart& accountsPart();
-LanguagePart& languagePart();
-ShellWindowPart& shellWindowPart();
-ShellSettingsPart& shellSettingsPart();
-ShellSkinPart& shellSkinPart();
-ShellTrayPart& shellTrayPart();
-ShellSoundPart& shellSoundPart();
-ShellMenuPart& shellMenuPart();
-ChatPart& chatPart();
-ContactsPart& contactsPart();
-MessagesPart& messagesPart();
-TransferPart& transferPart();
-MediaPart& mediaPart();
-AdminPart& adminPart();
-ExtensionsPart& extensionsPart();
-// The program's main form as a window; nullptr before it is made and after it is gone.
-QMainWindow* MainFormWindow();
-// The links of the program's main form (only while it exists).
-hvPartLinks& MainFormLinks();
-// The same, or nullptr while there is no main form.
-hvPartLinks* MainFormPartLinks();

@@ -2,7 +2,7 @@
 // flags and the public key of the key exchange.
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/AccountPanels.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
@@ -26,8 +26,8 @@ void ConnectionPart::SendHello()
                            QStringLiteral("error"));
     }
     QByteArray packet;
-    AppendWord(packet, foundationPart().ClientBuild);
-    AppendByte(packet, foundationPart().OwnUserFlags);
+    AppendWord(packet, formFacts().ClientBuild);
+    AppendByte(packet, formFacts().OwnUserFlags);
     AppendByte(packet, flags);
     AppendStringA16(packet, key);
     SendPacket(244, packet);

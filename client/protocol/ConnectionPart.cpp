@@ -1,9 +1,9 @@
 #include "client/protocol/ConnectionPart.h"
 
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
-#include "client/mainform/hvApplication.h"
+#include "client/parts/ApplicationState.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
@@ -51,12 +51,12 @@ void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QStrin
 
 void ConnectionPart::ModuleError(ErrorModule module, int code)
 {
-    foundationPart().ReportModuleError(module, code, true);
+    formFacts().ReportModuleError(module, code, true);
 }
 
 void ConnectionPart::ConnectionTerminate()
 {
-    foundationPart().StartupFailed = true;
+    formFacts().StartupFailed = true;
     Application.Terminate();
 }
 

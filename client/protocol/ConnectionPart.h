@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "client/mainform/ErrorModule.h"
+#include "client/parts/ErrorModule.h"
 #include "client/protocol/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>
@@ -189,3 +189,6 @@ private:
     std::unique_ptr<hvInstanceMutex> instanceMutex;
     std::unique_ptr<hvFileLock> DataFolderLock;
 };
+
+// The ConnectionPart of the program's main form (only while it exists).
+ConnectionPart& connectionPart();

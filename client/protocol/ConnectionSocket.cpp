@@ -4,7 +4,7 @@
 #include "client/parts/MainWindow.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -57,7 +57,7 @@ bool ConnectionPart::RefuseSecondInstance()
         return false;
     }
     instanceMutex.reset();
-    const QString build = QString::number(foundationPart().ClientBuild);
+    const QString build = QString::number(formFacts().ClientBuild);
     formWindow().setWindowTitle(QStringLiteral("Halvenor ") + build.left(1) + QLatin1Char('.') + build.mid(1, 2)
                             + QStringLiteral(" (c)"));
     hvInstanceMutex::AskOwnerToRestore(name);
@@ -67,7 +67,7 @@ bool ConnectionPart::RefuseSecondInstance()
 
 bool ConnectionPart::CheckDataFolderLock()
 {
-    const QString folder = foundationPart().DataFolder;
+    const QString folder = formFacts().DataFolder;
     if (folder.isEmpty())
         return false;
     const QString path = folder + QStringLiteral("access.hvch");
@@ -106,7 +106,7 @@ void ConnectionPart::Connect()
     ProxyReplyBuffer.clear();
 
     if (FirstConnect) {
-        if (!foundationPart().StartupOptions.contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
+        if (!formFacts().StartupOptions.contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
             return;
         if (!CheckDataFolderLock()) {
             const QString question = LangText(QStringLiteral("System"), 51);

@@ -57,3 +57,6 @@ private:
     void LoginWithTemplateName(const QString& name);
     void AcceptWithServerPassword(const QString& password, bool reloadStores);
 };
+
+// The LoginPart of the program's main form (only while it exists).
+LoginPart& loginPart();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 // CryptClient is built with the other support objects of the main form, in their fixed order
-// (client/foundation/SupportObjects.cpp).
+// (client/parts/SupportObjects.h).
 
 namespace {
 

@@ -8,20 +8,20 @@
 #include <cmath>
 
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/EnforcedSettings.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/SettingDescriptors.h"
-#include "client/mainform/TfOptions.h"
+#include "client/parts/FormWindows.h"
 
 #include <QAction>
 
@@ -74,7 +74,7 @@ bool Take(T& field, T value) {
 // The menu items that change the same settings as locked controls follow the locks.
 void ApplyMenuLocks(hvPartLinks& c, const EnforcedSettingsState& state) {
     if (c.shellTrayPart().miTrayAutoLoadWithWindows)
-        c.shellTrayPart().miTrayAutoLoadWithWindows->setEnabled(!c.foundationPart().PortableMode && !state.IsLocked(QStringLiteral("miTrayAutoLoadWithWindows")));
+        c.shellTrayPart().miTrayAutoLoadWithWindows->setEnabled(!c.formFacts().PortableMode && !state.IsLocked(QStringLiteral("miTrayAutoLoadWithWindows")));
     if (c.shellTrayPart().N14) c.shellTrayPart().N14->setEnabled(!state.IsLocked(QStringLiteral("N14")));
     if (c.shellTrayPart().N7) c.shellTrayPart().N7->setEnabled(!state.IsLocked(QStringLiteral("N7")));
 }
@@ -91,10 +91,10 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     state.ResolutionFixed = state.FrameRateFixed = state.QualityFixed = false;
     EnforcedSettingsApplied = true;
     // A settings dialog not built yet takes the locks when it is built.
-    if (TfOptions* options = fOptions.Made()) options->EnableAllSettings();
+    if (hvSettingsWindow* options = MadeSettingsWindow()) options->EnableAllSettings();
     userLists().EnableUserListOptionItems();
     ExitHidden = false;
-    shellWindowPart().SetExitItemsVisible(true);
+    mainWindowShell().SetExitItemsVisible(true);
     ApplyMenuLocks(links(), state);
     mediaLines().ApplyEnforcedCallSettings(false, false);
 
@@ -130,7 +130,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
         switch (d->enforced) {
         case EnforcedRule::Plain:
             if (d->type == SettingType::Switch) {
-                if (d->lockedOutInPortableMode && foundationPart().PortableMode) break;
+                if (d->lockedOutInPortableMode && formFacts().PortableMode) break;
                 // The value as the server sent it is compared with the setting as 0 or 1, so any
                 // value other than 0 and 1 is a change (and leads to saving) even when the switch
                 // stays on.
@@ -232,7 +232,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
 
     ApplyMenuLocks(links(), state);
     // The settings dialog locks the controls and shows the enforced values at once, also while open.
-    if (TfOptions* options = fOptions.Made()) options->ApplyServerLocks();
+    if (hvSettingsWindow* options = MadeSettingsWindow()) options->ApplyServerLocks();
     // A running call takes the imposed video and voice settings at once; the call settings dialog
     // locks its controls.
     mediaLines().ApplyEnforcedCallSettings((marks & MarkVideo) != 0, (marks & MarkAudio) != 0);
@@ -240,14 +240,14 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     // Without the exit byte the changes are in force but not written.
     if (cut || data.Remaining() <= 0) return;
     ExitHidden = data.ReadByte() != 0;
-    shellWindowPart().SetExitItemsVisible(!ExitHidden);
+    mainWindowShell().SetExitItemsVisible(!ExitHidden);
 
     if (marks & MarkMain) {
         ++state.MainSettingsSaves;
         shellSettingsPart().SaveMainSettings();
         if (marks & MarkNetwork) {
             ++state.NetworkSettingsSaves;
-            const QString folder = foundationPart().DataFolder;
+            const QString folder = formFacts().DataFolder;
             if (!folder.isEmpty()) shellSettingsPart().SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
         }
     }

@@ -12,7 +12,7 @@
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -135,7 +135,7 @@ void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
 
 void ShellSkinPart::LoadAdvObjects(int first) {
     BannerRow& row = Banners();
-    const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
+    const QString folder = CacheFolderFor(row, formFacts().DataFolder);
     for (int i = first; i < row.BannerCount; ++i) {
         sAdvObject& object = row.Objects[i];
         const QString fileName = BannerCacheFileName(object.Key);
@@ -176,7 +176,7 @@ void ShellSkinPart::HandleBannerData(hvDataGet& data) {
         connectionPart().SendPacket(kBannerDataRequest, request);
         return;
     }
-    const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
+    const QString folder = CacheFolderFor(row, formFacts().DataFolder);
     const QString fileName = BannerCacheFileName(object.Key);
     if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
         if (hvReplaceFile(folder + fileName, object.Data)) TrimBannerCache(folder, fileName);

@@ -12,13 +12,13 @@
 #include <QTimer>
 
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
-#include "client/mainform/hvApplication.h"
+#include "client/parts/FormFacts.h"
+#include "client/parts/ApplicationState.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/shell/AutostartEntry.h"
 #include "client/shell/ClientOptionFlags.h"
 #include <QAction>
@@ -89,14 +89,14 @@ void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
     dialog->UpdateProxyPanel();
 }
 
-double ScaleOf(const hvPartLinks& c) { return c.foundationPart().ScreenScale > 0.0 ? c.foundationPart().ScreenScale : 1.0; }
+double ScaleOf(const hvPartLinks& c) { return c.formFacts().ScreenScale > 0.0 ? c.formFacts().ScreenScale : 1.0; }
 
 }  // namespace
 
 QString ShellSettingsPart::ConfigPath(const char* fileName) const
 {
     // Without a data folder nothing is read or written (never a file beside the working folder).
-    const QString folder = WithSlash(foundationPart().DataFolder);
+    const QString folder = WithSlash(formFacts().DataFolder);
     if (folder.isEmpty())
         return QString();
     return folder + QStringLiteral("Config/") + QString::fromLatin1(fileName);
@@ -118,9 +118,9 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
 {
     TMemIniFile ini(path);
     MainSettingsEnvironment env;
-    env.PortableMode = foundationPart().PortableMode;
+    env.PortableMode = formFacts().PortableMode;
     env.ScreenScale = ScaleOf(links());
-    env.VersionText = foundationPart().ProgramVersionText;
+    env.VersionText = formFacts().ProgramVersionText;
     env.DefaultLanguage = DefaultLanguage;
     env.DefaultSkinName = DefaultSkinName();
     env.Today = TodayDayNumber();
@@ -288,12 +288,12 @@ void ShellSettingsPart::UpdateAutostart()
 {
     if (shellTrayPart().miTrayAutoLoadWithWindows)
         shellTrayPart().miTrayAutoLoadWithWindows->setChecked(sMainSettings.AutoLoad);
-    if (!sMainSettings.Registry || foundationPart().PortableMode)
+    if (!sMainSettings.Registry || formFacts().PortableMode)
         return;
-    const AutostartEntry entry = ComposeAutostartEntry(foundationPart().StartupOptions);
+    const AutostartEntry entry = ComposeAutostartEntry(formFacts().StartupOptions);
     // Failures are not reported; the menu check mark still shows the setting.
     if (sMainSettings.AutoLoad)
-        WriteAutostartEntry(entry.ValueName, (foundationPart().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : foundationPart().ProgramFile), entry.Arguments);
+        WriteAutostartEntry(entry.ValueName, (formFacts().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : formFacts().ProgramFile), entry.Arguments);
     else
         DeleteAutostartEntry(entry.ValueName);
 }

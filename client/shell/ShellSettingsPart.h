@@ -79,3 +79,6 @@ private:
     std::unique_ptr<QTimer> splitSaveTimer_;
     std::unique_ptr<EnforcedSettingsState> enforcedState;
 };
+
+// The ShellSettingsPart of the program's main form (only while it exists).
+ShellSettingsPart& shellSettingsPart();

@@ -8,13 +8,13 @@
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/mainform/hvApplication.h"
+#include "client/parts/ApplicationState.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"
@@ -135,7 +135,7 @@ QString ShellSkinPart::GetSkinScaleSuffix(int scale) const
 {
     switch (scale) {
     case 0: {
-        const double s = foundationPart().ScreenScale;
+        const double s = formFacts().ScreenScale;
         if (s > 1.75)
             return S("_225");
         if (s > 1.25)
@@ -167,7 +167,7 @@ bool ShellSkinPart::MatchSkinScale(QString& name, int scale) const
 void ShellSkinPart::ListSkins(int scale, QStringList& list)
 {
     list.clear();
-    const QString folder = foundationPart().ProgramFolder + S("Skins/");
+    const QString folder = formFacts().ProgramFolder + S("Skins/");
     const QDir dir(folder);
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     auto addUnique = [&list](const QString& name) {
@@ -208,7 +208,7 @@ QString ShellSkinPart::skinRoot(const QString& name) const
     hvPartLinks& c = links();
     const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().sMainSettings.SkinScale);
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
-    return c.foundationPart().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
+    return c.formFacts().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
 }
 
 void ShellSkinPart::StartSkinPrefetch() { SkinPrefetch::Start(skinRoot(S(";std"))); }
@@ -218,7 +218,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
     hvPartLinks& c = links();
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
     const QString root = skinRoot(name);
-    if (OpenSkinStore(c.foundationPart().ProgramFolder, root) && LoadAndApplySkin(root)) {
+    if (OpenSkinStore(c.formFacts().ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
         AppliedSkinRoot = root;
         UserListWidth = c.shellSettingsPart().PanelSizeUserList;
@@ -238,7 +238,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
     ShowMessageBox(text, mbIconError, mbButtonsOK);
     const QString fallback = DefaultSkinName();
     if (name == fallback || (name == QLatin1String(";std") && c.shellSettingsPart().sMainSettings.CurrentSkin == fallback)) {
-        c.foundationPart().StartupFailed = true;
+        c.formFacts().StartupFailed = true;
         Application.Terminate();
         return;
     }
@@ -251,7 +251,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     const bool first = !SkinApplied;
     const bool oldSystemFrame = MainGraphics.SystemFrame;
     SkinSurface* surface = EnsureMainSurface();
-    MainGraphics.installedFonts = c.foundationPart().InstalledFonts;
+    MainGraphics.installedFonts = c.formFacts().InstalledFonts;
     if (!MainGraphics.LoadSkin(skinRoot))
         return false;
     // A skin shows every button it has pictures for.
@@ -262,7 +262,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     const QString skinFolder = GetLastPathPart(trimmed);
     // The emoticon panel's tabs and frame must load with the skin; the panel itself comes with the
     // chat windows.
-    BtSmilies.installedFonts = c.foundationPart().InstalledFonts;
+    BtSmilies.installedFonts = c.formFacts().InstalledFonts;
     if (!BtSmilies.LoadFromSkin(skinRoot + S("SmiliesPanel/Buttons/")))
         return false;
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
@@ -412,7 +412,7 @@ void ShellSkinPart::SetSkinActiveLook(quint8 active)
 
 void ShellSkinPart::LoadGraphicPacks()
 {
-    MainGraphics.LoadGraphicPacks(foundationPart().ProgramFolder);
+    MainGraphics.LoadGraphicPacks(formFacts().ProgramFolder);
     // Every window carries the program's icon: the pack's first online tray icon.
     for (int i = 0; i < MainGraphics.objectCount; ++i) {
         const hvGraphics::sGraphicsObject& o = MainGraphics.objects[i];
@@ -538,8 +538,8 @@ void ShellSkinPart::CreatePanelButtons()
         MainGraphics.buttons[n].image->hide();
     HideIdlePanelButtons();
     // The main menu and the window's shortcuts come with the buttons that pop the menu up.
-    c.shellMenuPart().BuildMainMenu();
-    c.foundationPart().EnterStartupStage(824);
+    c.mainMenus().BuildMainMenu();
+    c.formFacts().EnterStartupStage(824);
 }
 
 void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled)
@@ -585,7 +585,7 @@ void ShellSkinPart::CreateImageLists()
     fill(ilVideoConferenceButtons, 38, 38, true, S("VideoConference"),
          {S("Disconnect"), S("DesktopStart"), S("DesktopStop"), S("FullScreen"), S("Devices")});
     fill(ilVideoConferenceButtonsMini, 48, 20, true, S("VideoConference"), {S("SpeakerStart"), S("SpeakerStop")});
-    const double scale = c.foundationPart().ScreenScale;
+    const double scale = c.formFacts().ScreenScale;
     const QString size = scale >= 1.75 ? S("32") : scale >= 1.5 ? S("24") : S("16");
     const QImage& first = MainGraphics.GetIcon(S("StateIcons"), size + S("_0"));
     QStringList states;
@@ -859,7 +859,7 @@ QRect ShellSkinPart::firstPlacement() const
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = links().foundationPart().ScreenScale;
+    const double scale = links().formFacts().ScreenScale;
     QRect rect(0, 0, int(770 * scale), int(470 * scale));
     rect.moveCenter(area.center());
     return fitInto(rect, area);
@@ -909,7 +909,7 @@ void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
     hvPartLinks& c = links();
     c.chatLines().ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
-        c.shellMenuPart().PopupMainMenu(QCursor::pos());
+        c.mainMenus().PopupMainMenu(QCursor::pos());
         return;
     }
     if (button != Qt::LeftButton || MainGraphics.SystemFrame || !SkinApplied)

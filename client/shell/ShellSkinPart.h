@@ -158,3 +158,6 @@ private:
     std::unique_ptr<QTimer> resizeTimer_;
     std::unique_ptr<BannerRow> bannerRow;
 };
+
+// The ShellSkinPart of the program's main form (only while it exists).
+ShellSkinPart& shellSkinPart();

@@ -2,11 +2,11 @@
 #include "client/parts/UserListOptions.h"
 #include "client/parts/OwnAccount.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/SoundPlayback.h"
-#include "client/mainform/TfOptions.h"
+#include "client/parts/FormWindows.h"
 #include "platform/TickCount.h"
 
 #include <QFileInfo>
@@ -39,9 +39,9 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
             return;
         LastActivationSoundTick = now;
     }
-    if (kind < 0 || kind >= c.foundationPart().EventSoundPaths.size())
+    if (kind < 0 || kind >= c.formFacts().EventSoundPaths.size())
         return;
-    soundplayback::PlayWav(c.foundationPart().EventSoundPaths[kind]);
+    soundplayback::PlayWav(c.formFacts().EventSoundPaths[kind]);
 }
 
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
@@ -52,7 +52,7 @@ bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& addre
     const QString base = c.userLists().UserSoundName(userName, address, slot);
     if (base.isEmpty())
         return false;
-    const QString folder = c.foundationPart().DataFolder + QStringLiteral("Config/Sounds/");
+    const QString folder = c.formFacts().DataFolder + QStringLiteral("Config/Sounds/");
     for (const char* ext : {".wav", ".mp3"}) {
         const QString path = folder + base + QLatin1String(ext);
         if (QFileInfo(path).isFile()) {
@@ -87,7 +87,7 @@ void ShellSoundPart::N14Click()
     hvPartLinks& c = links();
     c.shellSettingsPart().sMainSettings.Sounds = !c.shellSettingsPart().sMainSettings.Sounds;
     // A settings dialog shows the switch from the settings whenever it opens.
-    if (TfOptions* options = fOptions.Made())
+    if (hvSettingsWindow* options = MadeSettingsWindow())
         options->ShowSoundsSwitch(c.shellSettingsPart().sMainSettings.Sounds);
     c.shellSettingsPart().SaveMainSettings();
     if (!c.shellSettingsPart().sMainSettings.Sounds)

@@ -24,3 +24,6 @@ public:
     ~ShellSoundPart();
 
 };
+
+// The ShellSoundPart of the program's main form (only while it exists).
+ShellSoundPart& shellSoundPart();

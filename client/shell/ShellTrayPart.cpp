@@ -1,12 +1,12 @@
 #include "client/shell/ShellTrayPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/mainform/ShellMenuPart.h"
+#include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/WindowMessages.h"
 
@@ -37,8 +37,8 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
     hvPartLinks& c = links();
     if (operation == 0 || operation == 2) {
         if (operation == 0)
-            c.shellWindowPart().EnsureTrayIcon();
-        return c.shellWindowPart().MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
+            c.mainWindowShell().EnsureTrayIcon();
+        return c.mainWindowShell().MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
     }
     const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
     QString name;
@@ -72,7 +72,7 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
         TrayIconShown = choose ? name : QString();
     TrayTipShown = TrayTip.left(TrayTipLimit);
     ++TrayModifyCount;
-    QSystemTrayIcon* tray = c.shellWindowPart().MainTrayIcon;
+    QSystemTrayIcon* tray = c.mainWindowShell().MainTrayIcon;
     if (!tray)
         return false;
     if (name != QLatin1String("?")) {
@@ -139,7 +139,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         if (!TrayFrontAtMouseMove || TrayNotifyState != 0) {
             if (c.shellSettingsPart().sMainSettings.SwitchChannels)
                 SwitchToUnreadWindow();
-            c.shellWindowPart().RestoreFromTray();
+            c.mainWindowShell().RestoreFromTray();
             TrayFrontAtMouseMove = true;
         } else {
             c.formWindow().close();
@@ -161,7 +161,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         front->activateWindow();
         // Some trays open the icon's menu themselves before they report the button; the menu
         // then stays where they put it.
-        QMenu* menu = c.shellWindowPart().MainTrayIcon ? c.shellWindowPart().MainTrayIcon->contextMenu() : nullptr;
+        QMenu* menu = c.mainWindowShell().MainTrayIcon ? c.mainWindowShell().MainTrayIcon->contextMenu() : nullptr;
         if (menu && !menu->isVisible())
             menu->popup(QCursor::pos());
         break;
@@ -203,12 +203,12 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     miTrayFilesFolder = item(QStringLiteral("miTrayFilesFolder"), caption("MainWindow", 132, "Received files"), false);
     miTrayHistory = item(QStringLiteral("miTrayHistory"), caption("MainWindow", 133, "History"), false);
     // Both share the main menu's handlers.
-    QObject::connect(miTrayFilesFolder, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miMainMenuFilesFolderClick(); });
-    QObject::connect(miTrayHistory, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miTrayHistoryClick(); });
+    QObject::connect(miTrayFilesFolder, &QAction::triggered, &c.formWindow(), [&c] { c.mainMenus().miMainMenuFilesFolderClick(); });
+    QObject::connect(miTrayHistory, &QAction::triggered, &c.formWindow(), [&c] { c.mainMenus().miTrayHistoryClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N34"));
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
     // A portable copy never registers itself with the desktop session.
-    miTrayAutoLoadWithWindows->setEnabled(!c.foundationPart().PortableMode);
+    miTrayAutoLoadWithWindows->setEnabled(!c.formFacts().PortableMode);
     miTrayAutoLoadWithWindows->setChecked(c.shellSettingsPart().sMainSettings.AutoLoad);
     QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c.formWindow(), [this] { shellSettingsPart().miTrayAutoLoadWithWindowsClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
@@ -224,6 +224,6 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
     Close1->setVisible(!c.shellSettingsPart().ExitHidden);
-    QObject::connect(Close1, &QAction::triggered, &c.formWindow(), [this] { foundationPart().Close1Click(); });
+    QObject::connect(Close1, &QAction::triggered, &c.formWindow(), [this] { formFacts().Close1Click(); });
     return pmTray;
 }

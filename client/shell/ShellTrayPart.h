@@ -60,3 +60,6 @@ public:
 private:
     std::unique_ptr<QTimer> flashTimer_;
 };
+
+// The ShellTrayPart of the program's main form (only while it exists).
+ShellTrayPart& shellTrayPart();

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/language/LanguagePart.h"
-#include "client/mainform/TfOptions.h"
+#include "client/parts/FormWindows.h"
 
 FORM_GLOBAL(TfChangeAddressWarningDialog, fChangeAddressWarningDialog);
 
@@ -94,8 +94,8 @@ void TfChangeAddressWarningDialog::btUnlockClick()
     // The button is usable only after the countdown.
     if (!btUnlock->isEnabled() || Countdown > 0)
         return;
-    if (fOptions.Get())
-        fOptions->UnlockServerAddress();
+    if (hvSettingsWindow* options = SettingsWindow())
+        options->UnlockServerAddress();
     btCloseClick();
 }
 

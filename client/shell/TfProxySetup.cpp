@@ -14,7 +14,7 @@
 
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/language/LanguagePart.h"
-#include "client/mainform/TfOptions.h"
+#include "client/parts/FormWindows.h"
 
 FORM_GLOBAL(TfProxySetup, fProxySetup);
 
@@ -156,8 +156,9 @@ void TfProxySetup::btOKClick()
 {
     const QString address = Address();
     // A proxy at the server's own address would only loop back to the server.
-    if (fOptions.Get() && !address.isEmpty()
-        && address.toLower() == fOptions->cbeServerNewAddressPort->currentText().trimmed().toLower()) {
+    hvSettingsWindow* options = SettingsWindow();
+    if (options && !address.isEmpty()
+        && address.toLower() == options->ServerAddressText().trimmed().toLower()) {
         ShowMessageBox(LangString(QStringLiteral("FirstStart"), 11), mbIconWarning, mbButtonsOK);
         return;
     }

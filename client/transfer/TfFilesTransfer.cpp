@@ -23,13 +23,13 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/mainform/ShellWindowPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/BitHelpers.h"
@@ -211,8 +211,8 @@ QByteArray transferNotifierData()
 hvExternalProcesses& transferLauncher()
 {
     if (MainFormWindow()) {
-        ExternalProcesses.ProgramFolder = foundationPart().ProgramFolder;
-        ExternalProcesses.ChannelToken = shellWindowPart().ProgramChannelToken;
+        ExternalProcesses.ProgramFolder = formFacts().ProgramFolder;
+        ExternalProcesses.ChannelToken = mainWindowShell().ProgramChannelToken;
     }
     return ExternalProcesses;
 }
@@ -225,9 +225,9 @@ void TfFilesTransfer::StartNotifier(bool flash)
     const QByteArray custom = transferNotifierData();
     if (launcher.FindNotifier(custom) >= 0) {
         StopNotifierFlashing();
-    } else if (MainFormWindow() && !shellWindowPart().ProgramChannelName.isEmpty()) {
+    } else if (MainFormWindow() && !mainWindowShell().ProgramChannelName.isEmpty()) {
         // (Without the main window's channel the notifier could report nothing back.)
-        launcher.RunNotifier(windowTitle(), custom, objectName(), shellWindowPart().ProgramChannelName, flash);
+        launcher.RunNotifier(windowTitle(), custom, objectName(), mainWindowShell().ProgramChannelName, flash);
     }
     if (!flash) {
         show();
@@ -494,7 +494,7 @@ int TfFilesTransfer::PeerVersion(const QString& name) const
 bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return u && MainFormWindow() && EqualBits6To7(foundationPart().OwnUserFlags, u->UserFlags);
+    return u && MainFormWindow() && EqualBits6To7(formFacts().OwnUserFlags, u->UserFlags);
 }
 
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
@@ -517,7 +517,7 @@ QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
         return QString();
     QString folder = shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = foundationPart().ReceivedFilesFolder;
+        folder = formFacts().ReceivedFilesFolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

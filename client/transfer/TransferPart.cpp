@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/BitHelpers.h"
@@ -48,7 +48,7 @@ void TransferPart::StartFileTransferTo(const QString& name)
     if (!fFilesTransfer.Get() || !fChoseFiles.Get() || FileTransferRunning())
         return;
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
-    if (!u || !EqualBits6To7(foundationPart().OwnUserFlags, u->UserFlags))
+    if (!u || !EqualBits6To7(formFacts().OwnUserFlags, u->UserFlags))
         return;
     fFilesTransfer->PrepareSending(name);
     fFilesTransfer->StartNotifier(false);

@@ -39,3 +39,6 @@ public:
     ~TransferPart() = default;
 
 };
+
+// The TransferPart of the program's main form (only while it exists).
+TransferPart& transferPart();

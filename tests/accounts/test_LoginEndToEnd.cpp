@@ -17,7 +17,7 @@
 #include "client/mainform/ProgramEntry.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/mainform/TfChatClient.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -14,7 +14,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/extensions/TfCheckForUpdates.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"

@@ -11,7 +11,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/mainform/TfChatClient.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -5,7 +5,7 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/foundation/dialogs/TfEditList.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/messages/TfMessages.h"
 

@@ -1,5 +1,5 @@
 // The main form's start-up stages run for real on a private program and data folder.
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "tests/mainform/StartupTestSupport.h"
 
 #include <QCoreApplication>

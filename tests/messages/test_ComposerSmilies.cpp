@@ -10,7 +10,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/shell/SkinImage.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "richview/RichView.h"
 
 #include <QScrollBar>

@@ -9,7 +9,7 @@
 #include <QScreen>
 
 #include "client/inputtext/hvPopupMenuInputText.h"
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
 #include "client/parts/ChatLines.h"

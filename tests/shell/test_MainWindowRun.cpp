@@ -14,7 +14,7 @@
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/mainform/FormCreation.h"
 #include "client/mainform/ProgramEntry.h"
 #include "client/mainform/TfChatClient.h"

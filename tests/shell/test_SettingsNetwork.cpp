@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "client/mainform/TfChatClient.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/shell/NetworkSettings.h"
 #include "platform/IniFile.h"

@@ -24,7 +24,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "platform/IniFile.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"

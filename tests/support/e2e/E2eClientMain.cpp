@@ -25,7 +25,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -31,7 +31,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/text/PackedMessageText.h"

@@ -15,7 +15,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 #include "client/mainform/ProgramEntry.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"

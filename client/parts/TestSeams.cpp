@@ -1,4 +1,4 @@
-#include "client/mainform/TestSeams.h"
+#include "client/parts/TestSeams.h"
 
 #include <QDate>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "client/mainform/ErrorModule.h"
+#include "client/parts/ErrorModule.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "client/mainform/TfFirstStart.h"
+#include "client/shell/TfFirstStart.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,10 +16,10 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/mainform/hvApplication.h"
+#include "client/parts/ApplicationState.h"
 
 FORM_GLOBAL(TfFirstStart, fFirstStart);
 bool FirstStartAccepted = false;
@@ -54,7 +54,7 @@ void storeNetworkSettings(hvPartLinks& c, const QString& server, const QString& 
     }
 }
 
-void markStartupFailed(hvPartLinks& c) { c.foundationPart().StartupFailed = true; }
+void markStartupFailed(hvPartLinks& c) { c.formFacts().StartupFailed = true; }
 }  // namespace
 
 TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {

@@ -1,0 +1,23 @@
+#pragma once
+
+// The program's main form as code outside the parts reaches it: its window and its part links.
+// The main form names itself here (SetMainFormSource) so that the features, which link only the
+// libraries below them, find it without linking it.
+
+class QMainWindow;
+class hvPartLinks;
+
+// The program's main form as a window; nullptr before it is made and after it is gone.
+QMainWindow* MainFormWindow();
+// The links of the program's main form (only while it exists).
+hvPartLinks& MainFormLinks();
+// The same, or nullptr while there is no main form.
+hvPartLinks* MainFormPartLinks();
+
+// Where the accessors above find the program's main form: the main form's library answers with
+// the form it holds at the moment (none: nullptr). Without a source there is no main form.
+struct hvMainFormSource {
+    QMainWindow* (*window)() = nullptr;
+    hvPartLinks* (*links)() = nullptr;
+};
+void SetMainFormSource(hvMainFormSource source);

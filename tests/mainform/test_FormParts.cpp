@@ -1,0 +1,122 @@
+// What the features reach of the main form through client/parts, the only way they have: the form
+// the program holds, its facts, its window shell and menus, and its dialogs.
+#include "tests/mainform/StartupTestSupport.h"
+
+#include <QComboBox>
+
+#include "client/mainform/FoundationPart.h"
+#include "client/mainform/ShellMenuPart.h"
+#include "client/mainform/ShellWindowPart.h"
+#include "client/mainform/TfAbout.h"
+#include "client/mainform/TfOptions.h"
+#include "client/parts/FormFacts.h"
+#include "client/parts/FormWindows.h"
+#include "client/parts/MainForm.h"
+#include "client/parts/MainMenus.h"
+#include "client/parts/MainWindowShell.h"
+
+namespace {
+
+// Puts back the form the program held before the test.
+struct HeldForm {
+    TfChatClient* before = fChatClient;
+    ~HeldForm() { fChatClient = before; }
+};
+
+TEST(FormParts, WithoutAMainFormTheFactsAreTheDefaults)
+{
+    const HeldForm held;
+    fChatClient = nullptr;
+    EXPECT_EQ(MainFormWindow(), nullptr);
+    EXPECT_EQ(MainFormPartLinks(), nullptr);
+    EXPECT_EQ(CurrentDataFolder(), QString());
+    EXPECT_EQ(CurrentScreenScale(), 1.0);
+    EXPECT_EQ(ScaledPixels(17), 17);
+}
+
+TEST(FormParts, AccessorsFollowTheFormTheProgramHolds)
+{
+    const HeldForm held;
+    MainFormFixture first;
+    MainFormFixture second;
+    for (TfChatClient* form : {first.form, second.form}) {
+        fChatClient = form;
+        EXPECT_EQ(MainFormWindow(), form);
+        EXPECT_EQ(MainFormPartLinks(), static_cast<hvPartLinks*>(form));
+        // Each interface is the very part of that form, not of another one.
+        EXPECT_EQ(&formFacts(), static_cast<hvFormFacts*>(&form->foundationPart()));
+        EXPECT_EQ(&form->formFacts(), &formFacts());
+        EXPECT_EQ(&mainWindowShell(), static_cast<hvMainWindowShell*>(&form->shellWindowPart()));
+        EXPECT_EQ(&form->mainWindowShell(), &mainWindowShell());
+        EXPECT_EQ(&mainMenus(), static_cast<hvMainMenus*>(&form->shellMenuPart()));
+        EXPECT_EQ(&form->mainMenus(), &mainMenus());
+    }
+    EXPECT_NE(&first.form->formFacts(), &second.form->formFacts());
+}
+
+TEST(FormParts, FactsAreTheFoundationsOwn)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    struct Case {
+        QString folder;
+        double scale;
+        QString shownFolder;
+        int scaled17;
+    };
+    // An empty folder stays empty; a slash is added once; a scale truncates toward zero.
+    const Case cases[] = {
+        {QString(), 1.0, QString(), 17},
+        {QStringLiteral("/data/Halvenor"), 1.5, QStringLiteral("/data/Halvenor/"), 25},
+        {QStringLiteral("/data/Halvenor/"), 1.25, QStringLiteral("/data/Halvenor/"), 21},
+        {QStringLiteral("/d"), 2.0, QStringLiteral("/d/"), 34},
+    };
+    for (const Case& c : cases) {
+        f.form->foundationPart().DataFolder = c.folder;
+        f.form->foundationPart().ScreenScale = c.scale;
+        EXPECT_EQ(CurrentDataFolder(), c.shownFolder) << c.folder.toStdString();
+        EXPECT_EQ(CurrentScreenScale(), c.scale);
+        EXPECT_EQ(ScaledPixels(17), c.scaled17) << c.scale;
+        EXPECT_EQ(formFacts().DataFolder, c.folder);
+    }
+    // What a feature writes through the facts is what the main form reads.
+    formFacts().OwnUserFlags = 0x21;
+    EXPECT_EQ(f.form->foundationPart().OwnUserFlags, 0x21);
+    mainWindowShell().ProgramChannelName = QStringLiteral("channel-1");
+    EXPECT_EQ(f.form->shellWindowPart().ProgramChannelName, QStringLiteral("channel-1"));
+}
+
+TEST(FormParts, DialogsAreAskedForWithoutBeingBuilt)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    EXPECT_EQ(MadeSettingsWindow(), nullptr);
+    EXPECT_EQ(MadeAboutWindow(), nullptr);
+    EXPECT_FALSE(AboutWindowShown());
+
+    TfAbout about;
+    fAbout = &about;
+    EXPECT_EQ(MadeAboutWindow(), &about);
+    EXPECT_FALSE(AboutWindowShown()) << "built but hidden";
+    about.show();
+    EXPECT_TRUE(AboutWindowShown());
+    about.hide();
+    fAbout = nullptr;
+    EXPECT_EQ(MadeAboutWindow(), nullptr);
+}
+
+TEST(FormParts, SettingsDialogIsTheProgramsOwn)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    TfOptions options;
+    fOptions = &options;
+    EXPECT_EQ(MadeSettingsWindow(), static_cast<hvSettingsWindow*>(&options));
+    EXPECT_EQ(SettingsWindow(), static_cast<hvSettingsWindow*>(&options));
+    options.cbeServerNewAddressPort->setEditText(QStringLiteral("chat.example.org:7000"));
+    EXPECT_EQ(MadeSettingsWindow()->ServerAddressText(), QStringLiteral("chat.example.org:7000"));
+    fOptions = nullptr;
+    EXPECT_EQ(MadeSettingsWindow(), nullptr);
+}
+
+}  // namespace
