@@ -74,7 +74,10 @@ int VoiceBufferBytes(int delayMs, int sampleRate, int bits, int frameBytes)
 
 QByteArray BuildVideo(const QByteArray& key, uint8_t flags, int32_t frameNumber, int32_t offset, const QByteArray& jpeg)
 {
-    QByteArray out = header(key, kKindVideo);
+    QByteArray out;
+    // A frame's datagram is made in one piece of memory, not grown for every field.
+    out.reserve(15 + jpeg.size());
+    out += header(key, kKindVideo);
     out.append(static_cast<char>(flags));
     putI32(out, frameNumber);
     putI32(out, offset);

@@ -616,6 +616,10 @@ void TfVideo::RemoteWindowClose(int slot)
     CallSpeexDecoders.Close(slot);
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
+    // The last call is over: the own side has nobody to show its picture to, so its window goes
+    // too, and with it the camera, the desktop and the microphone.
+    if (!HasActiveCall() && isVisible())
+        close();
     if (c)
         c->mediaPart().UpdateKeepAwake();
 }
@@ -730,7 +734,9 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
     const QByteArray rest = data.GetRest();
     const int n = int(rest.size());
     // The datagram as a whole, so that one reader checks every field.
-    QByteArray whole(1, callmedia::kMediaMarker);
+    QByteArray whole;
+    whole.reserve(6 + rest.size());
+    whole += callmedia::kMediaMarker;
     whole += QByteArray(4, '\0');
     whole += char(kind);
     whole += rest;
