@@ -36,11 +36,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMoveEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -945,6 +947,7 @@ void TfVideo::tmStatisticsTimer()
     if (connected >= 2)
         bracket += QStringLiteral(" x") + QString::number(connected);
     lbLocalStatistics->setText(localVideo + audio + bracket + QLatin1Char(')'));
+    pLocalStatisticsResize();
 
     for (sVoiceVideoRemoteUsers& peer : CallPeers) {
         if (!peer.inUse)
@@ -1267,12 +1270,26 @@ void TfVideo::miVideoRemoteUsersShowVolumeClick()
 void TfVideo::pLocalStatisticsResize()
 {
     const int free = pButtons->width() - pButtonsRight->width();
-    const int points = free > 80 ? 8 : free > 70 ? 7 : free > 60 ? 6 : 5;
+    int points = free > 80 ? 8 : free > 70 ? 7 : free > 60 ? 6 : 5;
     QFont font = lbLocalStatistics->font();
-    if (font.pointSize() != points) {
-        font.setPointSize(points);
+    // The line breaks at its spaces; a part of it that alone is wider than the room takes the next
+    // smaller size, so that nothing of it is cut off.
+    const QMargins margins = pLocalStatistics->layout() ? pLocalStatistics->layout()->contentsMargins() : QMargins();
+    const int room = free - margins.left() - margins.right();
+    const QStringList parts = lbLocalStatistics->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    auto widestPart = [&parts](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        // The ink may stand out of the advance by a pixel of a glyph's bearing.
+        for (const QString& part : parts)
+            widest = qMax(widest, qMax(metrics.horizontalAdvance(part), metrics.boundingRect(part).width()));
+        return widest;
+    };
+    font.setPointSize(points);
+    while (points > 5 && widestPart(font) > room)
+        font.setPointSize(--points);
+    if (lbLocalStatistics->font().pointSize() != points)
         lbLocalStatistics->setFont(font);
-    }
     pLocalStatistics->setVisible(pButtonsRight->width() < pButtons->width() - 30);
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QScreen>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -138,8 +139,16 @@ TEST_F(CallVideoWindowTest, WithDefaultAudioOnlyTheWindowOpensWithVideoPaused)
 
 TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
 {
-    // The desktop's picture fits in one piece when it holds only this test's windows: windows
-    // other tests left shown would make it depend on the order the tests run in.
+    // The desktop's picture fits in one piece when every pixel of it is this test's own. Windows
+    // other tests left shown are hidden; and the test platform's screen is made of its windows
+    // alone, so where none lies its picture shows memory nobody painted, which an earlier test
+    // may have filled with noise: a backdrop over the whole screen paints every pixel.
+    QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    QPalette flat = backdrop.palette();
+    flat.setColor(QPalette::Window, QColor(40, 90, 140));
+    backdrop.setPalette(flat);
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     struct sHidden {
         QList<QPointer<QWidget>> widgets;
         ~sHidden()
@@ -154,6 +163,7 @@ TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
             hidden.widgets << w;
             w->hide();
         }
+    backdrop.show();
     Answered(QStringLiteral("ben"), remote.localPort());
     video->ShowCallWindow();
     video->btSendDesktop->click();
@@ -541,7 +551,9 @@ TEST_F(CallVideoWindowTest, TheLocalStatisticsLineShowsWhollyAtTheWindowsFirstAn
     video->ShowCallWindow();
     ASSERT_GE(WaitForFrames(3).size(), 3);
     // The camera's frames for a second: the line tells their size and rate, the delay, and the
-    // rate of what goes out to the two peers.
+    // rate of what goes out to the two peers. (The test runs the statistics itself.)
+    video->tmStatistics.stop();
+    video->tmStatisticsTimer();
     testpeer::PumpFor(1000);
     rig.Advance(1000);
     video->tmStatisticsTimer();
