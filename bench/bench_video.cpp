@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <sys/resource.h>
 #include <vector>
 #include "client/mainform/FoundationPart.h"
@@ -161,10 +162,18 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
+long ContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 // What one side of a round cost: process CPU seconds and minor page faults for its frames.
 struct RoundCost {
     double cpu = 0;
     long faults = 0;
+    long switches = 0;
     int frames = 0;
 };
 
@@ -202,6 +211,29 @@ struct TurboJpegSide {
     }
 };
 
+// Runs a function after each paint of a widget.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> after) : widget_(widget), after_(std::move(after))
+    {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Once the paint is over: the frame is on the screen then.
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, after_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> after_;
+};
+
 // The call's own path: a call window and a loopback peer, the frames handed to the encoder one at
 // a time, each going on once the last one was shown in the peer's picture.
 struct CallSide {
@@ -220,49 +252,52 @@ struct CallSide {
         shown = call.peerPicture();
     }
     // count frames all the way; lost ones (the socket dropped them) are given up after a second.
+    // The next frame is handed over when the peer's picture has painted the last one: nothing
+    // polls meanwhile, so the rounds count the path's own work and none of the benchmark's.
     RoundCost Run(const std::vector<QImage>& frames, int count, int& lost)
     {
         const int drawnBefore = shown->FramesDrawn;
+        const int lostBefore = lost;
         int offered = 0;
-        int awaited = drawnBefore;
-        QElapsedTimer sinceOffer;
-        sinceOffer.start();
-        // Looked at every millisecond rather than on every pass of the event loop: a timer of no
-        // interval would keep the user-interface thread spinning while a frame is on its way and
-        // count that spinning as the path's CPU time.
-        QTimer feed;
-        feed.setTimerType(Qt::PreciseTimer);
-        feed.setInterval(1);
-        QObject::connect(&feed, &QTimer::timeout, [&] {
+        QEventLoop loop;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.setInterval(1000);
+        QTimer retry;
+        retry.setSingleShot(true);
+        retry.setInterval(1);
+        auto done = [&] { return shown->FramesDrawn - drawnBefore + (lost - lostBefore) >= count; };
+        auto offer = [&] {
+            if (done()) {
+                loop.quit();
+                return;
+            }
             if (offered >= count)
                 return;
-            if (shown->FramesDrawn < awaited) {
-                if (sinceOffer.elapsed() < 1000)
-                    return;
-                ++lost;
-                awaited = shown->FramesDrawn;
+            // The encoder may still be handing its last frame back: then a moment later.
+            if (!fVideo->HandLocalFrameOver(frames[size_t(offered) % frames.size()], false)) {
+                retry.start();
+                return;
             }
-            if (fVideo->HandLocalFrameOver(frames[size_t(offered) % frames.size()], false)) {
-                ++offered;
-                awaited = shown->FramesDrawn + 1;
-                sinceOffer.start();
-            }
+            ++offered;
+            watchdog.start();
+        };
+        QObject::connect(&retry, &QTimer::timeout, offer);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            ++lost;
+            offer();
         });
+        PaintWatch painted(shown, offer);
         RoundCost cost;
-        const int lostBefore = lost;
         const long faults0 = MinorFaults();
+        const long switches0 = ContextSwitches();
         const double cpu0 = CpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        feed.start();
-        while (shown->FramesDrawn - drawnBefore + (lost - lostBefore) < count && wall.elapsed() < 120000) {
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        feed.stop();
+        QTimer::singleShot(0, offer);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
         cost.cpu = CpuSeconds() - cpu0;
         cost.faults = MinorFaults() - faults0;
+        cost.switches = ContextSwitches() - switches0;
         cost.frames = shown->FramesDrawn - drawnBefore;
         return cost;
     }
@@ -295,7 +330,7 @@ void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
         turbo.Run(frames, 40, 60 / kBenchScale);
         call.Run(frames, 60 / kBenchScale, lost);
         lost = 0;
-        std::vector<double> ratios, ours, theirs, ourFaults, theirFaults;
+        std::vector<double> ratios, ours, theirs, ourFaults, theirFaults, ourSwitches;
         QElapsedTimer wall;
         wall.start();
         for (int r = 0; r < rounds; ++r) {
@@ -309,6 +344,7 @@ void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
             theirs.push_back(1000 * theirsPerFrame);
             ratios.push_back(oursPerFrame / theirsPerFrame);
             ourFaults.push_back(double(o.faults) / o.frames);
+            ourSwitches.push_back(double(o.switches) / o.frames);
             theirFaults.push_back(double(t.faults) / t.frames);
         }
         state.SetIterationTime(double(wall.elapsed()) / 1000.0);
@@ -320,6 +356,7 @@ void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
         state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
         state.counters["page_faults_per_frame"] = Median(ourFaults);
         state.counters["turbojpeg_page_faults_per_frame"] = Median(theirFaults);
+        state.counters["context_switches_per_frame"] = Median(ourSwitches);
     }
 }
 BENCHMARK(BM_FrameThreadsVersusTurboJpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

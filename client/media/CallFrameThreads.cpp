@@ -54,6 +54,11 @@ bool CallFrameNeedsScaling(QSize source, QSize target)
     return smallerBoth || largerEither;
 }
 
+bool CallFrameNeedsWork(QSize source, QSize target)
+{
+    return target.width() > 0 && target.height() > 0 && CallFrameNeedsScaling(source, target);
+}
+
 int CallFrameScaleQuality(QSize source, QSize target, bool desktop, int64_t threshold)
 {
     if (desktop)
@@ -325,6 +330,18 @@ bool cLocalFrameScaleThread::Scale(const QImage& frame, bool desktop)
         return false;
     const QSize target = Target();
     const int64_t limit = threshold.load();
+    if (worker_.Busy())
+        return false;
+    // A frame shown as it is (or not at all) needs no work of this thread: it goes to the
+    // user-interface thread at once, and the thread counts as busy until it was shown there.
+    if (!CallFrameNeedsWork(frame.size(), target)) {
+        QImage result;
+        ScaleCallFrame(frame, result, target, desktop, limit);
+        worker_.HandBack([this, result = std::move(result), target, source = frame.size(), desktop] {
+            ShowScaled(result, target, source, desktop);
+        }, WorkerThread::HandBackMode::HoldUntilRun);
+        return true;
+    }
     return worker_.Offer([this, frame, desktop, target, limit] {
         QImage result;
         ScaleCallFrame(frame, result, target, desktop, limit);
@@ -419,6 +436,14 @@ void cRemoteFrameScaleThread::Queue(const QImage& frame, QSize target, bool desk
     if (frame.isNull())
         return;
     const int64_t limit = threshold.load();
+    // Shown as it is, with nothing before it in work: to the picture at once.
+    if (!worker_.Busy() && !CallFrameNeedsWork(frame.size(), target)) {
+        QImage result;
+        ScaleCallFrame(frame, result, target, desktop, limit);
+        worker_.HandBack([this, result = std::move(result), target] { ShowScaled(result, target); },
+                         WorkerThread::HandBackMode::HoldUntilRun);
+        return;
+    }
     worker_.Offer([this, frame, target, desktop, limit] {
         QImage result;
         ScaleCallFrame(frame, result, target, desktop, limit);

@@ -38,6 +38,9 @@ sScaleThresholds ScaleThresholdsFor(const QString& processorName, int processors
 // scaled smoothly, so text stays readable; camera frames smoothly only while the four sides add
 // up to no more than the threshold.
 bool CallFrameNeedsScaling(QSize source, QSize target);
+// Whether a scaler has work with the frame: a target to show it at, and scaling to do. A frame
+// without either goes to its picture without a round through the scaler's thread.
+bool CallFrameNeedsWork(QSize source, QSize target);
 // 1 smooth, 0 fast.
 int CallFrameScaleQuality(QSize source, QSize target, bool desktop, int64_t threshold);
 // The rule applied: result is the copy or the scaled picture; left empty for an empty target.

@@ -313,16 +313,43 @@ TEST_F(CallVideoTest, ThePeerScalerKeepsOnlyTheNewestFrameWaiting)
     cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
     ASSERT_NE(scaler, nullptr);
     const QSize target = peer.videoImage->size();
-    scaler->Queue(DrawTestCameraFrame({640, 480}, 1, 0), target, false);
+    // Frames twice the picture's size: each one is work for the scaler's thread.
+    const QSize frame = target * 2;
+    scaler->Queue(DrawTestCameraFrame(frame, 1, 0), target, false);
     // The first is scaled and waits to be shown; the next two arrive meanwhile.
     ASSERT_TRUE(SpinFor([&] { return scaler->JobsRun() == 1; }));
-    scaler->Queue(DrawTestCameraFrame({640, 480}, 2, 0), target, false);
-    scaler->Queue(DrawTestCameraFrame({640, 480}, 3, 0), target, false);
+    scaler->Queue(DrawTestCameraFrame(frame, 2, 0), target, false);
+    scaler->Queue(DrawTestCameraFrame(frame, 3, 0), target, false);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 2; }, 5000));
     testpeer::PumpFor(200);
     EXPECT_EQ(peer.videoImage->FramesDrawn, 2) << "the second was replaced by the third";
     EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 3);
     EXPECT_EQ(scaler->JobsRun(), 2u);
+}
+
+// A frame of the picture's own size needs no scaling: it is shown without a round through the
+// scaler's thread, and still holds the scaler until it was shown, so frames keep their order.
+TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
+    ASSERT_NE(scaler, nullptr);
+    const QSize target = peer.videoImage->size();
+    ASSERT_FALSE(target.isEmpty());
+    scaler->Queue(DrawTestCameraFrame(target, 1, 0), target, false);
+    EXPECT_TRUE(scaler->Busy()) << "held until it is shown";
+    // One that needs scaling arrives meanwhile: it waits for the first to be shown.
+    scaler->Queue(DrawTestCameraFrame(target * 2, 2, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 2; }, 5000));
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 2) << "the frames were shown in their order";
+    EXPECT_EQ(scaler->JobsRun(), 1u) << "only the second one went through the thread";
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !scaler->Busy(); }, 5000));
+    scaler->Queue(DrawTestCameraFrame(target, 3, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 3; }, 5000));
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 3);
+    EXPECT_EQ(scaler->JobsRun(), 1u);
 }
 
 TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
@@ -538,6 +565,7 @@ TEST(CallFrameScaling, SourcesAreScaledOnlyWhenLargerOrSmallerInBothDirections)
         SCOPED_TRACE(testing::Message() << k.source.width() << "x" << k.source.height() << " -> " << k.target.width()
                                         << "x" << k.target.height());
         EXPECT_EQ(CallFrameNeedsScaling(k.source, k.target), k.scaled);
+        EXPECT_EQ(CallFrameNeedsWork(k.source, k.target), k.scaled) << "a scaler works exactly when it scales";
         const QImage source = DrawTestCameraFrame(k.source, 1, 0);
         QImage result;
         ScaleCallFrame(source, result, k.target, false, 0);
@@ -546,6 +574,11 @@ TEST(CallFrameScaling, SourcesAreScaledOnlyWhenLargerOrSmallerInBothDirections)
     QImage none;
     ScaleCallFrame(DrawTestCameraFrame({320, 240}, 1, 0), none, QSize(0, 240), false, 0);
     EXPECT_TRUE(none.isNull()) << "nothing is shown";
+    // Nowhere to show it: no work for a scaler, however much smaller the target is.
+    for (const QSize target : {QSize(0, 240), QSize(320, 0), QSize(0, 0), QSize(-1, 120)}) {
+        EXPECT_FALSE(CallFrameNeedsWork({320, 240}, target)) << target.width() << "x" << target.height();
+    }
+    EXPECT_TRUE(CallFrameNeedsWork({320, 240}, {1, 1})) << "the smallest target there is";
 }
 
 TEST(CallFrameScaling, TheProcessorClassDecidesWhenCameraFramesAreScaledFast)
