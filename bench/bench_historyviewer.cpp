@@ -1,6 +1,8 @@
-// The history viewer over a large account: opening it on the newest period, loading a whole
-// 100 MB month, a search scan over all month files measured beside grep -c, and the find
-// dialog's search through a shown month measured beside grep -c and grep -ci on that file.
+// The history viewer over a large account: opening it on the newest period, the first screen of
+// a 100 MB month, opening that month for three months and finding a word in it, the memory held
+// after opening it, loading the whole month, a search scan over all month files measured beside
+// grep -c, and the find dialog's search through a shown month measured beside grep -c and grep
+// -ci on that file. The viewer and grep run alternately in one run; figures are medians.
 #include "bench/BenchMain.h"
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/LogFiles.h"
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +36,8 @@ constexpr int kMonths = 12;
 // The shown month the find dialog searches.
 constexpr qint64 kFindMonthBytes = 50'000'000 / kBenchScale;
 const char* const kWord = "quasar";
+// A word only the big month's newest record holds: finding it from the top reads the whole month.
+const char* const kRareWord = "pulsar";
 
 struct Fixture {
     QTemporaryDir dir;
@@ -63,7 +68,18 @@ struct Fixture {
             monthFiles << path;
         }
         bigMonth = hist + "acc/" + MonthFolderName(current) + "/Channels/#big.hvlog";
-        Write(bigMonth, kMonthBytes, now - 29.9, now - 0.0001, 99);
+        Write(bigMonth, kMonthBytes, now - 29.9, now - 0.0002, 99);
+        QFile last(bigMonth);
+        last.open(QIODevice::Append);
+        last.write(EncodeLogRecord([&] {
+            sLogRecord r;
+            r.time = now - 0.0001;
+            r.kind = LogKind::Text;
+            r.flags = 0x09;
+            r.name = QStringLiteral("user1");
+            r.text = QStringLiteral("the last word: ") + QString::fromLatin1(kRareWord);
+            return r;
+        }()));
         findMonth = hist + "acc/" + MonthFolderName(current) + "/Channels/#find.hvlog";
         WriteForFind(findMonth, kFindMonthBytes, now - 29.9, now - 0.0001);
     }
@@ -139,6 +155,26 @@ void WaitShown(TfLogViewerMain& w)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+qint64 GrepCount(const QString& file, const QString& word, bool matchCase, double& seconds);
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Lets the view draw what it asks for after it is shown (the records above the first screen).
+void Settle(TfLogViewerMain& w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitShown(w);
+}
+
 qint64 ResidentBytes()
 {
     QFile statm("/proc/self/statm");
@@ -178,6 +214,7 @@ void BM_FullLoadMonth(benchmark::State& state)
         t.start();
         w.cbPeriod->setCurrentIndex(3);   // three months: the whole file
         WaitShown(w);
+        w.LoadWholePeriod();   // all of it drawn, as saving asks for it
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["file_MB"] = double(fileSize) / 1e6;
         state.counters["rss_growth_per_file_byte"] = double(ResidentBytes() - before) / double(fileSize);
@@ -207,6 +244,7 @@ void BM_PageThroughMonth(benchmark::State& state)
         WaitShown(w);
         w.cbPeriod->setCurrentIndex(3);   // the whole month
         WaitShown(w);
+        w.LoadWholePeriod();
         RichView& v = *w.rvMainLog;
         QElapsedTimer t;
         t.start();
@@ -279,6 +317,114 @@ qint64 GrepCount(const QString& file, const QString& word, bool matchCase, doubl
     return ok ? n : -1;
 }
 
+// The first screen of a 100 MB month (the newest seven days of a channel), from making the
+// viewer to the screen drawn, beside grep -c over the whole file.
+void BM_FirstScreenOfAMonth(benchmark::State& state)
+{
+    Fixture& fx = Shared();
+    const qint64 fileSize = QFileInfo(fx.bigMonth).size();
+    std::vector<double> ours, greps;
+    double bytesRead = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
+            w.show();
+            WaitShown(w);
+            ours.push_back(t.nsecsElapsed() / 1e9);
+            bytesRead = w.Period ? double(w.Period->BytesRead()) : 0;
+        }
+        double grepSeconds = 0;
+        GrepCount(fx.bigMonth, QString::fromLatin1(kWord), true, grepSeconds);
+        greps.push_back(grepSeconds);
+        state.SetIterationTime(ours.back());
+    }
+    state.counters["file_MB"] = double(fileSize) / 1e6;
+    state.counters["read_per_file_byte"] = bytesRead / double(fileSize);
+    state.counters["ours_ms"] = Median(ours) * 1000;
+    state.counters["grep_ms"] = Median(greps) * 1000;
+    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+}
+BENCHMARK(BM_FirstScreenOfAMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(7));
+
+// Opening a 100 MB month for three months and finding a word in it: the viewer made, its period
+// set to three months, and the find dialog's first "Find Next" downwards from the top, until the
+// first hit is selected; grep -c (or -ci) over the file in the same run. Arguments: 1 to match case
+// (grep -c), 0 without (grep -ci); then 0 for a word every 97th record holds, 1 for one only the
+// newest record holds (found after reading the whole month from its start).
+void BM_OpenMonthAndFind(benchmark::State& state)
+{
+    Fixture& fx = Shared();
+    const bool matchCase = state.range(0) != 0;
+    const QString word = QString::fromLatin1(state.range(1) ? kRareWord : kWord);
+    std::vector<double> ours, greps;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bool found = false;
+        {
+            TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
+            w.show();
+            WaitShown(w);
+            w.cbPeriod->setCurrentIndex(3);   // three months
+            WaitShown(w);
+            TFindDialog& f = *w.findMain;
+            f.edFindText->setText(word);
+            f.cbMatchCase->setChecked(matchCase);
+            f.rbDown->setChecked(true);
+            found = w.findMainFind() && w.rvMainLog->GetSelectedText().compare(word, Qt::CaseInsensitive) == 0;
+            ours.push_back(t.nsecsElapsed() / 1e9);
+        }
+        double grepSeconds = 0;
+        GrepCount(fx.bigMonth, word, matchCase, grepSeconds);
+        greps.push_back(grepSeconds);
+        state.SetIterationTime(ours.back());
+        if (!found) {
+            state.SkipWithError("the word was not found");
+            return;
+        }
+    }
+    state.counters["ours_ms"] = Median(ours) * 1000;
+    state.counters["grep_ms"] = Median(greps) * 1000;
+    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+}
+BENCHMARK(BM_OpenMonthAndFind)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(MeasuringIterations(5));
+
+// The memory the viewer holds after opening a 100 MB month for three months (and drawing what the
+// view asks for around its first screen): the resident growth from before the viewer was made,
+// over the month's bytes. Run it alone for the figure.
+void BM_OpenMonthMemory(benchmark::State& state)
+{
+    Fixture& fx = Shared();
+    const qint64 fileSize = QFileInfo(fx.bigMonth).size();
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        QElapsedTimer t;
+        t.start();
+        TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
+        w.show();
+        WaitShown(w);
+        w.cbPeriod->setCurrentIndex(3);
+        WaitShown(w);
+        Settle(w);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["file_MB"] = double(fileSize) / 1e6;
+        state.counters["rss_growth_per_file_byte"] = double(ResidentBytes() - before) / double(fileSize);
+        state.counters["rss_total_per_file_byte"] = double(ResidentBytes()) / double(fileSize);
+        state.counters["read_per_file_byte"] = w.Period ? double(w.Period->BytesRead()) / double(fileSize) : 0;
+        state.counters["items"] = w.rvMainLog->ItemCount();
+    }
+}
+BENCHMARK(BM_OpenMonthMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The find dialog stepping through every hit of a word in a shown month, downwards from the top,
 // as "Find Next" clicked until nothing more is found; grep counts the same file in the same run.
 // Argument: 1 to match case (grep -c), 0 without (the dialog's default; grep -ci). The ratio is
@@ -293,6 +439,7 @@ void BM_FindInShownMonth(benchmark::State& state)
     WaitShown(w);
     w.cbPeriod->setCurrentIndex(3);   // the whole month
     WaitShown(w);
+    w.LoadWholePeriod();   // a shown month: all of it drawn
     TFindDialog& f = *w.findMain;
     f.edFindText->setText(QString::fromLatin1(kWord));
     f.cbMatchCase->setChecked(matchCase);

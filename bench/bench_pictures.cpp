@@ -1,6 +1,7 @@
 // The photo path: a 12-megapixel camera JPEG decoded, fitted into a 300 x 400 thumbnail box and
 // encoded again, once through the full decode and once through the decoder's own reduction.
 #include "bench/BenchMain.h"
+#include "client/chat/files/SmiliesPack.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
 
@@ -123,5 +124,25 @@ void BM_StageEncodeThumbnail(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StageEncodeThumbnail)->Unit(benchmark::kMicrosecond)->MinTime(MeasuringMinTime(1.0));
+
+// An emoticon pack of ten 35-byte GIFs, each one pixel on a screen of 10,000 x 10,000, and one
+// real emoticon: the pack is parsed at every start from the cache.
+void BM_ParsePackOfTinyGifsOnAGiganticScreen(benchmark::State& state)
+{
+    QByteArray bomb = QByteArray::fromHex("47494638396110271027800000000000ffffff2c00000000010001000002024401003b");
+    sSmiliesPackSource source;
+    source.groups = {QStringLiteral("A")};
+    for (int i = 0; i < 10; ++i)
+        source.smilies.push_back({0, QStringLiteral("b%1").arg(i), 0, bomb});
+    source.smilies.push_back({0, QStringLiteral("fine"), 0, QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff2c00000000010001000002024401003b")});
+    const QByteArray pack = EncodeSmiliesPack(source);
+    for (auto _ : state) {
+        hvSmilies smilies;
+        smilies.PackData = pack;
+        benchmark::DoNotOptimize(smilies.ParsePack(false));
+    }
+}
+BENCHMARK(BM_ParsePackOfTinyGifsOnAGiganticScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,13 @@
 // The rich view against what a Qt developer would pick instead (QTextDocument in a QTextBrowser
 // with a maximum block count), on the same chat work, painted after every message, trimmed as a
-// chat window trims and untrimmed, plus the history viewer's million items, a full-HD paint and a
-// font change over 51 views. The QTextBrowser runs print their time and their heap growth per
+// chat window trims (with few channels joined and with many) and untrimmed, plus the history
+// viewer's million items, a full-HD paint and a font change over 51 views. The QTextBrowser runs print their time and the heap they hold per
 // message as multiples of the rich view's (counters times_rich_view, memory_times_rich_view).
+//
+// Heap is counted, not sampled from the allocator: every allocation and release of the process
+// goes through the counters below, so a figure is the bytes live blocks take (with the
+// allocator's header of each). Neither the allocator's free lists, its per-thread caches, nor
+// whether a large block was mapped on its own (which depends on what earlier runs freed) change it.
 #include "bench/BenchMain.h"
 #include "richview/RichView.h"
 
@@ -17,16 +22,102 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <atomic>
+#include <cerrno>
+#include <map>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns the allocator; its build only checks that the benchmarks run.
+namespace {
+double LiveHeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+} // namespace
+#else
+namespace {
+std::atomic<long long> g_liveHeapBytes{0};
+
+// A block's share of the heap: what it can hold and the allocator's header before it.
+long long BlockBytes(void* p)
+{
+    return p ? (long long)(malloc_usable_size(p) + sizeof(size_t)) : 0;
+}
+
+void* Counted(void* p)
+{
+    g_liveHeapBytes.fetch_add(BlockBytes(p), std::memory_order_relaxed);
+    return p;
+}
+
+double LiveHeapBytes()
+{
+    return double(g_liveHeapBytes.load(std::memory_order_relaxed));
+}
+} // namespace
+
+// The C library's allocator under the names the program and its libraries call, counted.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void __libc_free(void* p);
+void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
+
+void* malloc(size_t size) noexcept { return Counted(__libc_malloc(size)); }
+void* calloc(size_t count, size_t size) noexcept { return Counted(__libc_calloc(count, size)); }
+void free(void* p) noexcept
+{
+    g_liveHeapBytes.fetch_sub(BlockBytes(p), std::memory_order_relaxed);
+    __libc_free(p);
+}
+void* realloc(void* p, size_t size) noexcept
+{
+    const long long old = BlockBytes(p);
+    void* q = __libc_realloc(p, size);
+    // A failed reallocation leaves the old block; a size of 0 frees it.
+    if (q || (p && size == 0))
+        g_liveHeapBytes.fetch_add(BlockBytes(q) - old, std::memory_order_relaxed);
+    return q;
+}
+void* reallocarray(void* p, size_t count, size_t size) noexcept
+{
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, size, &total)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(p, total);
+}
+void* memalign(size_t alignment, size_t size) noexcept { return Counted(__libc_memalign(alignment, size)); }
+void* aligned_alloc(size_t alignment, size_t size) noexcept { return Counted(__libc_memalign(alignment, size)); }
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept
+{
+    if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = Counted(p);
+    return 0;
+}
+void* valloc(size_t size) noexcept { return Counted(__libc_valloc(size)); }
+void* pvalloc(size_t size) noexcept { return Counted(__libc_pvalloc(size)); }
+}
+#endif
+
 namespace {
 
 constexpr int kMessages = 10000 / kBenchScale;
+// The items a chat window keeps: 5000 with fewer than five channels joined, 2000 with ten or more.
 constexpr int kTrimItems = 5000 / kBenchScale;
+constexpr int kTrimItemsManyChannels = 2000 / kBenchScale;
 constexpr int kViewerItems = 1000000 / kBenchScale;
 constexpr int kViewItems = 5000 / kBenchScale;
 constexpr int kItemsPerMessage = 9;   // time, name, blank, 3 body runs, 2 emoticons, end
-
-// The rich view's run comes first; the QTextBrowser runs report their time against it.
-double g_richViewSeconds = 0;
 
 QImage Emoticon(QColor color)
 {
@@ -84,59 +175,108 @@ struct PaintCounter : QObject {
     }
 };
 
-// The heap in use now, after giving freed memory back.
-double HeapBytes()
+// A chat window after each message: whole paragraphs go from the top while the view holds more
+// items than the window's limit, and the text keeps its distance from the bottom.
+void TrimAsChatWindow(RichView& view, int limit)
 {
-    malloc_trim(0);
-    return double(mallinfo2().uordblks);
+    if (view.ItemCount() <= limit)
+        return;
+    const int position = view.VScrollPos();
+    const int distance = view.VScrollMax() - position;
+    while (view.ItemCount() > limit && view.FirstParagraphItemCount() > 0)
+        view.DeleteFirstParagraph();
+    if (view.VScrollMax() - distance != position)
+        view.SetVScrollPos(view.VScrollMax() - distance);
 }
 
-// The rich view's figures for the run the next QTextBrowser run is compared with.
-double g_richViewBytesPerMessage = 0;
+// What one chat window's run gives.
+struct ChatRun {
+    double seconds = 0;              // adding, formatting, trimming and painting the messages
+    int paints = 0;
+    double units = 0;                // items or blocks held at the end
+    double messagesHeld = 0;
+    // Heap the window holds for its messages at the end, per message it holds: what it holds
+    // then, less what it held empty, less what stays once it is gone (caches of fonts and glyphs
+    // every window shares).
+    double bytesPerMessage = 0;
+    // Heap that grew over the second half of the messages, per message: with a trim, what the
+    // window keeps for messages it no longer shows.
+    double keptPerMessage = 0;
+};
+
+void Report(benchmark::State& state, const ChatRun& run, const char* units)
+{
+    state.SetIterationTime(run.seconds);
+    state.counters[units] = run.units;
+    state.counters["paints"] = run.paints;
+    state.counters["messages_held"] = run.messagesHeld;
+    state.counters["bytes_per_message"] = run.bytesPerMessage;
+    state.counters["kept_per_message"] = run.keptPerMessage;
+}
+
+// The heap figures of a run from the live bytes before the window, once it is shown empty, half
+// way, at the end and once it is gone.
+void HeapFigures(ChatRun& run, int messages, double before, double empty, double half, double full, double after)
+{
+    run.bytesPerMessage = (full - empty - (after - before)) / std::max(1.0, run.messagesHeld);
+    run.keptPerMessage = (full - half) / std::max(1, messages - messages / 2);
+}
+
+// Widgets deleted later go now, so that what they held is counted as gone.
+void DeleteDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
 
 // A chat window: every message is added, formatted, trimmed when the window trims, and painted
 // (the event loop runs after each, as it does between messages from the network).
-void ChatAppendRichView(benchmark::State& state, bool trim)
+ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, const std::shared_ptr<RVGraphic>& b,
+                        int messages, int trimItems)
 {
-    RVStyle style;
-    FillStyle(style);
-    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
-    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
-    for (auto _ : state) {
-        const double heapBefore = HeapBytes();
+    ChatRun run;
+    const double before = LiveHeapBytes();
+    double empty = 0, half = 0, full = 0;
+    {
         auto view = std::make_unique<RichView>();
         view->SetStyle(&style);
         view->resize(800, 600);
         view->show();
-        view->FollowEnd = true;
         PaintCounter counter;
         view->viewport()->installEventFilter(&counter);
         QApplication::processEvents();
+        empty = LiveHeapBytes();
         QElapsedTimer t;
         t.start();
-        for (int m = 0; m < kMessages; ++m) {
+        for (int m = 0; m < messages; ++m) {
+            // The window follows the end only while it stands there.
+            view->FollowEnd = view->VScrollPos() >= view->VScrollMax();
             AddMessage(*view, m, a, b);
             view->FormatTail();
-            if (trim)
-                view->TrimTop(kTrimItems);
+            if (trimItems > 0)
+                TrimAsChatWindow(*view, trimItems);
             QApplication::processEvents();
+            if (m + 1 == messages / 2)
+                half = LiveHeapBytes();
         }
-        g_richViewSeconds = t.nsecsElapsed() / 1e9;
-        g_richViewBytesPerMessage = (HeapBytes() - heapBefore) / kMessages;
-        state.SetIterationTime(g_richViewSeconds);
-        state.counters["items"] = view->ItemCount();
-        state.counters["paints"] = counter.paints;
-        state.counters["bytes_per_message"] = g_richViewBytesPerMessage;
+        run.seconds = t.nsecsElapsed() / 1e9;
+        full = LiveHeapBytes();
+        run.paints = counter.paints;
+        run.units = view->ItemCount();
+        run.messagesHeld = double(view->ItemCount()) / kItemsPerMessage;
         view->viewport()->removeEventFilter(&counter);
     }
+    DeleteDeferred();
+    HeapFigures(run, messages, before, empty, half, full, LiveHeapBytes());
+    return run;
 }
 
-void ChatAppendTextBrowser(benchmark::State& state, bool trim)
+ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int trimItems)
 {
-    const QImage a = Emoticon(Qt::yellow);
-    const QImage b = Emoticon(Qt::green);
-    for (auto _ : state) {
-        const double heapBefore = HeapBytes();
+    ChatRun run;
+    const double before = LiveHeapBytes();
+    double empty = 0, half = 0, full = 0;
+    {
         auto browser = std::make_unique<QTextBrowser>();
         browser->resize(800, 600);
         browser->show();
@@ -146,9 +286,9 @@ void ChatAppendTextBrowser(benchmark::State& state, bool trim)
         QTextDocument* doc = browser->document();
         doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:a")), a);
         doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:b")), b);
-        // Two blocks per message: the same share of the document as the rich view's items.
-        if (trim)
-            doc->setMaximumBlockCount(kTrimItems * 2 / kItemsPerMessage);
+        // Two blocks per message: as many messages as the rich view keeps.
+        if (trimItems > 0)
+            doc->setMaximumBlockCount(trimItems * 2 / kItemsPerMessage);
         QTextCharFormat plain, system, header;
         system.setForeground(Qt::gray);
         header.setFontWeight(QFont::Bold);
@@ -157,10 +297,11 @@ void ChatAppendTextBrowser(benchmark::State& state, bool trim)
         QTextImageFormat ia, ib;
         ia.setName(QStringLiteral("e:a"));
         ib.setName(QStringLiteral("e:b"));
+        empty = LiveHeapBytes();
         QElapsedTimer t;
         t.start();
         QTextCursor cursor(doc);
-        for (int m = 0; m < kMessages; ++m) {
+        for (int m = 0; m < messages; ++m) {
             cursor.movePosition(QTextCursor::End);
             if (m > 0)
                 cursor.insertBlock();
@@ -180,29 +321,75 @@ void ChatAppendTextBrowser(benchmark::State& state, bool trim)
             QScrollBar* bar = browser->verticalScrollBar();
             bar->setValue(bar->maximum());
             QApplication::processEvents();
+            if (m + 1 == messages / 2)
+                half = LiveHeapBytes();
         }
-        const double seconds = t.nsecsElapsed() / 1e9;
-        const double bytesPerMessage = (HeapBytes() - heapBefore) / kMessages;
-        state.SetIterationTime(seconds);
-        state.counters["blocks"] = doc->blockCount();
-        state.counters["paints"] = counter.paints;
-        state.counters["bytes_per_message"] = bytesPerMessage;
-        if (g_richViewSeconds > 0)
-            state.counters["times_rich_view"] = seconds / g_richViewSeconds;
-        if (g_richViewBytesPerMessage > 0)
-            state.counters["memory_times_rich_view"] = bytesPerMessage / g_richViewBytesPerMessage;
+        run.seconds = t.nsecsElapsed() / 1e9;
+        full = LiveHeapBytes();
+        run.paints = counter.paints;
+        run.units = doc->blockCount();
+        run.messagesHeld = doc->blockCount() / 2.0;
         browser->viewport()->removeEventFilter(&counter);
+    }
+    DeleteDeferred();
+    HeapFigures(run, messages, before, empty, half, full, LiveHeapBytes());
+    return run;
+}
+
+// A short run of the same kind first: what any window of that kind sets up once in a process
+// (fonts, glyphs, style caches) is in place before the measured run, whichever side runs first.
+constexpr int kWarmUpMessages = 2 * kTrimItems / kItemsPerMessage;
+
+// The rich view's figures by the items its window keeps (0: untrimmed), for the QTextBrowser run
+// of the same kind to report against.
+std::map<int, ChatRun> g_richViewRuns;
+
+void ChatAppendRichView(benchmark::State& state, int trimItems)
+{
+    RVStyle style;
+    FillStyle(style);
+    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
+    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
+    RunRichViewChat(style, a, b, kWarmUpMessages, trimItems);
+    for (auto _ : state) {
+        const ChatRun run = RunRichViewChat(style, a, b, kMessages, trimItems);
+        g_richViewRuns[trimItems] = run;
+        Report(state, run, "items");
     }
 }
 
-// Each QTextBrowser run follows the rich view's run of the same kind and reports against it.
-void BM_ChatAppend_RichView(benchmark::State& state) { ChatAppendRichView(state, true); }
+void ChatAppendTextBrowser(benchmark::State& state, int trimItems)
+{
+    const QImage a = Emoticon(Qt::yellow);
+    const QImage b = Emoticon(Qt::green);
+    RunTextBrowserChat(a, b, kWarmUpMessages, trimItems);
+    for (auto _ : state) {
+        const ChatRun run = RunTextBrowserChat(a, b, kMessages, trimItems);
+        Report(state, run, "blocks");
+        const auto rich = g_richViewRuns.find(trimItems);
+        if (rich == g_richViewRuns.end())
+            continue;
+        if (rich->second.seconds > 0)
+            state.counters["times_rich_view"] = run.seconds / rich->second.seconds;
+        if (rich->second.bytesPerMessage > 0)
+            state.counters["memory_times_rich_view"] = run.bytesPerMessage / rich->second.bytesPerMessage;
+    }
+}
+
+// Each QTextBrowser run reports against the rich view's run of the same kind, run before it.
+void BM_ChatAppend_RichView(benchmark::State& state) { ChatAppendRichView(state, kTrimItems); }
 BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-void BM_ChatAppend_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, true); }
+void BM_ChatAppend_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, kTrimItems); }
 BENCHMARK(BM_ChatAppend_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-void BM_ChatAppendUntrimmed_RichView(benchmark::State& state) { ChatAppendRichView(state, false); }
+// Trimmed as a window trims with ten channels or more joined: the window's fixed costs (the
+// layouts of what it shows) are shared by fewer messages.
+void BM_ChatAppendManyChannels_RichView(benchmark::State& state) { ChatAppendRichView(state, kTrimItemsManyChannels); }
+BENCHMARK(BM_ChatAppendManyChannels_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppendManyChannels_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, kTrimItemsManyChannels); }
+BENCHMARK(BM_ChatAppendManyChannels_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppendUntrimmed_RichView(benchmark::State& state) { ChatAppendRichView(state, 0); }
 BENCHMARK(BM_ChatAppendUntrimmed_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-void BM_ChatAppendUntrimmed_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, false); }
+void BM_ChatAppendUntrimmed_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, 0); }
 BENCHMARK(BM_ChatAppendUntrimmed_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Scrolling a filled chat window up a pixel at a time, painted after each step.
@@ -265,8 +452,7 @@ void BM_Viewer_MillionItems(benchmark::State& state)
     RVStyle style;
     FillStyle(style);
     for (auto _ : state) {
-        malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const double before = LiveHeapBytes();
         auto* view = new RichView;
         view->SetStyle(&style);
         view->resize(1000, 700);
@@ -286,7 +472,7 @@ void BM_Viewer_MillionItems(benchmark::State& state)
         }
         view->FormatTail();
         const double fill = t.nsecsElapsed() / 1e9;
-        const size_t after = mallinfo2().uordblks;
+        const double after = LiveHeapBytes();
         t.restart();
         view->viewport()->repaint();
         const double firstPaint = t.nsecsElapsed() / 1e6;
@@ -296,7 +482,7 @@ void BM_Viewer_MillionItems(benchmark::State& state)
         const double jumpToEnd = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(fill);
         state.counters["fill_s"] = fill;
-        state.counters["bytes_per_item"] = double(after - before) / textItems;
+        state.counters["bytes_per_item"] = (after - before) / textItems;
         state.counters["first_paint_ms"] = firstPaint;
         state.counters["jump_to_end_ms"] = jumpToEnd;
         state.counters["items"] = view->ItemCount();

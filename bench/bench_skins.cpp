@@ -1,5 +1,5 @@
-// Loading and applying the default skin (folder and zip form) and one relayout of the main
-// window with it.
+// Loading and applying the default skin (folder and zip form), one relayout of the main window
+// with it, and opening an archive whose tail is full of end records.
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
@@ -7,6 +7,7 @@
 #include "client/shell/SkinSurface.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ZipWriting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <zip.h>
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -43,19 +43,15 @@ QString zippedProgramFolder()
     made = true;
     const QString src = testenv::programFolder() + QStringLiteral("Skins/Modern");
     QDir().mkpath(program + QStringLiteral("Skins"));
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(program + QStringLiteral("Skins/Modern.zip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QList<QByteArray> keep;
+    QList<zipwriting::Entry> entries;
     QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        keep.append(f.readAll());
-        zip_source_t* s = zip_source_buffer(z, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        zip_file_add(z, QDir(src).relativeFilePath(path).toLower().toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+        entries.append({QDir(src).relativeFilePath(path).toLower().toUtf8(), f.readAll()});
     }
-    zip_close(z);
+    zipwriting::writeZip(program + QStringLiteral("Skins/Modern.zip"), entries);
     return program;
 }
 
@@ -113,8 +109,36 @@ void BM_RelayoutMainWindow(benchmark::State& state)
     }
 }
 
+// A 16 MB archive followed by 2,900 end records, each claiming a directory of the whole 16 MB
+// that is no directory: the archive does not open, and finding that out must not read the claimed
+// directory once for every record.
+void BM_OpenArchiveWithThousandsOfEndRecords(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/ends.zip");
+    if (!QFile::exists(path)) {
+        QByteArray data(16 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char((i * 2654435761u) >> 24);
+        zipwriting::writeZip(path, {{"big.bin", data, zipwriting::Method::Stored}});
+        QByteArray fake("PK\x05\x06\0\0\0\0\x01\0\x01\0", 12);
+        for (quint32 v : {quint32(data.size()), 0u})
+            for (int shift : {0, 8, 16, 24})
+                fake.append(char((v >> shift) & 0xFF));
+        fake.append(QByteArray(2, '\0'));
+        QFile f(path);
+        f.open(QIODevice::Append);
+        f.write(fake.repeated(2900));
+    }
+    for (auto _ : state) {
+        hvSkinArchive archive;
+        benchmark::DoNotOptimize(archive.Bind(path));
+    }
+}
+
 BENCHMARK(BM_ApplyDefaultSkinFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyDefaultSkinZip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RelayoutMainWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenArchiveWithThousandsOfEndRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,13 +31,18 @@ QByteArray RepairLogBytes(const QByteArray& input, double now)
         qint64 used = 0;
         if (DecodeWholeLogRecord(data + p, size - p, record, used) == LogDecode::Record) {
             const qint64 next = p + used;
-            // A stray head can pass for a record: of a kind this program does not know (whose
-            // body anything fits) or followed by nothing whole, its length may have swallowed a
-            // real record. When a plausible record begins inside it, that one wins.
-            bool keep = true;
-            if (!IsKnownLogKind(record.kind)
-                || (next < size && DecodeWholeLogRecord(data + next, size - next, record, used) != LogDecode::Record))
-                keep = FindNextLogRecord(data, size, p + 1, now) >= next;
+            const bool known = IsKnownLogKind(record.kind);
+            // A stray head can pass for a record. Followed by damage, its length may have run
+            // into the next real record: when a plausible record begins inside it, that one wins.
+            // A record the reader can read past (the end or another whole record follows it) is
+            // kept, unless it is of a kind this program does not know (whose body anything fits)
+            // and a plausible record lies wholly inside it. In the output every record can be
+            // read past, and that test looks at the record's own bytes only: the output repairs
+            // to itself.
+            const bool readPast = next == size
+                || DecodeWholeLogRecord(data + next, size - next, record, used) == LogDecode::Record;
+            const bool keep = readPast ? known || FindNextLogRecord(data, next, p + 1, now) >= next
+                                       : FindNextLogRecord(data, size, p + 1, now) >= next;
             if (keep) {
                 out.append(data + p, next - p);
                 p = next;

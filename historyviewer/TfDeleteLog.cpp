@@ -140,7 +140,7 @@ void TfDeleteLog::btDeleteClick()
         QMessageBox::critical(this, QString(), main.GetLangText(QStringLiteral("History"), 33));
         return;
     }
-    main.rvMainLog->Clear();
+    main.ClearView();
     main.rvMainLog->Format();
     for (QGroupBox* g : {gbSource, gbObject, gbPeriod})
         g->setEnabled(false);

@@ -8,6 +8,7 @@
 #include "historyviewer/TCutLogThread.h"
 #include "historyviewer/TfDeleteLog.h"
 #include "historyviewer/ViewerRenderer.h"
+#include "historyviewer/ViewerSearch.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/HistorySystemFiles.h"
 #include "client/chat/files/SmiliesPack.h"
@@ -41,6 +42,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -51,6 +53,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstring>
+#include <unordered_set>
 #include <unistd.h>
 
 using namespace ViewerStyles;
@@ -144,8 +147,14 @@ TfLogViewerMain::~TfLogViewerMain()
         messageThread->requestInterruption();
         messageThread->wait();
     }
-    // The view goes before its style sheet, which would otherwise announce its end to a view
+    // The views go before their style sheet, which would otherwise announce its end to a view
     // already half destroyed.
+    Older.reset();
+    Newer.reset();
+    Period.reset();
+    ScratchRenderer.reset();
+    delete Scratch;
+    Scratch = nullptr;
     delete rvMainLog;
     rvMainLog = nullptr;
     ShutdownGdiPlus();
@@ -167,6 +176,33 @@ void TfLogViewerMain::BuildControls()
     Renderer->ReadStoredPicture = [this](int kind, qint32 id, double time, quint8& type, QByteArray& bytes) {
         return ReadStoredPicture(kind, id, time, type, bytes);
     };
+    // Older records are drawn into a view of their own and then put in front of the shown ones.
+    Scratch = new RichView(this);
+    Scratch->hide();
+    Scratch->SetStyle(styleMain);
+    Scratch->Doc().packTexts = true;
+    ScratchRenderer = std::make_unique<ViewerRenderer>(*Scratch);
+    ScratchRenderer->LangText = Renderer->LangText;
+    ScratchRenderer->ReadStoredPicture = Renderer->ReadStoredPicture;
+    // A record a search waits for keeps its items when a deletion takes items out above it.
+    auto itemsDeleted = [this](int first, int count) {
+        if (!activeWatch || activeWatch->first < 0)
+            return;
+        auto before = [&](int limit) { return std::max(0, std::min(first + count, limit) - first); };
+        const int beforeFirst = before(activeWatch->first), beforeEnd = before(activeWatch->end);
+        activeWatch->first -= beforeFirst;
+        activeWatch->end -= beforeEnd;
+    };
+    Renderer->ItemsDeleted = itemsDeleted;
+    ScratchRenderer->ItemsDeleted = itemsDeleted;
+    // Scrolling near an edge of what is drawn draws more of the period there.
+    connect(rvMainLog->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScheduleLoad(); });
+    connect(rvMainLog->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ScheduleLoad(); });
+    // Ctrl+A in the view selects the whole period: what is not drawn yet is drawn first.
+    connect(rvMainLog, &RichView::KeyDown, this, [this](QKeyEvent* e) {
+        if (e->matches(QKeySequence::SelectAll))
+            LoadWholePeriod();
+    });
 
     pLogAtributes = new QWidget(this);
     pLogAtributes->setObjectName(QStringLiteral("pLogAtributes"));
@@ -631,9 +667,8 @@ void TfLogViewerMain::cbLogSourceChange()
     if (cbLogObject->currentIndex() <= 1) {
         cbeLogName->show();
         if (!Initialising) {
-            rvMainLog->Clear();
+            ClearView();
             rvMainLog->Format();
-            Renderer->ViewEmpty = true;
             cbeLogNameDropDown();
         }
     } else {
@@ -657,9 +692,8 @@ void TfLogViewerMain::cbLogObjectChange()
     }
     cbeLogName->show();
     if (!Initialising) {
-        rvMainLog->Clear();
+        ClearView();
         rvMainLog->Format();
-        Renderer->ViewEmpty = true;
         cbeLogNameDropDown();
     }
 }
@@ -776,9 +810,8 @@ void TfLogViewerMain::btApplyClick()
 {
     if (Initialising || Reading)
         return;
-    rvMainLog->Clear();
+    ClearView();
     rvMainLog->Format();
-    Renderer->ViewEmpty = true;
     const double start = GetPeriodStart();
     const double end = GetPeriodEnd();
     if (start >= end)
@@ -818,50 +851,32 @@ void TfLogViewerMain::btApplyClick()
 void TfLogViewerMain::ShowPeriod(int kind, bool all, const QString& name, double start, double end)
 {
     BeginReading();
-    RepairedFiles.clear();
-    // A repaired file restarts the pass from the top; every file is repaired at most once, so this
-    // loop ends, and it never recurses.
-    do {
-        RestartPass = false;
-        rvMainLog->Clear();
-        Renderer->ViewEmpty = true;
-        Renderer->Spacer = false;
-        Names.clear();
-        int count = 1;
-        if (all) {
-            CollectPeriodNames(Names, ViewSource, kind, start, end);
-            count = int(Names.size());
+    ClearView();
+    Names.clear();
+    int count = 1;
+    if (all) {
+        CollectPeriodNames(Names, ViewSource, kind, start, end);
+        count = int(Names.size());
+    }
+    // The period's month files in the order they are shown: name by name, month by month.
+    periodSources.clear();
+    const int m1 = VclMonthNumber(start), m2 = VclMonthNumber(end);
+    for (int n = 0; n < count; ++n) {
+        const QString current = all ? Names[n] : name;
+        for (int m = m1; m <= m2; ++m) {
+            QString path;
+            if (kind == hlEvents)
+                path = HistoryFolder + QStringLiteral("Events/") + MonthFolderName(m) + QStringLiteral(".hvlog");
+            else
+                path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(m)
+                       + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + current
+                       + QStringLiteral(".hvlog");
+            periodSources.push_back({current, path, n});
         }
-        const int m1 = VclMonthNumber(start), m2 = VclMonthNumber(end);
-        for (int n = 0; n < count && !RestartPass; ++n) {
-            PendingName.clear();
-            QString current = name;
-            if (all) {
-                current = Names[n];
-                PendingName = current;
-            }
-            Renderer->ObjectName = current;
-            for (int m = m1; m <= m2 && !RestartPass; ++m) {
-                if (Cancel) {
-                    EndReading();
-                    return;
-                }
-                QString path;
-                if (kind == hlEvents)
-                    path = HistoryFolder + QStringLiteral("Events/") + MonthFolderName(m) + QStringLiteral(".hvlog");
-                else
-                    path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(m)
-                           + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + current
-                           + QStringLiteral(".hvlog");
-                ReadLogFile(path, kind, start, end);
-            }
-        }
-    } while (RestartPass && !Cancel);
-    if (Renderer->FullFormat)
-        rvMainLog->Format();
-    else
-        rvMainLog->FormatTail();
-    rvMainLog->ScrollToEnd();
+    }
+    periodStart = start;
+    periodEnd = end;
+    StartPeriod();
     EndReading();
 }
 
@@ -875,9 +890,7 @@ void TfLogViewerMain::BeginReading()
     LayoutProgress();
     pProgress->show();
     pProgress->raise();
-    FirstShownTime = 0;
     LastUpdateTick = 0;
-    ShownCounter = DrawnCounter = 0;
     DisableControls();
     PictureCachePath.clear();
     PictureCache.clear();
@@ -932,174 +945,717 @@ void TfLogViewerMain::RepairLogFile(const QString& path)
     LogFiles::RepairLogFile(path, VclNow());
 }
 
-void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's kind is used*/, double start, double end)
+// ---- reading the period as the view needs it ----
+
+namespace {
+// Records drawn at a time: a few screens' worth, quick to draw.
+constexpr int kBatchLines = 300;
+constexpr qint64 kBatchBytes = 256 * 1024;
+// Each batch put in front of the drawn records costs as much as the records drawn already: batches
+// grow with what is drawn, so that drawing a long stretch costs as much as drawing it in one go.
+// Scrolling keeps them small enough to be drawn between two steps of the wheel.
+constexpr int kScrollBatchLinesMax = 4000;
+// Drawing the whole period, batches grow up to this: a batch's records are held decoded until it
+// is drawn.
+constexpr int kWholeBatchLinesMax = 20000;
+// Records read ahead below the last one drawn, so that the deletions among them are drawn: as
+// many as the items a deletion reaches up to.
+constexpr size_t kLookAhead = size_t(ViewerRenderer::kDeletionReach);
+// A place a search finds this close to what is drawn is drawn with everything in between; a place
+// farther away is shown on its own, with records around it.
+constexpr qint64 kNearBytes = 2 << 20;
+// Records shown above a place a search found, when the view is moved there.
+constexpr size_t kContextRecords = 32;
+
+// Records drawn as a line of their own: after one of them, how the next records are drawn no
+// longer depends on anything before it.
+bool DrawsLine(quint8 kind)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    const qint64 size = file.size();
-    QByteArray buffer;
-    qint64 loaded = 0;
-    // Keeps the bytes from `from` on and appends the next piece of the file; records are never
-    // split by a refill, since the unconsumed tail is kept whole.
-    auto load = [&](qint64 from) {
-        if (size < kWholeFileLimit && loaded == 0) {
-            buffer = file.readAll();
-            loaded = size;
-            return;
-        }
-        const qint64 chunk = qMin(kChunk, size - loaded);
-        buffer.remove(0, from);
-        // Read straight behind the kept tail, without a second copy of the piece.
-        const qint64 kept = buffer.size();
-        buffer.resize(kept + chunk);
-        const qint64 got = file.read(buffer.data() + kept, chunk);
-        buffer.resize(kept + qMax<qint64>(got, 0));
-        loaded = got > 0 ? loaded + got : size;
-    };
-    load(0);
-    // Damage (a byte that cannot start a record, a length below the smallest, fields that run
-    // past the length) is repaired once per file and pass; the pass then starts over.
-    auto repair = [&] {
+    return kind == LogKind::UserEntered || kind == LogKind::UserLeft || kind == LogKind::UserState
+           || kind == LogKind::Text || kind == LogKind::Image || kind == LogKind::Personal;
+}
+
+qint64 RecordWeight(const sPeriodRecord& r) { return 40 + 2 * (r.record.name.size() + r.record.text.size()); }
+}
+
+void TfLogViewerMain::ResetDrawn()
+{
+    rvMainLog->Clear();
+    Renderer->ViewEmpty = true;
+    Renderer->Spacer = false;
+    Renderer->FullFormat = false;
+    Held.clear();
+    Ahead.clear();
+    Reaching.clear();
+    Live = sDrawState{};
+    anyDrawn = false;
+    drawnRecords = 0;
+    firstDrawnTime = lastDrawnTime = 0;
+    jumpFresh = false;
+}
+
+void TfLogViewerMain::ClearView()
+{
+    ResetDrawn();
+    Older.reset();
+    Newer.reset();
+    Period.reset();
+    TopReached = BottomReached = true;
+    newerEnded = true;
+}
+
+void TfLogViewerMain::StartPeriod()
+{
+    ResetDrawn();
+    Older.reset();
+    Newer.reset();
+    Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles);
+    ScratchRenderer->ShowSmilies = Renderer->ShowSmilies;
+    ScratchRenderer->ShowImages = Renderer->ShowImages;
+    ScratchRenderer->ShowIP = Renderer->ShowIP;
+    ScratchRenderer->Smilies = Renderer->Smilies;
+    ScratchRenderer->DisplayScale = Renderer->DisplayScale;
+    ScratchRenderer->Source = Renderer->Source;
+    // The newest records first, from the end of the last file backwards.
+    Older = std::make_unique<PeriodBackward>(*Period);
+    TopReached = false;
+    BottomReached = newerEnded = true;
+    // A view at the period's end stays there when its lines are measured again (the scroll bar
+    // that comes with the records makes it narrower once it is shown).
+    rvMainLog->FollowEnd = true;
+    LogPeriod* const started = Period.get();
+    LoadOlder(nullptr);
+    if (Period.get() != started)
+        return;   // a damaged file was repaired and the view shown anew meanwhile
+    // Measured at the width the view is shown at (the scroll bar may have come with the records)
+    // while it is hidden: shown, it lays out only what is on screen.
+    rvMainLog->FormatTail();
+    rvMainLog->ScrollToEnd();
+    ScheduleLoad();
+}
+
+void TfLogViewerMain::HandleDamage(int source)
+{
+    // A damaged file is repaired once in a view, and the view is shown anew; a file repaired
+    // already is read up to its damage.
+    if (Period && source >= 0 && source < Period->SourceCount()) {
+        const QString path = Period->Sources()[size_t(source)].path;
         if (!RepairedFiles.contains(path)) {
             RepairedFiles.append(path);
-            file.close();
             RepairLogFile(path);
-            RestartPass = true;
         }
-    };
-    qint64 i = 0;
-    while (i < buffer.size() && !Cancel) {
-        sLogRecordHead head;
-        const LogHead h = ReadLogRecordHead(buffer.constData() + i, buffer.size() - i, head);
-        if (h == LogHead::Damaged) {
-            repair();
-            return;
+    }
+    StartPeriod();
+}
+
+bool TfLogViewerMain::MemoryRanShort()
+{
+    if (IsMemoryAvailable())
+        return false;
+    Cancel = true;
+    ClearView();
+    rvMainLog->Format();
+    EndReading();
+    QMessageBox::warning(this, QString(), ExpandNewlineEscapes(GetLangText(QStringLiteral("History"), 34)));
+    return true;
+}
+
+void TfLogViewerMain::DrawRecord(ViewerRenderer& r, RichView& view, sDrawState& st, const sPeriodRecord& rec,
+                                 std::vector<sReachingDeletion>& reaching, sWatch* watch)
+{
+    const sPeriodSource& source = Period->Sources()[size_t(rec.pos.source)];
+    if (ViewAll && source.nameIndex != st.nameIndex) {
+        st.nameIndex = source.nameIndex;
+        st.pendingName = source.name;
+    }
+    r.ObjectName = source.name;
+    const bool watched = watch && rec.pos == watch->pos;
+    if (watched)
+        watch->first = view.ItemCount();
+    const sLogRecord& record = rec.record;
+    const double t = record.time;
+    if (record.kind == LogKind::SessionMarker) {
+        r.ShowSessionBreak();
+    } else {
+        // The address is only drawn when the view shows addresses.
+        const QString ip = r.ShowIP ? BinToIPv4(record.ipv4) : QString();
+        if (!st.pendingName.isEmpty()) {
+            r.ShowNameHeader(st.pendingName);
+            st.pendingName.clear();
         }
-        // Records outside the period are stepped over by their length without being decoded:
-        // only the head is read.
-        if (h == LogHead::Head && (head.time < start || head.time > end)) {
-            if (head.time > end + 1)
-                return;
-            if (buffer.size() - i >= head.Size()) {
-                qint64 next = i + head.Size();
-                if (loaded < size && buffer.size() - next < kRefillMargin) {
-                    load(next);
-                    next = 0;
-                }
-                i = next;
-                continue;
+        const QString mw = QStringLiteral("MainWindow");
+        const bool alt = record.flags & 0x01;
+        switch (record.kind) {
+        case LogKind::UserEntered:
+            r.ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 24 : 23), 0x24, t);
+            break;
+        case LogKind::UserLeft:
+            r.ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 26 : 25), 0x24, t);
+            break;
+        case LogKind::UserState:
+            if (record.text.isEmpty())
+                r.ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 32 : 31), 0x08, t);
+            else
+                r.ShowMessageLine(record.name, ip,
+                                  ReplaceFirst(GetLangText(mw, alt ? 34 : 33), QStringLiteral("%STATE%"), record.text),
+                                  0x08, t);
+            break;
+        case LogKind::Text:
+            r.ShowMessageLine(record.name, ip, record.text, record.flags, t);
+            break;
+        case LogKind::Image:
+            r.ShowPictureMessage(record.name, ip, ViewKind, record.pictureId, t);
+            break;
+        case LogKind::Personal:
+            r.ShowPersonalMessage(record.name, ip, record.pictureId, record.picturePosition, record.text,
+                                  record.flags, t);
+            break;
+        case LogKind::Deleted: {
+            // Messages drawn above it are looked for up to its reach: what the reach leaves
+            // above the drawn items waits for the records drawn there later.
+            const int above = view.ItemCount();
+            r.ShowDeletedMessage(record.text, t);
+            if (above < ViewerRenderer::kDeletionReach)
+                reaching.push_back({t, record.text, ViewerRenderer::kDeletionReach - above});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched)
+        watch->end = view.ItemCount();
+}
+
+size_t TfLogViewerMain::DrawBatch(ViewerRenderer& r, RichView& view, sDrawState& st, std::vector<sPeriodRecord>& records,
+                                  bool fromStart, std::vector<sPeriodRecord>& held, std::vector<sReachingDeletion>& reaching,
+                                  sWatch* watch)
+{
+    size_t i = 0;
+    held.clear();
+    if (fromStart) {
+        r.ViewEmpty = true;
+        r.Spacer = false;
+        st = sDrawState{};
+    } else {
+        // Whether a session break is drawn, whether a spacer comes first and whether the name
+        // header is still to be drawn depend on the records above: up to the first record drawn
+        // as a line of its own, the records wait to be drawn with those. After it all is known.
+        while (i < records.size() && !DrawsLine(records[i].record.kind))
+            ++i;
+        if (i == records.size()) {
+            held = std::move(records);
+            records.clear();
+            return 0;
+        }
+        ++i;
+        const sPeriodRecord& line = records[i - 1];
+        r.ViewEmpty = false;
+        r.Spacer = line.record.kind == LogKind::Personal;
+        st.nameIndex = Period->Sources()[size_t(line.pos.source)].nameIndex;
+        st.pendingName.clear();
+        held.assign(records.begin(), records.begin() + qsizetype(i));
+    }
+    for (size_t k = i; k < records.size(); ++k)
+        DrawRecord(r, view, st, records[k], reaching, watch);
+    return i;
+}
+
+bool TfLogViewerMain::LoadOlder()
+{
+    return LoadOlder(nullptr);
+}
+
+bool TfLogViewerMain::LoadNewer()
+{
+    return LoadNewer(nullptr);
+}
+
+int TfLogViewerMain::ScrollBatch() const
+{
+    return std::clamp(drawnRecords / 8, kBatchLines, kScrollBatchLinesMax);
+}
+
+bool TfLogViewerMain::LoadOlder(sWatch* watch, int batch)
+{
+    if (!Period || TopReached || !Older || MemoryRanShort())
+        return false;
+    activeWatch = watch;
+    const QScopeGuard done([this] { activeWatch = nullptr; });
+    std::vector<sPeriodRecord> records;   // newest first as read
+    int lines = 0;
+    qint64 bytes = 0;
+    bool reached = false;
+    const qint64 batchBytes = kBatchBytes / kBatchLines * batch;
+    while (lines < batch && (bytes < batchBytes || lines < 2)) {
+        sPeriodRecord rec;
+        const PeriodStep step = Older->Prev(rec);
+        if (step == PeriodStep::Damaged) {
+            HandleDamage(Older->DamagedSource());
+            return false;
+        }
+        if (step == PeriodStep::End) {
+            reached = true;
+            break;
+        }
+        lines += DrawsLine(rec.record.kind);
+        bytes += RecordWeight(rec);
+        records.push_back(std::move(rec));
+    }
+    std::reverse(records.begin(), records.end());
+    for (sPeriodRecord& h : Held)
+        records.push_back(std::move(h));
+    Held.clear();
+    TopReached = reached;
+    if (records.empty())
+        return false;
+    Scratch->Clear();
+    sDrawState st;
+    std::vector<sReachingDeletion> reaching;
+    std::vector<sPeriodRecord> held;
+    const size_t first = DrawBatch(*ScratchRenderer, *Scratch, st, records, reached, held, reaching, watch);
+    // Deletions drawn below reach up into these records, in the order they were written.
+    for (auto it = Reaching.begin(); it != Reaching.end();) {
+        const int count = Scratch->ItemCount();
+        ScratchRenderer->ShowDeletedMessage(it->reason, it->time, it->reach);
+        it->reach -= count;
+        it = it->reach > 0 ? std::next(it) : Reaching.erase(it);
+    }
+    Reaching.insert(Reaching.begin(), reaching.begin(), reaching.end());
+    // So do the deletions read ahead below the view, when it does not reach the period's end.
+    for (const sPeriodRecord& r : Ahead)
+        if (r.record.kind == LogKind::Deleted)
+            ScratchRenderer->ShowDeletedMessage(r.record.text, r.record.time);
+    Held = std::move(held);
+    const bool drew = first < records.size();
+    drawnRecords += int(records.size() - first);
+    if (drew) {
+        firstDrawn = records[first].pos;
+        firstDrawnTime = records[first].record.time;
+        if (!anyDrawn)
+            lastDrawnTime = records.back().record.time;
+        anyDrawn = true;
+    }
+    // A caret nobody placed stays at the top, where a search down starts from the period's start.
+    int caretItem = 0, caretOffset = 0;
+    rvMainLog->GetCaret(caretItem, caretOffset);
+    const bool caretAtTop = !rvMainLog->SelectionExists() && caretItem == 0 && caretOffset == 0;
+    rvMainLog->PrependFrom(*Scratch);
+    if (caretAtTop && rvMainLog->ItemCount() > 0)
+        rvMainLog->SetSelectionBounds(0, 0, 0, 0);
+    PictureCachePath.clear();
+    PictureCache.clear();
+    return drew;
+}
+
+sPeriodPos TfLogViewerMain::BottomPos() const
+{
+    if (!Ahead.empty())
+        return Ahead.front().pos;
+    if (Newer)
+        return Newer->Position();
+    return {Period ? Period->SourceCount() : 0, 0};
+}
+
+bool TfLogViewerMain::LoadNewer(sWatch* watch, int batch)
+{
+    if (!Period || BottomReached || !Newer || MemoryRanShort())
+        return false;
+    activeWatch = watch;
+    const QScopeGuard done([this] { activeWatch = nullptr; });
+    std::vector<sPeriodRecord> records;
+    if (jumpFresh) {
+        // Records held back at the top of a fresh place are drawn with the next ones.
+        records = std::move(Held);
+        Held.clear();
+    }
+    int lines = 0;
+    qint64 bytes = 0;
+    const qint64 batchBytes = kBatchBytes / kBatchLines * batch;
+    while (lines < batch && (bytes < batchBytes || lines < 2)) {
+        sPeriodRecord rec;
+        if (!Ahead.empty()) {
+            rec = std::move(Ahead.front());
+            Ahead.pop_front();
+        } else if (newerEnded) {
+            break;
+        } else {
+            const PeriodStep step = Newer->Next(&rec);
+            if (step == PeriodStep::Damaged) {
+                HandleDamage(Newer->DamagedSource());
+                return false;
+            }
+            if (step == PeriodStep::End) {
+                newerEnded = true;
+                break;
             }
         }
-        sLogRecord record;
-        qint64 used = 0;
-        const LogDecode d = DecodeWholeLogRecord(buffer.constData() + i, buffer.size() - i, record, used);
-        if (d == LogDecode::Damaged) {
-            repair();
+        lines += DrawsLine(rec.record.kind);
+        bytes += RecordWeight(rec);
+        records.push_back(std::move(rec));
+    }
+    BottomReached = newerEnded && Ahead.empty();
+    if (records.empty())
+        return false;
+    std::vector<sReachingDeletion> reaching;
+    bool drew = true;
+    if (jumpFresh) {
+        std::vector<sPeriodRecord> held;
+        const size_t first = DrawBatch(*Renderer, *rvMainLog, Live, records, false, held, reaching, watch);
+        Held = std::move(held);
+        drew = first < records.size();
+        drawnRecords += int(records.size() - first);
+        if (drew) {
+            jumpFresh = false;
+            firstDrawn = records[first].pos;
+            firstDrawnTime = records[first].record.time;
+            anyDrawn = true;
+        }
+    } else {
+        for (const sPeriodRecord& rec : records)
+            DrawRecord(*Renderer, *rvMainLog, Live, rec, reaching, watch);
+        drawnRecords += int(records.size());
+    }
+    if (drew)
+        lastDrawnTime = records.back().record.time;
+    Reaching.insert(Reaching.end(), reaching.begin(), reaching.end());
+    LogPeriod* const period = Period.get();
+    if (!BottomReached)
+        DrawLookAhead(records);
+    if (Period.get() != period)
+        return false;
+    BottomReached = newerEnded && Ahead.empty();
+    rvMainLog->FollowEnd = BottomReached;
+    if (Renderer->FullFormat) {
+        Renderer->FullFormat = false;
+        rvMainLog->Format();
+    } else {
+        rvMainLog->FormatTail();
+    }
+    PictureCachePath.clear();
+    PictureCache.clear();
+    return drew;
+}
+
+void TfLogViewerMain::DrawLookAhead(const std::vector<sPeriodRecord>& drawn)
+{
+    // A deletion is written after the message it takes away, perhaps below what is drawn: the
+    // records below are read ahead, and their deletions drawn over the messages drawn already.
+    // They are drawn again with their own records, which changes nothing more.
+    const size_t known = Ahead.size();
+    while (!newerEnded && Ahead.size() < kLookAhead) {
+        sPeriodRecord rec;
+        const PeriodStep step = Newer->Next(&rec);
+        if (step == PeriodStep::Damaged) {
+            HandleDamage(Newer->DamagedSource());
             return;
         }
-        if (d == LogDecode::NeedMore) {
-            if (loaded >= size)
-                return;   // a torn last record, perhaps one the client is writing right now
-            load(i);      // a record longer than what is held: read on behind it
-            i = 0;
+        if (step == PeriodStep::End) {
+            newerEnded = true;
+            break;
+        }
+        Ahead.push_back(std::move(rec));
+    }
+    // Deletions read just now reach every message drawn; those read before, only the ones drawn
+    // just now.
+    std::unordered_set<double> times;
+    for (const sPeriodRecord& r : drawn)
+        times.insert(r.record.time);
+    for (size_t i = 0; i < Ahead.size(); ++i) {
+        const sLogRecord& r = Ahead[i].record;
+        if (r.kind == LogKind::Deleted && (i >= known || times.count(r.time)))
+            Renderer->ShowDeletedMessage(r.text, r.time);
+    }
+}
+
+void TfLogViewerMain::JumpTo(const sPeriodPos& context)
+{
+    ResetDrawn();
+    Older = std::make_unique<PeriodBackward>(*Period, context);
+    Newer = std::make_unique<PeriodForward>(*Period, context);
+    TopReached = BottomReached = newerEnded = false;
+    rvMainLog->FollowEnd = false;
+    jumpFresh = true;
+}
+
+bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch)
+{
+    auto near = [](const sPeriodPos& a, const sPeriodPos& b) {
+        return a.source == b.source && std::abs(a.offset - b.offset) <= kNearBytes;
+    };
+    LogPeriod* const period = Period.get();
+    auto same = [&] { return Period.get() == period; };
+    if (anyDrawn && pos < firstDrawn && near(pos, firstDrawn)) {
+        while (watch.first < 0 && same() && !TopReached)
+            LoadOlder(&watch, ScrollBatch());
+    } else if (!BottomReached && BottomPos() <= pos && near(pos, BottomPos())) {
+        while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
+            LoadNewer(&watch, ScrollBatch());
+    }
+    if (watch.first < 0 && same()) {
+        JumpTo(context);
+        while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
+            LoadNewer(&watch);
+        // Held back at the top: drawn with the records above it.
+        while (watch.first < 0 && same() && !TopReached)
+            LoadOlder(&watch);
+    }
+    return same() && watch.first >= 0;
+}
+
+TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match, const sPeriodPos& from,
+                                                   const sPeriodPos* limit, bool last, int nameBefore, sPeriodPos& hit,
+                                                   sPeriodPos& context)
+{
+    // The records by their bytes, in order, as the forward reading finds them; a deletion's text
+    // stands where the messages of its time were drawn, up to its reach above it.
+    PeriodForward fwd(*Period, from, 4 << 20);
+    std::deque<sPeriodPos> recent;
+    struct sBody {
+        sPeriodPos pos;
+        double time;
+    };
+    std::deque<sBody> bodies;
+    int nameIndex = nameBefore;
+    bool newName = false, found = false;
+    size_t after = 0;   // records read since the first place found
+    // Deletions drawn below the records scanned, or read ahead below the view, whose text may
+    // hold the word: the messages of their times are places too.
+    std::unordered_set<double> deletedTimes;
+    for (const sReachingDeletion& d : Reaching)
+        if (match.DeletionMatches(d.reason))
+            deletedTimes.insert(d.time);
+    for (const sPeriodRecord& r : Ahead)
+        if (r.record.kind == LogKind::Deleted && match.DeletionMatches(r.record.text))
+            deletedTimes.insert(r.record.time);
+    for (;;) {
+        const PeriodStep step = fwd.Next(nullptr);
+        if (step == PeriodStep::End)
+            break;
+        if (step == PeriodStep::Damaged) {
+            HandleDamage(fwd.DamagedSource());
+            return Scan::Damaged;
+        }
+        const sPeriodPos pos = fwd.Last();
+        if (limit && !(pos < *limit))
+            break;
+        // Going on past a first place only for the deletions that may draw an earlier one.
+        if (found && !last && ++after > kLookAhead)
+            break;
+        recent.push_back(pos);
+        if (recent.size() > kContextRecords + 1)
+            recent.pop_front();
+        const sPeriodSource& source = Period->Sources()[size_t(pos.source)];
+        if (ViewAll && source.nameIndex != nameIndex) {
+            nameIndex = source.nameIndex;
+            newName = true;
+        }
+        const sLogRecordHead& head = fwd.Head();
+        std::vector<sPeriodPos> places;
+        if (head.kind != LogKind::SessionMarker && newName) {
+            newName = false;
+            if (match.HeaderMatches(source.name))
+                places.push_back(pos);
+        }
+        switch (match.Match(fwd.Data(), fwd.Size())) {
+        case RecordTextMatch::Hit::Here:
+            places.push_back(pos);
+            break;
+        case RecordTextMatch::Hit::Deleted:
+            for (const sBody& b : bodies)
+                if (b.time == head.time)
+                    places.push_back(b.pos);
+            break;
+        case RecordTextMatch::Hit::No:
+            if (head.kind != LogKind::SessionMarker && deletedTimes.count(head.time))
+                places.push_back(pos);
+            break;
+        }
+        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker) {
+            bodies.push_back({pos, head.time});
+            if (bodies.size() > kLookAhead)
+                bodies.pop_front();
+        }
+        for (const sPeriodPos& place : places) {
+            if (found && (last ? place < hit : hit < place))
+                continue;
+            if (found && place == hit)
+                continue;
+            hit = place;
+            context = std::min(recent.front(), place);
+            found = true;
+        }
+    }
+    return found ? Scan::Found : Scan::None;
+}
+
+bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCase)
+{
+    RichView& v = *rvMainLog;
+    const RecordTextMatch match(text, matchCase, Renderer->ShowIP,
+                                [this](const QString& s, int n) { return GetLangText(s, n); }, periodStart, periodEnd);
+    LogPeriod* const period = Period.get();
+    // Where the view's own search would start, in the period: without a selection, downwards
+    // from a caret at the top means from the period's start, upwards from its end.
+    int caretItem = 0, caretOffset = 0;
+    v.GetCaret(caretItem, caretOffset);
+    const bool selection = v.SelectionExists();
+    enum class Region { Above, Below } region;
+    auto searchView = [&](bool fromEdge) {
+        if (fromEdge) {
+            if (down)
+                v.SetSelectionBounds(0, 0, 0, 0);
+            else
+                v.Deselect();
+        }
+        return v.SearchText(text, down, matchCase);
+    };
+    if (down) {
+        if (!selection && caretItem == 0 && caretOffset == 0 && !TopReached)
+            region = Region::Above;
+        else if (searchView(false))
+            return true;
+        else
+            region = Region::Below;
+    } else {
+        if (!selection && !BottomReached)
+            region = Region::Below;
+        else if (searchView(false))
+            return true;
+        else
+            region = Region::Above;
+    }
+    for (;;) {
+        if (Period.get() != period)
+            return false;
+        const bool above = region == Region::Above;
+        if (above ? TopReached && Held.empty() : BottomReached) {
+            // Nothing of that side is left undrawn: the drawn records are searched from their
+            // edge, and the search goes on to the other side.
+            if (above != down)
+                return false;
+            if (searchView(true))
+                return true;
+            region = down ? Region::Below : Region::Above;
             continue;
         }
-        const bool known = IsKnownLogKind(record.kind);
-        qint64 next = i + used;
-        const double t = record.time;
-        bool draw = true;
-        if (t > end) {
-            if (t > end + 1)
-                return;
-            draw = false;
-        } else if (t < start) {
-            draw = false;
+        sPeriodPos hit, context;
+        Scan scan;
+        if (above) {
+            const sPeriodPos limit = anyDrawn ? firstDrawn : BottomPos();
+            scan = ScanRecords(match, sPeriodPos{0, 0}, &limit, !down, -1, hit, context);
+        } else {
+            scan = ScanRecords(match, BottomPos(), nullptr, !down, Live.nameIndex, hit, context);
         }
-        if (draw) {
-            if (FirstShownTime == 0)
-                FirstShownTime = t;
-            if (++ShownCounter % 80 == 0) {
-                const quint32 tick = GetTickCount();
-                if (tick - LastUpdateTick > 70) {
-                    LastUpdateTick = tick;
-                    if (end != FirstShownTime) {
-                        const int p = int((t - FirstShownTime) / (end - FirstShownTime) * 100);
-                        if (p >= 0 && p <= 100)
-                            pbProgress->setValue(p);
-                    }
-                    if (IsMemoryAvailable()) {
-                        QCoreApplication::processEvents();
-                    } else {
-                        Cancel = true;
-                        rvMainLog->Clear();
-                        rvMainLog->Format();
-                        EndReading();
-                        QMessageBox::warning(this, QString(),
-                                             ExpandNewlineEscapes(GetLangText(QStringLiteral("History"), 34)));
-                    }
-                }
-                if (Cancel)
-                    return;
-            }
-            if (known) {
-                if (record.kind == LogKind::SessionMarker) {
-                    Renderer->ShowSessionBreak();
-                } else {
-                    // The address is only drawn when the view shows addresses.
-                    const QString ip = Renderer->ShowIP ? BinToIPv4(record.ipv4) : QString();
-                    if (!PendingName.isEmpty()) {
-                        Renderer->ShowNameHeader(PendingName);
-                        PendingName.clear();
-                    }
-                    const QString mw = QStringLiteral("MainWindow");
-                    const bool alt = record.flags & 0x01;
-                    switch (record.kind) {
-                    case LogKind::UserEntered:
-                        Renderer->ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 24 : 23), 0x24, t);
-                        break;
-                    case LogKind::UserLeft:
-                        Renderer->ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 26 : 25), 0x24, t);
-                        break;
-                    case LogKind::UserState:
-                        if (record.text.isEmpty())
-                            Renderer->ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 32 : 31), 0x08, t);
-                        else
-                            Renderer->ShowMessageLine(record.name, ip,
-                                                      ReplaceFirst(GetLangText(mw, alt ? 34 : 33),
-                                                                   QStringLiteral("%STATE%"), record.text),
-                                                      0x08, t);
-                        break;
-                    case LogKind::Text:
-                        Renderer->ShowMessageLine(record.name, ip, record.text, record.flags, t);
-                        break;
-                    case LogKind::Image:
-                        Renderer->ShowPictureMessage(record.name, ip, ViewKind, record.pictureId, t);
-                        break;
-                    case LogKind::Personal:
-                        Renderer->ShowPersonalMessage(record.name, ip, record.pictureId, record.picturePosition,
-                                                      record.text, record.flags, t);
-                        break;
-                    case LogKind::Deleted:
-                        Renderer->ShowDeletedMessage(record.text, t);
-                        break;
-                    default:
-                        break;
-                    }
-                    if (++DrawnCounter > 1500) {
-                        DrawnCounter = 0;
-                        if (!Renderer->FullFormat)
-                            rvMainLog->FormatTail();
-                    }
-                }
-            }
+        if (scan == Scan::Damaged)
+            return false;
+        if (scan == Scan::None) {
+            if (above != down)
+                return false;
+            if (searchView(true))
+                return true;
+            region = down ? Region::Below : Region::Above;
+            continue;
         }
-        if (loaded < size && buffer.size() - next < kRefillMargin) {
-            load(next);
-            next = 0;
+        sWatch watch{hit};
+            if (!ShowRecord(hit, context, watch))
+            return false;
+            // The view's own search from the record found: it holds the next hit, or the search goes
+        // on past what is drawn now.
+        if (down) {
+            v.SetSelectionBounds(watch.first, 0, watch.first, 0);
+        } else if (watch.end < v.ItemCount()) {
+            const int lastItem = v.ItemCount() - 1;
+            const int lastLength = v.GetItemType(lastItem) == RVItemType::Text ? int(v.GetItemText(lastItem).size()) : 1;
+            v.SetSelectionBounds(lastItem, lastLength, watch.end, 0);
+        } else {
+            v.Deselect();
         }
-        i = next;
+        if (v.SearchText(text, down, matchCase))
+            return true;
+        region = down ? Region::Below : Region::Above;
     }
+}
+
+bool TfLogViewerMain::JumpToTime(double time)
+{
+    // The first record of that time or later, found by the records' heads.
+    if (!Period)
+        return false;
+    PeriodForward fwd(*Period, sPeriodPos{0, 0}, 4 << 20);
+    std::deque<sPeriodPos> recent;
+    for (;;) {
+        const PeriodStep step = fwd.Next(nullptr);
+        if (step != PeriodStep::Record)
+            return false;
+        recent.push_back(fwd.Last());
+        if (recent.size() > kContextRecords + 1)
+            recent.pop_front();
+        if (fwd.Head().time >= time)
+            break;
+    }
+    sWatch watch{recent.back()};
+    return ShowRecord(recent.back(), recent.front(), watch);
+}
+
+void TfLogViewerMain::ScheduleLoad()
+{
+    if (loadPosted || WholePeriodShown())
+        return;
+    loadPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        loadPosted = false;
+        LoadNearView();
+    });
+}
+
+void TfLogViewerMain::LoadNearView()
+{
+    // Records are drawn as the view comes within two screens of an edge of what is drawn.
+    if (!Period || Reading || Cutting() || !rvMainLog->isVisible())
+        return;
+    const int margin = 2 * std::max(1, rvMainLog->viewport()->height());
+    if (!TopReached && rvMainLog->VScrollPos() < margin) {
+        LoadOlder(nullptr, ScrollBatch());
+        ScheduleLoad();
+    } else if (!BottomReached && rvMainLog->VScrollMax() - rvMainLog->VScrollPos() < margin) {
+        LoadNewer(nullptr, ScrollBatch());
+        ScheduleLoad();
+    }
+}
+
+bool TfLogViewerMain::LoadWholePeriod()
+{
+    if (WholePeriodShown())
+        return true;
+    if (Reading)
+        return false;
+    BeginReading();
+    qint64 total = 0;
+    for (int i = 0; i < Period->SourceCount(); ++i)
+        if (LogSourceFile* f = Period->File(i))
+            total += f->Size();
+    LastUpdateTick = GetTickCount();
+    while (Period && !Cancel && !WholePeriodShown()) {
+        const int batch = std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax);
+        if (!TopReached)
+            LoadOlder(nullptr, batch);
+        else
+            LoadNewer(nullptr, batch);
+        const quint32 tick = GetTickCount();
+        if (tick - LastUpdateTick > 70) {
+            LastUpdateTick = tick;
+            if (Period && total > 0)
+                pbProgress->setValue(int(std::min<qint64>(100, Period->BytesRead() * 100 / total)));
+            QCoreApplication::processEvents();
+        }
+    }
+    const bool whole = !Cancel && WholePeriodShown();
+    if (Reading) {
+        rvMainLog->FormatTail();
+        EndReading();
+    }
+    return whole;
 }
 
 bool TfLogViewerMain::ReadStoredPicture(int kind, qint32 id, double time, quint8& type, QByteArray& bytes)
@@ -1129,7 +1685,7 @@ bool TfLogViewerMain::ReadStoredPicture(int kind, qint32 id, double time, quint8
 void TfLogViewerMain::btCancelClick()
 {
     Cancel = true;
-    rvMainLog->Clear();
+    ClearView();
     rvMainLog->Format();
     EndReading();
 }
@@ -1138,6 +1694,9 @@ bool TfLogViewerMain::SaveView(const QString& pathIn, int filter)
 {
     QString path = pathIn;
     if (path.size() <= 4)
+        return false;
+    // The whole period is saved: what is not drawn yet is drawn first.
+    if (!LoadWholePeriod())
         return false;
     if (filter == 1) {
         if (path.right(4).toLower() != QLatin1String(".txt"))
@@ -1212,7 +1771,11 @@ bool TfLogViewerMain::findMainFind()
     if (text.isEmpty())
         return false;
     // The view's own search selects and scrolls to the hit; nothing happens when there is none.
-    return rvMainLog->SearchText(text, findMain->SearchDown(), findMain->MatchCase());
+    // Records of the period not drawn yet are searched by their bytes, and drawn where one may
+    // hold the text.
+    if (WholePeriodShown())
+        return rvMainLog->SearchText(text, findMain->SearchDown(), findMain->MatchCase());
+    return FindInPeriod(text, findMain->SearchDown(), findMain->MatchCase());
 }
 
 void TfLogViewerMain::findMainClose()
@@ -1253,6 +1816,8 @@ bool TfLogViewerMain::eventFilter(QObject* watched, QEvent* e)
 
 void TfLogViewerMain::miSelectAllClick()
 {
+    if (!LoadWholePeriod())
+        return;
     rvMainLog->SelectAll();
     rvMainLog->viewport()->update();
 }
@@ -1446,8 +2011,15 @@ void TfLogViewerMain::DeleteMessage(const QString& name, double time)
 {
     if (messageThread || Reading)
         return;
-    messageScroll = rvMainLog->VScrollPos();
-    rvMainLog->Clear();
+    // Where the view stood: the same records are drawn again afterwards and the view put back.
+    messageMark = {true,
+                   TopReached,
+                   BottomReached,
+                   firstDrawnTime,
+                   lastDrawnTime,
+                   rvMainLog->VScrollPos(),
+                   rvMainLog->VScrollMax() - rvMainLog->VScrollPos()};
+    ClearView();
     rvMainLog->Format();
     DisableControls();
     messageThread = new TCutLogThread(ViewKind, name, ViewSource, time, time, HistoryFolder, this);
@@ -1465,6 +2037,20 @@ void TfLogViewerMain::DeleteMessageDone()
     }
     EnableControls();
     btApplyClick();
-    if (rvMainLog->VScrollPos() != messageScroll)
-        rvMainLog->SetVScrollPos(messageScroll);
+    const sViewMark mark = messageMark;
+    messageMark = sViewMark{};
+    if (!Period || !mark.valid)
+        return;
+    if (mark.bottom) {
+        while (Period && !TopReached && anyDrawn && firstDrawnTime > mark.topTime)
+            LoadOlder(nullptr, std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax));
+    } else if (JumpToTime(mark.topTime)) {
+        while (Period && !BottomReached && lastDrawnTime < mark.bottomTime)
+            LoadNewer(nullptr, std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax));
+    }
+    // A view that held the whole period keeps its place from the top, as it always did; one
+    // drawn from the end keeps its distance from the end.
+    const int pos = mark.top || !mark.bottom ? mark.fromTop : rvMainLog->VScrollMax() - mark.fromBottom;
+    if (rvMainLog->VScrollPos() != pos)
+        rvMainLog->SetVScrollPos(std::max(0, pos));
 }

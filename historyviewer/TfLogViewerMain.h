@@ -1,5 +1,6 @@
 #pragma once
 #include "client/foundation/text/ViewerLanguageFile.h"
+#include "historyviewer/PeriodReader.h"
 #include "historyviewer/ViewerCommandLine.h"
 #include "historyviewer/ViewerStyles.h"
 
@@ -8,6 +9,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
 #include <memory>
 
 class QCheckBox;
@@ -92,7 +94,6 @@ public:
     void EndReading();
     void DisableControls();
     void EnableControls();
-    void ReadLogFile(const QString& path, int kind, double start, double end);
     void RepairLogFile(const QString& path);
     bool ReadStoredPicture(int kind, qint32 id, double time, quint8& type, QByteArray& bytes);
     static bool IsMemoryAvailable();
@@ -181,16 +182,32 @@ public:
     bool ClosePending = false;
     // Whether a deletion (of a period or of one message) is running.
     bool Cutting() const;
-    QString PendingName;
-    double FirstShownTime = 0;
     quint32 LastUpdateTick = 0;
-    int ShownCounter = 0, DrawnCounter = 0;
     QString PictureCachePath;
     QByteArray PictureCache;
-    // Repair: each file is repaired at most once per pass; a repair ends the pass and starts one.
+    // Repair: each file is repaired at most once per view; a repair shows the view anew.
     QStringList RepairedFiles;
-    bool RestartPass = false;
     bool HtmlSaving = false;
+
+    // The shown period is read as the view needs it: the newest records first, older ones as
+    // the view is scrolled up to them, and a place in the middle when a search finds it there,
+    // with newer ones below it as the view is scrolled down. A command that needs the whole
+    // period (saving, selecting all) reads the rest first.
+    std::unique_ptr<LogPeriod> Period;
+    // No older records (or no newer ones) are left to draw.
+    bool TopReached = true, BottomReached = true;
+    // Draws the next older records above the view; false when none were drawn.
+    bool LoadOlder();
+    // Draws the next newer records below the view; false when none were drawn.
+    bool LoadNewer();
+    // Draws all of the period that is not drawn yet, with the progress panel; false when it was
+    // cancelled or memory ran short.
+    bool LoadWholePeriod();
+    bool WholePeriodShown() const { return !Period || (TopReached && BottomReached); }
+    // Empties the view and ends the reading of the period shown.
+    void ClearView();
+    // The time of the first record drawn; 0 when none is.
+    double FirstDrawnTime() const { return firstDrawnTime; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -206,9 +223,79 @@ private:
     void FillSources();
     void WriteViewFlags();
     void LayoutProgress();
-    bool ProcessRecord(const QByteArray& buffer, qint64 i, qint64& next, int kind, double start, double end,
-                       bool& stopFile);
+
+    // ---- reading the period as the view needs it ----
+    // The name header still to draw before the next record of a channel or user.
+    struct sDrawState {
+        int nameIndex = -1;
+        QString pendingName;
+    };
+    // A deletion drawn below whose reach (the items it searches upwards) goes on above the view.
+    struct sReachingDeletion {
+        double time;
+        QString reason;
+        int reach;
+    };
+    // The items a record was drawn as: [first, end).
+    struct sWatch {
+        sPeriodPos pos;
+        int first = -1, end = -1;
+    };
+    void DrawRecord(ViewerRenderer& r, RichView& view, sDrawState& st, const sPeriodRecord& rec,
+                    std::vector<sReachingDeletion>& reaching, sWatch* watch);
+    // Draws records, oldest first; unless they begin the period, those up to and including the
+    // first one drawn as a line of its own go to `held`. Returns how many went there.
+    size_t DrawBatch(ViewerRenderer& r, RichView& view, sDrawState& st, std::vector<sPeriodRecord>& records, bool fromStart,
+                     std::vector<sPeriodRecord>& held, std::vector<sReachingDeletion>& reaching, sWatch* watch);
+    // batch: how many records drawn as lines to read at most.
+    bool LoadOlder(sWatch* watch, int batch = 300);
+    bool LoadNewer(sWatch* watch, int batch = 300);
+    // The batch a scroll or a search near what is drawn reads.
+    int ScrollBatch() const;
+    void StartPeriod();
+    // Empties the view and what was drawn of the period.
+    void ResetDrawn();
+    void HandleDamage(int source);
+    void DrawLookAhead(const std::vector<sPeriodRecord>& drawn);
+    sPeriodPos BottomPos() const;
+    void JumpTo(const sPeriodPos& context);
+    bool ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch);
+    enum class Scan { Found, None, Damaged };
+    Scan ScanRecords(const class RecordTextMatch& match, const sPeriodPos& from, const sPeriodPos* limit, bool last,
+                     int nameBefore, sPeriodPos& hit, sPeriodPos& context);
+    bool FindInPeriod(const QString& text, bool down, bool matchCase);
+    bool JumpToTime(double time);
+    void ScheduleLoad();
+    void LoadNearView();
+    bool MemoryRanShort();
+    std::vector<sPeriodSource> periodSources;
+    double periodStart = 0, periodEnd = 0;
+    RichView* Scratch = nullptr;
+    std::unique_ptr<ViewerRenderer> ScratchRenderer;
+    std::unique_ptr<PeriodBackward> Older;
+    std::unique_ptr<PeriodForward> Newer;
+    // The records just above the first one drawn: how they are drawn depends on the records above
+    // them, so they are drawn with those.
+    std::vector<sPeriodRecord> Held;
+    // Records read below the last one drawn, not drawn yet (the deletions among them are drawn).
+    std::deque<sPeriodRecord> Ahead;
+    bool newerEnded = true;
+    bool jumpFresh = false;
+    std::vector<sReachingDeletion> Reaching;
+    sDrawState Live;
+    sPeriodPos firstDrawn;
+    double firstDrawnTime = 0, lastDrawnTime = 0;
+    bool anyDrawn = false;
+    int drawnRecords = 0;
+    bool loadPosted = false;
+    sWatch* activeWatch = nullptr;
     int sourceChosen = 0;
     TCutLogThread* messageThread = nullptr;
-    int messageScroll = 0;   // 0 none, 1 user/channel, 2 events
+    struct sViewMark {
+        bool valid = false;
+        bool top = false, bottom = false;   // the first and the last records of the period were drawn
+        double topTime = 0, bottomTime = 0;
+        int fromTop = 0, fromBottom = 0;
+    };
+    sViewMark messageMark;
 };

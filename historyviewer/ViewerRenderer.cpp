@@ -262,12 +262,12 @@ void ViewerRenderer::ShowPersonalMessage(const QString& name, const QString& ip,
     }
 }
 
-void ViewerRenderer::ShowDeletedMessage(const QString& reason, double time)
+void ViewerRenderer::ShowDeletedMessage(const QString& reason, double time, int reach)
 {
     const QString start = BodyStartTag(time);
     const QString end = BodyEndTag();
     const int last = view.ItemCount() - 1;
-    const int lowest = std::max(0, view.ItemCount() - 7000);
+    const int lowest = std::max(0, view.ItemCount() - reach);
     for (int i = last; i >= lowest; --i) {
         if (i >= view.ItemCount() || view.GetItemTag(i) != start)
             continue;
@@ -276,8 +276,11 @@ void ViewerRenderer::ShowDeletedMessage(const QString& reason, double time)
             ++j;
         if (j >= view.ItemCount())
             continue;
-        if (j - i - 1 > 0)
+        if (j - i - 1 > 0) {
             view.DeleteItems(i + 1, j - i - 1);
+            if (ItemsDeleted)
+                ItemsDeleted(i + 1, j - i - 1);
+        }
         const QString text = reason.isEmpty() ? Lang("MainWindow", 17)
                                                : ReplaceFirst(Lang("MainWindow", 18), QStringLiteral("%REASON%"), reason);
         view.SetItemText(i + 1, text);

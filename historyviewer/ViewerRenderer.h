@@ -35,13 +35,17 @@ public:
 
     // Rendering state.
     bool ViewEmpty = true, Spacer = false, FullFormat = false;
+    // Told of the items a deletion takes out of the view: the first and how many.
+    std::function<void(int first, int count)> ItemsDeleted;
 
     void ShowMessageLine(const QString& name, const QString& ip, const QString& text, quint8 flags, double time);
     void ShowPictureMessage(const QString& name, const QString& ip, int kind, qint32 id, double time);
     void ShowPictureMissing(const QString& name, const QString& ip, double time);
     void ShowPersonalMessage(const QString& name, const QString& ip, qint32 id, qint32 position,
                              const QString& text, quint8 recordFlags, double time);
-    void ShowDeletedMessage(const QString& reason, double time);
+    // reach: how many items up from the last one the drawn messages of that time are looked for.
+    void ShowDeletedMessage(const QString& reason, double time, int reach = kDeletionReach);
+    static constexpr int kDeletionReach = 7000;
     void ShowNameHeader(const QString& name);
     void ShowSessionBreak();
     void AddPicture(const QByteArray& bytes, quint8 type);

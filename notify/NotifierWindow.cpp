@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QtEndian>
 
@@ -16,6 +17,8 @@ NotifierWindow::NotifierWindow(const notifier::sCommandLine& l, Report r, Finish
     setObjectName(QStringLiteral("NotifierWindow"));
     setWindowTitle(line.Caption);
     setFixedSize(280, 56);
+    // Shown open, the whole window is the button that opens what it announces.
+    setCursor(Qt::PointingHandCursor);
     flashTimer.setInterval(kFlashPeriodMs);
     // Each tick asks for attention for half a period: the taskbar button blinks until stopped.
     connect(&flashTimer, &QTimer::timeout, this, [this] { QApplication::alert(this, kFlashPeriodMs / 2); });
@@ -81,6 +84,20 @@ void NotifierWindow::changeEvent(QEvent* event)
     // the client brings up what it stands for.
     if (clicks.TakeChange(*this, event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+}
+
+void NotifierWindow::mousePressEvent(QMouseEvent* event)
+{
+    clicks.TakeMouse(*this, event);
+    QWidget::mousePressEvent(event);
+}
+
+void NotifierWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Shown open (a desktop without a taskbar), the window itself takes the click.
+    if (clicks.TakeMouse(*this, event) && !ending)
+        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+    QWidget::mouseReleaseEvent(event);
 }
 
 void NotifierWindow::closeEvent(QCloseEvent* event)

@@ -11,9 +11,9 @@
 
 // The notifier's one window: it stands minimised in the taskbar with the caption the client
 // gave, asks for attention while the client wants it to flash, and tells the client when the
-// user tries to restore it (a click on its taskbar button; the window stays minimised and the
-// client brings up what it stands for) or closes it (the user's dismissal: the program ends with
-// notifier::Dismissed).
+// user clicks it (tries to restore it from its taskbar button, after which it stays minimised,
+// or, on a desktop that shows it open, clicks the window itself; the client brings up what it
+// stands for) or closes it (the user's dismissal: the program ends with notifier::Dismissed).
 //
 // The window knows no transport: what it reports goes to `report` (the program sends it over the
 // program channel), and how the program ends goes to `finish` with the exit code.
@@ -36,6 +36,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

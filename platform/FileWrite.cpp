@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 bool hvWriteAll(int fileDescriptor, const char* data, qint64 size)
@@ -110,7 +112,15 @@ bool hvReplaceFile(const QString& path, const QByteArray& bytes, const hvReplace
     Holding& h = holding();
     {
         std::lock_guard guard(h.lock);
-        if (h.on && std::this_thread::get_id() == h.thread && !path.isEmpty()) {
+        if (options.writeAtOnce) {
+            // These bytes are newer than any held ones, which the release must not put back.
+            if (!h.files.empty() && !path.isEmpty()) {
+                const QString key = keyOf(path);
+                h.files.erase(std::remove_if(h.files.begin(), h.files.end(),
+                                             [&key](const HeldFile& f) { return f.key == key; }),
+                              h.files.end());
+            }
+        } else if (h.on && std::this_thread::get_id() == h.thread && !path.isEmpty()) {
             const QString key = keyOf(path);
             for (HeldFile& f : h.files) {
                 if (f.key == key) {
@@ -169,4 +179,17 @@ bool hvHeldReplacement(const QString& path, QByteArray* bytes)
         }
     }
     return false;
+}
+
+bool hvSyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    return rc == 0;
 }

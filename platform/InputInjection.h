@@ -26,11 +26,18 @@ public:
     // finds the key by its place when the keysym is not on the local layout). False when the key
     // has no place on this keyboard.
     bool SetKey(int virtualKey, int scanCode, bool down);
+    // The key SetKey would press for a virtual key on this keyboard now; 0 when it has none.
+    unsigned int KeyCodeFor(int virtualKey, int scanCode);
+    // Presses or releases one key of this keyboard, as KeyCodeFor named it: a key let go later
+    // is the very key that went down, whatever the layout did meanwhile. False for key 0.
+    bool SetKeyCode(unsigned int keycode, bool down);
 
     // The pixel an absolute position names on a screen of that size.
     static QPoint AbsoluteToPixel(int x, int y, const QSize& screen);
     // Whether the key of a virtual key is held down on the display now (checks of remote control).
     bool KeyIsDown(int virtualKey, int scanCode);
+    // Whether that key of this keyboard is held down now.
+    bool KeyCodeIsDown(unsigned int keycode);
     // The pointer's position on the screen; false without a display.
     bool PointerPosition(QPoint& position);
 

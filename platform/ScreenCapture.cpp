@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -83,6 +84,9 @@ struct ScreenGrabber::Impl {
     XShmSegmentInfo shm{};
     QSize shmSize;
     bool shmRefused = false;   // the server cannot share memory with us (remote display)
+    // Whether the server tells the pointer's picture (XFixes), asked once per connection.
+    int fixesKnown = -1;
+    QByteArray fixesAskedOf;
 
     ~Impl() { dropShared(); }
 
@@ -188,11 +192,40 @@ bool ScreenGrabber::Grab(QImage& image)
     return true;
 }
 
+namespace {
+
+// True when the picture has a pixel that is not fully transparent.
+bool showsAnything(const XFixesCursorImage* image)
+{
+    const size_t pixels = size_t(image->width) * size_t(image->height);
+    for (size_t i = 0; i < pixels; ++i)
+        if ((image->pixels[i] >> 24) & 0xFF)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool ScreenGrabber::PointerPosition(QPoint& position)
 {
     if (!d->connection.Open())
         return false;
     ::Display* dp = d->display();
+    if (d->fixesAskedOf != d->connection.Name()) {
+        int event = 0, error = 0;
+        d->fixesKnown = HV_LAZY(XFixesLibrary, XFixesQueryExtension)(dp, &event, &error) ? 1 : 0;
+        d->fixesAskedOf = d->connection.Name();
+    }
+    if (d->fixesKnown == 1) {
+        // The picture the pointer shows now, wherever it is: the one of the window under it.
+        XFixesCursorImage* image = HV_LAZY(XFixesLibrary, XFixesGetCursorImage)(dp);
+        if (image) {
+            const bool shown = showsAnything(image);
+            XFree(image);
+            if (!shown)
+                return false;
+        }
+    }
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
@@ -200,6 +233,16 @@ bool ScreenGrabber::PointerPosition(QPoint& position)
         return false;
     position = QPoint(rootX, rootY);
     return true;
+}
+
+bool ScreenGrabber::Available()
+{
+    X11Connection connection;
+    if (!connection.Open())
+        return false;
+    ::Display* dp = static_cast<::Display*>(connection.Handle());
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(dp, DefaultRootWindow(dp), &attributes) != 0;
 }
 
 bool ScreenGrabber::UsesSharedMemory() const

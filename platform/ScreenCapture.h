@@ -23,8 +23,13 @@ public:
     bool Grab(QImage& image);
     // The size of the screen the last Grab copied; empty before.
     QSize LastSize() const { return lastSize; }
-    // Where the pointer is on the screen; false when that cannot be told.
+    // Where the pointer is on the screen; false when that cannot be told, and while the pointer
+    // shows nothing: a program hid it (a player, an editor while the user types) by giving it a
+    // picture without a visible pixel, and a hidden pointer is no place to show anyone.
     bool PointerPosition(QPoint& position);
+    // Whether this session has a screen that can be copied at all: false without an X server
+    // (a Wayland session without XWayland, a console), where sharing has nothing to send.
+    static bool Available();
     // Whether copies go through shared memory (after the first Grab).
     bool UsesSharedMemory() const;
 

@@ -8,4 +8,5 @@ constinit LazyLibrary HunspellLibrary(HV_HUNSPELL_SONAME);
 constinit LazyLibrary XExtLibrary(HV_XEXT_SONAME);
 constinit LazyLibrary XTestLibrary(HV_XTST_SONAME);
 constinit LazyLibrary XScreenSaverLibrary(HV_XSS_SONAME);
+constinit LazyLibrary XFixesLibrary(HV_XFIXES_SONAME);
 constinit LazyLibrary ResolvLibrary(HV_RESOLV_SONAME);

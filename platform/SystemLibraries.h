@@ -9,4 +9,5 @@ extern LazyLibrary HunspellLibrary;   // spelling
 extern LazyLibrary XExtLibrary;          // screen capture: images in shared memory
 extern LazyLibrary XTestLibrary;         // remote control: the pointer and keys of the screen
 extern LazyLibrary XScreenSaverLibrary;  // away on idle: how long the user has been idle
+extern LazyLibrary XFixesLibrary;        // screen sharing: whether the pointer shows at all
 extern LazyLibrary ResolvLibrary;        // the server's service record: parsing the answer

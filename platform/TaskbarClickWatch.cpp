@@ -1,5 +1,6 @@
 #include "platform/TaskbarClickWatch.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -26,4 +27,20 @@ bool TaskbarClickWatch::TakeChange(QWidget& window, QEvent* event)
             back->showMinimized();
     });
     return !settling;
+}
+
+bool TaskbarClickWatch::TakeMouse(const QWidget& window, const QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressed = true;
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    // A press that slid off the window before it was let go is the user changing his mind.
+    const bool click = pressed && window.rect().contains(event->position().toPoint());
+    pressed = false;
+    return click;
 }

@@ -78,12 +78,18 @@ int RVHeightIndex::Find(qint64 y) const
     return std::clamp(pos - dead, 0, count - 1);
 }
 
-void RVHeightIndex::Rebuild(const std::deque<RVPara>& paras)
+void RVHeightIndex::Rebuild(const std::deque<RVPara>& paras, size_t room)
 {
-    Clear();
-    heights.clear();
-    tree.reserve(paras.size() + 1);
-    heights.reserve(paras.size());
+    // Fresh vectors: the old ones keep the room of every slot they ever had.
+    std::vector<qint64> newTree;
+    std::vector<int> newHeights;
+    newTree.reserve(paras.size() + room + 1);
+    newHeights.reserve(paras.size() + room);
+    tree.swap(newTree);
+    heights.swap(newHeights);
+    tree.assign(1, 0);
+    dead = 0;
+    count = 0;
     for (const auto& p : paras)
         Append(p.height);
 }
@@ -154,7 +160,9 @@ void RVDetachPicture(RVItem& item)
 
 void RVDocData::pack(QString& text)
 {
-    constexpr qsizetype kBlockChars = 8192;
+    // A block lives as long as any text in it: a trimmed chat window carries a partly dead block
+    // at its oldest end and a partly filled one at its newest, so blocks are kept small.
+    constexpr qsizetype kBlockChars = 2048;
     constexpr qsizetype kLongest = 512;
     const qsizetype n = text.size();
     // Empty and null strings keep what they are, and so do long ones and static texts.
@@ -227,9 +235,12 @@ void RVDocData::DeleteFrontParas(int count)
     formattedParas = std::max(0, formattedParas - count);
     checkpoints.erase(std::remove_if(checkpoints.begin(), checkpoints.end(), [&](qint64 c) { return c < front; }),
                       checkpoints.end());
-    // The index never shrinks on its own; rebuild it once the dead slots outweigh the live ones.
-    if (heights.Dead() > 4096 && heights.Dead() > ParaCount())
-        heights.Rebuild(paras);
+    // The index never shrinks on its own; rebuild it once the dead slots outweigh the live ones
+    // (a chat window trimmed after every message would otherwise carry thousands of them).
+    // There is room for as many paragraphs again: a document trimmed as it grows reallocates
+    // nothing before the next rebuild.
+    if (heights.Dead() > std::max(ParaCount(), 64))
+        heights.Rebuild(paras, paras.size() + 64);
 }
 
 void RVDocData::DeleteItems(int first, int count)

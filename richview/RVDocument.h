@@ -98,7 +98,7 @@ struct RVPara {
 // Paragraphs removed from the front only zero their slot, so nothing after them moves.
 class RVHeightIndex {
 public:
-    void Clear() { tree.assign(1, 0); heights.clear(); dead = 0; count = 0; }
+    void Clear() { *this = RVHeightIndex(); }
     void Append(int h);
     void Set(int p, int h);          // p: live paragraph index
     void PopFront(int h);            // the first live paragraph with height h
@@ -106,7 +106,10 @@ public:
     qint64 Total() const { return Prefix(dead + count); }
     int Find(qint64 y) const;        // paragraph containing y (clamped to 0..count-1)
     int Dead() const { return dead; }
-    void Rebuild(const std::deque<RVPara>& paras);
+    // The slots the index has room for: what it takes in memory.
+    size_t Slots() const { return tree.capacity(); }
+    // room: slots to keep free for paragraphs still to come.
+    void Rebuild(const std::deque<RVPara>& paras, size_t room = 0);
 
 private:
     qint64 Prefix(int n) const;

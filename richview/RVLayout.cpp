@@ -6,10 +6,6 @@
 
 namespace {
 
-// The stand-in character for inline objects. Not U+FFFC: the text engine reserves that one for
-// its document's own objects and gives it no width outside a document. A full block breaks like
-// a letter and takes letter spacing like any glyph.
-constexpr QChar ObjectChar(0x2588);
 constexpr int BreakPadding = 4;
 // The longest run laid out without a break opportunity. Wrapping looks for a word's end before it
 // breaks anywhere, which costs the square of the word's length: a million characters without a
@@ -128,6 +124,7 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
     // character whose letter spacing makes it exactly as wide as the object.
     QString text;
     QList<QTextLayout::FormatRange> formats;
+    L->itemStart.reserve(size_t(end - first));
     int baseStyle = -1;
     for (int i = first; i < end; ++i) {
         const RVItem& item = d.items[size_t(i)];
@@ -148,22 +145,18 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
         } else {
             const QSize s = RVObjectSize(item, avail);
             const int styleForObject = baseStyle >= 0 ? baseStyle : 0;
-            QFont f = ctx.style->CachedFont(styleForObject);
-            f.setUnderline(false);
-            f.setStrikeOut(false);
-            const double natural = QFontMetricsF(f).horizontalAdvance(ObjectChar);
-            f.setLetterSpacing(QFont::AbsoluteSpacing, s.width() - natural);
-            QTextCharFormat fmt;
-            fmt.setFont(f, QTextCharFormat::FontPropertiesAll);
-            fmt.setForeground(Qt::transparent);
-            formats.append({int(text.size()), 1, fmt});
-            text += ObjectChar;
+            formats.append({int(text.size()), 1, ctx.style->ObjectFormat(styleForObject, s.width())});
+            text += RVObjectChar;
             L->objects.push_back({i - first, QRectF(QPointF(0, 0), QSizeF(s))});
         }
     }
     if (baseStyle < 0)
         baseStyle = 0;
     BreakLongRuns(text, formats, *L);
+    // The layout keeps the text and the formats as long as it lives: without the room they grew by.
+    text.squeeze();
+    formats.squeeze();
+    L->objects.shrink_to_fit();
     L->layout.setText(text);
     L->layout.setFont(ctx.style->CachedFont(baseStyle));
     L->layout.setFormats(formats);

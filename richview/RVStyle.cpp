@@ -99,7 +99,7 @@ void RVStyle::Update()
     emit Changed();
 }
 
-const RVStyle::Cache& RVStyle::CacheOf(int no) const
+RVStyle::Cache& RVStyle::CacheOf(int no) const
 {
     if (no < 0 || no >= int(textStyles.size()))
         no = 0;
@@ -126,6 +126,28 @@ const RVStyle::Cache& RVStyle::CacheOf(int no) const
         c.valid = true;
     }
     return c;
+}
+
+QTextCharFormat RVStyle::ObjectFormat(int no, int width) const
+{
+    // A few widths per style are kept; pictures of many sizes take turns.
+    constexpr size_t kWidthsKept = 16;
+    Cache& c = CacheOf(no);
+    for (const auto& [w, format] : c.objectFormats)
+        if (w == width)
+            return format;
+    QFont f = c.font;
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    const double natural = QFontMetricsF(f).horizontalAdvance(RVObjectChar);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, width - natural);
+    QTextCharFormat format;
+    format.setFont(f, QTextCharFormat::FontPropertiesAll);
+    format.setForeground(Qt::transparent);
+    if (c.objectFormats.size() >= kWidthsKept)
+        c.objectFormats.erase(c.objectFormats.begin());
+    c.objectFormats.emplace_back(width, format);
+    return format;
 }
 
 const QFont& RVStyle::CachedFont(int no) const { return CacheOf(no).font; }

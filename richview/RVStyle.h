@@ -24,6 +24,11 @@ struct RVTextStyle {
     QFont Font() const;
 };
 
+// The stand-in character for inline objects in a paragraph's text. Not U+FFFC: the text engine
+// reserves that one for its document's own objects and gives it no width outside a document. A
+// full block breaks like a letter and takes letter spacing like any glyph.
+inline constexpr QChar RVObjectChar(0x2588);
+
 enum class RVAlignment { Left, Center, Right };
 
 // One paragraph style: alignment, indents and an optional background.
@@ -69,6 +74,11 @@ public:
     // Cached per style number, rebuilt after Update().
     const QFont& CachedFont(int no) const;
     const QTextCharFormat& CharFormat(int no) const;
+    // The format of the stand-in character of an inline object width pixels wide in a paragraph
+    // of style no: no lines under or through it, transparent, and letter-spaced to the width.
+    // Objects of one size share it (a chat shows the same few emoticons over and over, and each
+    // format of its own holds a font and a dozen properties in every laid-out paragraph).
+    QTextCharFormat ObjectFormat(int no, int width) const;
     double AverageCharWidth(int no) const;
     int LineHeight(int no) const;
 
@@ -84,8 +94,9 @@ private:
         QTextCharFormat format;
         double avgChar = 0;
         int lineHeight = 0;
+        std::vector<std::pair<int, QTextCharFormat>> objectFormats;   // by width, newest last
     };
-    const Cache& CacheOf(int no) const;
+    Cache& CacheOf(int no) const;
 
     std::vector<RVTextStyle> textStyles;
     std::vector<RVParaStyle> paraStyles;

@@ -2,6 +2,7 @@
 #include "richview/RichView.h"
 
 #include "platform/AnsiCodePage.h"
+#include "platform/FileWrite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -499,13 +500,20 @@ QString RichView::SaveTextToString(int lineWidth)
     return RVWriter(*this).Text(lineWidth);
 }
 
+// A file the user asked for is written beside its place and renamed over it once the disk took
+// every byte: a full disk leaves the file that was there whole. (A folder where no new file can be
+// made gets the file rewritten in place, as before.)
+static bool replaceSavedFile(const QString& path, const QByteArray& bytes, QString* errorString)
+{
+    hvReplaceFileOptions options;
+    options.directWriteFallback = true;
+    options.writeAtOnce = true;
+    return hvReplaceFile(path, bytes, options, errorString);
+}
+
 bool RichView::SaveText(const QString& path, int lineWidth)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = StringToAnsi(SaveTextToString(lineWidth));
-    return f.write(bytes) == bytes.size();
+    return replaceSavedFile(path, StringToAnsi(SaveTextToString(lineWidth)), nullptr);
 }
 
 QByteArray RichView::SaveRTFToBytes(bool selectionOnly)
@@ -516,13 +524,9 @@ QByteArray RichView::SaveRTFToBytes(bool selectionOnly)
     return w.Rtf(selectionOnly ? w.Selection() : w.Whole());
 }
 
-bool RichView::SaveRTF(const QString& path, bool selectionOnly)
+bool RichView::SaveRTF(const QString& path, bool selectionOnly, QString* errorString)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = SaveRTFToBytes(selectionOnly);
-    return f.write(bytes) == bytes.size();
+    return replaceSavedFile(path, SaveRTFToBytes(selectionOnly), errorString);
 }
 
 QString RichView::SaveHTMLToString(const QString& title, const QString& imagePrefix, const QString& imageFolder)
@@ -532,10 +536,6 @@ QString RichView::SaveHTMLToString(const QString& title, const QString& imagePre
 
 bool RichView::SaveHTML(const QString& path, const QString& title, const QString& imagePrefix)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QString html = SaveHTMLToString(title, imagePrefix, QFileInfo(path).absolutePath());
-    const QByteArray bytes = html.toUtf8();
-    return f.write(bytes) == bytes.size();
+    return replaceSavedFile(path, html.toUtf8(), nullptr);
 }

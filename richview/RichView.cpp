@@ -260,27 +260,29 @@ int RichView::FirstParagraphItemCount() const
 
 void RichView::DeleteFirstParagraph()
 {
-    const int n = FirstParagraphItemCount();
-    if (n <= 0)
-        return;
-    doc.DeleteFrontParas(1);
-    ShiftAfterFrontDelete(n);
-    DocumentChanged();
+    if (!doc.paras.empty())
+        RemoveFrontParas(1);
 }
 
 int RichView::TrimTop(int maxItems)
 {
     if (ItemCount() <= maxItems)
         return 0;
-    QScrollBar* bar = verticalScrollBar();
-    const int fromBottom = bar->maximum() - bar->value();
-    const int oldValue = bar->value();
     int removed = 0;
     int paras = 0;
     while (paras < ParaCount() && ItemCount() - removed > maxItems) {
         removed = doc.ParaEnd(paras);
         ++paras;
     }
+    return RemoveFrontParas(paras);
+}
+
+int RichView::RemoveFrontParas(int paras)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int fromBottom = bar->maximum() - bar->value();
+    const int oldValue = bar->value();
+    const int removed = paras < ParaCount() ? doc.ParaFirst(paras) : ItemCount();
     const qint64 removedHeight = paras < ParaCount() ? ParaTop(paras) : doc.heights.Total();
     doc.DeleteFrontParas(paras);
     ShiftAfterFrontDelete(removed);
@@ -294,6 +296,73 @@ int RichView::TrimTop(int maxItems)
     if (!CanBlit() || oldValue - DocTop() < removedHeight || bar->value() != oldValue - removedHeight)
         UpdateAll();
     return removed;
+}
+
+void RichView::PrependFrom(RichView& older)
+{
+    if (&older == this || older.ItemCount() == 0)
+        return;
+    RVDocData& o = older.doc;
+    const int n = o.ItemCount();
+    const int np = o.ParaCount();
+    QScrollBar* bar = verticalScrollBar();
+    const bool wasEmpty = ItemCount() == 0;
+    const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
+    const Anchor top = wasEmpty ? Anchor() : TopAnchor(y0);
+    const qint64 into = y0 - top.top;
+    // Items are numbered from 0 again: the older ones first, this view's after them. Everything
+    // that names an item by its absolute number moves with it.
+    const qint64 shift = n - doc.front;
+    for (RVPara& p : doc.paras)
+        p.first += shift;
+    for (qint64& c : doc.checkpoints)
+        c += shift;
+    for (qint64& l : laidOut)
+        l += shift;
+    if (revealItem >= 0)
+        revealItem += shift;
+    doc.front = 0;
+    for (RVPara& p : o.paras)
+        p.first -= o.front;
+    std::vector<qint64> checkpoints;
+    for (const qint64 c : o.checkpoints)
+        checkpoints.push_back(c - o.front);
+    doc.items.insert(doc.items.begin(), std::make_move_iterator(o.items.begin()), std::make_move_iterator(o.items.end()));
+    for (auto it = o.paras.rbegin(); it != o.paras.rend(); ++it)
+        doc.paras.push_front(std::move(*it));
+    doc.checkpoints.insert(doc.checkpoints.begin(), checkpoints.begin(), checkpoints.end());
+    older.Clear();
+    for (int i = 0; i < n; ++i) {
+        RVItem& it = doc.items[size_t(i)];
+        if (it.data && it.data->control)
+            it.data->control->setParent(viewport());
+    }
+    // The new paragraphs are estimated at this view's width, as added ones are; they are laid out
+    // when they come into view.
+    const int w = LayoutWidth();
+    for (int p = 0; p < np; ++p) {
+        RVPara& para = doc.paras[size_t(p)];
+        para.layout.reset();
+        para.height = EstimateHeight(doc, p, w);
+    }
+    doc.formattedParas += np;
+    doc.heights.Rebuild(doc.paras);
+    if (!wasEmpty) {
+        anchor.item += n;
+        caret.item += n;
+    }
+    if (hoverItem >= 0)
+        hoverItem += n;
+    DocumentChanged();
+    // The paragraph at the top of the view keeps its place on screen.
+    scrollMovesNothing = true;
+    UpdateScrollRange();
+    if (!wasEmpty) {
+        const Anchor moved{top.para + np, top.row, 0};
+        bar->setValue(int(std::clamp<qint64>(AnchorTop(moved) + into + DocTop(), 0, INT_MAX)));
+    }
+    scrollMovesNothing = false;
+    UpdateAll();
 }
 
 void RichView::SetItemText(int item, const QString& text)
@@ -593,7 +662,11 @@ void RichView::ReleaseFarLayouts()
     }
     const int vh = viewport()->height();
     const qint64 y0 = qint64(verticalScrollBar()->value()) - DocTop();
-    const qint64 keepTop = y0 - vh, keepBottom = y0 + 2 * qint64(vh);
+    // A layout holds its own formats and shaped glyphs, a few kilobytes a paragraph: a chat window
+    // that kept a screen of them above and below what it shows held more for them than for all
+    // the messages it keeps. A paragraph that scrolls back into view is laid out again when it is
+    // painted; the eighth of a screen kept around spares that to small steps back and forth.
+    const qint64 keepTop = y0 - vh / 8, keepBottom = y0 + vh + vh / 8;
     std::vector<qint64> keep;
     for (const qint64 first : laidOut) {
         if (first < doc.front || first - doc.front >= ItemCount())

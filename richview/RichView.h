@@ -74,10 +74,15 @@ public:
     void DeleteItems(int first, int count);
     // The number of items in the first paragraph: up to the next item that starts one.
     int FirstParagraphItemCount() const;
+    // Deletes it as TrimTop deletes paragraphs: the distance of the text from the bottom is kept.
     void DeleteFirstParagraph();
     // Trims whole paragraphs from the top until at most maxItems remain; returns the number of
     // items removed. The distance of the visible text from the bottom is kept.
     int TrimTop(int maxItems);
+    // Moves every item of `older` (a view on the same style sheet) in front of the first item;
+    // `older` is left empty. What is on screen stays where it is, and the selection, the caret
+    // and the checkpoints stay with their items.
+    void PrependFrom(RichView& older);
     void SetItemText(int item, const QString& text);
     void SetItemTag(int item, const QString& tag);
     void SetItemStyle(int item, int styleNo);
@@ -148,6 +153,8 @@ public:
     // ---- hit test, selection, copy, find ----
     RVHitResult HitTest(const QPoint& viewportPos);
     bool SelectionExists() const;
+    // Where the caret stands (the start of a search down when nothing is selected).
+    void GetCaret(int& item, int& offset) const { item = caret.item; offset = caret.offset; }
     void GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) const;
     void SetSelectionBounds(int startItem, int startOffset, int endItem, int endOffset);
     void SelectItem(int item);
@@ -165,7 +172,9 @@ public:
     QString SaveTextToString(int lineWidth = 70);
     bool SaveText(const QString& path, int lineWidth = 70);     // ANSI code page
     QByteArray SaveRTFToBytes(bool selectionOnly = false);
-    bool SaveRTF(const QString& path, bool selectionOnly = false);
+    // False when the disk did not take the file (the one there is left whole), with the reason in
+    // *errorString when given.
+    bool SaveRTF(const QString& path, bool selectionOnly = false, QString* errorString = nullptr);
     QString SaveHTMLToString(const QString& title, const QString& imagePrefix, const QString& imageFolder);
     bool SaveHTML(const QString& path, const QString& title, const QString& imagePrefix = QStringLiteral("img"));
 
@@ -264,6 +273,9 @@ private:
     void StyleChanged();
     int EstimateHeight(RVDocData& d, int para, int width);
     void ShiftAfterFrontDelete(int removedItems);
+    // Removes the first paras paragraphs keeping the distance of the text from the bottom (the text
+    // on screen stays where it is when they were all above it); returns the number of items removed.
+    int RemoveFrontParas(int paras);
     // Measures the rows of a long table in paragraph p that meet [y0, y1) (document coordinates
     // without margins); true when the paragraph's height changed.
     bool LayOutRows(int p, qint64 y0, qint64 y1);
@@ -289,7 +301,7 @@ private:
     void NoteLaidOut(int para);
     // Paints from paragraph from down and lays out the new paragraphs that will be in view.
     void PrepareTail(int from, bool follow);
-    // Releases the layouts of paragraphs more than a view's height above or below the view.
+    // Releases the layouts of paragraphs more than an eighth of the view's height above or below it.
     void ReleaseFarLayouts();
     // Asks for the whole viewport, or a part of it, to be painted. Once the whole is asked for,
     // later parts and scrolls until the paint add nothing: a dirty region that piles up rectangles

@@ -10,12 +10,12 @@
 # a line every few seconds. It serves a small bulletin board (four sections with posts and
 # comments) to the board button. A name given with --admin gets every administrator right when it
 # logs in (the administration panel). It listens on 127.0.0.1 only.
+#
+# The server is built in build-run/, the tree scripts/run.sh builds the client in, beside the
+# programs it serves (scripts/run-tree.sh); after scripts/run.sh only the server's own steps remain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-dir=build
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$dir" --target halvenor-test-peer
+dir=build-run
+bash scripts/run-tree.sh --with-test-server halvenor-test-peer
 exec "$dir/bin/halvenor-test-peer" "$@"

@@ -27,15 +27,7 @@ fi
 
 bash scripts/setup.sh
 dir=build-run
-# The quickest build the tree knows: sources in batches (one parse of the shared headers per
-# batch), the one precompiled header, and no compiler cache while the cache is empty (filling an
-# empty one costs more than it saves on a first build).
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHALVENOR_BUILD_TESTS=OFF -DHALVENOR_BUILD_BENCH=OFF -DHALVENOR_UNITY=ON \
-    "$(bash scripts/ccache-option.sh)" >/dev/null
-fi
-cmake --build "$dir" --target programs -- -j"$(nproc)"
+bash scripts/run-tree.sh programs
 
 if [ "${1:-}" = "--build-only" ]; then
   echo "Built into $dir/bin/."

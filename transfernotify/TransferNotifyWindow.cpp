@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
@@ -55,6 +56,8 @@ TransferNotifyWindow::TransferNotifyWindow(const sTransferNotifyLine& l, Report 
     setObjectName(QStringLiteral("TransferNotifyWindow"));
     setWindowIcon(ProgramIcon());
     setFixedSize(300, 56);
+    // Shown open, the whole window is the button that opens what it announces.
+    setCursor(Qt::PointingHandCursor);
     flashTimer.setInterval(kFlashPeriodMs);
     // Each tick asks for attention for half a period: the taskbar button blinks until stopped.
     connect(&flashTimer, &QTimer::timeout, this, [this] { QApplication::alert(this, kFlashPeriodMs / 2); });
@@ -139,10 +142,24 @@ void TransferNotifyWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (ending)
         return;
-    // The user tried to open it: that is the click. The window never shows an area of its own;
-    // it goes back to the taskbar, and the client brings up its transfer window.
+    // The user tried to open it from the taskbar: that is the click. The window goes back to the
+    // taskbar, and the client brings up its transfer window.
     if (clicks.TakeChange(*this, event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+}
+
+void TransferNotifyWindow::mousePressEvent(QMouseEvent* event)
+{
+    clicks.TakeMouse(*this, event);
+    QWidget::mousePressEvent(event);
+}
+
+void TransferNotifyWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Shown open (a desktop without a taskbar), the window itself takes the click.
+    if (clicks.TakeMouse(*this, event) && !ending)
+        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TransferNotifyWindow::closeEvent(QCloseEvent* event)

@@ -10,10 +10,11 @@
 
 #include "transfernotify/TransferNotifyLine.h"
 
-// The file-transfer notifier's one window. It exists only as a button in the taskbar: shown
+// The file-transfer notifier's one window. It stands as a button in the taskbar: shown
 // minimised, carrying the caption the client gives it (the transfer window's caption, progress
 // included), flashing while the client wants attention for an incoming offer. A restore attempt is
-// the user's click: it is reported and the window goes straight back to the taskbar. Closing it
+// the user's click: it is reported and the window goes straight back to the taskbar. A desktop
+// without a taskbar shows the window open, and a click on it is reported the same way. Closing it
 // ends the program without a word to the client, which takes that end for the user's choice.
 //
 // The window knows no transport: its reports go to `report`, its end to `finish` with the exit
@@ -43,6 +44,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

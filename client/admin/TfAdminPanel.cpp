@@ -380,13 +380,19 @@ void TfAdminPanel::TabDataLoaded(int tab)
         return;
     case tabActivation:
         if (pcActivation) {
-            for (QWidget* page : {tsActivationNewItems, tsActivationOldItems, tsActivationOptions}) {
+            // With activation on, the requests and the settings each have their tab. With it off
+            // there are no requests to show: the settings page stands alone, without a tab bar,
+            // so that the administrator can switch activation on there.
+            for (QWidget* page : {tsActivationNewItems, tsActivationOldItems}) {
                 const int i = page ? pcActivation->indexOf(page) : -1;
                 if (i >= 0)
                     pcActivation->setTabVisible(i, ActivationEnabled);
             }
+            if (const int i = tsActivationOptions ? pcActivation->indexOf(tsActivationOptions) : -1; i >= 0)
+                pcActivation->setTabVisible(i, true);
             if (!ActivationEnabled && tsActivationOptions)
                 pcActivation->setCurrentWidget(tsActivationOptions);
+            pcActivation->tabBar()->setVisible(ActivationEnabled);
             pcActivation->show();
         }
         break;

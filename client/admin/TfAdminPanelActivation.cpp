@@ -522,6 +522,12 @@ void TfAdminPanel::UpdateActivationSettingsState()
     btAuthorisationTypeApply->setEnabled(!same);
     const bool on = rbActivationOn->isChecked();
     mActivationMessageText->setReadOnly(!on);
+    // Read-only, the memo takes its surroundings' colour, so that it does not look editable.
+    QPalette palette = mActivationMessageText->palette();
+    const QWidget* around = mActivationMessageText->parentWidget();
+    palette.setColor(QPalette::Base, on || !around ? QApplication::palette().color(QPalette::Base)
+                                                   : around->palette().color(QPalette::Window));
+    mActivationMessageText->setPalette(palette);
     cbActivationRequestSound->setEnabled(on);
     lbActivationExceptions->setEnabled(on);
     btActivationExceptionAdd->setEnabled(on);

@@ -2,6 +2,7 @@
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/text/ChooserFolder.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/composer/hvComposer.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -91,8 +93,15 @@ void ChatPart::SaveCurrentViewAsRtf(const QString& file)
     if (!path.toLower().endsWith(QLatin1String(".rtf")))
         path += QStringLiteral(".rtf");
     ChanVis.SavingRtf = true;
-    view->SaveRTF(path);
+    QString error;
+    const bool saved = view->SaveRTF(path, false, &error);
     ChanVis.SavingRtf = false;
+    // The user asked for this file: a disk that did not take it is said, not passed over.
+    if (!saved)
+        ShowMessageBox(ReplaceFirst(ReplaceFirst(links().languagePart().GetLangString(QStringLiteral("System"), 66),
+                                                 QStringLiteral("%ERROR%"), error),
+                                    QStringLiteral("%NAME%"), QDir::toNativeSeparators(path)),
+                       mbIconError, mbButtonsOK);
 }
 
 QString ChatPart::ChatViewItemHint(RichView& view, int item)

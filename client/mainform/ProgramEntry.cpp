@@ -4,6 +4,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
+#include "client/mainform/EndSignals.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "platform/FileWrite.h"
 
 #include <QApplication>
@@ -111,7 +113,9 @@ struct QuitAfterStart : QObject {
 // What waits until the user sees the first window. Every file the start replaces waits for the
 // disk, so the start holds its replacements in memory (the program reads them from there) and
 // lets them out once the main window has painted; a start that shows no window lets them out as
-// soon as its message loop runs, and the end of the program in any case.
+// soon as its message loop runs, an accepted log-in at once, and the end of the program in any
+// case. Only the program's own files are held: the messages and marks the user receives are
+// written at once.
 struct AfterFirstPaint : QObject {
     bool done = false;
 
@@ -134,6 +138,25 @@ struct AfterFirstPaint : QObject {
         hvReleaseReplacements();
     }
 };
+
+// The system asked the program to end: it quits as it does when the user quits it, without the
+// questions, so that what it holds and what it still had to write reach the disk.
+void endOnSignal()
+{
+    if (fChatClient)
+        foundationPart().Quitting = true;
+    Application.Terminate();
+    // A modal window open (the first-start dialog, a question) is closed unanswered; this goes on
+    // until the program's own loop has ended.
+    auto* closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, closer, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (Application.MessageLoopRunning())
+            QCoreApplication::exit(0);
+    });
+    closer->start(10);
+}
 
 }  // namespace
 
@@ -175,6 +198,7 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         // The client lives in the tray: hiding its last window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
 
+        InstallEndSignalHandler(qApp, endOnSignal);
         afterFirstPaint = new AfterFirstPaint;
         afterFirstPaint->setParent(qApp);
         hvHoldReplacements();
@@ -228,6 +252,8 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         afterFirstPaint->finish();
     else
         hvReleaseReplacements();
+    // The unread marks of the last arrivals wait for the loop's next turn, which does not come.
+    ReceivedMessageStore.FlushUnreadList();
     if (!qEnvironmentVariable("HALVENOR_QUIT_AFTER_START").isEmpty()) {
         std::printf("ended failed=%d\n", fChatClient && foundationPart().StartupFailed ? 1 : 0);
         std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "platform/FileWrite.h"
 
 #include <array>
 
@@ -62,7 +63,13 @@ struct ServerCommandRoutes {
     static void Greeting(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleGreeting(d); }
     static void ReGreeting(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleReGreeting(d); }
     static void ConnectionRefused(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleConnectionRefused(d); }
-    static void LoginAccepted(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleLoginAccepted(d); }
+    // From the log-in on the program writes what the user receives: a start that still holds
+    // its files lets them out first, and holds nothing after.
+    static void LoginAccepted(hvPartLinks& c, hvDataGet& d)
+    {
+        hvReleaseReplacements();
+        c.loginPart().HandleLoginAccepted(d);
+    }
     static void AccountSwitched(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleAccountSwitched(d); }
     static void LoginRefused(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleLoginRefused(d); }
     static void AccountOperationResult(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleAccountOperationResult(d); }

@@ -131,6 +131,12 @@ void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
         fMessages->ShowMessageById(messageId);
     if (fMessages && fMessages->isHidden())
         fMessages->show();
+    // The notifier stood for this window: it comes to the front, as the notifier's own click
+    // would bring it there.
+    if (fMessages) {
+        fMessages->raise();
+        fMessages->activateWindow();
+    }
 }
 
 void ShellWindowPart::NotifierChannelClicked(const QString& name)

@@ -18,7 +18,6 @@
 #include "client/shell/ShellCommands.h"
 #include "platform/AudioDevices.h"
 #include "platform/DirectSoundOut.h"
-#include "platform/GlobalHotkey.h"
 
 #include <QActionGroup>
 #include <QDialog>
@@ -116,7 +115,6 @@ void MediaPart::CreateConferenceMenu()
         if (tag == 0)
             miSpeakerHotkey->addSeparator();
     }
-    ApplySpeakerHotkeyGrab();
 }
 
 namespace {
@@ -345,32 +343,4 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
         dialog.exec();
     }
     c.shellSettingsPart().SaveMainSettings();
-    ApplySpeakerHotkeyGrab();
-}
-
-void MediaPart::ApplySpeakerHotkeyGrab()
-{
-    hvPartLinks& c = links();
-    if (!SpeakerHotkeyGrab) {
-        SpeakerHotkeyGrab = std::make_unique<GlobalHotkey>();
-        SpeakerHotkeyGrab->OnPressed = [this] {
-            if (SpeakButtonReady())
-                btVideoConferenceStartRecordClick();
-        };
-    }
-    // The key is taken from the desktop only while a conference is joined: at other times it
-    // belongs to whatever program has the focus.
-    const int wanted = AnyConferenceJoined() ? c.shellSettingsPart().sMainSettings.SpeakerHotkey : 0;
-    const bool grabbed = SpeakerHotkeyGrab->Grab(wanted);
-    // Where the desktop offers no key grab the key works while a window of the program has the
-    // focus; the menu says so.
-    if (miSpeakerHotkey) {
-        const QString hint = grabbed || wanted == 0 || GlobalHotkey::Available()
-                                 ? QString()
-                                 : QStringLiteral("This desktop offers no global key grab: the key works only while a "
-                                                  "window of the program has the focus.");
-        miSpeakerHotkey->menuAction()->setToolTip(hint);
-        miSpeakerHotkey->setToolTipsVisible(true);
-        miSpeakerHotkey->setToolTip(hint);
-    }
 }

@@ -77,6 +77,11 @@ struct AudioRecord {
 // 16-bit samples.
 AudioRecord ParseAudioRecord(const QByteArray& record);
 
+// The largest side of a conference picture, received or made here: a received picture whose header
+// names more is refused before any pixel memory is taken, and the sizes the server's settings give
+// the tiles and the speaker picture are held to it.
+inline constexpr int kMaxPictureSide = 4096;
+
 // Markers of pictures in flight, as the display pipeline keeps them.
 QByteArray TileMarker(const QString& user);                                    // [1][W8 user]
 QByteArray SpeakerMarker(const QString& channel, const QString& user);         // [2][W8 channel][W8 user]

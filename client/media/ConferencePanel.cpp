@@ -20,6 +20,7 @@
 #include "client/media/TfVideoConferenceFullScreen.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/media/ConferenceObjects.h"
+#include "client/media/ConferencePackets.h"
 #include "client/shell/SkinSurface.h"
 #include "platform/TickCount.h"
 #include "platform/WorkerThread.h"
@@ -400,9 +401,11 @@ QSize speakerImageSize(int imageHeight)
     const TVideoConfSettings& s = sVideoConfSettings;
     if (imageHeight == s.speakerHeight)
         return QSize(s.speakerWidth, imageHeight);
-    // A record without a height has no proportions to keep.
+    // A record without a height has no proportions to keep. Proportions far from any screen's (a
+    // speaker picture thousands of times wider than high) would make an image of a width no
+    // picture may have: it is held to the largest side.
     const double ratio = s.speakerHeight > 0 ? double(s.speakerWidth) / s.speakerHeight : 0.0;
-    return QSize(roundHalfUp(imageHeight * ratio), imageHeight);
+    return QSize(std::min(roundHalfUp(imageHeight * ratio), confwire::kMaxPictureSide), imageHeight);
 }
 
 }  // namespace

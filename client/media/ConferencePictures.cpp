@@ -87,9 +87,8 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
     // A picture from another computer is at most a large desktop; a header that names more is
     // refused before any pixel memory is taken. A picture the busy decoders cannot take leaves
     // flight at once, so the sender's next one is decoded.
-    constexpr int kLargestSide = 4096;
     if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, byteValue, extra, key, jpeg,
-                                         kLargestSide, kLargestSide))
+                                         confwire::kMaxPictureSide, confwire::kMaxPictureSide))
         takeMarker(key);
 }
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
@@ -262,12 +261,18 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
     if (!ch || !speakerAllowed(*ch, user) || picture.isNull())
         return;
     CreateConferenceControls();
-    // 1. The speaker's name in the lower right corner, sized with the picture.
+    // 1. The speaker's name in the lower right corner, growing with the picture. It does not
+    // shrink below the overlay font's own size: the panel's pictures are mostly narrower than 560
+    // pixels, and a name in half that size (5 pixels high) cannot be read. The size is in points
+    // of the 96-dpi pictures, as pixels, so that measuring and drawing agree whatever the
+    // picture's own resolution.
     {
         const double s = std::clamp(picture.width() / 560.0, 0.5, 1.6);
         const int margin = int(8 * s);
+        const int base = c.foundationPart().ConferenceOverlayFontSize;
+        const int points = std::max({1, base, int(base * s)});
         QFont font(c.foundationPart().ConferenceOverlayFontName);
-        font.setPointSize(std::max(1, int(c.foundationPart().ConferenceOverlayFontSize * s)));
+        font.setPixelSize(int(points * 96 / 72.0 + 0.5));
         const QFontMetrics fm(font);
         QString name = user;
         if (fm.horizontalAdvance(name) > picture.width() / 2) {

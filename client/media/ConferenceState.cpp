@@ -11,7 +11,9 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "platform/DirectSoundOut.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/foundation/wire/hvStringList.h"
@@ -27,9 +29,12 @@
 #include "client/media/ConferenceObjects.h"
 #include "platform/TickCount.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 QString ConferenceOwnName() { return Accounts.CurrentLogin; }
 
@@ -80,10 +85,56 @@ bool MediaPart::IsConferenceAudioActive(const QString& user) const
     return VideoConfAudioOut.FindSpeaker(user) >= 0;
 }
 
-void MediaPart::ShowConferenceMessageLater(const QString& text, int icon)
+void MediaPart::ShowServerBox(sServerBox& box, const QString& text, int icon)
 {
-    // A box inside a server command's handler would stop the connection being read.
-    QTimer::singleShot(0, &formWindow(), [text, icon] { ShowMessageBox(text, icon, mbButtonsOK); });
+    // A box's own loop goes on reading the server: a box for every message would open inside the
+    // one before, thousands deep in a burst. So one box of a kind at a time; a message that finds
+    // its kind's box on its way or on screen is folded into it when it says the same (or the same
+    // as the line written last), and is written to the system window when it says something else.
+    if (box.busy) {
+        if (text != box.text && text != box.lastLine) {
+            box.lastLine = text;
+            chatLines().AddSystemLine(text, QStringLiteral(";sys"));
+        }
+        return;
+    }
+    box.busy = true;
+    box.text = text;
+    box.icon = icon;
+    ServerBoxesWaiting.append(&box);
+    // Not inside the server command's handler: that would stop the connection being read. The
+    // boxes of the other kind wait for the one on screen and come after it, not inside it.
+    if (ServerBoxesShowing || ServerBoxesWaiting.size() > 1)
+        return;
+    QTimer::singleShot(0, &formWindow(), [this] { showServerBoxes(); });
+}
+
+void MediaPart::showServerBoxes()
+{
+    if (ServerBoxesShowing)
+        return;
+    ServerBoxesShowing = true;
+    const QPointer<QWidget> form(&formWindow());
+    while (!ServerBoxesWaiting.isEmpty()) {
+        sServerBox* box = ServerBoxesWaiting.first();
+        ShowMessageBox(box->text, box->icon, mbButtonsOK);
+        // The program may have ended while the box was open.
+        if (!form)
+            return;
+        ServerBoxesWaiting.removeFirst();
+        *box = sServerBox();
+    }
+    ServerBoxesShowing = false;
+}
+
+void MediaPart::UseSavedConferenceDevices()
+{
+    const sMainSettingsRecord& saved = shellSettingsPart().sMainSettings;
+    VideoConfWaveIn.DeviceId = saved.ConferenceAudioCaptureDevice;
+    const QByteArray output = saved.ConferenceAudioOutDevice.toUtf8();
+    // Playback that runs keeps its device; a new device is taken when it opens again.
+    if (ConferenceSoundOut.DeviceName != output)
+        ConferenceSoundOut.DeviceName = output;
 }
 
 // ---- Server command 99 ----
@@ -164,14 +215,14 @@ void MediaPart::HandleConference(hvDataGet& data)
     case confwire::kRemoved: {
         const QString channel = data.ReadStringW8();
         LeaveConference(channel, false);
-        ShowConferenceMessageLater(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 129), mbIconWarning);
+        ShowServerBox(RemovedBox, c.languagePart().GetLangString(QStringLiteral("MainWindow"), 129), mbIconWarning);
         break;
     }
     case confwire::kNotice: {
         const QString user = data.ReadStringW8();
         QString text = c.languagePart().GetLangString(QStringLiteral("System"), 65);
         text.replace(QStringLiteral("%NAME%"), user);
-        ShowConferenceMessageLater(text, mbIconInformation);
+        ShowServerBox(NoticeBox, text, mbIconInformation);
         break;
     }
     default:
@@ -191,8 +242,12 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     const bool old10 = s.flags & ConfFlagTilePictures;
     const QString current = c.chatLines().CurrentChatWindowName();
     const bool hadConference = Channels.FindByName(current) >= 0 && ChannelHasConference(current);
-    // 2. The new record; its six switches go to the conference microphone's preprocessor.
+    // 2. The new record; its six switches go to the conference microphone's preprocessor. The
+    // sizes are held to what a picture may be: every tile and the speaker image get a bitmap of
+    // theirs (a record of 65535 x 65535 would ask 17 GB for each).
     ReadConferenceSettings(record, s);
+    for (int* side : {&s.tileWidth, &s.tileHeight, &s.speakerWidth, &s.speakerHeight})
+        *side = std::clamp(*side, 0, confwire::kMaxPictureSide);
     ConferencePreprocess.Enabled = s.permissions & 0x01;
     ConferencePreprocess.Wanted[hvAudioPreprocess::EchoCancellation] = s.permissions & 0x02;
     ConferencePreprocess.Wanted[hvAudioPreprocess::Denoise] = s.permissions & 0x04;
@@ -268,7 +323,6 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
         VideoConfAudioOut.CloseAll();
     }
     // 11.
-    ApplySpeakerHotkeyGrab();
     UpdateKeepAwake();
 }
 
@@ -285,13 +339,14 @@ void MediaPart::btVideoConferenceConnectClick()
     ch->ConferenceJoined = true;
     ch->ConferenceSpeaking = false;
     ch->Speaker.clear();
+    // The devices saved in the settings are the ones the conference opens.
+    UseSavedConferenceDevices();
     c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, true));
     LayoutSpeakerPanel(channel);
     c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
     EnableConferenceTimer(tmVideoConferenceDeviceController);
-    ApplySpeakerHotkeyGrab();
     UpdateKeepAwake();
 }
 
@@ -319,7 +374,6 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
     if (DesktopSourceChecked())
         btVideoConferenceSendDesktopClick();
     FreeConferenceRenderer();
-    ApplySpeakerHotkeyGrab();
     UpdateKeepAwake();
 }
 
@@ -502,7 +556,6 @@ void MediaPart::ConferenceSessionEnded()
     VideoConfWaveIn.Close();
     UserListVideo.SetAudioActive(ConferenceOwnName(), false);
     VideoConfAudioOut.CloseAll();
-    ApplySpeakerHotkeyGrab();
 }
 
 void MediaPart::ConferenceSessionBegan()

@@ -13,7 +13,6 @@
 #include "client/media/hvUserListVideo.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "platform/ClipboardWatch.h"
-#include "platform/GlobalHotkey.h"
 #include "platform/WorkerThread.h"
 
 #include <QTimer>
@@ -79,6 +78,8 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
         case StateControlWithdrawn: ScreenStreamReceive.SetControlGranted(name, false); break;
         case StatePasswordRequired: ScreenStreamReceive.AskPassword(name); break;
         case StateWrongPassword: ScreenStreamReceive.ShowWrongPassword(name); break;
+        case StateCaptureUnavailable: ScreenStreamReceive.StopViewing(name, hvScreenStreamReceive::EndNoScreen); break;
+        case StateTooManyViewers: ScreenStreamReceive.StopViewing(name, hvScreenStreamReceive::EndTooManyViewers); break;
         case StateViewerClosed: ScreenStreamSend.StopSharing(name); break;
         default: break;
         }

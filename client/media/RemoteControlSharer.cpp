@@ -12,6 +12,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/InputInjection.h"
 
+#include <algorithm>
+
 using namespace screenwire;
 
 InputInjector& RemoteInputInjector()
@@ -22,45 +24,58 @@ InputInjector& RemoteInputInjector()
 
 namespace {
 
-QByteArray heldEntry(int code, int extra)
+using sHeldInput = hvScreenStreamSend::sHeldInput;
+
+sHeldInput heldButton(int code)
 {
-    QByteArray e;
-    AppendWord(e, code & 0xFFFF);
-    AppendWord(e, extra & 0xFFFF);
-    return e;
+    sHeldInput b;
+    b.Button = true;
+    b.Code = code;
+    b.Extra = 1;
+    return b;
 }
 
-// The first place, at a multiple of 4 bytes, where the entry stands; -1 when nowhere.
-qsizetype findEntry(const QByteArray& list, const QByteArray& entry)
+sHeldInput heldKey(int virtualKey, int scanCode, unsigned int keyCode = 0)
 {
-    for (qsizetype at = 0; at + 4 <= list.size(); at += 4)
-        if (list.mid(at, 4) == entry)
-            return at;
-    return -1;
+    sHeldInput k;
+    k.Code = virtualKey & 0xFFFF;
+    k.Extra = scanCode & 0xFFFF;
+    k.KeyCode = keyCode;
+    return k;
+}
+
+// The first place where the entry stands; -1 when nowhere.
+int findEntry(const std::vector<sHeldInput>& list, const sHeldInput& entry)
+{
+    const auto at = std::find_if(list.begin(), list.end(), [&](const sHeldInput& h) { return h.SameAs(entry); });
+    return at == list.end() ? -1 : int(at - list.begin());
 }
 
 }  // namespace
 
-bool hvScreenStreamSend::TrackHeldInput(const QString& name, int code, bool pressed, int extra)
+bool hvScreenStreamSend::TrackHeldInput(const QString& name, const sHeldInput& input, bool pressed,
+                                        sHeldInput* released)
 {
     const int index = FindByName(name);
     if (index < 0)
         return false;
-    QByteArray& list = requests[size_t(index)].HeldInput;
-    const QByteArray entry = heldEntry(code, extra);
+    std::vector<sHeldInput>& list = requests[size_t(index)].HeldInput;
     if (!pressed) {
-        const qsizetype at = findEntry(list, entry);
-        if (at >= 0)
-            list.remove(at, 4);
+        const int at = findEntry(list, input);
+        if (at < 0)
+            return false;
+        if (released)
+            *released = list[size_t(at)];
+        list.erase(list.begin() + at);
         return true;
     }
-    if (list.size() / 4 < kMaxHeldInputs) {
-        list += entry;
+    if (int(list.size()) < kMaxHeldInputs) {
+        list.push_back(input);
         return true;
     }
     // Full: a key already held may repeat (it is released at the end anyway); a new one is not
     // pressed, since nothing could release it.
-    return findEntry(list, entry) >= 0;
+    return findEntry(list, input) >= 0;
 }
 
 void hvScreenStreamSend::ReleaseHeldInput(int index)
@@ -69,20 +84,19 @@ void hvScreenStreamSend::ReleaseHeldInput(int index)
     if (!r)
         return;
     InputInjector& injector = RemoteInputInjector();
-    const QByteArray list = r->HeldInput;
+    const std::vector<sHeldInput> list = std::move(r->HeldInput);
     r->HeldInput.clear();
-    for (qsizetype at = 0; at + 4 <= list.size(); at += 4) {
-        QByteArray entry = list.mid(at, 4);
-        const int code = CutWord(entry);
-        const int extra = CutWord(entry);
-        if (extra == 1 && code == 1)
-            injector.SetButton(InputInjector::Left, false);
-        else if (extra == 1 && code == 2)
-            injector.SetButton(InputInjector::Right, false);
-        else if (extra == 1 && code == 4)
-            injector.SetButton(InputInjector::Middle, false);
-        else
-            injector.SetKey(code & 0xFF, extra & 0xFF, false);
+    for (const sHeldInput& held : list) {
+        if (held.Button) {
+            if (held.Code == 1)
+                injector.SetButton(InputInjector::Left, false);
+            else if (held.Code == 2)
+                injector.SetButton(InputInjector::Right, false);
+            else if (held.Code == 4)
+                injector.SetButton(InputInjector::Middle, false);
+        } else {
+            injector.SetKeyCode(held.KeyCode, false);
+        }
     }
 }
 
@@ -97,7 +111,7 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
     switch (in.Kind) {
     case InputButtonDown:
         if (in.Button == 0) {
-            if (!TrackHeldInput(name, 1, true, 1))
+            if (!TrackHeldInput(name, heldButton(1), true))
                 break;
             ExternalProcesses.SendScreenRequestState(name, 0);
             injector.SetButton(InputInjector::Left, true);
@@ -113,34 +127,42 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
             if (MainFormWindow())
                 mediaPart().StartRemoteMouseUpCheck();
         } else if (in.Button == 1) {
-            if (TrackHeldInput(name, 4, true, 1))
+            if (TrackHeldInput(name, heldButton(4), true))
                 injector.SetButton(InputInjector::Middle, true);
         } else if (in.Button == 2) {
-            if (TrackHeldInput(name, 2, true, 1))
+            if (TrackHeldInput(name, heldButton(2), true))
                 injector.SetButton(InputInjector::Right, true);
         }
         break;
     case InputButtonUp:
         if (in.Button == 0) {
-            TrackHeldInput(name, 1, false, 1);
+            TrackHeldInput(name, heldButton(1), false);
             injector.SetButton(InputInjector::Left, false);
         } else if (in.Button == 1) {
-            TrackHeldInput(name, 4, false, 1);
+            TrackHeldInput(name, heldButton(4), false);
             injector.SetButton(InputInjector::Middle, false);
         } else if (in.Button == 2) {
-            TrackHeldInput(name, 2, false, 1);
+            TrackHeldInput(name, heldButton(2), false);
             injector.SetButton(InputInjector::Right, false);
         }
         break;
     case InputWheel: injector.TurnWheel(in.Delta); break;
-    case InputKeyDown:
-        if (TrackHeldInput(name, in.VirtualKey, true, in.ScanCode))
-            injector.SetKey(in.VirtualKey & 0xFF, in.ScanCode & 0xFF, true);
+    case InputKeyDown: {
+        // The key pressed is noted with the key itself, so that the end lets go of that key.
+        const sHeldInput key = heldKey(in.VirtualKey, in.ScanCode,
+                                       injector.KeyCodeFor(in.VirtualKey & 0xFF, in.ScanCode & 0xFF));
+        if (TrackHeldInput(name, key, true))
+            injector.SetKeyCode(key.KeyCode, true);
         break;
-    case InputKeyUp:
-        TrackHeldInput(name, in.VirtualKey, false, in.ScanCode);
-        injector.SetKey(in.VirtualKey & 0xFF, in.ScanCode & 0xFF, false);
+    }
+    case InputKeyUp: {
+        sHeldInput held;
+        if (TrackHeldInput(name, heldKey(in.VirtualKey, in.ScanCode), false, &held))
+            injector.SetKeyCode(held.KeyCode, false);
+        else
+            injector.SetKey(in.VirtualKey & 0xFF, in.ScanCode & 0xFF, false);
         break;
+    }
     default: break;
     }
 }

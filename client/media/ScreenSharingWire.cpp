@@ -135,7 +135,9 @@ bool UnpackClipboardText(const QByteArray& packed, QString& text)
         text.clear();
         return true;
     }
-    const QByteArray bytes = DecompressString(packed);
+    // Inflated no further than the longest text a peer may send: a small stream that would
+    // inflate to megabytes stops there, costing neither the time nor the memory.
+    const QByteArray bytes = DecompressString(packed, 2 * qint64(ClipboardTextLimit - 1));
     // UTF-16 text is an even number of bytes; the one-byte result stands for a broken stream.
     if (bytes.size() % 2 != 0 || bytes.size() >= 2 * qsizetype(ClipboardTextLimit))
         return false;

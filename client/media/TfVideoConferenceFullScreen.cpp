@@ -14,6 +14,14 @@
 
 FORM_GLOBAL(TfVideoConferenceFullScreen, fVideoConferenceFullScreen);
 
+namespace {
+
+// The frame-rate panel: a button face with black text.
+const QColor kFrameRatePanelFill(0xF0, 0xF0, 0xF0);
+const QColor kFrameRateText(Qt::black);
+
+}  // namespace
+
 TfVideoConferenceFullScreen::TfVideoConferenceFullScreen(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("fVideoConferenceFullScreen"));
@@ -27,6 +35,12 @@ TfVideoConferenceFullScreen::TfVideoConferenceFullScreen(QWidget* parent) : QWid
     pFPS->setGeometry(8, 8, 73, 26);
     pFPS->setFrameShape(QFrame::Panel);
     pFPS->setAlignment(Qt::AlignCenter);
+    // A panel of its own colours: the view's black ground, taken over from the form, would leave
+    // black text on black.
+    QPalette panel = pFPS->palette();
+    panel.setColor(QPalette::Window, kFrameRatePanelFill);
+    panel.setColor(QPalette::WindowText, kFrameRateText);
+    pFPS->setPalette(panel);
     pFPS->setAutoFillBackground(true);
     pFPS->hide();
 }

@@ -77,7 +77,12 @@ struct DecodePool {
                 return true;
             }
         }
-        if (int(waiting.size()) >= cRendererJpegToBmpThread::kWaiting)
+        // Each kind waits within its own bound: a flood of conference pictures never crowds out
+        // a screen record, whose sharer sends nothing more until it is answered.
+        int sameKind = 0;
+        for (const DecodeJob& w : waiting)
+            sameKind += w.mode == job.mode ? 1 : 0;
+        if (sameKind >= cRendererJpegToBmpThread::kWaiting)
             return false;
         waiting.push_back(std::move(job));
         return true;

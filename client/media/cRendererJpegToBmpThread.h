@@ -18,7 +18,9 @@ public:
     enum Mode { Conference = 0, RemoteScreen = 1 };
     // Workers that decode at once; more pictures wait in arrival order.
     static constexpr int kWorkers = 4;
-    // Pictures that may wait for a worker; a picture beyond them is dropped (false).
+    // Pictures of one mode that may wait for a worker; a picture beyond them is dropped (false).
+    // The remote screens never reach it: each viewer has at most a few records out (the sharer
+    // waits for each answer), and sixteen viewers' worth fit.
     static constexpr int kWaiting = 64;
 
     // Decodes the JPEG on a worker; false when it was dropped. maxWidth and maxHeight bound the

@@ -39,6 +39,11 @@
 
 using namespace screenwire;
 
+// Every image record a viewer lets in finds a place in the decoding queue: one dropped there
+// would never be answered, and its sharer would send nothing more.
+static_assert(hvScreenStreamReceive::kMaxViewers * hvScreenStreamReceive::kMaxDecoding
+              <= cRendererJpegToBmpThread::kWaiting);
+
 namespace {
 
 QString viewerText(int n)
@@ -143,6 +148,15 @@ hvInformationDialog& remoteControlInformation()
 {
     static hvInformationDialog box;
     return box;
+}
+
+// The toolbar stands in front of everything else on the window: the picture, the cursor, the
+// status and password panels. Without it a viewer in control could not close the window at all
+// (his Esc goes to the sharer).
+void keepToolbarOnTop(hvScreenStreamReceive::sScreenReceiveObject& r)
+{
+    if (r.Toolbar)
+        r.Toolbar->raise();
 }
 
 }  // namespace
@@ -411,6 +425,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.CursorImage->resize(cursor.size());
     r.CursorImage->raise();
     r.CursorImage->hide();
+    keepToolbarOnTop(r);
 
     // Placement.
     const int closeLeft = toolbarWidth - byScale(2) - r.CloseButton->Control->width();
@@ -446,6 +461,7 @@ void hvScreenStreamReceive::placeCursor(sScreenReceiveObject& r, double x, doubl
     r.CursorImage->move(image.left() + int(x * image.width()), image.top() + int(y * image.height()));
     r.CursorImage->show();
     r.CursorImage->raise();
+    keepToolbarOnTop(r);
 }
 
 void hvScreenStreamReceive::ProcessFrame(const QString& name, const QByteArray& bytes)
@@ -536,8 +552,12 @@ void hvScreenStreamReceive::drawFrame(int index, const QImage& picture, const QB
         r.ScreenBitmap = QImage(job.width, job.height, QImage::Format_RGB32);
         r.ScreenBitmap.fill(Qt::black);
     }
-    // The picture shown holds no share of the bitmap while it is drawn into, so no copy is made.
-    r.ScreenImage->Picture = QImage();
+    // A picture shown unscaled is the bitmap itself: it lets go of it while the bitmap is drawn
+    // into (else the drawing would copy the whole bitmap first), and takes it again below in the
+    // same call, before anything is painted. A scaled picture is its own and stays on the screen
+    // until the next one is ready: taking it away would show the black window meanwhile.
+    if (r.ScreenImage->Picture.constBits() == r.ScreenBitmap.constBits())
+        r.ScreenImage->Picture = QImage();
     if (!picture.isNull()) {
         QPainter p(&r.ScreenBitmap);
         p.drawImage(job.x, job.y, picture);
@@ -642,8 +662,11 @@ void hvScreenStreamReceive::StopViewing(const QString& name, int reason)
         return;
     r->PasswordPanel->hide();
     if (!r->Ended) {
-        if (reason == 1) {
+        if (reason == EndSharerGone) {
             r->StatusPanel->setText(viewerText(7));
+            setTextColour(r->StatusPanel, Qt::red);
+        } else if (reason == EndNoScreen || reason == EndTooManyViewers) {
+            r->StatusPanel->setText(viewerText(reason == EndNoScreen ? 23 : 24));
             setTextColour(r->StatusPanel, Qt::red);
         } else if (r->Streaming) {
             r->StatusPanel->setText(viewerText(6));
@@ -654,6 +677,7 @@ void hvScreenStreamReceive::StopViewing(const QString& name, int reason)
         }
         r->StatusPanel->show();
         r->StatusPanel->raise();
+        keepToolbarOnTop(*r);
     }
     r->ScreenImage->hide();
     r->CursorImage->hide();
@@ -670,6 +694,7 @@ void hvScreenStreamReceive::AskPassword(const QString& name)
     r->StatusPanel->hide();
     r->PasswordPanel->show();
     r->PasswordPanel->raise();
+    keepToolbarOnTop(*r);
     r->PasswordEdit->setFocus();
     if (MainFormWindow())
         mediaPart().StartLayoutCheck();
@@ -909,8 +934,13 @@ void hvScreenStreamReceive::WindowButtonClick(int tag)
 
 void hvScreenStreamReceive::CloseButtonClick(int tag)
 {
-    if (sScreenReceiveObject* r = At(tag))
-        r->Window->close();
+    sScreenReceiveObject* r = At(tag);
+    if (!r)
+        return;
+    // The button is inside its own click now, and closing deletes it: the window closes once
+    // the click has returned.
+    TfScreenViewer* window = r->Window;
+    QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
 }
 
 void hvScreenStreamReceive::ToolbarMouseDown(int, const QPoint& globalPos)

@@ -115,6 +115,9 @@ public:
     bool ShowViewer(const QString& name);
     void ProcessFrame(const QString& name, const QByteArray& record);
     void StartViewing(const QString& name);
+    // Why a sharing ends: a state message (0), the sharer gone (1), or the reason the sharer gave
+    // for refusing (no screen to copy, too many viewers already).
+    enum { EndState = 0, EndSharerGone = 1, EndNoScreen = 2, EndTooManyViewers = 3 };
     void StopViewing(const QString& name, int reason);
     void SetControlGranted(const QString& name, bool granted);
     void AskPassword(const QString& name);

@@ -18,6 +18,7 @@
 #include "client/media/ScreenSharingWire.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/NotifierContract.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SecretCompare.h"
 #include "platform/TickCount.h"
 
@@ -30,6 +31,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "client/language/LanguagePart.h"
 
@@ -95,6 +98,7 @@ void hvScreenStreamSend::Init()
     count = 0;
     SettingButtons = false;
     passwordTries = {};
+    overallTries = sPasswordTries();
     remoteLeftButtonHolders.clear();
 }
 
@@ -121,6 +125,12 @@ bool hvScreenStreamSend::IsControlAllowed(const QString& name) const
 hvScreenStreamSend::sScreenRequestObject* hvScreenStreamSend::At(int index)
 {
     return index >= 0 && index < count ? &requests[size_t(index)] : nullptr;
+}
+
+int hvScreenStreamSend::StreamCount() const
+{
+    return int(std::count_if(requests.begin(), requests.begin() + count,
+                             [](const sScreenRequestObject& r) { return r.Streaming; }));
 }
 
 void hvScreenStreamSend::sendState(const QString& name, int state)
@@ -158,9 +168,14 @@ void hvScreenStreamSend::raiseButtons(sScreenRequestObject& r)
 
 void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
 {
-    if (r.SendingThread)
-        r.SendingThread->Terminate();
-    r.SendingThread.reset();
+    // The thread may be the caller, deep inside its own send: it goes once that has returned.
+    cScreenSendThread::Dispose(std::move(r.SendingThread));
+}
+
+void hvScreenStreamSend::refuse(const QString& name, int reason)
+{
+    sendState(name, reason);
+    sendState(name, StateEnded);
 }
 
 // ---- requests ----
@@ -172,6 +187,13 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         return;
     }
     const int mode = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopAccessMode : 1;
+    // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
+    // anything: the viewer learns why at once, rather than being let in to a picture that never
+    // comes.
+    if ((mode == 1 || mode == 2) && !ScreenGrabber::Available()) {
+        refuse(name, StateCaptureUnavailable);
+        return;
+    }
     switch (mode) {
     case 0: sendState(name, StateEnded); break;
     case 1: HandleRequest(name, false); break;
@@ -180,9 +202,28 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
     }
 }
 
+namespace {
+
+// The wait after the n-th wrong try, once the free ones are used: a second, doubling with each
+// further wrong try, up to a minute.
+uint32_t waitAfter(int wrong, int freeTries)
+{
+    const int doublings = std::min(wrong - freeTries, 6);
+    return std::min<uint32_t>(1000u << doublings, 60000u);
+}
+
+// The sharing's wrong tries are forgotten after this long without one.
+constexpr uint32_t kOverallTriesForgotten = 10 * 60 * 1000;
+
+}  // namespace
+
 bool hvScreenStreamSend::passwordTryAllowed(const QString& name)
 {
     const uint32_t now = GetTickCount();
+    if (now - overallTries.lastTry >= kOverallTriesForgotten)
+        overallTries = sPasswordTries();
+    if (overallTries.wrong >= kFreePasswordTriesOverall && qint32(now - overallTries.blockedUntil) < 0)
+        return false;
     for (const sPasswordTries& t : passwordTries)
         if (!t.name.isEmpty() && t.name == name && t.wrong >= kFreePasswordTries)
             return qint32(now - t.blockedUntil) >= 0;
@@ -199,8 +240,13 @@ void hvScreenStreamSend::passwordTried(const QString& name, bool right)
     if (right) {
         if (entry)
             *entry = sPasswordTries();
+        overallTries = sPasswordTries();
         return;
     }
+    overallTries.lastTry = now;
+    ++overallTries.wrong;
+    if (overallTries.wrong >= kFreePasswordTriesOverall)
+        overallTries.blockedUntil = now + waitAfter(overallTries.wrong, kFreePasswordTriesOverall);
     if (!entry) {
         // A new name takes a free place, else the place tried longest ago.
         entry = &passwordTries[0];
@@ -217,11 +263,8 @@ void hvScreenStreamSend::passwordTried(const QString& name, bool right)
     }
     entry->lastTry = now;
     ++entry->wrong;
-    if (entry->wrong >= kFreePasswordTries) {
-        const int doublings = std::min(entry->wrong - kFreePasswordTries, 6);
-        const uint32_t wait = std::min<uint32_t>(1000u << doublings, 60000u);
-        entry->blockedUntil = now + wait;
-    }
+    if (entry->wrong >= kFreePasswordTries)
+        entry->blockedUntil = now + waitAfter(entry->wrong, kFreePasswordTries);
 }
 
 void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& digest)
@@ -238,6 +281,15 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
     passwordTried(name, right);
     if (!right) {
         sendState(name, StateWrongPassword);
+        return;
+    }
+    if (!ScreenGrabber::Available()) {
+        refuse(name, StateCaptureUnavailable);
+        return;
+    }
+    // A viewer already streamed to starts over within his own place.
+    if (!IsStreaming(name) && StreamCount() >= kMaxStreams) {
+        refuse(name, StateTooManyViewers);
         return;
     }
     HandleRequest(name, true);
@@ -370,51 +422,83 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     }
 }
 
+hvScreenStreamSend::sScreenRequestObject*
+hvScreenStreamSend::startStream(const QString& name, const std::function<sScreenRequestObject*()>& stillStands)
+{
+    sendState(name, StateAccepted);
+    // The acceptance may have ended the session: then nothing streams.
+    sScreenRequestObject* r = stillStands();
+    if (!r)
+        return nullptr;
+    r->Streaming = true;
+    r->SendingThread = std::make_unique<cScreenSendThread>(0, name);
+    r->SendingThread->Start();
+    return r;
+}
+
 void hvScreenStreamSend::AnswerRequest(int index)
 {
-    sScreenRequestObject* rp = At(index);
-    if (!rp || !rp->Window)
+    sScreenRequestObject* r = At(index);
+    if (!r || !r->Window)
         return;
-    sScreenRequestObject& r = *rp;
-    const QString name = r.ViewerName;
-    const auto startStream = [&] {
-        sendState(name, StateAccepted);
-        r.Streaming = true;
-        r.SendingThread = std::make_unique<cScreenSendThread>(0, name);
-        r.SendingThread->Start();
+    const QString name = r->ViewerName;
+    TfScreenRequest* const window = r->Window;
+    QToolButton* const pressed = window->btView->isChecked()      ? window->btView
+                                 : window->btControl->isChecked() ? window->btControl
+                                                                  : nullptr;
+    // A send may end the session on the spot (a send queue past its limit, a cipher error). The
+    // end stops every sharing, raises the answers and may close this very request, moving the
+    // records behind it. After each send the record is found again by its window, and the answer
+    // goes no further once it no longer stands.
+    const auto stillStands = [this, name, window, pressed]() -> sScreenRequestObject* {
+        sScreenRequestObject* now = At(FindByName(name));
+        return now && now->Window == window && pressed && pressed->isChecked() ? now : nullptr;
     };
-    if (r.Window->btView->isChecked()) {
-        setStatus(r, withName(screenText(15), name), QColor(0, 0, 128));
-        if (r.ControlOn) {
-            r.ControlOn = false;
+    if (pressed && !r->Streaming && StreamCount() >= kMaxStreams) {
+        // A desktop serves so many viewers at once: this one waits until another has gone.
+        raiseButtons(*r);
+        setStatus(*r, withName(screenText(25), name).replace(QStringLiteral("%MAX%"), QString::number(kMaxStreams)),
+                  Qt::red);
+        return;
+    }
+    if (pressed == window->btView) {
+        setStatus(*r, withName(screenText(15), name), QColor(0, 0, 128));
+        if (r->ControlOn) {
+            r->ControlOn = false;
+            // Let go before anything is sent: the send may end the session.
+            ReleaseHeldInput(FindByName(name));
             sendState(name, StateControlWithdrawn);
-            ReleaseHeldInput(index);
+            if (!(r = stillStands()))
+                return;
             systemLine(140, name);
         }
-        if (!r.Streaming)
-            startStream();
+        if (!r->Streaming && !(r = startStream(name, stillStands)))
+            return;
         systemLine(137, name);
-    } else if (r.Window->btControl->isChecked()) {
-        setStatus(r, withName(screenText(16), name), QColor(0, 128, 0));
-        if (!r.ControlOn) {
-            r.ControlOn = true;
+    } else if (pressed == window->btControl) {
+        setStatus(*r, withName(screenText(16), name), QColor(0, 128, 0));
+        if (!r->ControlOn) {
+            r->ControlOn = true;
             sendState(name, StateControlGranted);
-            if (r.Streaming)
+            if (!(r = stillStands()))
+                return;
+            if (r->Streaming)
                 systemLine(138, name);
         }
-        if (!r.Streaming)
-            startStream();
+        if (!r->Streaming && !(r = startStream(name, stillStands)))
+            return;
         systemLine(139, name);
     } else {
-        if (r.Streaming)
-            systemLine(r.ControlOn ? 140 : 138, name);
-        setStatus(r, screenText(11), Qt::gray);
+        if (r->Streaming)
+            systemLine(r->ControlOn ? 140 : 138, name);
+        setStatus(*r, screenText(11), Qt::gray);
+        if (r->ControlOn)
+            ReleaseHeldInput(FindByName(name));
+        r->ControlOn = false;
+        r->Streaming = false;
+        stopThread(*r);
+        // Last: nothing of the record is touched after this send.
         sendState(name, StateEnded);
-        if (r.ControlOn)
-            ReleaseHeldInput(index);
-        r.ControlOn = false;
-        r.Streaming = false;
-        stopThread(r);
     }
 }
 
@@ -510,25 +594,30 @@ bool hvScreenStreamSend::RequestWindowClose(int tag)
     sScreenRequestObject* rp = At(tag);
     if (!rp)
         return true;
-    sScreenRequestObject& r = *rp;
-    if (r.Streaming) {
+    // The question lets other messages be handled meanwhile: other records may go and this one
+    // move. It is found again by the name and the window it had before asking.
+    const QString name = rp->ViewerName;
+    TfScreenRequest* const window = rp->Window;
+    if (rp->Streaming) {
         if (ShowMessageBox(screenText(19), mbIconNone, mbButtonsYesNo) != mbResultYes)
             return false;
-        // The question may have let the record move (another one closed meanwhile).
-        tag = FindByName(r.ViewerName);
-        if (tag < 0)
+        tag = FindByName(name);
+        if (tag < 0 || requests[size_t(tag)].Window != window)
             return true;
         sScreenRequestObject& again = requests[size_t(tag)];
-        stopThread(again);
-        systemLine(again.ControlOn ? 140 : 138, again.ViewerName);
+        if (again.Streaming) {
+            stopThread(again);
+            systemLine(again.ControlOn ? 140 : 138, name);
+        }
     }
     sScreenRequestObject& q = requests[size_t(tag)];
     if (q.ControlOn)
         ReleaseHeldInput(tag);
     q.ControlOn = false;
     q.Streaming = false;
-    sendState(q.ViewerName, StateEnded);
     removeRecord(tag);
+    // After the record is gone: the send may end the session, which looks at every record.
+    sendState(name, StateEnded);
     return true;
 }
 
@@ -624,8 +713,9 @@ void hvScreenStreamSend::CloseAll()
             ReleaseHeldInput(last);
         r.ControlOn = false;
         r.Streaming = false;
-        sendState(r.ViewerName, StateEnded);
+        const QString name = r.ViewerName;
         removeRecord(last);
+        sendState(name, StateEnded);
     }
     remoteLeftButtonHolders.clear();
 }

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "client/media/cScreenSendThread.h"
 
@@ -48,6 +50,27 @@ public:
     // Wrong passwords a viewer may try at once; after them each further try waits, twice as long
     // each time (up to a minute), and tries inside the wait are answered as wrong unchecked.
     static constexpr int kFreePasswordTries = 3;
+    // The same for the sharing as a whole, whoever tries: guessing under ever new names gains
+    // no more tries than this before every try waits.
+    static constexpr int kFreePasswordTriesOverall = 10;
+    // Viewers streamed to at once. Each costs his own picture of the screen and the encoding of
+    // every change for him; a desktop serves this many, and a further viewer is let in only when
+    // one of them leaves.
+    static constexpr int kMaxStreams = 8;
+
+    // One key or mouse button a viewer holds down. Keys and buttons are told apart by their kind,
+    // never by their numbers: a key's virtual-key code (1, 2, 4) can equal a button's.
+    struct sHeldInput {
+        bool Button = false;
+        int Code = 0;    // a button: 1 left, 4 middle, 2 right; a key: its virtual-key code
+        int Extra = 0;   // a button: 1; a key: its scan code
+        // A key: the key of this keyboard that went down (0 when it has none), let go as it is.
+        unsigned int KeyCode = 0;
+        bool SameAs(const sHeldInput& other) const
+        {
+            return Button == other.Button && Code == other.Code && Extra == other.Extra;
+        }
+    };
 
     struct sScreenRequestObject {
         TfScreenRequest* Window = nullptr;
@@ -56,8 +79,8 @@ public:
         bool Streaming = false;
         bool ControlOn = false;
         std::unique_ptr<hvUserPopupMenu> UserMenu;
-        // Held keys and buttons: u16 code, u16 extra value each, in the order pressed.
-        QByteArray HeldInput;
+        // Held keys and buttons, in the order pressed.
+        std::vector<sHeldInput> HeldInput;
     };
 
     hvScreenStreamSend();
@@ -70,6 +93,8 @@ public:
     bool IsControlAllowed(const QString& name) const;
     int Count() const { return count; }
     sScreenRequestObject* At(int index);
+    // Records that stream now.
+    int StreamCount() const;
 
     // Code 101 from an online viewer (the dispatcher's branches).
     void HandleRequestMessage(const QString& name, const QString& address);
@@ -91,9 +116,10 @@ public:
     void SyncNotifiers();
 
     // Remote control.
-    // Notes a press or release of a viewer; false when a press must not be played (the list is
-    // full and does not hold that key already).
-    bool TrackHeldInput(const QString& name, int code, bool pressed, int extra);
+    // Notes a press or release of a viewer. A press: false when it must not be played (the list
+    // is full and does not hold that key already). A release: false when nothing like it is held;
+    // else the entry taken off the list goes to released.
+    bool TrackHeldInput(const QString& name, const sHeldInput& input, bool pressed, sHeldInput* released = nullptr);
     void ReleaseHeldInput(int index);
     void SendClipboard(const QString& text);
     // The 50 ms after a remote left press: each viewer's notifier hears that it passed.
@@ -117,6 +143,12 @@ private:
     void removeRecord(int index);
     bool passwordTryAllowed(const QString& name);
     void passwordTried(const QString& name, bool right);
+    // Refuses a viewer whom this sharing cannot serve, with the reason (a state his viewer shows)
+    // and then the plain refusal every viewer knows.
+    void refuse(const QString& name, int reason);
+    // Starts the stream of the record whose answer still stands; the record again, or null when
+    // the send of the acceptance ended the session and with it this answer.
+    sScreenRequestObject* startStream(const QString& name, const std::function<sScreenRequestObject*()>& stillStands);
 
     std::array<sScreenRequestObject, kMaxRequests> requests;
     int count = 0;
@@ -130,6 +162,7 @@ private:
         uint32_t lastTry = 0;
     };
     std::array<sPasswordTries, 16> passwordTries{};
+    sPasswordTries overallTries;
 };
 
 extern hvScreenStreamSend ScreenStreamSend;

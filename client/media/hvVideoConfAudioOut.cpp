@@ -6,6 +6,8 @@
 #include "platform/DirectSoundOut.h"
 #include "platform/TickCount.h"
 
+#include <algorithm>
+
 hvVideoConfAudioOut::hvVideoConfAudioOut() = default;
 
 hvVideoConfAudioOut::~hvVideoConfAudioOut() = default;
@@ -13,24 +15,67 @@ hvVideoConfAudioOut::~hvVideoConfAudioOut() = default;
 void hvVideoConfAudioOut::closeDecoders()
 {
     decoders_.CloseAll();
-    for (QString& owner : decoderOwners_)
-        owner.clear();
+    for (DecoderOwner& owner : decoderOwners_)
+        owner = DecoderOwner();
 }
 
 int hvVideoConfAudioOut::FindSpeaker(const QString& name) const
 {
-    for (int i = 0; i < kSlotCount; ++i)
-        if (!Users[size_t(i)].name.isEmpty() && Users[size_t(i)].name == name)
-            return i;
-    return -1;
+    if (name.isEmpty())
+        return -1;
+    const auto it = std::find_if(Users.begin(), Users.end(), [&name](const sVideoConfOutUsers& u) { return u.name == name; });
+    return it == Users.end() ? -1 : int(it - Users.begin());
+}
+
+int hvVideoConfAudioOut::freeSlotIndex() const
+{
+    const auto it = std::find_if(Users.begin(), Users.end(), [](const sVideoConfOutUsers& u) { return u.name.isEmpty(); });
+    return it == Users.end() ? -1 : int(it - Users.begin());
 }
 
 bool hvVideoConfAudioOut::AnySpeaker() const
 {
-    for (const sVideoConfOutUsers& u : Users)
-        if (!u.name.isEmpty())
-            return true;
-    return false;
+    return std::any_of(Users.begin(), Users.end(), [](const sVideoConfOutUsers& u) { return !u.name.isEmpty(); });
+}
+
+int hvVideoConfAudioOut::DecoderOf(const QString& name) const
+{
+    if (name.isEmpty())
+        return -1;
+    const auto it =
+        std::find_if(decoderOwners_.begin(), decoderOwners_.end(), [&name](const DecoderOwner& o) { return o.name == name; });
+    return it == decoderOwners_.end() ? -1 : int(it - decoderOwners_.begin());
+}
+
+int hvVideoConfAudioOut::decoderFor(const QString& name)
+{
+    const uint32_t now = GetTickCount();
+    int decoder = DecoderOf(name);
+    if (decoder < 0) {
+        // A decoder nobody follows, else the one left longest by a speaker who holds no slot now
+        // (one always is: the slots hold no more speakers than there are decoders).
+        uint32_t longest = 0;
+        int i = 0;
+        for (const DecoderOwner& o : decoderOwners_) {
+            if (o.name.isEmpty()) {
+                decoder = i;
+                break;
+            }
+            const uint32_t idle = now - o.lastTick;
+            if (FindSpeaker(o.name) < 0 && (decoder < 0 || idle > longest)) {
+                decoder = i;
+                longest = idle;
+            }
+            ++i;
+        }
+        if (decoder < 0)
+            return -1;
+        // Another speaker's decoder state is no start for this one's stream.
+        decoders_.Close(decoder);
+        decoderOwners_[size_t(decoder)].name = name;
+    }
+    decoderOwners_[size_t(decoder)].lastTick = now;
+    return decoder;
 }
 
 void hvVideoConfAudioOut::PlayAudio(const QString& name, const QByteArray& record)
@@ -39,17 +84,11 @@ void hvVideoConfAudioOut::PlayAudio(const QString& name, const QByteArray& recor
         return;
     int slot = FindSpeaker(name);
     if (slot < 0) {
-        for (int i = 0; i < kSlotCount && slot < 0; ++i)
-            if (Users[size_t(i)].name.isEmpty())
-                slot = i;
+        // A thirty-third speaker is not heard until a slot frees.
+        slot = freeSlotIndex();
         if (slot < 0)
             return;
         Users[size_t(slot)].name = name;
-        // Another speaker's decoder state is no start for this one's stream.
-        if (decoderOwners_[size_t(slot)] != name) {
-            decoders_.Close(slot);
-            decoderOwners_[size_t(slot)] = name;
-        }
         UserListVideo.SetAudioActive(name, true);
     }
     Users[size_t(slot)].lastTick = GetTickCount();
@@ -63,11 +102,13 @@ void hvVideoConfAudioOut::PlayAudio(const QString& name, const QByteArray& recor
         // Every record goes through the decoder, also one dropped below because both halves still
         // wait: a decoder that skips a record goes on from a state the sender's encoder left long
         // ago, and what it makes of the next ones is too loud or too soft.
-        if (!decoders_.Decode(slot, a.data, pcm, a.frameSize, a.halfBytes))
+        if (!decoders_.Decode(decoderFor(name), a.data, pcm, a.frameSize, a.halfBytes))
             return;
     }
-    // A half holds exactly what the record announced; the sender rounds its buffers to whole
-    // frames, so a shorter body is made up with silence and a longer one cut.
+    // A half holds exactly what the record announced, whatever the body brought: the slot's halves
+    // are sized by it, and a half of another size would make the slot again at that size (its
+    // waiting sound lost, the speaker choppy). The sender rounds its buffers to whole frames, so a
+    // shorter body is made up with silence and a longer one cut.
     pcm.resize(a.halfBytes, '\0');
     ConferenceSoundOut.QueueChunk(slot, pcm, a.sampleRate, 16, 1);
 }

@@ -36,17 +36,29 @@ public:
 
     std::array<sVideoConfOutUsers, kSlotCount> Users;
 
+    // The decoder that follows a speaker's stream; -1 when none does.
+    int DecoderOf(const QString& name) const;
+
 private:
     void closeDecoders();
     void freeSlot(int slot);
+    // The first free slot, -1 when all are taken.
+    int freeSlotIndex() const;
+    // The speaker's decoder, taken for him when he has none: a decoder nobody follows, else the
+    // one whose speaker was heard longest ago among those who hold no slot now.
+    int decoderFor(const QString& name);
 
-    // The speech decoders of the speakers, by slot: every speaker has one of his own (a decoder
-    // follows one stream, and two streams through one decoder garble both).
+    // The speech decoders of the speakers: every speaker has one of his own (a decoder follows one
+    // stream, and two streams through one decoder garble both). A decoder belongs to a speaker, not
+    // to his playback slot: a speaker dropped for a silence (a stall on this side) may come back
+    // into another slot, and his stream went on meanwhile.
     hvSpeexDecoders decoders_;
     static_assert(hvSpeexDecoders::kTalkerCount >= kSlotCount, "a decoder for every playback slot");
-    // Whose stream each slot's decoder follows. A speaker who comes back to his slot after a
-    // silence keeps his decoder's state: his stream went on meanwhile.
-    std::array<QString, kSlotCount> decoderOwners_;
+    struct DecoderOwner {
+        QString name;            // empty: the decoder follows nobody
+        uint32_t lastTick = 0;   // when it last decoded for him
+    };
+    std::array<DecoderOwner, hvSpeexDecoders::kTalkerCount> decoderOwners_;
 };
 
 extern hvVideoConfAudioOut VideoConfAudioOut;

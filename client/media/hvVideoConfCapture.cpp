@@ -36,6 +36,9 @@ int jpegQuality(int quality) { return int(quality * 0.8 + 0.5); }
 
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
+// What a camera that does not tell its top rate is asked for: the rate of common cameras.
+constexpr int kUnknownCameraRate = 30;
+
 // The desktop copied, scaled to the size it is sent at and encoded into the speaker JPEG, with the
 // pointer's place as fractions of the screen; false (and the pointer unknown) without a screen.
 bool captureDesktop(hvVideoConfCapture::Run& run, hvVideoConfCapture::DesktopSource& desktop)
@@ -101,6 +104,14 @@ int hvVideoConfCapture::ChooseCameraFormat(const QList<CameraFormat>& formats, Q
     return widthMatch >= 0 ? widthMatch : nearest;
 }
 
+int hvVideoConfCapture::CameraRate(const QList<CameraFormat>& formats, int chosen)
+{
+    if (formats.isEmpty())
+        return kUnknownCameraRate;
+    const CameraFormat f = formats.value(chosen, formats.front());
+    return f.maxFps > 0 ? int(std::ceil(f.maxFps)) : kUnknownCameraRate;
+}
+
 QSize hvVideoConfCapture::WantedCameraSize(quint16 flags, int speakerWidth, int speakerHeight, int tileWidth, int tileHeight)
 {
     if (speakerVideo(flags) && speakerWidth >= tileWidth)
@@ -157,9 +168,10 @@ int hvVideoConfCapture::Start()
     const QSize wanted = WantedCameraSize(f, s.speakerWidth, s.speakerHeight, s.tileWidth, s.tileHeight);
     QSize size;
     QByteArray subtype;
+    const QList<CameraFormat> formats = CameraFormats(DeviceIds[device], Backend);
+    int chosen = -1;
     if (wanted.width() > 0 && wanted.height() > 0) {
-        const QList<CameraFormat> formats = CameraFormats(DeviceIds[device], Backend);
-        const int chosen = ChooseCameraFormat(formats, wanted);
+        chosen = ChooseCameraFormat(formats, wanted);
         if (chosen >= 0) {
             size = QSize(formats[chosen].width, formats[chosen].height);
             subtype = formats[chosen].subtype;
@@ -168,7 +180,10 @@ int hvVideoConfCapture::Start()
     capture_ = std::make_unique<CameraCapture>(Backend);
     const uint64_t generation = ++cameraGeneration_;
     framePending_ = false;
-    const bool started = capture_->Start(DeviceIds[device], size, subtype, 30,
+    // The camera runs as fast as it can: a frame it makes and the worker cannot take is only
+    // counted, and the rate counters send the server's share of what it offers.
+    RequestedRate = CameraRate(formats, chosen);
+    const bool started = capture_->Start(DeviceIds[device], size, subtype, RequestedRate,
                                          [this, generation](const CameraFrame& frame) { cameraFrame(frame, generation); });
     if (!started)
         return fail(11);

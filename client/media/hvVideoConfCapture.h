@@ -44,6 +44,10 @@ public:
     // size, else the first of that width, else the one nearest in pixel count (only one nearer
     // than the wanted pixel count itself); -1 for none (the camera's own format).
     static int ChooseCameraFormat(const QList<CameraFormat>& formats, QSize wanted);
+    // The rate to ask of a camera run in formats[chosen] (its own first format when chosen is -1):
+    // the format's top rate, so that every frame the camera can make is offered and the rate
+    // counters turn them into the server's send rates; 30 when the camera does not tell it.
+    static int CameraRate(const QList<CameraFormat>& formats, int chosen);
     // The size to run the camera in: the speaker size when speaker pictures are on and it is at
     // least as wide as the tile size, else the tile size.
     static QSize WantedCameraSize(quint16 flags, int speakerWidth, int speakerHeight, int tileWidth, int tileHeight);
@@ -87,6 +91,8 @@ public:
     QList<QByteArray> DeviceIds;
     QString CameraName;
     bool Running = false;
+    // The rate the running camera was asked for.
+    int RequestedRate = 0;
     // The cameras used: the system's, or the test cameras chosen by the environment.
     CameraBackend Backend = DefaultCameraBackend();
     // Source frames that arrived while the worker was busy, since its last run (the camera's

@@ -23,7 +23,6 @@
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/BoardVisitRecord.h"
@@ -216,8 +215,12 @@ void HandlePersonalMessage(hvPartLinks& c, hvDataGet& data)
     const QString address = u ? u->Address : QStringLiteral("N/A");
 
     // Inflated no further than a composer's longest text: a small stream must not claim tens of
-    // megabytes. A longer one reads as a broken stream.
-    QByteArray packed = DecompressString(m.CompressedText, MaxPersonalPackedText);
+    // megabytes. Of a longer one the first part is kept, and the message says it was cut.
+    bool cut = false;
+    QByteArray packed = InflateReceivedText(m.CompressedText, MaxPersonalPackedText, &cut);
+    if (cut)
+        packed = CloseCutPackedText(packed, c.languagePart().GetLangString(QStringLiteral("Messages"), 49),
+                                    MaxPersonalPackedText);
     // A text that did not inflate is kept as a message without items: the store reads a body
     // shorter than two bytes as its damaged end and would drop every message behind it.
     if (packed.size() < 2)

@@ -1,5 +1,6 @@
 #include "client/messages/PersonalMessagePackets.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include "client/foundation/wire/PacketWriters.h"
@@ -104,6 +105,96 @@ QByteArray CutPackedMessageText(const QByteArray& packed, int maxBytes)
     }
     QByteArray out;
     AppendWord(out, kept.size());
+    for (const QString& item : kept)
+        AppendStringW16(out, item);
+    return out;
+}
+
+QByteArray InflateReceivedText(const QByteArray& stream, int limit, bool* cut)
+{
+    *cut = false;
+    if (stream.isEmpty())
+        return {};
+    QByteArray source = stream;
+    QBuffer input(&source);
+    input.open(QIODevice::ReadOnly);
+    QByteArray target;
+    QBuffer output(&target);
+    output.open(QIODevice::WriteOnly);
+    TZlib zlib;
+    zlib.SetOutputLimit(limit);
+    const int rc = zlib.Decompress(input, output);
+    output.close();
+    if (rc == 0)
+        return target;
+    // The engine stops one chunk after the limit: a text with more than that was cut, whatever
+    // follows in its stream; one that stopped short of it was broken.
+    if (target.size() > limit) {
+        *cut = true;
+        target.truncate(limit);
+        return target;
+    }
+    return QByteArrayLiteral("0");
+}
+
+QByteArray CloseCutPackedText(const QByteArray& head, const QString& notice, int maxBytes)
+{
+    // Read by hand: the item that the cut went through is shorter than its count says, and the
+    // forgiving reader would take it for empty.
+    const auto* data = reinterpret_cast<const uchar*>(head.constData());
+    const qsizetype size = head.size();
+    struct Item {
+        QString text;
+        bool cut = false;   // shorter than its length said
+    };
+    QList<Item> items;
+    qsizetype at = 2;
+    const int count = size >= 2 ? data[0] | data[1] << 8 : 0;
+    for (int i = 0; i < count && size - at >= 2; ++i) {
+        const qsizetype declared = data[at] | data[at + 1] << 8;
+        const qsizetype length = qMin<qsizetype>(declared, (size - at - 2) / 2);
+        // An item the cut left nothing of is no item.
+        if (length == 0 && declared > 0)
+            break;
+        items.append({QString::fromUtf16(reinterpret_cast<const char16_t*>(head.constData() + at + 2), length),
+                      length < declared});
+        at += 2 + 2 * length;
+    }
+    // Room for the notice with the longest count of characters it can give, then the items
+    // that fit before it.
+    const QString gap = QStringLiteral("\n\n");
+    // The count replaces five characters with at most ten digits.
+    const qsizetype noticeBytes = notice.isEmpty() ? 0 : 2 * (gap.size() + notice.size() + 5);
+    const qsizetype budget = maxBytes - noticeBytes;
+    QList<QString> kept;
+    qsizetype used = 2;
+    qint64 characters = 0;
+    for (const Item& whole : items) {
+        QString item = whole.text;
+        const qsizetype free = budget - used - 2;
+        if (free < 0)
+            break;
+        const bool hadText = !item.isEmpty();
+        const bool cut = whole.cut || item.size() > free / 2;
+        item.truncate(free / 2);
+        // Half of a pair is no character: it goes with the cut.
+        if (cut && !item.isEmpty() && item.back().isHighSurrogate())
+            item.chop(1);
+        if (hadText && item.isEmpty())
+            break;
+        used += 2 + 2 * item.size();
+        characters += item.size();
+        kept.append(item);
+    }
+    const QString said = ReplaceFirst(notice, QStringLiteral("%NUM%"), QString::number(characters));
+    if (!said.isEmpty()) {
+        if (characters == 0)
+            kept = {said};
+        else
+            kept.back() += gap + said;
+    }
+    QByteArray out;
+    AppendWord(out, int(kept.size()));
     for (const QString& item : kept)
         AppendStringW16(out, item);
     return out;

@@ -28,6 +28,15 @@ constexpr int MaxPersonalTextStream = 65530;
 // more was made by no composer.
 constexpr int MaxPersonalPackedText = 2 * 40000;
 inline bool FitsPersonalTextStream(qsizetype streamBytes) { return streamBytes <= MaxPersonalTextStream; }
+// A received text's zlib stream inflated no further than `limit` bytes. A stream that inflates to
+// more gives its first `limit` bytes with *cut set; an empty stream gives nothing, and a broken
+// one the one-byte text "0", as DecompressString does.
+QByteArray InflateReceivedText(const QByteArray& stream, int limit, bool* cut);
+// The first bytes of a longer packed text, cut anywhere, made a whole packed text of at most
+// maxBytes: the items that are there, the last one cut at a whole character, and `notice` (its
+// "%NUM%" replaced by the number of characters kept) after the last one, or as the only item
+// when no character is left.
+QByteArray CloseCutPackedText(const QByteArray& head, const QString& notice, int maxBytes);
 // The payload of 242; empty when the compressed text would be longer than the wire takes.
 QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& message);
 // Whether the message's compressed text fits the packet (the picture is not copied to find out).

@@ -737,14 +737,14 @@ void TfAddBulletin::SendNextAttachmentPiece(qint32 offset)
 
 void TfAddBulletin::reloadBoardAfterSend(bool newItem)
 {
-    // The board shows the change: the section after a new post, the first page after a new
-    // comment, the page it showed after an edit.
+    // The board shows the change: the section after a new post, the page the new comment lands
+    // on after a new comment, the page it showed after an edit.
     if (!fForum)
         return;
     if (Mode == 1 && newItem)
         fForum->RequestSection(SectionId);
     else if (Mode == 2 && newItem)
-        fForum->RequestPost(PostId, 0, BoardPageSize);
+        fForum->RequestPost(PostId, fForum->FirstCommentOfNextCommentsPage(PostId), BoardPageSize);
     else
         fForum->RequestPost(PostId, fForum->FirstComment, fForum->CommentCount);
 }

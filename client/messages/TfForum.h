@@ -124,6 +124,9 @@ public:
     QByteArray ClickedUserAddress;
     // The last post reply (code 80 sub 2) after its sub-kind byte.
     QByteArray StoredPostReply;
+    // The first comment of the page where a comment added now to that post lands: the page after
+    // the comments the post had when it was last shown (the first page when it was not shown).
+    int FirstCommentOfNextCommentsPage(qint32 postId) const;
 
     // The chat markup Copy link puts on the clipboard for the copy-link kind; empty for none.
     QString CopyLinkText() const;

@@ -74,8 +74,10 @@ void TfForum::DrawStoredPost(bool showResults)
     v.ControlParent = pInvisible;
     v.AddCommentButtonSize = btAddPost ? btAddPost->size() : QSize(150, 25);
     v.OnAddComment = [this] { AddCommentClick(); };
-    v.FirstComment = FirstComment;
-    v.CommentCount = CommentCount;
+    // The server answers a vote with the post again, at the page of comments the vote names: the
+    // page on show, also when the post was opened by a link, which asks for no page of its own.
+    v.FirstComment = post.FirstComment;
+    v.CommentCount = BoardPageSize;
     v.OnVote = [this](const QByteArray& payload) {
         if (!MainFormWindow() || chatLines().CheckActionRate(5))
             return;
@@ -103,6 +105,17 @@ void TfForum::DrawStoredPost(bool showResults)
         }
         ViewedPostList[at] = PackViewedPost(viewed);
     }
+}
+
+int TfForum::FirstCommentOfNextCommentsPage(qint32 postId) const
+{
+    hvDataGet d;
+    d.SetData(StoredPostReply);
+    const sBoardPost post = ReadBoardPost(d);
+    if (StoredPostReply.isEmpty() || post.PostId != postId)
+        return 0;
+    // The new comment comes after the ones the post had.
+    return post.CommentTotal / BoardPageSize * BoardPageSize;
 }
 
 void TfForum::ShowPostPicture(hvDataGet& data)

@@ -279,12 +279,19 @@ static bool makeFolderFor(const QString& path)
 
 bool WriteStoreFile(const QByteArray& bytes, const QString& path)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        // A held version goes first, so that nothing brings the file back after its removal.
+        hvReleaseReplacement(path);
         return !QFileInfo::exists(path) || QFile::remove(path);
+    }
     if (!makeFolderFor(path))
         return false;
-    // Written beside and renamed into place: a failed write leaves the old store whole.
-    return hvReplaceFile(path, bytes);
+    // Written beside and renamed into place: a failed write leaves the old store whole. These are
+    // the user's messages and marks: on the disk now, never held for a start that could be
+    // killed first.
+    hvReplaceFileOptions options;
+    options.writeAtOnce = true;
+    return hvReplaceFile(path, bytes, options);
 }
 
 bool AppendStoreFile(const QByteArray& bytes, const QString& path)
@@ -292,6 +299,10 @@ bool AppendStoreFile(const QByteArray& bytes, const QString& path)
     if (bytes.isEmpty())
         return true;
     if (!makeFolderFor(path))
+        return false;
+    // A held version of the file is written first: the release would otherwise put it over
+    // these bytes.
+    if (!hvReleaseReplacement(path))
         return false;
     // Written straight to the descriptor: a buffered file would try to write the rest again
     // before it let the file be cut back.

@@ -63,8 +63,9 @@ QByteArray BuildUnreadPrivateChats(const QStringList& names);
 // The names as the file holds them; a count above the names present reads the rest as empty.
 QStringList ParseUnreadPrivateChats(const QByteArray& bytes);
 
-// Replace the whole file (empty bytes delete it) / append to it, creating the folder. False when
-// the disk did not take the bytes; the old file is then left as it was (an append that got only
-// part of its bytes onto the disk is cut back to where it began).
+// Replace the whole file (empty bytes delete it) / append to it, creating the folder, on the disk
+// at once even while the start holds its replacements. False when the disk did not take the
+// bytes; the old file is then left as it was (an append that got only part of its bytes onto the
+// disk is cut back to where it began).
 bool WriteStoreFile(const QByteArray& bytes, const QString& path);
 bool AppendStoreFile(const QByteArray& bytes, const QString& path);

@@ -4,6 +4,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "client/model/ReceivedMessageText.h"
 #include "client/model/hvMesVis.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
 #include <QSet>
@@ -51,10 +52,11 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         // rewrites the unread file once, not once per message.
         if (read == 0)
             scheduleUnreadSave();
-    } else if (storable) {
-        // The list is full, and the server already has its receipt: the message waits on disk
-        // behind the list (no held message gives up its place, nor its attachments on the
-        // server) and comes into the list as messages are closed.
+    } else {
+        // The list is full, and the server already has its receipt: the message waits behind
+        // the list (no held message gives up its place, nor its attachments on the server) and
+        // comes into the list as messages are closed. A stored one waits on disk; the server's
+        // notice, or a message with no store open, waits in memory, as it would have been listed.
         sOverflowMessage kept;
         kept.Message.Id = list_.NewUniqueId();
         for (int i = 0; i < StoreOverflow.size(); ++i) {
@@ -69,8 +71,10 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         kept.Message.Picture = picture;
         kept.Message.Files = files;
         kept.Unread = read == 0;
+        kept.Stored = storable;
         StoreOverflow.append(kept);
-        storeArrival(kept.Message);
+        if (storable)
+            storeArrival(kept.Message);
         if (kept.Unread)
             scheduleUnreadSave();
         host_.ListFull();
@@ -136,7 +140,8 @@ void hvMessageStoreModel::SaveStore(const QString& account)
         bytes += BuildStoreRecord(storedOf(r, list_.PackFiles(i)));
     }
     for (const sOverflowMessage& waiting : StoreOverflow)
-        bytes += BuildStoreRecord(waiting.Message);
+        if (waiting.Stored)
+            bytes += BuildStoreRecord(waiting.Message);
     const QString path = GetStorePath(account);
     if (WriteStoreFile(bytes, path))
         StoreDamaged = false;
@@ -152,7 +157,7 @@ void hvMessageStoreModel::SaveUnreadList()
         if (list_.At(i).Read == 0)
             ids.append(list_.At(i).Id);
     for (const sOverflowMessage& waiting : StoreOverflow)
-        if (waiting.Unread)
+        if (waiting.Unread && waiting.Stored)
             ids.append(waiting.Message.Id);
     const sMessageStorePlace place = host_.StorePlace();
     if (!place.Owner.isEmpty()) {
@@ -234,10 +239,14 @@ void hvMessageStoreModel::LoadStore(const QString& account)
         }
         for (const sOverflowMessage& waiting : StoreOverflow)
             converted += BuildStoreRecord(waiting.Message);
-        if (WriteStoreFile(converted, path))
+        // The older file goes only once the new one is on the disk, its name flushed too where
+        // the file system can: a kill or a power cut in between leaves one of the two whole.
+        if (WriteStoreFile(converted, path)) {
+            hvSyncFolder(MessageStoreFolder(root, account));
             QFile::remove(oldPath);
-        else
+        } else {
             storeFailed(path);
+        }
     }
     const QList<qint32> unread = ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, place.ServerAddress)));
     for (qint32 id : unread) {

@@ -72,12 +72,16 @@ public:
     // Forgets the list, the waiting messages and the pending write, touching no file.
     void Reset();
 
-    // Stored messages beyond what the list holds, in the store's order: the ones a full list had
-    // no place for (arrivals included), written back behind the list on every rewrite and taken
-    // into the list, oldest first, as messages are closed. Each keeps its unread mark.
+    // Messages beyond what the list holds, in the store's order: the ones a full list had no
+    // place for (arrivals included), the stored ones written back behind the list on every
+    // rewrite, all taken into the list, oldest first, as messages are closed. Each keeps its
+    // unread mark.
     struct sOverflowMessage {
         sStoredMessage Message;
         bool Unread = false;
+        // False for a message the store never keeps (the server's notice, an arrival with no
+        // store open): it waits in memory only.
+        bool Stored = true;
     };
     QList<sOverflowMessage> StoreOverflow;
     // The store on disk holds damage that could not be taken out when it was opened (no copy of

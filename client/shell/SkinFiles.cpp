@@ -1,5 +1,6 @@
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinPrefetch.h"
+#include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 #include "platform/TextLines.h"
@@ -23,7 +24,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <minizip/unzip.h>
 
 bool SkinInArchive = false;
 hvSkinArchive SkinArchive;
@@ -65,69 +66,35 @@ bool readRegularFile(int fd, QByteArray& bytes)
 
 }  // namespace
 
-// The reader is our own: skins and packs need the directory of a zip archive and its stored or
-// deflated entries, which zlib inflates; a general zip library would come with the compression
-// and encryption libraries it links, all loaded and relocated at every start.
+// Archives are read by zlib's own zip reader: the directory (zip64 too), stored and deflated
+// entries, and the checksum of every entry read whole. It comes with nothing the start does not
+// load anyway.
 struct hvSkinArchive::Directory {
     struct Entry {
-        quint64 localOffset = 0;
+        unz64_file_pos position {};
         quint64 packedSize = 0;
         quint64 size = 0;
-        quint32 crc = 0;
         quint16 method = 0;
         quint16 flags = 0;
     };
-    int fd = -1;
-    quint64 fileSize = 0;
+    unzFile zip = nullptr;
     QStringList names;  // in the archive's order
     std::vector<Entry> entries;
     QHash<QString, int> byName;  // the first entry of each name
 
     ~Directory()
     {
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    // Exactly `size` bytes at `offset`, or false.
-    bool ReadAt(quint64 offset, char* to, quint64 size) const
-    {
-        if (offset > fileSize || size > fileSize - offset)
-            return false;
-        while (size > 0) {
-            const ssize_t n = ::pread(fd, to, size_t(qMin<quint64>(size, 1u << 30)), off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            to += n;
-            offset += quint64(n);
-            size -= quint64(n);
-        }
-        return true;
+        if (zip)
+            unzClose(zip);
     }
 };
 
 namespace {
 
-constexpr quint32 EndOfDirectorySignature = 0x06054b50;
-constexpr quint32 Zip64EndLocatorSignature = 0x07064b50;
-constexpr quint32 Zip64EndOfDirectorySignature = 0x06064b50;
-constexpr quint32 DirectoryEntrySignature = 0x02014b50;
-constexpr quint32 LocalHeaderSignature = 0x04034b50;
-constexpr int EndOfDirectorySize = 22;
-constexpr int DirectoryEntrySize = 46;
-constexpr int LocalHeaderSize = 30;
-// A directory larger than this is not a skin's or a pack's.
-constexpr quint64 MaxDirectoryBytes = 64u * 1024u * 1024u;
 constexpr quint16 FlagEncrypted = 0x0001;
 constexpr quint16 FlagUtf8Name = 0x0800;
 constexpr quint16 MethodStored = 0;
-constexpr quint16 MethodDeflated = 8;
-
-quint16 le16(const char* p) { return quint16(quint8(p[0]) | quint8(p[1]) << 8); }
-quint32 le32(const char* p) { return quint32(le16(p)) | quint32(le16(p + 2)) << 16; }
-quint64 le64(const char* p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
+constexpr quint16 MethodDeflated = Z_DEFLATED;
 
 // The code page of old zip tools, for names that are not UTF-8: bytes 0x80-0xFF.
 const char16_t Cp437High[128] = {
@@ -157,105 +124,23 @@ bool entryName(const QByteArray& raw, bool markedUtf8, QString& name)
     return true;
 }
 
-// The zip64 values of a directory entry's extra field, in place of the fields that hold all ones.
-bool readZip64Extra(const char* extra, int length, quint64& size, quint64& packedSize, quint64& offset)
+// The reader's way into the archive: the file is opened without waiting and taken only when it is
+// a regular file (a pipe of that name would block the start); reading, seeking and closing are
+// the library's own, on the stream opened here.
+voidpf openRegularFile(voidpf, const void* name, int mode)
 {
-    const bool wantSize = size == 0xFFFFFFFFu;
-    const bool wantPacked = packedSize == 0xFFFFFFFFu;
-    const bool wantOffset = offset == 0xFFFFFFFFu;
-    if (!wantSize && !wantPacked && !wantOffset)
-        return true;
-    for (int at = 0; at + 4 <= length;) {
-        const quint16 id = le16(extra + at);
-        const int fieldLength = le16(extra + at + 2);
-        if (at + 4 + fieldLength > length)
-            return false;
-        if (id == 0x0001) {
-            const char* p = extra + at + 4;
-            const char* end = p + fieldLength;
-            for (quint64* v : {wantSize ? &size : nullptr, wantPacked ? &packedSize : nullptr, wantOffset ? &offset : nullptr}) {
-                if (!v)
-                    continue;
-                if (end - p < 8)
-                    return false;
-                *v = le64(p);
-                p += 8;
-            }
-            return true;
-        }
-        at += 4 + fieldLength;
-    }
-    return false;
-}
-
-// The directory the end record at endAt (its 22 bytes at e) describes, read whole into dir.
-bool readDirectory(hvSkinArchive::Directory& dir, const char* e, quint64 endAt)
-{
-    dir.entries.clear();
-    dir.names.clear();
-    dir.byName.clear();
-    quint64 count = le16(e + 10);
-    quint64 directorySize = le32(e + 12);
-    quint64 directoryAt = le32(e + 16);
-    quint64 directoryEnd = endAt;  // where the directory must end
-    if (le16(e + 4) != 0 || le16(e + 6) != 0 || le16(e + 8) != count)
-        return false;  // spread over several disks
-    if (count == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryAt == 0xFFFFFFFFu) {
-        // A zip64 archive: its own end record, found through the locator before the end record.
-        char locator[20];
-        if (endAt < sizeof locator || !dir.ReadAt(endAt - sizeof locator, locator, sizeof locator)
-            || le32(locator) != Zip64EndLocatorSignature)
-            return false;
-        const quint64 end64At = le64(locator + 8);
-        char end64[56];
-        if (end64At > endAt - sizeof locator || endAt - sizeof locator - end64At < sizeof end64
-            || !dir.ReadAt(end64At, end64, sizeof end64) || le32(end64) != Zip64EndOfDirectorySignature
-            || le32(end64 + 16) != 0 || le32(end64 + 20) != 0 || le64(end64 + 24) != le64(end64 + 32))
-            return false;
-        count = le64(end64 + 32);
-        directorySize = le64(end64 + 40);
-        directoryAt = le64(end64 + 48);
-        directoryEnd = end64At;
-    }
-    if (directoryAt > directoryEnd || directorySize > directoryEnd - directoryAt || directorySize > MaxDirectoryBytes
-        || count > directorySize / DirectoryEntrySize)
-        return false;
-    QByteArray directory(qsizetype(directorySize), Qt::Uninitialized);
-    if (!dir.ReadAt(directoryAt, directory.data(), directorySize))
-        return false;
-
-    const char* p = directory.constData();
-    const char* const limit = p + directory.size();
-    dir.entries.reserve(size_t(count));
-    dir.names.reserve(qsizetype(count));
-    for (quint64 i = 0; i < count; ++i) {
-        if (limit - p < DirectoryEntrySize || le32(p) != DirectoryEntrySignature)
-            return false;
-        hvSkinArchive::Directory::Entry entry;
-        entry.flags = le16(p + 8);
-        entry.method = le16(p + 10);
-        entry.crc = le32(p + 16);
-        entry.packedSize = le32(p + 20);
-        entry.size = le32(p + 24);
-        const int nameLength = le16(p + 28);
-        const int extraLength = le16(p + 30);
-        const int commentLength = le16(p + 32);
-        entry.localOffset = le32(p + 42);
-        if (limit - p - DirectoryEntrySize < nameLength + extraLength + commentLength)
-            return false;
-        const QByteArray raw(p + DirectoryEntrySize, nameLength);
-        if (!readZip64Extra(p + DirectoryEntrySize + nameLength, extraLength, entry.size, entry.packedSize, entry.localOffset))
-            return false;
-        QString name;
-        if (!entryName(raw, entry.flags & FlagUtf8Name, name))
-            return false;
-        if (!dir.byName.contains(name))  // the first entry of a name is the one read by name
-            dir.byName.insert(name, int(dir.entries.size()));
-        dir.entries.push_back(entry);
-        dir.names.append(name);
-        p += DirectoryEntrySize + nameLength + extraLength + commentLength;
-    }
-    return true;
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !name)
+        return nullptr;
+    const int fd = ::open(static_cast<const char*>(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 }  // namespace
@@ -274,31 +159,41 @@ bool hvSkinArchive::Bind(const QString& path)
 {
     Clear();
     fileName_ = path;
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = openRegularFile;
     auto dir = std::make_unique<Directory>();
-    dir->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (dir->fd < 0 || ::fstat(dir->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < EndOfDirectorySize)
+    dir->zip = unzOpen2_64(QFile::encodeName(path).constData(), &io);
+    if (!dir->zip)
         return false;
-    dir->fileSize = quint64(st.st_size);
-
-    // The end record sits in the last 22 bytes plus up to 65535 of comment (and whatever a tool
-    // left after it).
-    const quint64 tailSize = qMin<quint64>(dir->fileSize, EndOfDirectorySize + 0xFFFF);
-    const quint64 tailAt = dir->fileSize - tailSize;
-    QByteArray tail(qsizetype(tailSize), Qt::Uninitialized);
-    if (!dir->ReadAt(tailAt, tail.data(), tailSize))
+    unz_global_info64 global {};
+    if (unzGetGlobalInfo64(dir->zip, &global) != UNZ_OK)
         return false;
-    // A comment may hold the record's signature too: the last record that describes a whole
-    // directory is the archive's.
-    for (qsizetype i = tail.size() - EndOfDirectorySize; i >= 0; --i) {
-        const char* p = tail.constData() + i;
-        if (le32(p) == EndOfDirectorySignature && i + EndOfDirectorySize + le16(p + 20) <= tail.size()
-            && readDirectory(*dir, p, tailAt + quint64(i))) {
-            archive_ = std::move(dir);
-            return true;
+    if (global.number_entry > 0) {
+        // A name's length is 16 bits: this holds any.
+        QByteArray raw(0x10000, Qt::Uninitialized);
+        for (int rc = unzGoToFirstFile(dir->zip); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(dir->zip)) {
+            unz_file_info64 info {};
+            Directory::Entry entry;
+            if (rc != UNZ_OK
+                || unzGetCurrentFileInfo64(dir->zip, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(dir->zip, &entry.position) != UNZ_OK || info.size_filename > uLong(raw.size()))
+                return false;
+            QString name;
+            if (!entryName(QByteArray(raw.constData(), qsizetype(info.size_filename)), info.flag & FlagUtf8Name, name))
+                return false;
+            entry.packedSize = info.compressed_size;
+            entry.size = info.uncompressed_size;
+            entry.method = quint16(info.compression_method);
+            entry.flags = quint16(info.flag);
+            if (!dir->byName.contains(name))  // the first entry of a name is the one read by name
+                dir->byName.insert(name, int(dir->entries.size()));
+            dir->entries.push_back(entry);
+            dir->names.append(name);
         }
     }
-    return false;
+    archive_ = std::move(dir);
+    return true;
 }
 
 QStringList hvSkinArchive::EntryNames() const
@@ -318,42 +213,26 @@ QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted)
     const Directory::Entry& entry = archive_->entries[size_t(*found)];
     if (entry.size > MaxSkinEntryBytes || (entry.flags & FlagEncrypted))
         return {};
-    // Deflate never grows data by more than a few bytes in a thousand.
+    // What the directory says is checked before anything is read or made room for: a stored
+    // entry's sizes agree, and deflate never grows data by more than a few bytes in a thousand.
     if (entry.method == MethodStored ? entry.packedSize != entry.size
                                      : entry.method != MethodDeflated || entry.packedSize > entry.size + entry.size / 8 + 1024)
         return {};
-    // The data follows the entry's local header, whose name and extra field may differ in length
-    // from the directory's.
-    char local[LocalHeaderSize];
-    if (!archive_->ReadAt(entry.localOffset, local, LocalHeaderSize) || le32(local) != LocalHeaderSignature)
-        return {};
-    const quint64 dataAt = entry.localOffset + LocalHeaderSize + le16(local + 26) + le16(local + 28);
-    if (dataAt > archive_->fileSize || entry.packedSize > archive_->fileSize - dataAt)
+    unzFile zip = archive_->zip;
+    unz64_file_pos position = entry.position;
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
         return {};
     QByteArray bytes(qsizetype(entry.size), Qt::Uninitialized);
-    if (entry.method == MethodStored) {
-        if (!archive_->ReadAt(dataAt, bytes.data(), entry.size))
-            return {};
-    } else {
-        QByteArray packed(qsizetype(entry.packedSize), Qt::Uninitialized);
-        if (!archive_->ReadAt(dataAt, packed.data(), entry.packedSize))
-            return {};
-        z_stream z {};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-            return {};
-        z.next_in = reinterpret_cast<Bytef*>(packed.data());
-        z.avail_in = uInt(packed.size());
-        z.next_out = reinterpret_cast<Bytef*>(bytes.data());
-        z.avail_out = uInt(bytes.size());
-        // The room is exactly the size: a stream that inflates to more or less does not end
-        // there, and the entry is unreadable.
-        const int rc = inflate(&z, Z_FINISH);
-        const bool whole = rc == Z_STREAM_END && z.total_out == entry.size;
-        inflateEnd(&z);
-        if (!whole)
-            return {};
+    qsizetype have = 0;
+    while (have < bytes.size()) {
+        const int n = unzReadCurrentFile(zip, bytes.data() + have, unsigned(bytes.size() - have));
+        if (n <= 0)
+            break;
+        have += n;
     }
-    if (quint32(crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))) != entry.crc)
+    // Closing an entry read to its size checks its checksum, stored or deflated alike.
+    const int closed = unzCloseCurrentFile(zip);
+    if (have != bytes.size() || closed != UNZ_OK)
         return {};
     if (filesExtracted)
         *filesExtracted = 1;
@@ -685,6 +564,12 @@ QImage DecodeSkinPictureByContent(const QByteArray& bytes)
     const char* byContent = formatByContent(bytes);
     if (!byContent)
         return {};
+    // A GIF's decoder allocates its whole canvas, which a few bytes can make gigantic.
+    if (std::strcmp(byContent, "gif") == 0) {
+        const QSize canvas = PictureHeaderSize(bytes, "gif");
+        if (!canvas.isValid() || qint64(canvas.width()) * canvas.height() > MaxDecodedPixels)
+            return {};
+    }
     QImage image = readPicture(bytes, byContent, false);
     // In place where the reader's format allows it: no second copy of every picture.
     if (!image.isNull())

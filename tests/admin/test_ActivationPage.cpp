@@ -261,6 +261,56 @@ TEST_F(ActivationPageTest, SettingsApplySendsOnlyRealChangesAndNoRequestsEmpties
     EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
 }
 
+// The page as the administrator sees it, whichever way the server's switch went: off, only the
+// settings stand on the page, without a tab bar, with the switch that turns activation on; on, the
+// requests' two tabs come beside the settings' tab.
+TEST_F(ActivationPageTest, WithActivationOffTheSettingsStandAloneAndCanSwitchItOn)
+{
+    Open(TfAdminPanel::tabActivation);
+    ASSERT_EQ(Take(229).back(), Hex("02"));
+    TfAdminPanel* p = fAdminPanel;
+    QTabWidget* pages = p->pcActivation;
+    const auto tabShown = [pages](QWidget* page) { return pages->isTabVisible(pages->indexOf(page)); };
+    const struct {
+        bool required;
+        bool tabs;
+    } replies[] = {{false, false}, {true, true}, {false, false}, {false, false}, {true, true}};
+    for (const auto& r : replies) {
+        SCOPED_TRACE(r.required);
+        Reply(2, ActivationReplyBytes(r.required, QString(), {}, {}));
+        ASSERT_TRUE(p->isVisible());
+        EXPECT_TRUE(pages->isVisible());
+        EXPECT_EQ(pages->tabBar()->isVisible(), r.tabs);
+        EXPECT_EQ(tabShown(p->tsActivationNewItems), r.tabs);
+        EXPECT_EQ(tabShown(p->tsActivationOldItems), r.tabs);
+        EXPECT_TRUE(tabShown(p->tsActivationOptions));
+        if (!r.required)
+            EXPECT_EQ(pages->currentWidget(), p->tsActivationOptions);
+        // What is on the screen: the settings page with its switch and its Apply button.
+        ASSERT_EQ(pages->currentWidget() == p->tsActivationOptions, p->tsActivationOptions->isVisible());
+        if (pages->currentWidget() != p->tsActivationOptions)
+            pages->setCurrentWidget(p->tsActivationOptions);
+        EXPECT_TRUE(p->tsActivationOptions->isVisible());
+        EXPECT_TRUE(p->rbActivationOn->isVisible());
+        EXPECT_TRUE(p->rbActivationOn->isEnabled());
+        EXPECT_TRUE(p->btAuthorisationTypeApply->isVisible());
+        // The message can be edited only with activation on; read-only, it does not look editable.
+        EXPECT_EQ(p->mActivationMessageText->isReadOnly(), !r.required);
+        const QColor around = p->mActivationMessageText->parentWidget()->palette().color(QPalette::Window);
+        EXPECT_EQ(p->mActivationMessageText->palette().color(QPalette::Base) == around, !r.required);
+    }
+
+    // Switched on from the lone page: the server is told, and the page asks again.
+    Reply(2, ActivationReplyBytes(false, QString(), {}, {}));
+    // On its round mark, where a user clicks it.
+    QTest::mouseClick(p->rbActivationOn, Qt::LeftButton, {}, QPoint(8, p->rbActivationOn->height() / 2));
+    ASSERT_TRUE(p->rbActivationOn->isChecked());
+    ASSERT_TRUE(p->btAuthorisationTypeApply->isEnabled());
+    sent.clear();
+    QTest::mouseClick(p->btAuthorisationTypeApply, Qt::LeftButton);
+    EXPECT_EQ(Take(220), std::vector<QByteArray>{Hex("0a 01 00 00")});
+}
+
 TEST_F(ActivationPageTest, ExceptionAddStopsAtTheListLimitAndOnOldServers)
 {
     QList<QByteArray> many;

@@ -96,6 +96,62 @@ TEST(LogRepair, ManyDamagedStretchesLoseNoRecord)
     EXPECT_EQ(LogFiles::RepairLogBytes(once, kNow), once);
 }
 
+namespace {
+// A whole record of an unknown kind whose last 12 bytes are a lead byte, a length of 9 and a
+// plausible time: the head of a record whose kind byte is whatever follows it.
+QByteArray UnknownEndingInAHead(double t, double innerTime)
+{
+    QByteArray body;
+    body.append(reinterpret_cast<const char*>(&t), 8);
+    body += QByteArray("q\x01\x02\x03\xBC\x09\x00\x00", 8);
+    body.append(reinterpret_cast<const char*>(&innerTime), 8);
+    QByteArray r("\xBC", 1);
+    r += char(body.size());
+    r += QByteArray(2, '\0');
+    return r + body;
+}
+}
+
+// The repair's output repairs to itself: a second repair of a repaired log loses nothing more. A
+// record the reader can read past is dropped only when it is of an unknown kind and a whole record
+// lies inside it, which is kept.
+TEST(LogRepair, RepairingARepairedLogChangesNothing)
+{
+    const QByteArray a = Rec(kNow - 3, "a"), b = Rec(kNow - 1, "b");
+    const QByteArray tail = UnknownEndingInAHead(kNow - 2, kNow - 1.5);
+    // A record of a known kind inside an unknown one that another record follows.
+    const QByteArray holding = [&] {
+        QByteArray body;
+        const double t = kNow - 2;
+        body.append(reinterpret_cast<const char*>(&t), 8);
+        body += 'q';
+        body += Rec(kNow - 1.8, "inside");
+        QByteArray r("\xBC", 1);
+        r += char(body.size());
+        r += QByteArray(2, '\0');
+        return r + body;
+    }();
+    struct Case {
+        const char* what;
+        QByteArray damaged, repaired;
+    } cases[] = {
+        // The head at the unknown record's end takes the next byte as its kind: after the damage
+        // a known kind that cannot fit, after the repair the next record's lead byte.
+        {"an unknown record ending in a head, then damage", a + tail + "Z" + b, a + tail + b},
+        // A record wholly inside one of a kind this program does not know is the one kept.
+        {"an unknown record holding a whole record, then a record", a + holding + b, a + Rec(kNow - 1.8, "inside") + b},
+        {"an unknown record holding a whole record, at the end", a + holding, a + Rec(kNow - 1.8, "inside")},
+        {"an unknown record ending in a head, then a record", a + tail + b, a + tail + b},
+        {"an unknown record holding a whole record, then damage", a + holding + "Z" + b, a + Rec(kNow - 1.8, "inside") + b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray once = LogFiles::RepairLogBytes(c.damaged, kNow);
+        EXPECT_EQ(once, c.repaired);
+        EXPECT_EQ(LogFiles::RepairLogBytes(once, kNow), once);
+    }
+}
+
 TEST(LogRepair, WaitsForTheAppendLockKeepsACopyAndReplacesTheFileWhole)
 {
     QTemporaryDir dir;

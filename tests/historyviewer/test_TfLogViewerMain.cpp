@@ -203,16 +203,29 @@ TEST_F(ViewerWindow, LargeFileReadInChunksWithRecordsOverOneHundredKilobytes)
     QByteArray log;
     const int records = 190;
     for (int i = 0; i < records; ++i) {
-        // Record i: about 110 KB of text (UTF-16), so chunk refills fall inside records.
+        // Record i: about 110 KB of text (UTF-16), so the pieces read end inside records.
         const QString body = QString("rec%1:").arg(i, 3, 10, QChar('0')) + QString(55000 + i * 7, QChar('a' + i % 26));
         log += EncodeLogRecord(Text(now - 1 + i * 0.001, "ann", body, 0x05));
     }
     ASSERT_GT(log.size(), 20000000);
     WriteFile(path, log);
     auto w = Open({"-source", "channel", "#big"});
-    const QString text = w->rvMainLog->GetPlainText();
+    // The first screen shows the newest records, read from the end of the file.
+    QString text = w->rvMainLog->GetPlainText();
+    EXPECT_EQ(Count(text, "rec189:"), 1);
+    EXPECT_EQ(Count(text, "rec000:"), 0);
+    ASSERT_TRUE(w->Period);
+    EXPECT_LT(w->Period->BytesRead(), log.size() / 10);
+    // The whole period, as saving asks for it: every record once, in order, every byte read once.
+    ASSERT_TRUE(w->LoadWholePeriod());
+    text = w->rvMainLog->GetPlainText();
+    QStringList tags;
+    for (qsizetype at = text.indexOf("rec"); at >= 0; at = text.indexOf("rec", at + 1))
+        tags.append(text.mid(at, 7));
+    ASSERT_EQ(tags.size(), records);
     for (int i = 0; i < records; ++i)
-        ASSERT_EQ(Count(text, QString("rec%1:").arg(i, 3, 10, QChar('0'))), 1) << i;
+        ASSERT_EQ(tags[i], QString("rec%1:").arg(i, 3, 10, QChar('0'))) << i;
+    EXPECT_EQ(w->Period->BytesRead(), log.size());
     EXPECT_TRUE(w->RepairedFiles.isEmpty());
     EXPECT_EQ(ReadFile(path).size(), log.size());
 }

@@ -17,7 +17,7 @@ QString clientProgram() { return testenv::programFolder() + QStringLiteral("halv
 // Libraries of the first use: none may come before the first window.
 const char* const kLoadedOnFirstUse[] = {"libhv_multimedia", "libQt6Multimedia", "libpulse", "libspeex", "libspeexdsp",
                                          "libturbojpeg", "libhunspell", "libXext", "libXtst", "libXss",
-                                         "libresolv"};
+                                         "libXfixes", "libresolv"};
 
 }  // namespace
 

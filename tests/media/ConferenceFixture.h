@@ -48,6 +48,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 
 class ConferenceTest : public ::testing::Test {
@@ -90,6 +91,8 @@ protected:
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%|%VER%\r\n";
         }
         client->languagePart().LanguageFile.LoadFromBytes(lng);
+        // The default input, saved as a user would have chosen it: joining takes the saved devices.
+        client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = -1;
         client->sessionPart().OutOfSession = false;
         client->connectionPart().Connected = true;
         client->loginPart().ServerVersion = 592;
@@ -111,6 +114,7 @@ protected:
         client.reset();
         fChatClient = nullptr;
         VideoConfAudioOut.CloseAll();
+        ConferenceSoundOut.DeviceName.clear();
         ConferenceSoundOut.SetBackend(DefaultAudioBackend());
         VideoConfWaveIn.Backend = DefaultAudioBackend();
         VideoConfCapture.Backend = DefaultCameraBackend();

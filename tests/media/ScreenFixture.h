@@ -1,7 +1,9 @@
 #pragma once
 // A main form with desktop sharing through the dispatcher: server code 101 goes in as bytes, the
 // packets 197 it sends come out recorded, every language text names itself ("MainWindow#137|ben"
-// is text 137 of MainWindow with the name put in), and the tick clock is the rig's.
+// is text 137 of MainWindow with the name put in), and the tick clock is the rig's. The desktop
+// is a virtual X display of the test suite's own, 320 x 240: a sharer has a screen to copy and
+// input to play into, never the desktop the tests happen to run on. Without Xvfb the tests skip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,9 +26,13 @@
 #include "client/media/cRendererJpegToBmpThread.h"
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
+#include "client/media/RemoteInput.h"
+#include "platform/InputInjection.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/TickCount.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/VirtualDisplay.h"
 #include "client/parts/ChatLines.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/language/LanguagePart.h"
@@ -37,12 +43,33 @@
 
 class ScreenFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        display = new testx11::VirtualDisplay;
+        displayUp = display->Start(QSize(320, 240));
+    }
+    static void TearDownTestSuite()
+    {
+        // Whatever keeps a connection to the display lets go of it while it still runs.
+        const QByteArray before = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        RemoteInputInjector().Available();
+        KeyboardLayoutAbbrev();
+        if (!before.isEmpty())
+            qputenv("DISPLAY", before);
+        delete display;
+        display = nullptr;
+        displayUp = false;
+    }
+
     void SetUp() override
     {
-        // The screen and input of these tests are a virtual display's or none: never the desktop
-        // the tests happen to run on.
+        if (!displayUp)
+            GTEST_SKIP() << "no Xvfb";
+        ready = true;
+        hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
         displayBefore = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
+        qputenv("DISPLAY", display->Name().toLatin1());
         formBefore = fChatClient;
         fChatClient = rig.client.get();
         ChatUsers.Clear();
@@ -67,6 +94,8 @@ protected:
 
     void TearDown() override
     {
+        if (!ready)
+            return;
         c.mediaLines().StopAllScreenSharing();
         QApplication::processEvents();
         c.connectionPart().Connected = false;
@@ -74,8 +103,12 @@ protected:
         IgnoreList.Clear();
         Accounts.CurrentLogin.clear();
         fChatClient = formBefore;
-        if (!displayBefore.isEmpty())
+        // The environment changes only once the sending threads have ended (above): they read
+        // DISPLAY when they open their connections.
+        if (hadDisplay)
             qputenv("DISPLAY", displayBefore);
+        else
+            qunsetenv("DISPLAY");
     }
 
     // Hands one body (code byte and payload) to the dispatcher.
@@ -147,9 +180,13 @@ protected:
         return c.chatLines().SystemLines().Texts(QStringLiteral(";sys"));
     }
 
+    static inline testx11::VirtualDisplay* display = nullptr;
+    static inline bool displayUp = false;
     ConnectionRig rig;
     TfChatClient& c = *rig.client;
     TfChatClient* formBefore = nullptr;
+    bool ready = false;
+    bool hadDisplay = false;
     QByteArray displayBefore;
     std::vector<std::pair<int, QByteArray>> sent;
 };

@@ -283,7 +283,8 @@ TEST_F(ConferencePlayback, OversizedSpeexCountPlaysNothing)
     EXPECT_FALSE(ConferenceSoundOut.SlotCreated(slot));
 }
 
-// Thirty-two speakers take the 32 slots; a thirty-third is not heard and gets no audio mark.
+// Thirty-two speakers take the 32 slots; a thirty-third is not heard, takes no slot from anybody
+// and gets no audio mark.
 TEST_F(ConferencePlayback, ThirtyThirdSpeakerIsDropped)
 {
     const QByteArray record = confwire::BuildPcmRecord(pcmTone(640, 700, 6000));
@@ -291,12 +292,77 @@ TEST_F(ConferencePlayback, ThirtyThirdSpeakerIsDropped)
         Hear(QStringLiteral("s%1").arg(i), record);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("s%1").arg(i)), i);
-    Hear(QStringLiteral("ann"), record);
+    // His sound is one no slot played before.
+    const QByteArray his = pcmTone(640, 2300, 12000);
+    Hear(QStringLiteral("ann"), confwire::BuildPcmRecord(his));
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+    for (int i = 0; i < hvVideoConfAudioOut::kSlotCount; ++i) {
+        EXPECT_EQ(VideoConfAudioOut.Users[size_t(i)].name, QStringLiteral("s%1").arg(i)) << i;
+        EXPECT_FALSE(ConferenceSoundOut.TestPlayed(i).contains(his)) << i;
+        EXPECT_EQ(ConferenceSoundOut.SlotHalfBytes(i), 640) << i;
+    }
     ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
     const int tile = UserListVideo.FindByName(QStringLiteral("ann"));
     ASSERT_GE(tile, 0);
     EXPECT_FALSE(UserListVideo.Tiles[size_t(tile)]->audioActive);
+    // Once a slot frees, he is heard in it.
+    now += 2 * 150 + 51;
+    Hear(QStringLiteral("s7"), record);
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    Hear(QStringLiteral("ann"), confwire::BuildPcmRecord(his));
+    EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), 0);
+    EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("s7")), 7);
+    EXPECT_TRUE(UserListVideo.Tiles[size_t(tile)]->audioActive);
+}
+
+// A record's body fills exactly the half its header announced: a shorter one is made up with
+// silence, a longer one cut. The slot keeps its size, so what waits in it is not lost and the next
+// records of the usual length play on.
+TEST_F(ConferencePlayback, BodyOfAnotherLengthFillsTheAnnouncedHalf)
+{
+    hvSpeexEnc enc;
+    QByteArray fourFrames;
+    enc.Encode(pcmTone(5120, 500, 6000), fourFrames, 10, 32000);
+    const QByteArray tone = pcmTone(6400, 700, 6000);
+    const struct {
+        const char* what;
+        QByteArray record;
+        int announced;   // bytes of the half
+        int soundBytes;  // bytes of sound before the silence
+    } cases[] = {
+        {"raw, half the body", ByteToBin(0) + U24ToBin(32000) + WordToBin(100) + PackStringA24(tone.left(3200)), 6400, 3200},
+        {"raw, one sample short", ByteToBin(0) + U24ToBin(32000) + WordToBin(100) + PackStringA24(tone.left(6398)), 6400, 6398},
+        {"raw, longer body", ByteToBin(0) + U24ToBin(32000) + WordToBin(100) + PackStringA24(tone + tone), 6400, 6400},
+        {"speex, four frames of eight", confwire::BuildSpeexRecord(10240, 640, fourFrames), 10240, 5120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoConfAudioOut.CloseAll();
+        const QString name = QStringLiteral("ann");
+        // A record of the announced length makes the slot; the odd one follows it.
+        QByteArray full;
+        if (c.announced == 10240) {
+            hvSpeexEnc fresh;
+            fresh.Encode(pcmTone(10240, 500, 6000), full, 10, 32000);
+            Hear(name, confwire::BuildSpeexRecord(10240, 640, full));
+        } else {
+            Hear(name, confwire::BuildPcmRecord(tone));
+        }
+        const int slot = VideoConfAudioOut.FindSpeaker(name);
+        ASSERT_GE(slot, 0);
+        ASSERT_EQ(ConferenceSoundOut.SlotHalfBytes(slot), c.announced);
+        const QByteArray before = ConferenceSoundOut.TestPlayed(slot);
+        Hear(name, c.record);
+        EXPECT_EQ(ConferenceSoundOut.SlotHalfBytes(slot), c.announced);
+        // The odd record reaches the device after the first one, in the same slot.
+        ConferenceSoundOut.Refill(slot);
+        const QByteArray played = ConferenceSoundOut.TestPlayed(slot);
+        ASSERT_TRUE(played.startsWith(before)) << "the slot was made again: what it played is gone";
+        ASSERT_EQ(played.size(), before.size() + c.announced);
+        const QByteArray odd = played.mid(before.size());
+        EXPECT_NE(tone::Rms(odd.left(c.soundBytes)), 0.0) << "the body's sound plays";
+        EXPECT_EQ(odd.mid(c.soundBytes), QByteArray(c.announced - c.soundBytes, '\0')) << "the rest is silence";
+    }
 }
 
 // A speaker silent for 2 x 150 + 50 ms keeps his slot; one more millisecond and the next
@@ -464,4 +530,85 @@ TEST_F(ConferencePlayback, AnotherSpeakerInTheSlotStartsWithAFreshDecoder)
     }
     ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ben")), slot);
     EXPECT_EQ(tone::SoundBlocks(ConferenceSoundOut.TestPlayed(slot), 10240).join(), expected);
+}
+
+// A speaker's decoder is his, not his slot's: dropped for a silence (a stall on this side) while
+// another speaker took his slot, he comes back into another one, and his stream, which went on
+// meanwhile, decodes in step with it there.
+TEST_F(ConferencePlayback, SpeakerBackInAnotherSlotKeepsHisDecoder)
+{
+    hvSpeexEnc annEnc, benEnc;
+    hvSpeexDec reference;
+    QByteArray expected;
+    int annSlot = -1;
+    for (int i = 0; i < 6; ++i) {
+        QByteArray frames, decoded;
+        annEnc.Encode(pcmTone(10240 * (i + 1), 500, 6000).right(10240), frames, 10, 32000);
+        ASSERT_TRUE(reference.Decode(frames, decoded, 640, 10240));
+        if (i == 3) {
+            // The stall: ann is dropped, and ben, heard first, takes her slot.
+            now += 2 * 150 + 51;
+            client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+            ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+            QByteArray benFrames;
+            benEnc.Encode(pcmTone(10240, 1300, 6000), benFrames, 10, 32000);
+            Hear(QStringLiteral("ben"), confwire::BuildSpeexRecord(10240, 640, benFrames));
+            ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ben")), annSlot);
+        }
+        Hear(QStringLiteral("ann"), confwire::BuildSpeexRecord(10240, 640, frames));
+        if (i == 0)
+            annSlot = VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"));
+        if (i >= 3)
+            expected += decoded;
+        ConferenceSoundOut.Refill(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")));
+    }
+    const int slot = VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"));
+    ASSERT_GE(slot, 0);
+    EXPECT_NE(slot, annSlot);
+    EXPECT_EQ(tone::SoundBlocks(ConferenceSoundOut.TestPlayed(slot), 10240).join(), expected);
+}
+
+// With every decoder taken, a new speaker gets the one left longest by somebody who holds no slot,
+// never one of a speaker who holds a slot, however long ago that one decoded.
+TEST_F(ConferencePlayback, NewSpeakerTakesTheDecoderOfSomebodyWithoutASlot)
+{
+    hvSpeexEnc enc;
+    QByteArray frames;
+    enc.Encode(pcmTone(10240, 500, 6000), frames, 10, 32000);
+    const QByteArray speex = confwire::BuildSpeexRecord(10240, 640, frames);
+    const QByteArray raw = confwire::BuildPcmRecord(pcmTone(10240, 700, 6000));
+    const struct {
+        int keeper;       // the speaker who goes on (with raw sound) and keeps his slot
+        int firstTaken;   // whose decoder the next new speaker gets
+        int secondTaken;  // and the one after him
+    } cases[] = {{0, 1, 2}, {1, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keeper);
+        VideoConfAudioOut.CloseAll();
+        const auto name = [](int i) { return QStringLiteral("d%1").arg(i); };
+        // Speakers d0..d31 each take a decoder, one millisecond apart; all but the keeper fall
+        // silent and are dropped.
+        for (int i = 0; i < hvSpeexDecoders::kTalkerCount; ++i) {
+            Hear(name(i), speex);
+            now += 1;
+        }
+        for (int step = 0; step < 4; ++step) {
+            now += 100;
+            Hear(name(c.keeper), raw);
+            client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+        }
+        ASSERT_GE(VideoConfAudioOut.FindSpeaker(name(c.keeper)), 0);
+        ASSERT_EQ(VideoConfAudioOut.FindSpeaker(name(c.firstTaken)), -1);
+        const int keeper = VideoConfAudioOut.DecoderOf(name(c.keeper));
+        const int first = VideoConfAudioOut.DecoderOf(name(c.firstTaken));
+        const int second = VideoConfAudioOut.DecoderOf(name(c.secondTaken));
+        ASSERT_GE(keeper, 0);
+        ASSERT_GE(first, 0);
+        Hear(QStringLiteral("new"), speex);
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("new")), first);
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(name(c.keeper)), keeper) << "a speaker with a slot keeps his decoder";
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(name(c.firstTaken)), -1);
+        Hear(QStringLiteral("newer"), speex);
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("newer")), second);
+    }
 }

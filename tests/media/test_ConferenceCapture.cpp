@@ -96,6 +96,22 @@ TEST(ConferenceCameraFormat, ExactSizeThenWidthThenNearestPixelCount)
                                                                                         << c.wanted.height();
 }
 
+// The camera is asked for the top rate of the format it runs in (its own first format when none
+// was chosen): every frame it can make is offered, and the rate counters keep the server's share.
+TEST(ConferenceCameraFormat, TheCameraRunsAtItsTopRate)
+{
+    const auto rated = [](int w, int h, double fps) { return CameraFormat{w, h, CameraSubtypeRgb32(), fps}; };
+    const QList<CameraFormat> formats{rated(640, 480, 15), rated(320, 240, 60), rated(160, 120, 29.97), rated(1280, 720, 0)};
+    const struct {
+        int chosen;
+        int rate;
+    } cases[] = {{0, 15}, {1, 60}, {2, 30}, {3, 30}, {-1, 15}};
+    for (const auto& c : cases)
+        EXPECT_EQ(hvVideoConfCapture::CameraRate(formats, c.chosen), c.rate) << c.chosen;
+    EXPECT_EQ(hvVideoConfCapture::CameraRate({}, -1), 30);
+    EXPECT_EQ(hvVideoConfCapture::CameraRate({rated(320, 240, 90)}, -1), 90);
+}
+
 TEST(ConferenceCameraFormat, TheSpeakerSizeWhenItIsAtLeastAsWideAsTheTile)
 {
     const quint16 speaker = ConfFlagSpeakerPlace | ConfFlagSpeakerPicture;
@@ -190,6 +206,8 @@ TEST_F(ConferenceCapture, TheTestCamerasFramesGoOutAsParticipantAndSpeakerPictur
     ASSERT_TRUE(Channel().ConferenceSpeaking);
     EXPECT_FALSE(client->mediaPart().ConferenceCameraOff);
     EXPECT_TRUE(VideoConfCapture.Running);
+    // The test camera's 320 x 240 format tops at 30 frames a second.
+    EXPECT_EQ(VideoConfCapture.RequestedRate, 30);
     ASSERT_TRUE(PumpUntil([&] { return SentConference(1).size() >= 4 && Speaker(0).size() >= 4; }))
         << "camera pictures within 15 s: " << SentConference(1).size() << " participant, " << Speaker(0).size() << " speaker";
     uint32_t last = 0;

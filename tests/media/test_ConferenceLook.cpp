@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
@@ -32,6 +33,7 @@
 #include "client/shell/SkinSurface.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/DirectSoundOut.h"
+#include "platform/TickCount.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServerConference.h"
 #include "client/parts/ChatLines.h"
@@ -230,10 +232,17 @@ TEST_F(ConferenceLook, FullScreenView)
     if (fitted.height() > size.height())
         fitted = QSize(size.height() * 4 / 3, size.height());
     const QImage picture = portrait(fitted.width(), fitted.height(), 30, QString());
+    // The view counts the pictures drawn into it on a clock of the test's.
+    uint32_t now = 0;
+    SetTickCountSource([&now] { return now; });
     show(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben")), picture);
-    fullScreen->FormShortCut(0x46);
-    for (int i = 0; i < 31; ++i)
+    // F shows the rate: 31 pictures over 1.25 s make one measure of 30.
+    QTest::keyClick(fullScreen, Qt::Key_F);
+    for (int i = 0; i < 31; ++i) {
+        now = 1000000 + uint32_t(i * 1250 / 30);
         fullScreen->CountFrame();
+    }
+    SetTickCountSource(nullptr);
     QCoreApplication::processEvents();
     const QImage shot = fullScreen->grab().toImage();
     const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
@@ -243,4 +252,17 @@ TEST_F(ConferenceLook, FullScreenView)
     EXPECT_EQ(shot.pixelColor(size.width() / 2, 2), fitted.height() < size.height() ? QColor(Qt::black) : picture.pixelColor(picture.width() / 2, 2));
     EXPECT_EQ(shot.pixelColor(size.width() / 2, size.height() / 2), picture.pixelColor(picture.width() / 2, picture.height() / 2));
     EXPECT_FALSE(fullScreen->pFPS->isHidden());
+    // The rate reads as dark text on a light panel over the picture.
+    ASSERT_EQ(fullScreen->pFPS->text(), QStringLiteral("24.0 fps"));
+    const QRect panel = fullScreen->pFPS->geometry();
+    int light = 0, dark = 0;
+    for (int y = panel.top() + 3; y < panel.bottom() - 2; ++y)
+        for (int x = panel.left() + 3; x < panel.right() - 2; ++x) {
+            const int v = qGray(shot.pixel(x, y));
+            light += v > 200 ? 1 : 0;
+            dark += v < 80 ? 1 : 0;
+        }
+    const int inside = (panel.width() - 5) * (panel.height() - 5);
+    EXPECT_GT(light, inside / 2) << "the panel's ground";
+    EXPECT_GT(dark, 20) << "the text";
 }

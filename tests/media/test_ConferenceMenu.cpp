@@ -5,11 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "platform/GlobalHotkey.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/media/MediaPart.h"
@@ -247,6 +248,43 @@ TEST_F(ConferenceTest, ChosenMicrophoneReopens)
     EXPECT_EQ(VideoConfWaveIn.OpenedDeviceId(), 0);
 }
 
+// After a restart the devices saved in the settings are the conference's: the microphone opens the
+// saved one and playback opens on the saved output, as the menu shows them checked, without a
+// click in the menu.
+TEST_F(ConferenceTest, SavedDevicesAreUsedAfterARestart)
+{
+    const struct {
+        const char* capture;
+        int opened;    // the microphone opened with
+        int started;   // what the microphone object held before, as a fresh start leaves it
+    } cases[] = {{"-1", -1, 0}, {"0", 0, -1}};
+    QDir().mkpath(dataFolder.path() + QStringLiteral("/Config"));
+    const QString ini = dataFolder.path() + QStringLiteral("/Config/Main.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        client->mediaPart().btVideoConferenceDisconnectClick();
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+        ASSERT_FALSE(VideoConfWaveIn.IsOpen());
+        VideoConfWaveIn.DeviceId = c.started;
+        ConferenceSoundOut.DeviceName.clear();
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[VideoConference]\r\nAudioCaptureDevice=") + c.capture +
+                   "\r\nAudioOutDevice=saved-speakers\r\n");
+        file.close();
+        client->shellSettingsPart().LoadMainSettings(ini);
+        JoinConference();
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+        ASSERT_TRUE(VideoConfWaveIn.IsOpen());
+        EXPECT_EQ(VideoConfWaveIn.OpenedDeviceId(), c.opened);
+        EXPECT_EQ(ConferenceSoundOut.DeviceName, QByteArray("saved-speakers"));
+        client->mediaPart().pmVideoConferencePopup();
+        const QList<QAction*> microphones = client->mediaPart().miVCAudioSourceList->actions();
+        ASSERT_EQ(microphones.size(), 4);
+        EXPECT_TRUE(microphones[c.opened + 3]->isChecked()) << "the menu checks the device in use";
+    }
+}
+
 // Outputs: one item per device; choosing one saves its identifier and closes the playback slots so
 // they open again on it.
 TEST_F(ConferenceTest, OutputItems)
@@ -282,27 +320,26 @@ TEST_F(ConferenceTest, CameraItemsOffSwitch)
     EXPECT_TRUE(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice.isEmpty());
 }
 
-// The speak key is taken from the desktop only while a conference is joined.
-TEST_F(ConferenceTest, GlobalGrabOnlyWhileJoined)
+// The speak key belongs to the program's own windows: pressed while another program has the
+// keyboard it is that program's, even while a conference is joined; pressed in the main window it
+// takes the tribune.
+TEST_F(ConferenceTest, SpeakKeyIsLeftToOtherPrograms)
 {
     testx11::VirtualDisplay display;
     if (!display.Start())
         GTEST_SKIP() << "no Xvfb";
     testx11::ThisProcessOnDisplay on(display);
-    // The grab's connection goes before the display does, whatever the test's outcome.
-    struct DropGrab {
-        TfChatClient* c;
-        ~DropGrab() { c->mediaPart().SpeakerHotkeyGrab.reset(); }
-    } dropGrab{client.get()};
     client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x7A;  // F11
-    client->mediaPart().ApplySpeakerHotkeyGrab();
-    ASSERT_NE(client->mediaPart().SpeakerHotkeyGrab, nullptr);
-    EXPECT_EQ(client->mediaPart().SpeakerHotkeyGrab->GrabbedKey(), 0);
+    client->mediaPart().pmVideoConferencePopup();
     JoinConference();
-    EXPECT_EQ(client->mediaPart().SpeakerHotkeyGrab->GrabbedKey(), 0x7A);
-    // Pressed anywhere on the desktop, the key takes the tribune.
-    ASSERT_TRUE(display.PressKey(0xffc8));
-    EXPECT_TRUE(testpeer::PumpUntil([&] { return Channel().ConferenceSpeaking; }, 5000)) << "the key did not reach the speak button";
-    client->mediaPart().btVideoConferenceDisconnectClick();
-    EXPECT_EQ(client->mediaPart().SpeakerHotkeyGrab->GrabbedKey(), 0);
+    ASSERT_TRUE(client->mediaPart().SpeakButtonReady());
+    // F11 typed on the desktop, where none of the program's windows has the keyboard.
+    constexpr unsigned long kXkF11 = 0xffc8;
+    ASSERT_TRUE(display.PressKey(kXkF11));
+    testpeer::PumpFor(500);
+    EXPECT_FALSE(Channel().ConferenceSpeaking) << "a key typed into another program reached the speak button";
+    // The same key typed into the main window.
+    client->shellMenuPart().BuildMainMenu();
+    QTest::keyClick(client->shellSkinPart().pChatWindow, Qt::Key_F11);
+    EXPECT_TRUE(Channel().ConferenceSpeaking);
 }

@@ -231,13 +231,14 @@ TEST_F(ConferencePictures, ScalerKeepsOnlyTheNewestWaitingPicture)
 }
 
 // The caption grows with the picture: the base size and an 8-pixel margin at 560 pixels, 1.6
-// times the size and a 12-pixel margin from 896 pixels on.
+// times the size and a 12-pixel margin from 896 pixels on. Below 560 pixels (the panel's usual
+// pictures) the margin shrinks but the name keeps the base size, high enough to be read.
 TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
 {
     client->shellSkinPart().pChatWindow->resize(1200, 1100);
     const struct {
         int width, height, margin;
-    } cases[] = {{560, 420, 8}, {1120, 840, 12}};
+    } cases[] = {{320, 240, 4}, {560, 420, 8}, {1120, 840, 12}};
     QList<int> heights;
     for (const auto& c : cases) {
         ConferenceRecordFields f;
@@ -247,18 +248,24 @@ TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
         client->mediaPart().SpeakerPanelHeight = c.height + 48 + 24;
         client->mediaPart().LayoutSpeakerPanel(QStringLiteral("main"));
         ASSERT_EQ(client->mediaPart().imSpeakerFrame->size(), QSize(c.width, c.height));
-        Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
-        const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
+        Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
+        const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben"));
         PendingConferenceFrames.Add(marker);
         client->mediaPart().ShowDecodedConferenceFrame(filled(c.width, c.height, Qt::black), marker, 0, QByteArray());
-        const QRect name = nameBox(Speaker());
+        const QImage shown = Speaker();
+        // The picture is drawn centred; the name stands in its lower right corner.
+        const QRect picture(QPoint((shown.width() - c.width) / 2, (shown.height() - c.height) / 2), QSize(c.width, c.height));
+        const QRect name = nameBox(shown);
         ASSERT_TRUE(name.isValid()) << c.width;
-        EXPECT_LE(name.right(), c.width - 1 - c.margin) << c.width;
-        EXPECT_GE(name.right(), c.width - 1 - c.margin - 3) << c.width;
+        EXPECT_LE(name.right(), picture.right() - c.margin) << c.width;
+        EXPECT_GE(name.right(), picture.right() - c.margin - 3) << c.width;
         heights << name.height();
-        Tribune(QStringLiteral("main"), QStringLiteral("ann"), 0);
+        Tribune(QStringLiteral("main"), QStringLiteral("ben"), 0);
     }
-    EXPECT_GT(heights[1], heights[0] * 13 / 10);
+    // "ben" from the top of its b to the foot of its letters: 11-pixel text (8 points) is 8 pixels.
+    EXPECT_GE(heights[0], 8) << "a name in the panel's usual picture can be read";
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_GT(heights[2], heights[1] * 13 / 10);
 }
 
 // A desktop picture with the cursor at (0.5, 0.5) gets the cursor graphic's corner at its centre.

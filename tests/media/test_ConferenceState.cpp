@@ -419,6 +419,47 @@ TEST_F(ConferenceTest, PendingPicturesClearOnlyWhenTheirSizesChange)
     }
 }
 
+// The sizes a record gives the tiles and the speaker picture are held to the largest side a
+// picture may have: each tile and the speaker image get a bitmap of theirs.
+TEST_F(ConferenceTest, RecordSizesAreHeldToTheLargestPictureSide)
+{
+    constexpr int kSide = confwire::kMaxPictureSide;
+    const struct {
+        QSize tile, speaker, heldTile, heldSpeaker;
+    } cases[] = {
+        {{65535, 65535}, {65535, 65535}, {kSide, kSide}, {kSide, kSide}},
+        {{kSide + 1, kSide}, {kSide, kSide + 1}, {kSide, kSide}, {kSide, kSide}},
+        {{kSide, 1}, {65535, 1}, {kSide, 1}, {kSide, 1}},
+        {{160, 120}, {320, 240}, {160, 120}, {320, 240}},
+    };
+    Join(QStringLiteral("main"), {QStringLiteral("me")});
+    for (const auto& c : cases) {
+        // Conferences on, but nothing built with the sizes yet.
+        ConferenceRecordFields f = fields(0x01);
+        f.tileWidth = c.tile.width();
+        f.tileHeight = c.tile.height();
+        f.speakerWidth = c.speaker.width();
+        f.speakerHeight = c.speaker.height();
+        Settings(f);
+        ASSERT_EQ(QSize(sVideoConfSettings.tileWidth, sVideoConfSettings.tileHeight), c.heldTile) << c.tile.width();
+        ASSERT_EQ(QSize(sVideoConfSettings.speakerWidth, sVideoConfSettings.speakerHeight), c.heldSpeaker) << c.speaker.width();
+    }
+    // Built with the largest: one tile of the largest side and its caption.
+    ConferenceRecordFields f = fields(0x01 | 0x04 | 0x08 | 0x10);
+    f.tileWidth = f.tileHeight = f.speakerWidth = f.speakerHeight = 65535;
+    Settings(f);
+    client->mediaPart().btVideoConferenceConnectClick();
+    ASSERT_EQ(UserListVideo.Count(), 1);
+    EXPECT_EQ(UserListVideo.Tiles[0]->picture->Picture().size(), QSize(kSide + 2, kSide + UserListVideo.CaptionHeight() + 2));
+    EXPECT_LE(client->mediaPart().imSpeakerFrame->width(), kSide);
+    // A speaker picture far wider than high: the image the panel makes for it is held too.
+    f.flags = 0x01 | 0x04 | 0x08;
+    f.speakerHeight = 1;
+    Settings(f);
+    EXPECT_EQ(client->mediaPart().imSpeakerFrame->width(), kSide);
+    EXPECT_LE(client->mediaPart().imSpeakerFrame->Picture().width(), kSide);
+}
+
 // Two identical records: the second keeps the panel's layout, the pending pictures and the camera
 // worker, but still rebuilds the tiles.
 TEST_F(ConferenceTest, RepeatedRecordKeepsLayoutAndWorker)

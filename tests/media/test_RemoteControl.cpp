@@ -20,6 +20,10 @@ using namespace screenwire;
 
 namespace {
 
+// The X keysyms of the keys these tests look at on the display.
+constexpr unsigned long kShiftKeysym = 0xffe1;    // Shift_L
+constexpr unsigned long kEscapeKeysym = 0xff1b;   // Escape
+
 struct RemoteControl : ScreenFixture {
     void SetUp() override
     {
@@ -276,9 +280,46 @@ TEST_F(RemoteControl, WithdrawingControlWhileShiftIsHeldLetsGoOfShift)
 {
     BenControls();
     Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(InputKeyDown, 0x10, 0x2A)));
+    EXPECT_TRUE(display->KeyHeld(kShiftKeysym));
     auto* r = ScreenStreamSend.At(0);
-    EXPECT_EQ(r->HeldInput, WordToBin(0x10) + WordToBin(0x2A));
+    ASSERT_EQ(r->HeldInput.size(), 1u);
+    EXPECT_EQ(r->HeldInput[0].Code, 0x10);
+    EXPECT_EQ(r->HeldInput[0].Extra, 0x2A);
     r->Window->btView->click();
-    EXPECT_TRUE(r->HeldInput.isEmpty());
+    EXPECT_TRUE(r->HeldInput.empty());
     EXPECT_FALSE(r->ControlOn);
+    EXPECT_FALSE(display->KeyHeld(kShiftKeysym)) << "Shift stays held on this desktop";
+}
+
+// A key whose virtual-key code is one of the mouse buttons' (1 left, 2 right, 4 middle) with the
+// scan code 1 presses Escape. However it was numbered, it is a key: when control ends the key
+// goes up, and no button is touched for it; a button the viewer holds goes up as the button.
+TEST_F(RemoteControl, KeysNumberedLikeButtonsAreLetGoAsTheKeysTheyPressed)
+{
+    BenControls();
+    auto* r = ScreenStreamSend.At(0);
+    for (int vk : {1, 2, 4}) {
+        for (bool withButton : {false, true}) {
+            Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(InputKeyDown, vk, 0x01)));
+            ASSERT_TRUE(display->KeyHeld(kEscapeKeysym)) << vk;
+            if (withButton)
+                Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonDown, 0.5, 0.5, 0)));
+            EXPECT_EQ(display->ButtonsHeld(), withButton ? 1 : 0) << vk;
+            // Control ends: the user lets ben only watch.
+            r->Window->btView->click();
+            EXPECT_FALSE(display->KeyHeld(kEscapeKeysym)) << "Escape stays held after key " << vk;
+            EXPECT_EQ(display->ButtonsHeld(), 0) << vk;
+            EXPECT_TRUE(r->HeldInput.empty());
+            r->Window->btControl->click();
+            ASSERT_TRUE(r->ControlOn);
+        }
+    }
+    // The viewer's own release of such a key lets go of that key, and of nothing else.
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonDown, 0.5, 0.5, 0)));
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(InputKeyDown, 1, 0x01)));
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(InputKeyUp, 1, 0x01)));
+    EXPECT_FALSE(display->KeyHeld(kEscapeKeysym));
+    EXPECT_EQ(display->ButtonsHeld(), 1);
+    ASSERT_EQ(r->HeldInput.size(), 1u);
+    EXPECT_TRUE(r->HeldInput[0].Button);
 }

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include "client/launcher/hvExternalProcesses.h"
 #include "platform/NotifierContract.h"
 #include "platform/Processes.h"
@@ -22,7 +24,9 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        if (!displayUp)
+        if (!ready)
+            return;
+        if (!notifierDisplayUp)
             GTEST_SKIP() << "no Xvfb to show the notifier on";
         ExternalProcesses.Init();
         c.foundationPart().ProgramFolder = testenv::programFolder();
@@ -32,6 +36,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!ready)
+            return;
         // The requests go, and with them their notifiers, which take the client's quit.
         ScreenFixture::TearDown();
         EXPECT_TRUE(testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 10000));
@@ -43,51 +49,69 @@ protected:
     unsigned long RequestOnDisplay()
     {
         {
-            testx11::ProgramsOnDisplay scope(*display);
+            testx11::ProgramsOnDisplay scope(*notifierDisplay);
             Screen(SubRequest, QStringLiteral("ben"));
         }
         if (!testpeer::PumpUntil([] { return ExternalProcesses.NotifierReported(Slot(QStringLiteral("ben"))); }, 20000))
             return 0;
         const qint64 pid = ExternalProcesses.NotifierPid(Slot(QStringLiteral("ben")));
         unsigned long w = 0;
-        testpeer::PumpUntil([&] { return (w = display->FindWindow(pid, QStringLiteral("ben"))) != 0; }, 10000);
+        testpeer::PumpUntil([&] { return (w = notifierDisplay->FindWindow(pid, QStringLiteral("ben"))) != 0; }, 10000);
         return w;
     }
     static void SetUpTestSuite()
     {
-        display = new testx11::VirtualDisplay;
-        displayUp = display->Start();
+        ScreenFixture::SetUpTestSuite();
+        notifierDisplay = new testx11::VirtualDisplay;
+        notifierDisplayUp = notifierDisplay->Start();
     }
     static void TearDownTestSuite()
     {
-        delete display;
-        display = nullptr;
+        delete notifierDisplay;
+        notifierDisplay = nullptr;
+        ScreenFixture::TearDownTestSuite();
     }
-    static inline testx11::VirtualDisplay* display = nullptr;
-    static inline bool displayUp = false;
+    static inline testx11::VirtualDisplay* notifierDisplay = nullptr;
+    static inline bool notifierDisplayUp = false;
 };
 
 }  // namespace
 
+// The user's click, either way a desktop offers it: restoring the notifier from its taskbar
+// button, or a click on the notifier's window itself where the desktop shows it open.
 TEST_F(RequestNotifier, ARequestIsAnnouncedAndTheClickOpensItsWindow)
 {
-    const unsigned long button = RequestOnDisplay();
-    ASSERT_NE(button, 0u);
-    const int slot = Slot(QStringLiteral("ben"));
-    EXPECT_TRUE(ExternalProcesses.NotifierFlashing(slot));
-    EXPECT_EQ(ExternalProcesses.NotifierCaption(slot), QStringLiteral("ben"));
-    auto* r = ScreenStreamSend.At(0);
-    ASSERT_FALSE(r->Window->isVisible());
-    // The user restores the notifier from the taskbar: that is its click.
-    display->SetIconic(button, true);
-    testpeer::PumpFor(100);
-    display->SetIconic(button, false);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return r->Window->isVisible(); }, 10000));
-    // The request goes with its window, and its notifier with it.
-    const qint64 pid = ExternalProcesses.NotifierPid(slot);
-    r->Window->close();
-    EXPECT_LT(Slot(QStringLiteral("ben")), 0);
-    EXPECT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+    const struct {
+        const char* way;
+        std::function<bool(testx11::VirtualDisplay&, unsigned long)> click;
+    } ways[] = {
+        {"taskbar button",
+         [](testx11::VirtualDisplay& d, unsigned long w) {
+             d.SetIconic(w, true);
+             testpeer::PumpFor(100);
+             d.SetIconic(w, false);
+             return true;
+         }},
+        {"open window", [](testx11::VirtualDisplay& d, unsigned long w) { return d.ClickWindow(w); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const unsigned long button = RequestOnDisplay();
+        ASSERT_NE(button, 0u);
+        const int slot = Slot(QStringLiteral("ben"));
+        EXPECT_TRUE(ExternalProcesses.NotifierFlashing(slot));
+        EXPECT_EQ(ExternalProcesses.NotifierCaption(slot), QStringLiteral("ben"));
+        auto* r = ScreenStreamSend.At(0);
+        ASSERT_FALSE(r->Window->isVisible());
+        ASSERT_TRUE(way.click(*notifierDisplay, button));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return r->Window->isVisible(); }, 10000));
+        // The request goes with its window, and its notifier with it.
+        const qint64 pid = ExternalProcesses.NotifierPid(slot);
+        r->Window->close();
+        EXPECT_LT(Slot(QStringLiteral("ben")), 0);
+        EXPECT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+        EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    }
 }
 
 TEST_F(RequestNotifier, ClosingTheNotifierLeavesTheRequestWaiting)
@@ -95,7 +119,7 @@ TEST_F(RequestNotifier, ClosingTheNotifierLeavesTheRequestWaiting)
     const unsigned long button = RequestOnDisplay();
     ASSERT_NE(button, 0u);
     const qint64 pid = ExternalProcesses.NotifierPid(Slot(QStringLiteral("ben")));
-    display->RequestClose(button);
+    notifierDisplay->RequestClose(button);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
     testpeer::PumpFor(100);
     EXPECT_EQ(ScreenStreamSend.Count(), 1);

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        if (!displayUp)
-            GTEST_SKIP() << "no Xvfb";
+        if (!ready)
+            return;
         scope = std::make_unique<testx11::ProgramsOnDisplay>(*display);
         display->SetBackground(qRgb(0x30, 0x50, 0x70));
         display->MovePointer(QPoint(10, 10));
@@ -28,17 +28,10 @@ protected:
     void TearDown() override
     {
         ScreenFixture::TearDown();
-        // The injector lets go of this display while it still runs: tests after this one have
-        // none. The environment changes only once the sending threads have ended, since they read
-        // DISPLAY when they open their own connections.
-        if (letGoOfInjector) {
-            const QByteArray name = qgetenv("DISPLAY");
-            qunsetenv("DISPLAY");
-            RemoteInputInjector().Available();
-            qputenv("DISPLAY", name);
-        }
         for (unsigned long w : windows)
             display->DestroyWindow(w);
+        // The programs' platform comes back; the display's name is the fixture's own and goes
+        // with it.
         scope.reset();
     }
     // ben asks and is let to watch (with control when asked).
@@ -72,21 +65,8 @@ protected:
         return windows.back();
     }
 
-    static void SetUpTestSuite()
-    {
-        display = new testx11::VirtualDisplay;
-        displayUp = display->Start(QSize(320, 240));
-    }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
-    static inline testx11::VirtualDisplay* display = nullptr;
-    static inline bool displayUp = false;
     std::unique_ptr<testx11::ProgramsOnDisplay> scope;
     std::vector<unsigned long> windows;
-    bool letGoOfInjector = false;
 };
 
 }  // namespace
@@ -231,7 +211,6 @@ TEST_F(SendThread, AControllingViewersPointerLandsWhereHisRecordsSay)
 {
     Accept(true);
     InputInjector& injector = RemoteInputInjector();
-    letGoOfInjector = true;
     const QSize screen(320, 240);
     QPoint at;
     Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildPointerRecord(InputMove, 0.25, 0.75)));
@@ -245,4 +224,83 @@ TEST_F(SendThread, AControllingViewersPointerLandsWhereHisRecordsSay)
     Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildPointerRecord(InputMove, 0.0, 0.0)));
     ASSERT_TRUE(injector.PointerPosition(at));
     EXPECT_EQ(at, InputInjector::AbsoluteToPixel(32767, 32767, screen));
+}
+
+// A program hid the pointer (a player, an editor while the user types): no record places it.
+// Shown again, it goes with the next cursor record.
+TEST_F(SendThread, APointerAProgramHidIsNotSent)
+{
+    display->HidePointerOver(Window(QRect(0, 0, 160, 240), qRgb(40, 40, 40)));
+    display->MovePointer(QPoint(100, 100));
+    Accept();
+    ASSERT_TRUE(WaitRecords(2));
+    for (const sFrameRecord& r : Records()) {
+        EXPECT_EQ(r.CursorX, -1.0);
+        EXPECT_EQ(r.CursorY, -1.0);
+    }
+    Ack();
+    display->MovePointer(QPoint(240, 120));
+    rig.Advance(501);
+    ASSERT_TRUE(WaitRecords(3));
+    EXPECT_EQ(Records()[2].Kind, FrameCursor);
+    EXPECT_DOUBLE_EQ(Records()[2].CursorX, 0.75);
+    EXPECT_DOUBLE_EQ(Records()[2].CursorY, 0.5);
+}
+
+// The server stopped taking what is sent: the send queue stands at its limit, and the preview
+// tips it over. That send ends the session, and the end stops this very thread in the middle of
+// its send: it is freed once the send has returned, and nothing more goes out.
+TEST_F(SendThread, ASendThatEndsTheSessionStopsItsOwnThreadSafely)
+{
+    Accept();
+    c.connectionPart().SendBuffer = QByteArray(ConnectionPart::MaxSendBuffer, '\0');
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return c.sessionPart().OutOfSession; }, 15000));
+    c.connectionPart().SendBuffer.clear();
+    ASSERT_EQ(Records().size(), 1u);
+    EXPECT_EQ(Records()[0].Kind, FramePreview);
+    auto* r = ScreenStreamSend.At(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->Streaming);
+    EXPECT_EQ(r->SendingThread, nullptr);
+    Window(QRect(30, 30, 40, 40), qRgb(250, 0, 0));
+    testpeer::PumpFor(300);
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+// Two viewers looking at once, one at half the size: each record has its own viewer's size,
+// whichever of them had the screen copied.
+TEST_F(SendThread, ViewersInDifferentModesEachGetTheirOwnSize)
+{
+    Accept();
+    Online(QStringLiteral("cid"));
+    Screen(SubRequest, QStringLiteral("cid"));
+    ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("cid")))->Window->btView->click();
+    const auto sizesFor = [&](const QString& name) {
+        std::vector<QSize> sizes;
+        for (const Sent197& s : Sent(SubFrame)) {
+            hvDataGet d;
+            d.SetData(s.fields);
+            const sFrameRecord r = ParseFrameRecord(d.ReadStringA24());
+            if (s.name == name && r.Kind == FrameImage)
+                sizes.push_back(QSize(r.Width, r.Height));
+        }
+        return sizes;
+    };
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Records().size() >= 4; }, 15000));
+    Screen(SubMode, QStringLiteral("cid"), ByteToBin(4));
+    for (int round = 0; round < 3; ++round) {
+        Window(QRect(20 * round, 20 * round, 30, 30), qRgb(200, 40 * round, 0));
+        const size_t before = Records().size();
+        Ack();
+        Screen(SubAcknowledge, QStringLiteral("cid"));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return Records().size() >= before + 2; }, 15000)) << round;
+    }
+    for (const QSize& size : sizesFor(QStringLiteral("ben")))
+        EXPECT_EQ(size, QSize(320, 240));
+    const std::vector<QSize> cid = sizesFor(QStringLiteral("cid"));
+    ASSERT_GE(cid.size(), 2u);
+    EXPECT_EQ(cid.front(), QSize(320, 240));
+    EXPECT_EQ(cid.back(), QSize(160, 120));
+    for (size_t i = 1; i < cid.size(); ++i)
+        EXPECT_EQ(cid[i], QSize(160, 120)) << i;
 }

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/TickCount.h"
 #include "client/parts/MediaLines.h"
@@ -36,8 +37,25 @@ struct SharingSide : ScreenFixture {
     {
         Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(kind, vk, scan)));
     }
-    QByteArray Held() { return Record() ? Record()->HeldInput : QByteArray(); }
-    static QByteArray Entry(int code, int extra) { return WordToBin(code) + WordToBin(extra); }
+    // What the viewer holds, in the order pressed: "key 41/1e" (virtual key and scan code) or
+    // "button 1" (1 left, 4 middle, 2 right).
+    QStringList Held()
+    {
+        QStringList out;
+        if (Record())
+            for (const hvScreenStreamSend::sHeldInput& h : Record()->HeldInput)
+                out << (h.Button ? Button(h.Code) : Entry(h.Code, h.Extra));
+        return out;
+    }
+    static QString Entry(int code, int extra) { return QStringLiteral("key %1/%2").arg(code, 0, 16).arg(extra, 0, 16); }
+    static QString Button(int code) { return QStringLiteral("button %1").arg(code); }
+    static hvScreenStreamSend::sHeldInput KeyEntry(int vk, int scan)
+    {
+        hvScreenStreamSend::sHeldInput k;
+        k.Code = vk;
+        k.Extra = scan;
+        return k;
+    }
 };
 
 }  // namespace
@@ -204,7 +222,7 @@ TEST_F(SharingSide, TheAnswerButtonsSendTheirStatesAndWriteTheirLines)
 
     // Back to viewing only: state 3, held keys let go, control ended and viewing started.
     Key(InputKeyDown, 0x10, 0x2A);
-    EXPECT_EQ(Held(), Entry(0x10, 0x2A));
+    EXPECT_EQ(Held(), QStringList{Entry(0x10, 0x2A)});
     sent.clear();
     ClickView();
     EXPECT_EQ(StatesSent(), std::vector<int>{StateControlWithdrawn});
@@ -244,7 +262,7 @@ TEST_F(SharingSide, TheViewerClosingDisablesTheAnswersUntilHeAsksAgain)
     ASSERT_NE(r, nullptr);
     EXPECT_FALSE(r->Streaming);
     EXPECT_FALSE(r->ControlOn);
-    EXPECT_TRUE(r->HeldInput.isEmpty());
+    EXPECT_TRUE(r->HeldInput.empty());
     EXPECT_FALSE(r->Window->btView->isEnabled());
     EXPECT_FALSE(r->Window->btControl->isEnabled());
     EXPECT_FALSE(r->Window->btControl->isChecked());
@@ -343,18 +361,18 @@ TEST_F(SharingSide, HeldKeysCountEachPressAndAReleaseTakesOne)
     Key(InputKeyDown, 0x41, 0x1E);
     Key(InputKeyDown, 0x41, 0x1E);
     Key(InputKeyDown, 0x10, 0x2A);
-    EXPECT_EQ(Held(), Entry(0x41, 0x1E) + Entry(0x41, 0x1E) + Entry(0x10, 0x2A));
+    EXPECT_EQ(Held(), (QStringList{Entry(0x41, 0x1E), Entry(0x41, 0x1E), Entry(0x10, 0x2A)}));
     Key(InputKeyUp, 0x41, 0x1E);
-    EXPECT_EQ(Held(), Entry(0x41, 0x1E) + Entry(0x10, 0x2A));
+    EXPECT_EQ(Held(), (QStringList{Entry(0x41, 0x1E), Entry(0x10, 0x2A)}));
     // A key let go that was never pressed changes nothing.
     Key(InputKeyUp, 0x42, 0x30);
-    EXPECT_EQ(Held(), Entry(0x41, 0x1E) + Entry(0x10, 0x2A));
-    // Buttons are entries with extra 1: left 1, middle 4, right 2.
+    EXPECT_EQ(Held(), (QStringList{Entry(0x41, 0x1E), Entry(0x10, 0x2A)}));
+    // Buttons are entries of their own: left 1, middle 4, right 2.
     for (int button : {0, 1, 2})
         Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonDown, 0.5, 0.5, button)));
-    EXPECT_EQ(Held().mid(8), Entry(1, 1) + Entry(4, 1) + Entry(2, 1));
+    EXPECT_EQ(Held().mid(2), (QStringList{Button(1), Button(4), Button(2)}));
     Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonUp, 0.5, 0.5, 1)));
-    EXPECT_EQ(Held().mid(8), Entry(1, 1) + Entry(2, 1));
+    EXPECT_EQ(Held().mid(2), (QStringList{Button(1), Button(2)}));
 }
 
 TEST_F(SharingSide, AReleaseFindsTheLastHeldEntry)
@@ -367,7 +385,7 @@ TEST_F(SharingSide, AReleaseFindsTheLastHeldEntry)
     Key(InputKeyDown, 0x41, 0x1E);
     Key(InputKeyDown, 0x10, 0x2A);
     Key(InputKeyUp, 0x10, 0x2A);
-    EXPECT_EQ(Held(), Entry(0x41, 0x1E));
+    EXPECT_EQ(Held(), QStringList{Entry(0x41, 0x1E)});
 }
 
 TEST_F(SharingSide, InputFromAViewerWithoutControlIsIgnored)
@@ -386,15 +404,15 @@ TEST_F(SharingSide, TheHeldListIsBoundedAndAHeldKeyMayStillRepeat)
     ClickControl();
     for (int i = 0; i < hvScreenStreamSend::kMaxHeldInputs; ++i)
         Key(InputKeyDown, 0x41, 0x1E);
-    const QByteArray full = Held();
-    EXPECT_EQ(full.size(), 4 * hvScreenStreamSend::kMaxHeldInputs);
-    EXPECT_TRUE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), 0x41, true, 0x1E));
-    EXPECT_FALSE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), 0x42, true, 0x30));
+    const QStringList full = Held();
+    EXPECT_EQ(full.size(), hvScreenStreamSend::kMaxHeldInputs);
+    EXPECT_TRUE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), KeyEntry(0x41, 0x1E), true));
+    EXPECT_FALSE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), KeyEntry(0x42, 0x30), true));
     Key(InputKeyDown, 0x42, 0x30);
     EXPECT_EQ(Held(), full);
     // One place frees: the next new key fits.
     Key(InputKeyUp, 0x41, 0x1E);
-    EXPECT_TRUE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), 0x42, true, 0x30));
+    EXPECT_TRUE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), KeyEntry(0x42, 0x30), true));
 }
 
 TEST_F(SharingSide, ARepeatedRequestStartsOverAndLetsGoOfWhatWasHeld)
@@ -405,7 +423,7 @@ TEST_F(SharingSide, ARepeatedRequestStartsOverAndLetsGoOfWhatWasHeld)
     sent.clear();
     Request();
     auto* r = Record();
-    EXPECT_TRUE(r->HeldInput.isEmpty());
+    EXPECT_TRUE(r->HeldInput.empty());
     EXPECT_FALSE(r->Streaming);
     EXPECT_FALSE(r->ControlOn);
     EXPECT_EQ(r->SendingThread, nullptr);
@@ -424,9 +442,182 @@ TEST_F(SharingSide, AcknowledgementsAndModesReachOnlyARecordWithAThread)
     ASSERT_NE(t, nullptr);
     Screen(SubMode, QStringLiteral("ben"), ByteToBin(3));
     EXPECT_EQ(t->RequestedMode, 3);
-    // Without a screen to copy the thread sends nothing and never waits: the acknowledgement is
+    // The thread works on its first record (nothing was handed back yet): the acknowledgement is
     // kept for its next record.
     ASSERT_FALSE(t->Waiting());
     Screen(SubAcknowledge, QStringLiteral("ben"));
     EXPECT_TRUE(t->AcknowledgedWhileBusy);
+}
+
+// While the question about a streaming window is open, messages are handled: here another
+// viewer's request goes, and the records behind it move down. The answer Yes stops the viewer
+// whose window was closed, not the one that moved into his place.
+TEST_F(SharingSide, ClosingAWindowStopsItsOwnViewerWhenAnotherRecordWentDuringTheQuestion)
+{
+    for (const char* name : {"ann", "cid"})
+        Online(QString::fromLatin1(name));
+    Screen(SubRequest, QStringLiteral("ann"));
+    Request();
+    Screen(SubRequest, QStringLiteral("cid"));
+    ClickView();
+    Record(QStringLiteral("cid"))->Window->btView->click();
+    ASSERT_EQ(Record()->Window->Tag, 1);
+    SetMessageBoxHook([&](const sShownMessageBox&) {
+        Record(QStringLiteral("ann"))->Window->close();
+        return mbResultYes;
+    });
+    sent.clear();
+    Record()->Window->close();
+    EXPECT_EQ(Record(), nullptr);
+    ASSERT_NE(Record(QStringLiteral("cid")), nullptr);
+    EXPECT_TRUE(Record(QStringLiteral("cid"))->Streaming);
+    EXPECT_NE(Record(QStringLiteral("cid"))->SendingThread, nullptr);
+    std::vector<QString> ended;
+    for (const Sent197& s : Sent(SubState))
+        ended.push_back(s.name);
+    EXPECT_EQ(ended, (std::vector<QString>{QStringLiteral("ann"), QStringLiteral("ben")}));
+    EXPECT_EQ(SystemLines().last(), QStringLiteral("MainWindow#138|ben"));
+}
+
+// A desktop without a screen to copy (a Wayland session without XWayland): every request is
+// refused at once with the reason, then the refusal every viewer knows; nothing waits.
+TEST_F(SharingSide, WithoutAScreenToCopyEveryRequestIsRefusedWithTheReason)
+{
+    qunsetenv("DISPLAY");
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    for (int mode : {1, 2}) {
+        c.shellSettingsPart().sMainSettings.DesktopAccessMode = mode;
+        sent.clear();
+        Request();
+        EXPECT_EQ(StatesSent(), (std::vector<int>{StateCaptureUnavailable, StateEnded})) << "mode " << mode;
+        EXPECT_EQ(ScreenStreamSend.Count(), 0) << "mode " << mode;
+    }
+    // A right password (which no refused viewer is asked for) lets nobody in either.
+    sent.clear();
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateCaptureUnavailable, StateEnded}));
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+}
+
+// Only so many viewers are streamed to at once. Those beyond learn why (too many viewers) in the
+// password mode; in the asking mode the user's answer waits, with the reason in the window.
+TEST_F(SharingSide, AtMostSoManyViewersAreStreamedToAtOnce)
+{
+    constexpr int kMax = hvScreenStreamSend::kMaxStreams;
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    for (int i = 0; i <= kMax; ++i) {
+        const QString name = QStringLiteral("v%1").arg(i);
+        Online(name);
+        sent.clear();
+        Screen(SubPassword, name, PackStringA8(DigestOf(QStringLiteral("pw"))));
+        const std::vector<int> want = i < kMax ? std::vector<int>{StateAccepted}
+                                               : std::vector<int>{StateTooManyViewers, StateEnded};
+        EXPECT_EQ(StatesSent(), want) << name.toStdString();
+    }
+    EXPECT_EQ(ScreenStreamSend.Count(), kMax);
+    EXPECT_EQ(ScreenStreamSend.StreamCount(), kMax);
+    // A viewer streamed to who gives the password again keeps his place.
+    sent.clear();
+    Screen(SubPassword, QStringLiteral("v0"), PackStringA8(DigestOf(QStringLiteral("pw"))));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+
+    // Asking mode: the user lets ben in while the others watch.
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
+    Request();
+    sent.clear();
+    ClickControl();
+    EXPECT_TRUE(StatesSent().empty());
+    EXPECT_FALSE(Record()->Streaming);
+    EXPECT_FALSE(Record()->ControlOn);
+    EXPECT_FALSE(Record()->Window->btControl->isChecked());
+    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#25|ben"));
+    // One of them leaves: now ben may come in.
+    State(QStringLiteral("v3"), StateViewerClosed);
+    ClickView();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_TRUE(Record()->Streaming);
+}
+
+// Guessing under ever new names: each name has its own free tries, and the sharing as a whole
+// has some too. Once those are used, every try waits, even the right one from a new name.
+TEST_F(SharingSide, WrongPasswordsUnderManyNamesMakeEveryTryWait)
+{
+    constexpr int kFree = hvScreenStreamSend::kFreePasswordTriesOverall;
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    struct Case {
+        int wrongBefore;
+        int answer;
+    } cases[] = {{kFree - 1, StateAccepted}, {kFree, StateWrongPassword}};
+    for (const Case& k : cases) {
+        // Each case starts with no try made.
+        ScreenStreamSend.Init();
+        for (int i = 0; i < k.wrongBefore; ++i) {
+            const QString name = QStringLiteral("g%1").arg(i);
+            Online(name);
+            sent.clear();
+            Screen(SubPassword, name, PackStringA8(DigestOf(name)));
+            EXPECT_EQ(StatesSent(), std::vector<int>{StateWrongPassword}) << name.toStdString();
+        }
+        sent.clear();
+        Password(DigestOf(QStringLiteral("pw")));
+        EXPECT_EQ(StatesSent(), std::vector<int>{k.answer}) << k.wrongBefore << " wrong before";
+        c.mediaLines().StopAllScreenSharing();
+    }
+    // After the wait the right password is taken again.
+    rig.Advance(1000);
+    sent.clear();
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+}
+
+// The sharing's wrong tries are forgotten after ten quiet minutes, and not a moment before.
+TEST_F(SharingSide, TheSharingsWrongTriesAreForgottenAfterTenQuietMinutes)
+{
+    constexpr int kFree = hvScreenStreamSend::kFreePasswordTriesOverall;
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    Online(QStringLiteral("late"));
+    struct Case {
+        uint32_t quiet;
+        int answer;
+    } cases[] = {{10 * 60 * 1000 - 1, StateWrongPassword}, {10 * 60 * 1000, StateAccepted}};
+    for (const Case& k : cases) {
+        ScreenStreamSend.Init();
+        for (int i = 0; i < kFree; ++i) {
+            const QString name = QStringLiteral("q%1").arg(i);
+            Online(name);
+            Screen(SubPassword, name, PackStringA8(DigestOf(name)));
+        }
+        rig.Advance(k.quiet);
+        // One more wrong try: counted on top of those before it, or the first of new ones.
+        sent.clear();
+        Screen(SubPassword, QStringLiteral("late"), PackStringA8(DigestOf(QStringLiteral("late"))));
+        EXPECT_EQ(StatesSent(), std::vector<int>{StateWrongPassword});
+        sent.clear();
+        Password(DigestOf(QStringLiteral("pw")));
+        EXPECT_EQ(StatesSent(), std::vector<int>{k.answer}) << k.quiet << " ms quiet";
+        c.mediaLines().StopAllScreenSharing();
+    }
+}
+
+// The answer in the password mode sends the acceptance, and that send ends the session (the
+// send queue is past its limit): the end stops and removes every record. The answer then writes
+// into no record and starts no stream.
+TEST_F(SharingSide, AnAcceptanceWhoseSendEndsTheSessionStartsNothing)
+{
+    Online(QStringLiteral("ann"));
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    Screen(SubPassword, QStringLiteral("ann"), PackStringA8(DigestOf(QStringLiteral("pw"))));
+    ASSERT_TRUE(ScreenStreamSend.IsStreaming(QStringLiteral("ann")));
+    const qsizetype lines = SystemLines().size();
+    c.connectionPart().SendBuffer = QByteArray(ConnectionPart::MaxSendBuffer, '\0');
+    Password(DigestOf(QStringLiteral("pw")));
+    c.connectionPart().SendBuffer.clear();
+    ASSERT_TRUE(c.sessionPart().OutOfSession);
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    EXPECT_EQ(ScreenStreamSend.StreamCount(), 0);
+    EXPECT_FALSE(SystemLines().mid(lines).contains(QStringLiteral("MainWindow#137|ben")));
 }

@@ -2,9 +2,14 @@
 // records' exact bytes, and the clipboard text's limits.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -190,4 +195,69 @@ TEST(ScreenSharingWire, ClipboardTextKeepsItsUnitsAndABrokenStreamIsRefused)
     // An odd number of bytes is no UTF-16 text.
     EXPECT_FALSE(UnpackClipboardText(CompressString(QByteArray("abc")), back));
     EXPECT_EQ(back, QStringLiteral("kept"));
+}
+
+namespace {
+
+// A zlib stream of that many zero bytes, made piece by piece (no buffer of its size is ever held).
+QByteArray zerosStream(qint64 bytes)
+{
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    static const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[1 << 16];
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 piece = std::min<qint64>(bytes, zeros.size());
+        bytes -= piece;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(piece);
+        flush = bytes > 0 ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, int(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// The address space the process has mapped now.
+rlim_t mappedBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// Unpacks the clipboard message with room for only 16 MiB more memory, and ends the process: 0
+// when the text was refused as it should be, 2 when it was taken.
+[[noreturn]] void unpackWithLittleRoom(const QByteArray& packed)
+{
+    const rlim_t room = mappedBytes() + (rlim_t(16) << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    QString text;
+    const bool taken = UnpackClipboardText(packed, text);
+    std::_Exit(taken ? 2 : 0);
+}
+
+}  // namespace
+
+// A peer's clipboard message of a few hundred kilobytes that inflates to 128 MiB of zeros is
+// inflated no further than the longest text a peer may send: with room for only 16 MiB more, it
+// is refused without running out of memory.
+TEST(ScreenSharingWireDeathTest, AClipboardBombIsInflatedNoFurtherThanTheLongestText)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory takes no address-space limit";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray bomb = zerosStream(qint64(128) << 20);
+    ASSERT_LT(bomb.size(), 1 << 20);
+    EXPECT_EXIT(unpackWithLittleRoom(bomb), ::testing::ExitedWithCode(0), "");
 }

@@ -4,15 +4,26 @@
 #include "tests/media/ScreenFixture.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <thread>
 
+#include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureCodec.h"
+#include "client/language/LanguagePart.h"
+#include "client/mainform/FoundationPart.h"
+#include "tests/support/TestEnvironment.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/media/hvSpeedButton.h"
 #include "client/parts/MediaLines.h"
@@ -79,6 +90,14 @@ struct Viewer : ScreenFixture {
         return r;
     }
     int Acks() const { return int(Sent(SubAcknowledge).size()); }
+    // The user silenced the box about remote control before.
+    void SilenceControlInformation()
+    {
+        QDir().mkpath(c.foundationPart().DataFolder + QStringLiteral("Config"));
+        QFile dialogs(c.foundationPart().DataFolder + QStringLiteral("Config/Dialogs.ini"));
+        ASSERT_TRUE(dialogs.open(QIODevice::WriteOnly));
+        dialogs.write("[RemoteControlInformation]\r\nHide=1\r\n");
+    }
     bool WaitDrawn() { return testpeer::PumpUntil([] { return cRendererJpegToBmpThread::InFlight() == 0; }, 10000); }
     // The viewer's mode messages, in order.
     std::vector<int> ModesSent() const
@@ -439,6 +458,189 @@ TEST_F(Viewer, TheToolbarButtonsOpenTheSettingsSwitchTheWindowAndClose)
     EXPECT_TRUE(r->Window->windowFlags() & Qt::FramelessWindowHint);
     sent.clear();
     QTest::mouseClick(r->CloseButton->Control, Qt::LeftButton);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return ScreenStreamReceive.Count() == 0; }, 5000));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateViewerClosed});
+}
+
+// The picture is made after the toolbar, and the toolbar stays in front of it all the same: its
+// buttons are what the pointer finds there, and they work while the sharer lets this user
+// control his computer (when Esc goes to the sharer, the close button is the way out).
+TEST_F(Viewer, TheToolbarStaysInFrontOfThePictureAndWorksUnderControl)
+{
+    SilenceControlInformation();
+    Open();
+    Size(400, 300);
+    State(QStringLiteral("ann"), StateAccepted);
+    State(QStringLiteral("ann"), StateControlGranted);
+    // The sharer's pointer stands at the top middle, under the toolbar.
+    Frame(Image(FrameImage, filled(400, 300, Qt::blue), 400, 300, 0, 0, 0.5, 0.0));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 1; }, 10000));
+    auto* r = Record();
+    ASSERT_TRUE(r->ScreenImage->isVisible());
+    ASSERT_TRUE(r->ScreenImage->geometry().contains(r->Toolbar->geometry()));
+    ASSERT_TRUE(r->CursorImage->isVisible());
+    const auto under = [&](const std::unique_ptr<hvSpeedButton>& b) {
+        return r->Window->childAt(b->Control->mapTo(r->Window, b->Control->rect().center()));
+    };
+    for (const auto* b : {&r->SettingsButton, &r->WindowButton, &r->CloseButton})
+        EXPECT_EQ(under(*b), (*b)->Control) << (*b)->Control->objectName().toStdString();
+    EXPECT_EQ(r->Window->childAt(r->NamePlate->mapTo(r->Window, QPoint(3, 3))), r->NamePlate);
+    // The user clicks there.
+    QTest::mouseClick(under(r->SettingsButton), Qt::LeftButton);
+    EXPECT_TRUE(r->SettingsDialog->isVisible());
+    r->SettingsDialog->hide();
+    sent.clear();
+    QTest::mouseClick(under(r->CloseButton), Qt::LeftButton);
+    EXPECT_TRUE(Sent(SubInput).empty()) << "the click went to the sharer";
+    ASSERT_TRUE(testpeer::PumpUntil([] { return ScreenStreamReceive.Count() == 0; }, 5000));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateViewerClosed});
+}
+
+// Closing deletes the window's buttons; the close button is inside its own click then, and goes
+// only once that click is over.
+TEST_F(Viewer, TheCloseButtonIsNotDeletedInsideItsOwnClick)
+{
+    Open();
+    hvSpeedButtonImage* control = Record()->CloseButton->Control;
+    bool inClick = false, deletedInClick = false, deleted = false;
+    QObject::connect(control, &QObject::destroyed, [&] {
+        deleted = true;
+        deletedInClick = inClick;
+    });
+    sent.clear();
+    QTest::mousePress(control, Qt::LeftButton);
+    inClick = true;
+    QTest::mouseRelease(control, Qt::LeftButton);
+    inClick = false;
+    EXPECT_FALSE(deletedInClick);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return deleted; }, 5000));
     EXPECT_EQ(ScreenStreamReceive.Count(), 0);
     EXPECT_EQ(StatesSent(), std::vector<int>{StateViewerClosed});
+}
+
+// A picture scaled to the window stays on the screen while the next one is scaled: the window
+// never shows its black background between two pictures.
+TEST_F(Viewer, AScaledPictureStaysShownUntilTheNextOneIsScaled)
+{
+    Open();
+    Size(200, 150);
+    State(QStringLiteral("ann"), StateAccepted);
+    Frame(Image(FrameImage, filled(400, 300, Qt::red), 400, 300));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 1; }, 10000));
+    auto* r = Record();
+    ASSERT_EQ(r->ScreenImage->size(), QSize(200, 150));
+    // The scaling worker is kept busy, so the next picture is drawn but not yet scaled.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto holding = std::make_shared<std::atomic<bool>>(false);
+    struct Release {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Release() { *flag = true; }
+    } releaseAtEnd{release};
+    ASSERT_TRUE(r->Scaler->Offer([release, holding] {
+        *holding = true;
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return holding->load(); }, 5000));
+    const quint32 drawn = r->NextToDraw;
+    Frame(Image(FrameImage, filled(400, 300, Qt::green), 400, 300));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return r->NextToDraw > drawn; }, 10000));
+    EXPECT_TRUE(near(r->ScreenBitmap.pixelColor(200, 150), Qt::green));
+    ASSERT_FALSE(r->ScreenImage->Picture.isNull()) << "nothing shown while the next picture is scaled";
+    EXPECT_TRUE(near(r->ScreenImage->Picture.pixelColor(100, 75), Qt::red));
+    *release = true;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 2; }, 10000));
+    EXPECT_TRUE(near(r->ScreenImage->Picture.pixelColor(100, 75), Qt::green));
+}
+
+// Conference pictures fill every decoder and the whole queue (nothing comes back while no event
+// is handled). A screen record arriving then still gets decoded, drawn and answered: its sharer
+// sends nothing more until it is.
+TEST_F(Viewer, ARecordArrivingWhileTheDecodersAreFloodedIsStillAnswered)
+{
+    Open();
+    Size(200, 100);
+    State(QStringLiteral("ann"), StateAccepted);
+    const QByteArray junk = jpegOf(filled(16, 16, Qt::gray));
+    const QByteArray notPending("\xFFnot a pending picture");
+    for (int i = 0; i < cRendererJpegToBmpThread::kWorkers + cRendererJpegToBmpThread::kWaiting; ++i)
+        ASSERT_TRUE(cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, 0, {}, notPending, junk, 16, 16)) << i;
+    EXPECT_FALSE(cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, 0, {}, notPending, junk, 16, 16));
+    Frame(Image(FrameImage, filled(200, 100, Qt::blue), 200, 100));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 1; }, 15000));
+    EXPECT_TRUE(near(Record()->ScreenImage->Picture.pixelColor(100, 50), Qt::blue));
+}
+
+// A sharer that cannot serve this user says why before refusing; the reason stays on the window
+// after the refusal that follows it.
+TEST_F(Viewer, ARefusalWithAReasonShowsTheReason)
+{
+    struct Case {
+        int reason;
+        QString text;
+    } cases[] = {{StateCaptureUnavailable, QStringLiteral("ScreenStreaming#23|%NAME%")},
+                 {StateTooManyViewers, QStringLiteral("ScreenStreaming#24|%NAME%")}};
+    for (const Case& k : cases) {
+        Open();
+        State(QStringLiteral("ann"), k.reason);
+        State(QStringLiteral("ann"), StateEnded);
+        auto* r = Record();
+        EXPECT_EQ(r->StatusPanel->text(), k.text);
+        EXPECT_EQ(r->StatusPanel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_TRUE(r->StatusPanel->isVisible());
+        EXPECT_TRUE(r->Ended);
+        EXPECT_FALSE(r->Streaming);
+        r->Window->close();
+    }
+}
+
+// A screen wider than 4096 pixels whose image stays within the pixel bound (a wide desktop of
+// several monitors) is shown like any other.
+TEST_F(Viewer, AWideScreenWithinThePixelBoundIsShown)
+{
+    Open();
+    Size(640, 60);
+    State(QStringLiteral("ann"), StateAccepted);
+    Frame(Image(FrameImage, filled(5120, 440, Qt::green), 5120, 440));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 1; }, 15000));
+    EXPECT_EQ(Record()->ScreenBitmap.size(), QSize(5120, 440));
+    EXPECT_TRUE(near(Record()->ScreenImage->Picture.pixelColor(320, 30), Qt::green));
+}
+
+// The box shown when the sharer grants control speaks to the one who now controls, and its text
+// fills the box rather than leaving most of it empty.
+TEST_F(Viewer, TheBoxAboutControlSpeaksToTheViewerAndItsTextFillsIt)
+{
+    ASSERT_TRUE(c.languagePart().LanguageFile.LoadFromFile(testenv::sourceDir()
+                                                            + QStringLiteral("data/Languages/English.lng")));
+    const QString text = LangString(QStringLiteral("System"), 59);
+    EXPECT_FALSE(text.contains(QStringLiteral("control your computer"))) << "the sharer's words";
+    Open();
+    // A box of the test's own with what the viewer shows: the viewer's own box may have been
+    // silenced by an earlier test of this program.
+    hvInformationDialog box;
+    int needed = 0, room = 0;
+    QString shownText;
+    QImage shot;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->wordWrap()) {
+                shownText = label->text();
+                needed = label->heightForWidth(label->width());
+                room = label->height();
+            }
+        }
+        shot = dialog->grab().toImage();
+        dialog->accept();
+    });
+    box.Show(Record()->Window, QStringLiteral("ViewerControlBox"), text, 180);
+    ASSERT_FALSE(shownText.isEmpty());
+    EXPECT_TRUE(shownText.contains(QLatin1Char('\n')));
+    EXPECT_LE(needed, room) << "the text is cut off";
+    EXPECT_GE(needed * 2, room) << "most of the box is empty";
+    if (qEnvironmentVariableIsSet("HALVENOR_E2E_SHOTS"))
+        shot.save(qEnvironmentVariable("HALVENOR_E2E_SHOTS") + QStringLiteral("/control-information.png"));
 }

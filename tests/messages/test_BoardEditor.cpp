@@ -755,7 +755,31 @@ TEST_F(BoardEditor, TheBoardShowsWhatWasSent)
     editor->SetCommentMode();
     editor->rvText->SetPlainText(QStringLiteral("new comment"));
     editor->btOKClick();
-    EXPECT_EQ(lastQuery().toHex(' '), QByteArray::fromHex("0c 09000000 0000 0a00 01").toHex(' ')) << "the first page";
+    EXPECT_EQ(lastQuery().toHex(' '), QByteArray::fromHex("0c 09000000 0000 0a00 01").toHex(' '))
+        << "the first page of a post the board did not show";
+    // A new comment comes after the comments the shown post had: the board shows the page it
+    // lands on. The post shown is another one: the first page.
+    const struct {
+        qint32 shownPost;
+        int comments;
+        const char* query;
+    } pages[] = {{9, 0, "0c 09000000 0000 0a00 01"},  {9, 9, "0c 09000000 0000 0a00 01"},
+                 {9, 10, "0c 09000000 0a00 0a00 01"}, {9, 12, "0c 09000000 0a00 0a00 01"},
+                 {9, 19, "0c 09000000 0a00 0a00 01"}, {9, 20, "0c 09000000 1400 0a00 01"},
+                 {8, 12, "0c 09000000 0000 0a00 01"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.comments);
+        boardbytes::Post shown;
+        shown.postId = page.shownPost;
+        for (int i = 0; i < page.comments; ++i)
+            shown.comments.append({100 + i, false, 1, QStringLiteral("bob"), {}, 0, {}, QStringLiteral("c"), {}});
+        forum.StoredPostReply = StoredPage(shown, page.comments / 10 * 10);
+        editor->Editing = false;
+        editor->SetCommentMode();
+        editor->rvText->SetPlainText(QStringLiteral("new comment"));
+        editor->btOKClick();
+        EXPECT_EQ(lastQuery().toHex(' '), QByteArray::fromHex(page.query).toHex(' '));
+    }
     // The user went on to the third page and edits a comment there.
     forum.FirstComment = 20;
     editor->Editing = true;

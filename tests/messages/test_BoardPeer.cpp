@@ -182,11 +182,13 @@ TEST_F(BoardPeer, TheSectionListComesFromTheServerAndTheBoardButtonLosesItsNewLo
     ASSERT_EQ(t->Cell(1, 0).doc.ItemCount(), 3);
     EXPECT_EQ(t->Cell(1, 0).doc.items[2].text, QStringLiteral("Read it first."));
     EXPECT_EQ(t->Cell(3, 1).doc.items.front().text, QStringLiteral("-"));
-    EXPECT_EQ(t->Cell(2, 1).doc.items.front().text, TfForum::BoardTimeText(46373.5));
+    // Talk's newest post, "Hello everyone".
+    const double newest = BoardPostsOf(server).Posts[202].post.time;
+    EXPECT_EQ(t->Cell(2, 1).doc.items.front().text, TfForum::BoardTimeText(newest));
     EXPECT_EQ(t->Cell(2, 1).doc.items.front().style, 8);
     EXPECT_EQ(t->Cell(2, 2).doc.items[1].text, QStringLiteral("carl"));
     EXPECT_FALSE(c.shellMenuPart().BoardNewPosts);
-    EXPECT_DOUBLE_EQ(forum->GetVisitTimes(true, 0).Post, 46373.5);
+    EXPECT_DOUBLE_EQ(forum->GetVisitTimes(true, 0).Post, newest);
 }
 
 TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRefusal)

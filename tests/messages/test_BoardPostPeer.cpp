@@ -2,6 +2,7 @@
 // and answered with the results, as the server counts them.
 #include <gtest/gtest.h>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
@@ -10,7 +11,9 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
+#include "richview/RichViewEdit.h"
 #include "richview/RVDocument.h"
 #include "richview/RichView.h"
 #include "tests/support/ConnectionRig.h"
@@ -109,6 +112,159 @@ TEST_F(BoardPostPeer, APostIsDrawnVotedOnAndAnsweredWithItsResults)
     ASSERT_EQ(post.Poll.Answers.size(), 3);
     EXPECT_EQ(post.Poll.Answers[1].Votes, 2u);
     EXPECT_EQ(forum->findChild<QRadioButton*>(QStringLiteral("pollAnswer1")), nullptr);
+}
+
+// The comments of the post as the board shows them now: their bodies in the reply it drew, and
+// the rows of the post's table (the post, the page row and one row per comment).
+QStringList ShownComments(const TfForum& forum, int& first, int& total)
+{
+    hvDataGet d;
+    d.SetData(forum.StoredPostReply);
+    const sBoardPost post = ReadBoardPost(d);
+    first = post.FirstComment;
+    total = post.CommentTotal;
+    QStringList bodies;
+    for (const sBoardComment& c : post.Comments)
+        bodies << c.Body;
+    return bodies;
+}
+
+QStringList WelcomeComments(int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << QStringLiteral("Comment number %1.").arg(i);
+    return out;
+}
+
+// A vote is answered with the post at the page of comments on show: also when the post was opened
+// by its link, which asks for no page of its own, and when the board showed another post's second
+// page before.
+TEST_F(BoardPostPeer, AVoteKeepsThePageOfCommentsOnShow)
+{
+    const struct {
+        const char* before;
+        qint32 postBefore;
+        int firstBefore;
+    } cases[] = {{"nothing", 0, 0}, {"the second page of another post", 202, 10}, {"the first page of this post", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        // A vote of its own each time.
+        BoardPostsOf(server).Posts[1].votes.remove(QStringLiteral("ann"));
+        if (c.postBefore != 0) {
+            forum->RequestPost(c.postBefore, c.firstBefore, 10);
+            ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && forum->CurrentPostId == c.postBefore; }));
+        }
+        forum->CurrentPostId = 0;
+        forum->RequestPostById(1);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && forum->CurrentPostId == 1 && forum->PostView.VoteButton; }));
+        int first = -1, total = -1;
+        ASSERT_EQ(ShownComments(*forum, first, total), WelcomeComments(1, 10));
+        auto* monday = forum->findChild<QRadioButton*>(QStringLiteral("pollAnswer0"));
+        ASSERT_NE(monday, nullptr);
+        monday->setChecked(true);
+        ASSERT_TRUE(forum->PostView.VoteButton->isEnabled());
+        forum->PostView.VoteButton->click();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return PostTables() == 2 && !forum->PostView.VoteButton; }));
+        EXPECT_TRUE(BoardPostsOf(server).Posts[1].votes.contains(QStringLiteral("ann")));
+        EXPECT_EQ(ShownComments(*forum, first, total), WelcomeComments(1, 10));
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(total, 12);
+    }
+}
+
+// A comment added to a post is shown on its page: the second page of the welcome post, whose
+// first page is full; a post with room on its first page shows it there.
+TEST_F(BoardPostPeer, ANewCommentIsShownOnItsPage)
+{
+    auto* editor = new TfAddBulletin();
+    fAddBulletin = editor;
+    const struct {
+        qint32 post;
+        int first;
+        QStringList comments;
+    } cases[] = {
+        {1, 10, WelcomeComments(11, 12) << QStringLiteral("A new comment on 1.")},
+        {202, 0, {QStringLiteral("Hi!"), QStringLiteral("Welcome."), QStringLiteral("A new comment on 202.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.post);
+        forum->RequestPostById(c.post);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && forum->CurrentPostId == c.post && PostTables() >= 1; }));
+        forum->AddCommentClick();
+        ASSERT_TRUE(editor->isVisible());
+        const QString text = QStringLiteral("A new comment on %1.").arg(c.post);
+        editor->rvText->SetPlainText(text);
+        editor->UpdateOKButton();
+        ASSERT_TRUE(editor->btOK->isEnabled());
+        editor->btOKClick();
+        int first = -1, total = -1;
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return ShownComments(*forum, first, total).contains(text); }))
+            << "shown from comment " << first << " of " << total;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(ShownComments(*forum, first, total), c.comments);
+    }
+    fAddBulletin = nullptr;
+    delete editor;
+}
+
+// What a user writes is dated as the server's clock reads when it arrives, and the sample board is
+// older than that: a new post and a new comment are the newest things on the board, and dated now.
+TEST_F(BoardPostPeer, WhatAUserWritesIsDatedNowAfterTheSampleBoard)
+{
+    const double before = TestServer::Now();
+    for (const auto& [id, stored] : BoardPostsOf(server).Posts) {
+        SCOPED_TRACE(id);
+        EXPECT_LT(stored.post.time, before);
+        for (const boardbytes::Comment& c : stored.post.comments)
+            EXPECT_LT(c.time, before);
+    }
+    auto* editor = new TfAddBulletin();
+    fAddBulletin = editor;
+    editor->SectionId = 2;
+    editor->SetPostMode();
+    editor->show();
+    editor->eTitle->setText(QStringLiteral("Lunch"));
+    editor->rvText->SetPlainText(QStringLiteral("Who comes along?"));
+    editor->UpdateOKButton();
+    ASSERT_TRUE(editor->btOK->isEnabled());
+    editor->btOKClick();
+    editor->PostId = 1;
+    editor->SetCommentMode();
+    editor->show();
+    editor->rvText->SetPlainText(QStringLiteral("Count me in."));
+    editor->UpdateOKButton();
+    editor->btOKClick();
+    BoardPostsStore& store = BoardPostsOf(server);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return store.Changes.size() >= 2 && store.Posts[1].post.comments.size() == 13; }));
+    const double after = TestServer::Now();
+    const auto added = std::find_if(store.Posts.begin(), store.Posts.end(),
+                                    [](const auto& p) { return p.second.post.title == QStringLiteral("Lunch"); });
+    ASSERT_NE(added, store.Posts.end());
+    EXPECT_GE(added->second.post.time, before);
+    EXPECT_LE(added->second.post.time, after);
+    EXPECT_GE(store.Posts[1].post.comments.last().time, before);
+    EXPECT_LE(store.Posts[1].post.comments.last().time, after);
+    fAddBulletin = nullptr;
+    delete editor;
+}
+
+// The sample board's posts, comments and votes are by none of the names the README has its users
+// log in with: such a user finds no post of his own he did not write and every poll open to him.
+TEST_F(BoardPostPeer, TheSampleBoardHasNothingByTheUsersTheReadmeNames)
+{
+    for (const QString name : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("root")}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const auto& [id, stored] : BoardPostsOf(server).Posts) {
+            EXPECT_NE(stored.post.author.toLower(), name) << id;
+            EXPECT_FALSE(stored.votes.contains(name)) << id;
+            for (const boardbytes::Comment& c : stored.post.comments)
+                EXPECT_NE(c.author.toLower(), name) << id;
+            for (const boardbytes::Answer& a : stored.post.answers)
+                for (const auto& voter : a.voters)
+                    EXPECT_NE(voter.name.toLower(), name) << id;
+        }
+    }
 }
 
 TEST_F(BoardPostPeer, PollAnswersFollowTheWidthOfTheBoardView)

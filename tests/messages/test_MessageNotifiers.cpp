@@ -316,8 +316,13 @@ struct MessageNotifiersOnDisplay : MessageNotifiers {
     testx11::VirtualDisplay& display = *sharedDisplay;
 };
 
-TEST_F(MessageNotifiersOnDisplay, AClickShowsTheMessageAndTheNotifierStays)
+// The user's click, either way a desktop offers it: restoring the notifier from its taskbar
+// button, or a click on the notifier's window itself where the desktop shows it open.
+struct MessageNotifierClicks : MessageNotifiersOnDisplay, ::testing::WithParamInterface<bool> {};
+
+TEST_P(MessageNotifierClicks, AClickShowsTheMessageAndTheNotifierStays)
 {
+    const bool openWindow = GetParam();
     qint32 other = 0, id = 0;
     ASSERT_NE(AddOnDisplay(1, other), 0u);
     const unsigned long button = AddOnDisplay(2, id);
@@ -325,9 +330,13 @@ TEST_F(MessageNotifiersOnDisplay, AClickShowsTheMessageAndTheNotifierStays)
     fMessages->ShowMessageById(quint32(other));
     fMessages->hide();
     const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
-    display.SetIconic(button, true);
-    testpeer::PumpFor(100);
-    display.SetIconic(button, false);
+    if (openWindow) {
+        ASSERT_TRUE(display.ClickWindow(button));
+    } else {
+        display.SetIconic(button, true);
+        testpeer::PumpFor(100);
+        display.SetIconic(button, false);
+    }
     ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isVisible(); }, 10000));
     EXPECT_EQ(ReceivedMessages.At(ReceivedMessages.Current).Id, id);
     // Shown in the active window, the message is read: the program, which has just sent its
@@ -340,6 +349,9 @@ TEST_F(MessageNotifiersOnDisplay, AClickShowsTheMessageAndTheNotifierStays)
     EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(id)), pid);
     EXPECT_TRUE(ProcessIsRunning(pid));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MessageNotifierClicks, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "openWindow" : "taskbarButton"); });
 
 TEST_F(MessageNotifiersOnDisplay, ClosingTheNotifierDeletesItsMessageOnly)
 {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "client/composer/hvComposer.h"
+#include "client/foundation/wire/TZlib.h"
 
 extern hvAttachmentUpload ComposerUpload;
 
@@ -131,6 +132,72 @@ TEST(PersonalMessagePacket, CutsAtWholeCodeUnitsAndWholeItems) {
     for (const auto& c : cases)
         EXPECT_EQ(CutPackedMessageText(c.packed, c.limit).toHex(), c.expected.toHex()) << c.limit;
     for (const auto& c : cases) EXPECT_LE(CutPackedMessageText(c.packed, c.limit).size(), c.limit);
+}
+
+TEST(PersonalMessagePacket, AReceivedTextInflatesToItsLimitAndSaysWhetherItWasCut) {
+    const QByteArray text = Packed({QString(50, QLatin1Char('x'))});   // 104 bytes
+    const struct {
+        const char* name;
+        QByteArray stream;
+        int limit;
+        QByteArray expected;
+        bool cut;
+    } cases[] = {
+        {"within the limit", CompressString(text), int(text.size()) + 1, text, false},
+        {"exactly the limit", CompressString(text), int(text.size()), text, false},
+        {"one byte over", CompressString(text), int(text.size()) - 1, text.left(text.size() - 1), true},
+        {"far over", CompressString(QByteArray(1 << 20, 'z')), 100, QByteArray(100, 'z'), true},
+        {"no stream", QByteArray(), 100, QByteArray(), false},
+        {"not a stream", QByteArray("not zlib"), 100, QByteArray("0"), false},
+        {"a stream cut short", CompressString(text).left(6), 1000, QByteArray("0"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cut = !c.cut;
+        EXPECT_EQ(InflateReceivedText(c.stream, c.limit, &cut), c.expected);
+        EXPECT_EQ(cut, c.cut);
+    }
+}
+
+TEST(PersonalMessagePacket, ACutTextKeepsWholeItemsAndSaysWhereItWasCut) {
+    const QString notice = QStringLiteral("[cut: %NUM%]");
+    const QString high = QString(QChar(0xD83D));
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    QByteArray threeItems = Packed({"xy"});
+    threeItems[0] = 3;   // the count says three; the stream was cut inside the second's length
+    threeItems += '\x05';
+    const struct {
+        const char* name;
+        QByteArray head;
+        QString notice;
+        int maxBytes;
+        QByteArray expected;
+    } cases[] = {
+        // 80,000 bytes less the count and the item's length are 39,998 code units; the notice
+        // takes 19 of them (its 12 characters with a count of up to ten digits, and the gap).
+        {"one long item", Packed({QString(50000, 'a')}).left(80000), notice, 80000,
+         Packed({QString(39979, 'a') + "\n\n[cut: 39979]"})},
+        {"one long item, no notice", Packed({QString(50000, 'a')}).left(80000), QString(), 80000,
+         Packed({QString(39998, 'a')})},
+        {"cut in the quote", Packed({QString(30000, 'a'), QString(30000, 'q')}).left(80000), notice, 80000,
+         Packed({QString(30000, 'a'), QString(9978, 'q') + "\n\n[cut: 39978]"})},
+        {"half a pair at the cut", Packed({"ab" + pair}).left(4 + 6), notice, 1000, Packed({"ab\n\n[cut: 2]"})},
+        {"a pair kept whole", Packed({"ab" + pair}).left(4 + 8), notice, 1000,
+         Packed({"ab" + pair + "\n\n[cut: 4]"})},
+        // A whole item keeps what it held, an unpaired half included.
+        {"a whole item before the cut", Packed({"ab" + high, "c"}).left(4 + 6 + 3), notice, 1000,
+         Packed({"ab" + high + "\n\n[cut: 3]"})},
+        {"the next item cut to nothing", threeItems, notice, 1000, Packed({"xy\n\n[cut: 2]"})},
+        {"no item at all", QByteArray(16, '\0'), notice, 1000, Packed({"[cut: 0]"})},
+        {"no count either", QByteArray(1, '\x01'), notice, 1000, Packed({"[cut: 0]"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray closed = CloseCutPackedText(c.head, c.notice, c.maxBytes);
+        EXPECT_EQ(closed.size(), c.expected.size());
+        EXPECT_TRUE(closed == c.expected);
+        EXPECT_LE(closed.size(), c.maxBytes);
+    }
 }
 
 TEST(PersonalMessagePacket, UploadAndFetchPackets) {

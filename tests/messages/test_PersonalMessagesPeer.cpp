@@ -214,18 +214,29 @@ TEST_F(PersonalMessagesPeer, ABrokenTextDoesNotDamageTheStore) {
     EXPECT_EQ(ParseStoreRecords(msgtest::FileBytes(StorePath()), false, 10).size(), 2);
 }
 
-TEST_F(PersonalMessagesPeer, ATextInflatesNoFurtherThanTheLongestAComposerSends) {
+TEST_F(PersonalMessagesPeer, ATextInflatesNoFurtherThanTheLongestAComposerSendsAndSaysWhatWasCut) {
+    // The notice a cut message ends with.
+    QByteArray lng = QByteArray(30, '=') + "Messages=====\r\n";
+    for (int i = 0; i < 49; ++i)
+        lng += "Messages#" + QByteArray::number(i) + "\r\n";
+    lng += "[longer than %NUM%]\r\n";
+    c.languagePart().LanguageFile.LoadFromBytes(lng);
     // The composer's longest text: one item of 39,998 code units, 80,000 bytes packed.
     const QByteArray longest = Packed({QString(39998, QLatin1Char('a'))});
     ASSERT_EQ(longest.size(), MaxPersonalPackedText);
+    // What is kept of a longer one: as much of it as leaves room for the notice (its 19
+    // characters with a count of up to ten digits, and the "\n\n" before it).
+    const QString kept(39998 - (2 + 19 + 5), QLatin1Char('a'));
+    const QString notice = QStringLiteral("\n\n[longer than %1]").arg(kept.size());
     const struct {
         const char* name;
         QByteArray packed;
-        bool kept;
+        QByteArray body;
     } cases[] = {
-        {"the longest", longest, true},
-        {"one byte more", longest + QByteArray(1, 'b'), false},
-        {"sixteen megabytes of nothing", QByteArray(16 << 20, '\0'), false},
+        {"the longest", longest, longest},
+        {"one byte more", longest + QByteArray(1, 'b'), Packed({kept + notice})},
+        {"a quote behind the longest", Packed({QString(39998, QLatin1Char('a')), "quoted"}), Packed({kept + notice})},
+        {"sixteen megabytes of nothing", QByteArray(16 << 20, '\0'), Packed({"[longer than 0]"})},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -236,11 +247,12 @@ TEST_F(PersonalMessagesPeer, ATextInflatesNoFurtherThanTheLongestAComposerSends)
         Send(31, m.Body());
         ASSERT_EQ(ReceivedMessages.Count, before + 1);
         const QByteArray body = ReceivedMessages.At(before).Body;
-        if (k.kept)
-            EXPECT_EQ(body, k.packed);
-        else
-            EXPECT_EQ(body, WordToBin(0)) << "read as a broken text: a message without items";
+        EXPECT_EQ(body.size(), k.body.size());
+        EXPECT_TRUE(body == k.body);
+        EXPECT_LE(body.size(), MaxPersonalPackedText);
     }
+    // Stored as listed: the store reads every one of them back.
+    EXPECT_EQ(ParseStoreRecords(msgtest::FileBytes(StorePath()), false, 10).size(), 4);
 }
 
 TEST_F(PersonalMessagesPeer, AnImportantMessageShowsTheWindowOnIt) {

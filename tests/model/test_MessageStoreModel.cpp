@@ -14,6 +14,7 @@
 #include "client/model/ReceivedMessageText.h"
 #include "client/model/hvMesVis.h"
 #include "client/model/hvMessageStoreModel.h"
+#include "platform/FileWrite.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestPeer.h"
 
@@ -231,4 +232,150 @@ TEST_F(MessageStoreModel, RecordsBeyondTheListKeepTheirStoredIdsZeroIncluded)
     ASSERT_EQ(model->StoreOverflow.size(), 2);
     EXPECT_EQ(model->StoreOverflow[0].Message.Id, 0);
     EXPECT_EQ(model->StoreOverflow[1].Message.Id, 7);
+}
+
+namespace {
+
+// Ends a hold a failing test left behind.
+struct StoreHoldGuard {
+    ~StoreHoldGuard() { hvReleaseReplacements(); }
+};
+
+QStringList storeTexts(const QByteArray& bytes)
+{
+    QStringList texts;
+    for (const sStoredMessage& m : ParseStoreRecords(bytes, false, 10000))
+        texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(m.Body.constData() + 4), (m.Body.size() - 4) / 2);
+    return texts;
+}
+
+}  // namespace
+
+// While the start holds its files, the store a log-in loads (converted from the older form,
+// mended, or as it is), the arrival behind it and its unread mark are on the disk at once, and
+// the end of the hold changes none of them.
+TEST_F(MessageStoreModel, WhatTheUserReceivesReachesTheDiskWhileTheStartHoldsItsFiles)
+{
+    const struct {
+        const char* name;
+        bool older;
+        bool torn;
+    } cases[] = {{"an older store converted", true, false}, {"a torn store mended", false, true},
+                 {"an intact store", false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(history.path()).removeRecursively();
+        QDir().mkpath(history.path());
+        model->Reset();
+        QByteArray bytes;
+        for (int i = 0; i < 2; ++i) {
+            sStoredMessage m;
+            m.Id = 10 + i;
+            m.SenderName = QStringLiteral("carl");
+            m.Time = 1;
+            m.Body = packed(QStringLiteral("kept %1").arg(i));
+            bytes += k.older ? BuildStoreRecord(m).mid(5) : BuildStoreRecord(m);
+        }
+        if (k.torn) {
+            sStoredMessage cut;
+            cut.Id = 12;
+            cut.SenderName = QStringLiteral("carl");
+            cut.Body = packed(QStringLiteral("torn"));
+            bytes += BuildStoreRecord(cut).left(9);
+        }
+        const QString oldPath = OldMessageStorePath(host.place.HistoryRoot, QStringLiteral("me"), host.place.ServerAddress);
+        ASSERT_TRUE(QDir().mkpath(MessageStoreFolder(host.place.HistoryRoot, QStringLiteral("me"))));
+        {
+            QFile f(k.older ? oldPath : storePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        StoreHoldGuard guard;
+        hvHoldReplacements();
+        model->LoadStore(QStringLiteral("me"));
+        model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("arrived"))), QByteArray(),
+                           QByteArray(), 2);
+        model->SaveUnreadList();
+        const QStringList expected{QStringLiteral("kept 0"), QStringLiteral("kept 1"), QStringLiteral("arrived")};
+        EXPECT_EQ(storeTexts(fileBytes(storePath())), expected);
+        EXPECT_FALSE(QFile::exists(oldPath));
+        EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())), QList<qint32>{list->At(2).Id});
+        const QByteArray store = fileBytes(storePath()), unread = fileBytes(unreadPath());
+        hvReleaseReplacements();
+        EXPECT_EQ(fileBytes(storePath()), store);
+        EXPECT_EQ(fileBytes(unreadPath()), unread);
+        EXPECT_TRUE(host.failed.isEmpty());
+    }
+}
+
+// A store held by the start (written whole by another path) is let out before anything is
+// appended to it: the arrival follows it on the disk and the release does not write over it.
+TEST_F(MessageStoreModel, AnArrivalIsAppendedBehindAHeldStoreAndTheReleaseKeepsIt)
+{
+    sStoredMessage first;
+    first.Id = 1;
+    first.SenderName = QStringLiteral("carl");
+    first.Time = 1;
+    first.Body = packed(QStringLiteral("held"));
+    StoreHoldGuard guard;
+    ASSERT_TRUE(QDir().mkpath(MessageStoreFolder(host.place.HistoryRoot, QStringLiteral("me"))));
+    hvHoldReplacements();
+    ASSERT_TRUE(hvReplaceFile(storePath(), BuildStoreRecord(first)));
+    ASSERT_TRUE(hvHeldReplacement(storePath()));
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("arrived"))), QByteArray(),
+                       QByteArray(), 2);
+    EXPECT_EQ(storeTexts(fileBytes(storePath())), (QStringList{QStringLiteral("held"), QStringLiteral("arrived")}));
+    hvReleaseReplacements();
+    EXPECT_EQ(storeTexts(fileBytes(storePath())), (QStringList{QStringLiteral("held"), QStringLiteral("arrived")}));
+}
+
+// With the list full, a message the store never keeps (the server's notice, one that came with
+// no store open) waits in memory behind the list and comes in as messages are closed; it never
+// reaches the store file.
+TEST_F(MessageStoreModel, AFullListKeepsAMessageTheStoreNeverHoldsInMemory)
+{
+    const struct {
+        const char* name;
+        QString sender;
+        QString owner;
+        bool loggedIn;
+    } cases[] = {
+        {"the server's notice", ServerSenderName, QStringLiteral("me"), true},
+        {"logged out", QStringLiteral("ann"), QStringLiteral("me"), false},
+        {"no store open", QStringLiteral("ann"), QString(), true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        model->Reset();
+        QFile::remove(storePath());
+        host.place.Owner = QStringLiteral("me");
+        host.place.LoggedIn = true;
+        host.listFull = 0;
+        for (int i = 0; i < hvMesVis::MaxRecords; ++i)
+            model->AddMessage(QStringLiteral("carl"), packed(QStringLiteral("old")), i + 1, 1, 0, QByteArray(),
+                              QByteArray(), 1);
+        host.place.Owner = k.owner;
+        host.place.LoggedIn = k.loggedIn;
+        QSignalSpy added(model.get(), &hvMessageStoreModel::MessageAdded);
+        model->AddReceived(k.sender, hvReceivedMessageText(packed(QStringLiteral("notice"))), QByteArray(),
+                           QByteArray(), 2);
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added[0][0].toInt(), -1);
+        EXPECT_EQ(host.listFull, 1) << "the user hears that the list is full";
+        EXPECT_FALSE(QFile::exists(storePath()));
+        // Closing a message brings it in, unread, and the rewrite leaves it out.
+        host.place.Owner = QStringLiteral("me");
+        host.place.LoggedIn = true;
+        list->Delete(0);
+        model->MessagesRemoved();
+        ASSERT_EQ(list->Count, hvMesVis::MaxRecords);
+        EXPECT_EQ(list->At(list->Count - 1).SenderName, k.sender);
+        EXPECT_EQ(list->At(list->Count - 1).Body, packed(QStringLiteral("notice")));
+        EXPECT_EQ(list->At(list->Count - 1).Read, 0);
+        const QStringList stored = storeTexts(fileBytes(storePath()));
+        if (k.sender == ServerSenderName) {
+            EXPECT_FALSE(stored.contains(QStringLiteral("notice")));
+        }
+        EXPECT_EQ(stored.size(), hvMesVis::MaxRecords - (k.sender == ServerSenderName ? 1 : 0));
+    }
 }

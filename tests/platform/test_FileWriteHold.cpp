@@ -129,3 +129,43 @@ TEST(FileWriteHold, AReleaseTheDiskRefusesIsReportedAndLeavesTheOldFileWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"big", "small"}));
     EXPECT_FALSE(hvHeldReplacement(big)) << "the hold is over either way";
 }
+
+// What the user made or received is written at once during the hold, and the release never puts
+// a held older version back over it; the other files stay held.
+TEST(FileWriteHold, AWriteAtOnceLandsDuringTheHoldAndOutranksTheHeldBytes)
+{
+    QTemporaryDir dir;
+    HoldGuard guard;
+    const QString store = dir.filePath("store"), settings = dir.filePath("settings");
+    hvReplaceFileOptions atOnce;
+    atOnce.writeAtOnce = true;
+    hvHoldReplacements();
+    ASSERT_TRUE(hvReplaceFile(store, "older, held"));
+    ASSERT_TRUE(hvReplaceFile(settings, "held"));
+    ASSERT_TRUE(hvReplaceFile(dir.path() + "/./store", "received", atOnce));
+    EXPECT_EQ(heldTestRead(store), "received");
+    EXPECT_FALSE(hvHeldReplacement(store));
+    EXPECT_TRUE(hvHeldReplacement(settings));
+    EXPECT_FALSE(QFileInfo::exists(settings));
+    ASSERT_TRUE(hvReleaseReplacements());
+    EXPECT_EQ(heldTestRead(store), "received");
+    EXPECT_EQ(heldTestRead(settings), "held");
+    // A write at once that the disk refuses says so and leaves the file as it was.
+    {
+        const FileSizeLimit full(4);
+        QString error;
+        EXPECT_FALSE(hvReplaceFile(store, "longer than the disk takes", atOnce, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(heldTestRead(store), "received");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"settings", "store"}));
+}
+
+TEST(FileWriteHold, AFolderIsSyncedOnlyWhenItIsThere)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(hvSyncFolder(dir.path()));
+    EXPECT_FALSE(hvSyncFolder(dir.filePath("missing")));
+    heldTestWrite(dir.filePath("file"), "x");
+    EXPECT_FALSE(hvSyncFolder(dir.filePath("file"))) << "a file is no folder";
+}

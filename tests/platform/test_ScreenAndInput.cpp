@@ -93,10 +93,31 @@ TEST_F(OnDisplay, ThePointerPositionIsReportedOnTheScreen)
     EXPECT_EQ(p, QPoint(123, 45));
 }
 
+// A program hides the pointer by giving it a picture without a visible pixel while it is over its
+// window: there the pointer has no place to show; elsewhere it has.
+TEST_F(OnDisplay, APointerAProgramHidHasNoPlaceToShow)
+{
+    const unsigned long window = display.ShowColourWindow(QRect(0, 0, 200, 200), qRgb(10, 10, 10));
+    display.HidePointerOver(window);
+    ScreenGrabber grabber;
+    QPoint p;
+    display.MovePointer(QPoint(100, 100));
+    EXPECT_FALSE(grabber.PointerPosition(p));
+    display.MovePointer(QPoint(300, 250));
+    ASSERT_TRUE(grabber.PointerPosition(p));
+    EXPECT_EQ(p, QPoint(300, 250));
+    display.MovePointer(QPoint(199, 199));
+    EXPECT_FALSE(grabber.PointerPosition(p));
+    display.MovePointer(QPoint(200, 199));
+    EXPECT_TRUE(grabber.PointerPosition(p));
+    EXPECT_TRUE(ScreenGrabber::Available());
+}
+
 TEST(ScreenGrabber, WithoutADisplayThereIsNothingToCopy)
 {
     const QByteArray before = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
+    EXPECT_FALSE(ScreenGrabber::Available());
     ScreenGrabber grabber;
     QImage image;
     EXPECT_FALSE(grabber.Grab(image));
@@ -164,6 +185,25 @@ TEST_F(OnDisplay, InjectedKeysAreHeldUntilReleasedAndShiftsKeepTheirSide)
     injector.SetKey(0xFE, 0x1F, false);
     EXPECT_FALSE(display.KeyHeld(XK_s));
     EXPECT_FALSE(injector.SetKey(0xFE, 0, true)) << "no keysym and no place";
+    // A key named by its code goes down and up as that very key; code 0 is no key.
+    const unsigned int escape = injector.KeyCodeFor(0x1B, 0x01);
+    ASSERT_NE(escape, 0u);
+    EXPECT_EQ(injector.KeyCodeFor(0x01, 0x01), escape) << "scan code 1 is Escape's place";
+    ASSERT_TRUE(injector.SetKeyCode(escape, true));
+    EXPECT_TRUE(display.KeyHeld(XK_Escape));
+    EXPECT_TRUE(injector.KeyCodeIsDown(escape));
+    ASSERT_TRUE(injector.SetKeyCode(escape, false));
+    EXPECT_FALSE(display.KeyHeld(XK_Escape));
+    EXPECT_FALSE(injector.KeyCodeIsDown(escape));
+    EXPECT_FALSE(injector.SetKeyCode(0, true));
+    EXPECT_EQ(injector.KeyCodeFor(0xFE, 0), 0u);
+    // The last key of the keyboard's range is a key like any other; past it there is none.
+    ASSERT_TRUE(injector.SetKeyCode(255, true));
+    EXPECT_TRUE(injector.KeyCodeIsDown(255));
+    ASSERT_TRUE(injector.SetKeyCode(255, false));
+    EXPECT_FALSE(injector.KeyCodeIsDown(255));
+    EXPECT_FALSE(injector.SetKeyCode(256, true));
+    EXPECT_FALSE(injector.KeyCodeIsDown(256));
 }
 
 TEST_F(OnDisplay, TheWheelTurnsInWholeNotches)

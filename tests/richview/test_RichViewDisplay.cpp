@@ -22,6 +22,13 @@ struct DisplayTest : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     int LineMiddle() const { return style.LineHeight(0) / 2; }
+    // Moves the pointer onto a point of the viewport from its far corner: a move to where the
+    // pointer already is (as a click or an earlier test left it) may be dropped as no move.
+    void HoverAt(QPoint point)
+    {
+        QTest::mouseMove(view.viewport(), QPoint(view.viewport()->width() - 2, view.viewport()->height() - 2));
+        QTest::mouseMove(view.viewport(), point);
+    }
     // Scans a row of the viewport and returns the x range where the given item is hit.
     std::pair<int, int> ItemSpan(int item, int y)
     {
@@ -81,7 +88,7 @@ TEST_F(DisplayTest, MouseDownAndJumpCarryItemNumbers)
     ASSERT_EQ(jump.count(), 1);
     EXPECT_EQ(jump[0][0].toInt(), link);
     // Hover over the link shows the link cursor.
-    QTest::mouseMove(view.viewport(), QPoint((la + lb) / 2, LineMiddle()));
+    HoverAt(QPoint((la + lb) / 2, LineMiddle()));
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
     const int y2 = style.LineHeight(0) + 10;
     auto [ha, hb] = ItemSpan(hot, y2);
@@ -115,7 +122,7 @@ TEST_F(DisplayTest, LinksTakeTheirHoverColour)
     };
     EXPECT_EQ(countRed(), 0);
     auto [a, b] = ItemSpan(link, LineMiddle());
-    QTest::mouseMove(view.viewport(), QPoint((a + b) / 2, LineMiddle()));
+    HoverAt(QPoint((a + b) / 2, LineMiddle()));
     EXPECT_GT(countRed(), 20);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&view, &leave);
@@ -518,3 +525,66 @@ TEST(TiledBackground, BandsDrawWhatTheToolkitsTiledFillDraws)
                                     << c.rect.height() << " offset " << c.offset.x() << "," << c.offset.y();
     }
 }
+
+namespace {
+
+// The width the stand-in character of an inline object takes in a layout with its format.
+double StandInWidth(const RVStyle& style, int no, const QTextCharFormat& format)
+{
+    QTextLayout layout(QString(RVObjectChar), style.CachedFont(no));
+    layout.setFormats({{0, 1, format}});
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+// Objects of one size share their stand-in's format per style. Each width still comes out as
+// its own: one pixel more is one pixel wider, in plain, link (underlined) and bold styles, for
+// more widths than a style keeps at once, and after the style sheet changes its fonts.
+TEST_F(DisplayTest, ObjectStandInsFollowTheirObjectsWidths)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (int no : {0, 2, 3}) {
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(no);
+            const double one = StandInWidth(style, no, style.ObjectFormat(no, 1));
+            // More widths than a style keeps, then the first ones again.
+            for (int pass = 0; pass < 2; ++pass)
+                for (int w : {1, 2, 7, 18, 24, 40, 200, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 18, 1, 200}) {
+                    const QTextCharFormat f = style.ObjectFormat(no, w);
+                    EXPECT_NEAR(StandInWidth(style, no, f) - one, w - 1, 0.5) << w;
+                    EXPECT_EQ(f, style.ObjectFormat(no, w)) << w;
+                    // No line under or through it (a link style underlines its runs), no colour,
+                    // and the style's own font otherwise.
+                    EXPECT_FALSE(f.font().underline()) << w;
+                    EXPECT_FALSE(f.font().strikeOut()) << w;
+                    EXPECT_EQ(f.foreground().color().alpha(), 0) << w;
+                    EXPECT_EQ(f.font().pointSize(), style.CachedFont(no).pointSize()) << w;
+                    EXPECT_EQ(f.font().bold(), style.CachedFont(no).bold()) << w;
+                }
+        }
+        // Bigger fonts with lines through them: every style's stand-ins are made again.
+        for (int i = 0; i < style.TextStyleCount(); ++i) {
+            style.EditTextStyle(i).Size = 19;
+            style.EditTextStyle(i).StrikeOut = true;
+        }
+        style.Update();
+    }
+    // In a view, a picture takes its own width between two runs in every style.
+    for (int no : {0, 3}) {
+        view.Clear();
+        view.AddText(QStringLiteral("ab"), no, 0);
+        const int pic = view.AddPicture(QStringLiteral(":-)"), RVGraphic::FromBytes(PictureBytes({31, 12}, Qt::red)), -1);
+        view.AddText(QStringLiteral("cd"), no, -1);
+        view.Format();
+        auto [a, b] = ItemSpan(pic, 6);
+        ASSERT_GE(a, 0) << no;
+        EXPECT_NEAR(b - a + 1, 31, 1) << no;
+        // The second run starts right after it.
+        EXPECT_EQ(view.HitTest(QPoint(b + 2, 6)).item, pic + 1) << no;
+    }
+}
+
+} // namespace

@@ -254,3 +254,146 @@ TEST_F(ModelTest, PackedTextsReadBackAndStayIndependent)
     EXPECT_EQ(kept, added[5].first);
 }
 }
+
+namespace {
+
+// A chat window trimmed after every message, kept at a few paragraphs or at a few hundred, long
+// past the point where the height index sheds the slots of the paragraphs gone: the items, their
+// tags, the checkpoints and the paragraphs' places stay right after every trim.
+TEST_F(ModelTest, AViewTrimmedAfterEveryMessageKeepsItemsTagsCheckpointsAndHeights)
+{
+    constexpr int kMessages = 1500;
+    constexpr int kCheckpointEvery = 40;
+    for (const int keep : {1, 2, 7, 64, 65, 66, 130, 300}) {
+        SCOPED_TRACE(keep);
+        view.Clear();
+        int first = 0;   // the oldest message the view still holds
+        for (int m = 0; m < kMessages; ++m) {
+            if (m % kCheckpointEvery == 0)
+                view.AddCheckpoint();
+            view.AddText(QStringLiteral("12:%1 ").arg(m % 60, 2, 10, QLatin1Char('0')), 1, 0, QStringLiteral("t%1").arg(m));
+            // Lengths that wrap onto one to four lines give the paragraphs different heights.
+            view.AddText(QStringLiteral("word ").repeated(1 + m * 37 % 200), 0, -1);
+            view.AddText(QString(), 1, -1, QStringLiteral("end%1").arg(m));
+            view.FormatTail();
+            while (view.ParaCount() > keep) {
+                view.DeleteFirstParagraph();
+                ++first;
+            }
+            ASSERT_EQ(view.ItemCount(), 3 * (m + 1 - first)) << m;
+            ASSERT_EQ(view.GetItemTag(0), QStringLiteral("t%1").arg(first)) << m;
+            ASSERT_EQ(view.GetItemTag(view.ItemCount() - 1), QStringLiteral("end%1").arg(m)) << m;
+            // The last checkpoint stands before the first item of its message while that is held.
+            const int lastMarked = m / kCheckpointEvery * kCheckpointEvery;
+            ASSERT_EQ(view.GetLastCheckpoint(), lastMarked >= first ? 3 * (lastMarked - first) : -1) << m;
+            ASSERT_EQ(view.CheckpointCount(), lastMarked >= first ? (lastMarked - first) / kCheckpointEvery + 1 : 0) << m;
+            // Every paragraph's top is the sum of the heights above it, and a position finds its
+            // paragraph.
+            const RVDocData& d = view.Doc();
+            qint64 top = 0;
+            for (int p = 0; p < d.ParaCount(); ++p) {
+                const int h = d.paras[size_t(p)].height;
+                ASSERT_GT(h, 0);
+                ASSERT_EQ(d.heights.Top(p), top) << m << " " << p;
+                ASSERT_EQ(d.heights.Find(top), p) << m << " " << p;
+                ASSERT_EQ(d.heights.Find(top + h - 1), p) << m << " " << p;
+                top += h;
+            }
+            ASSERT_EQ(d.heights.Total(), top) << m;
+        }
+        for (int i = 0; i < view.ItemCount(); i += 3)
+            EXPECT_EQ(view.GetItemTag(i), QStringLiteral("t%1").arg(first + i / 3));
+    }
+}
+
+// Paragraphs deleted from the top only leave slots behind in the height index until it is built
+// again: a view trimmed for as long as a chat runs holds an index the size of what it keeps, not
+// of what it once held.
+TEST_F(ModelTest, AViewTrimmedForLongHoldsAHeightIndexSizedToWhatItKeeps)
+{
+    struct Case {
+        int keep;            // paragraphs the view keeps
+        bool oneByOne;       // trimmed a paragraph at a time, as the chat window does, or by TrimTop
+    };
+    for (const Case c : {Case{10, true}, Case{100, true}, Case{1111, true}, Case{100, false}, Case{1111, false}}) {
+        SCOPED_TRACE(c.keep);
+        SCOPED_TRACE(c.oneByOne);
+        view.Clear();
+        for (int m = 0; m < 20000; ++m) {
+            view.AddText(QStringLiteral("line %1").arg(m), 0, 0);
+            if (m % 16 == 15)
+                view.FormatTail();
+            if (c.oneByOne) {
+                while (view.ParaCount() > c.keep)
+                    view.DeleteFirstParagraph();
+            } else {
+                view.TrimTop(c.keep);
+            }
+            ASSERT_LE(view.Doc().heights.Slots(), size_t(4 * (view.ParaCount() + 64))) << m;
+        }
+        view.FormatTail();
+        EXPECT_EQ(view.ParaCount(), c.keep);
+        EXPECT_EQ(view.GetItemText(0), QStringLiteral("line %1").arg(20000 - c.keep));
+    }
+    view.Clear();
+    EXPECT_LE(view.Doc().heights.Slots(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Trimming takes the last paragraphs too: the view is empty, reports every item gone, forgets its
+// selection and checkpoints, and takes new items from number 0.
+TEST_F(ModelTest, TrimmingEverythingLeavesAnEmptyViewThatTakesNewItems)
+{
+    enum class How { TrimToNothing, TrimToLessThanTheLastParagraph, FirstParagraphOneByOne };
+    view.show();
+    for (How how : {How::TrimToNothing, How::TrimToLessThanTheLastParagraph, How::FirstParagraphOneByOne}) {
+        SCOPED_TRACE(int(how));
+        view.Clear();
+        for (int m = 0; m < 40; ++m) {
+            view.AddText(QStringLiteral("12:00 "), 1, 0, QStringLiteral("t%1").arg(m));
+            view.AddText(QStringLiteral("line %1").arg(m), 0, -1);
+        }
+        view.AddCheckpoint();
+        view.AddText(QStringLiteral("last"), 0, 0);
+        view.AddText(QString(), 1, -1, QStringLiteral("end"));
+        view.FormatTail();
+        view.SelectAll();
+        ASSERT_TRUE(view.SelectionExists());
+        const int items = view.ItemCount();
+        switch (how) {
+        case How::TrimToNothing:
+            EXPECT_EQ(view.TrimTop(0), items);
+            break;
+        case How::TrimToLessThanTheLastParagraph:
+            // The last paragraph has two items: keeping one of them takes it whole.
+            EXPECT_EQ(view.TrimTop(1), items);
+            EXPECT_EQ(view.TrimTop(1), 0);
+            break;
+        case How::FirstParagraphOneByOne:
+            while (view.FirstParagraphItemCount() > 0)
+                view.DeleteFirstParagraph();
+            view.DeleteFirstParagraph();   // nothing left: nothing happens
+            break;
+        }
+        EXPECT_EQ(view.ItemCount(), 0);
+        EXPECT_EQ(view.ParaCount(), 0);
+        EXPECT_EQ(view.Doc().heights.Total(), 0);
+        EXPECT_FALSE(view.SelectionExists());
+        EXPECT_EQ(view.GetLastCheckpoint(), -1);
+        EXPECT_EQ(view.VScrollPos(), 0);
+        EXPECT_EQ(view.VScrollMax(), 0);
+        view.AddText(QStringLiteral("again"), 0, 0, QStringLiteral("a"));
+        view.FormatTail();
+        view.repaint();
+        ASSERT_EQ(view.ItemCount(), 1);
+        EXPECT_EQ(view.GetItemText(0), QStringLiteral("again"));
+        EXPECT_EQ(view.GetItemTag(0), QStringLiteral("a"));
+        EXPECT_GT(view.Doc().heights.Total(), 0);
+        EXPECT_EQ(view.Doc().heights.Find(0), 0);
+    }
+}
+
+} // namespace

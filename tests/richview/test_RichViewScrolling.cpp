@@ -428,3 +428,87 @@ TEST_F(ScrollingTest, PicturesShownAlikeShareTheirDataUntilOneIsReplaced)
 }
 
 } // namespace
+
+namespace {
+
+// As a chat window trims after a message: whole paragraphs from the top while the view holds more
+// items than its limit, then the distance from the bottom it had before.
+void TrimAsChatWindow(RichView& view, int limit)
+{
+    const int position = view.VScrollPos();
+    const int distance = view.VScrollMax() - position;
+    while (view.ItemCount() > limit && view.FirstParagraphItemCount() > 0)
+        view.DeleteFirstParagraph();
+    if (view.VScrollMax() - distance != position)
+        view.SetVScrollPos(view.VScrollMax() - distance);
+}
+
+TEST_F(ScrollingTest, ParagraphsTrimmedOneByOneAboveTheViewLeaveTheTextWhereItIs)
+{
+    view.FollowEnd = true;
+    Fill(300);
+    Settle();
+    view.FollowEnd = false;
+    // The user reads a little above the end.
+    view.SetVScrollPos(view.VScrollMax() - 200);
+    Settle();
+    const QImage before = Shown();
+    const int distance = view.VScrollMax() - view.VScrollPos();
+    const RVHitResult top = view.HitTest(QPoint(3, 5));
+    ASSERT_GE(top.item, 0);
+    const QString topText = view.GetItemText(top.item);
+    const int items = view.ItemCount();
+    TrimAsChatWindow(view, items - 60);
+    Settle();
+    EXPECT_LE(view.ItemCount(), items - 60);
+    EXPECT_EQ(view.VScrollMax() - view.VScrollPos(), distance);
+    const RVHitResult now = view.HitTest(QPoint(3, 5));
+    ASSERT_GE(now.item, 0);
+    EXPECT_EQ(view.GetItemText(now.item), topText);
+    EXPECT_EQ(PixelDifferences(Shown(), before), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
+    // Up at the top, paragraphs never laid out or released long ago are laid out as they come
+    // into view, starting with the first one the view still holds.
+    view.ScrollToTop();
+    Settle();
+    EXPECT_EQ(view.HitTest(QPoint(3, 5)).item, 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
+}
+
+// Messages arriving at the end of a window that follows them, trimmed after each as the chat
+// window trims: after every paint only the paragraphs on screen, or within an eighth of the view's
+// height of it, keep their layouts (each holds its text's formats and shaped glyphs), and what is
+// shown is what a full paint shows.
+TEST_F(ScrollingTest, MessagesArrivingAtTheEndKeepLayoutsOnlyAroundTheView)
+{
+    view.FollowEnd = true;
+    Fill(100);
+    Settle();
+    for (int i = 100; i < 260; ++i) {
+        view.FollowEnd = view.VScrollPos() >= view.VScrollMax();
+        AddLine(i);
+        view.FormatTail();
+        TrimAsChatWindow(view, 400);
+        Settle();
+        const int vh = view.viewport()->height();
+        const qint64 y0 = view.VScrollPos();
+        const RVDocData& d = view.Doc();
+        for (int p = 0; p < d.ParaCount(); ++p) {
+            const qint64 top = d.heights.Top(p);
+            const qint64 bottom = top + d.paras[size_t(p)].height;
+            SCOPED_TRACE(i);
+            // What is on screen is laid out; what is further than an eighth of the view away is not.
+            if (bottom > y0 && top < y0 + vh) {
+                EXPECT_NE(d.paras[size_t(p)].layout, nullptr) << p;
+            }
+            if (bottom <= y0 - vh / 8 || top >= y0 + vh + vh / 8) {
+                EXPECT_EQ(d.paras[size_t(p)].layout, nullptr) << p;
+            }
+        }
+        ASSERT_EQ(view.VScrollPos(), view.VScrollMax()) << i;
+    }
+    EXPECT_LE(view.ItemCount(), 400);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
+}
+
+} // namespace

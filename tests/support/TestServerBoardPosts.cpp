@@ -22,6 +22,8 @@
 #include <QColor>
 #include <QCryptographicHash>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMaxPictures = 3;
@@ -38,9 +40,9 @@ void sendRefusal(ServerSession& session)
     session.Send(80, QByteArray(1, char(100)));
 }
 
-// The time of a change as the server stamps it: now, or a minute after the newest post or comment
-// it holds when that is later (the sample board's dates may lie ahead of the machine's clock), so
-// that a change is always the newest thing on the board.
+// The time of a change as the server stamps it: now, or a millisecond after the newest post or
+// comment it holds when two changes fall within one tick of the clock (or a test stored a later
+// one), so that a change is always the newest thing on the board.
 double boardNow(const BoardPostsStore& store)
 {
     double newest = 0;
@@ -49,7 +51,7 @@ double boardNow(const BoardPostsStore& store)
         for (const boardbytes::Comment& c : stored.post.comments)
             newest = qMax(newest, c.time);
     }
-    return qMax(TestServer::Now(), newest + 1.0 / 1440);
+    return qMax(TestServer::Now(), newest + 1.0 / 86400000);
 }
 
 void sendPage(TestServer& server, ServerSession& session, qint32 postId, int first, int count)
@@ -307,7 +309,10 @@ void AddSampleBoardPosts(TestServer& server)
 {
     BoardPostsStore& store = BoardPostsOf(server);
     const ServerBoard& board = BoardOf(server);
-    // Times are date-times of December 2026; each author writes from an address of his own.
+    // Times lie in the two weeks before the server's start, so that what a user writes later is
+    // the newest thing on the board and is dated now; each author writes from an address of his
+    // own. The authors are none of the names the README has its users log in with.
+    const double start = std::floor(TestServer::Now()) - 14;
     auto address = [](int host) { return QByteArray("\x7F\x00\x00", 3) + char(host); };
     auto add = [&](qint32 id, qint32 section, int flags, double time, const QString& title, const QString& author,
                    int host) -> boardbytes::Post& {
@@ -336,12 +341,12 @@ void AddSampleBoardPosts(TestServer& server)
 
     // News: the post to try everything on (a poll, two pictures, a file and twelve comments), and
     // two plain ones, the first of them important.
-    boardbytes::Post& welcome = add(1, 1, 0x04 | 0x08 | 0x80, 46360.5, QStringLiteral("Welcome to the board"),
+    boardbytes::Post& welcome = add(1, 1, 0x04 | 0x08 | 0x80, start + 0.5, QStringLiteral("Welcome to the board"),
                                     QStringLiteral("admin"), 1);
     welcome.body = QStringLiteral("Vote below, open the pictures, and leave a comment.");
     welcome.question = QStringLiteral("Which day suits the meeting?");
     welcome.mostChoices = 1;
-    welcome.answers = {{QStringLiteral("Monday"), 2, {{QStringLiteral("bob")}, {QStringLiteral("cid")}}},
+    welcome.answers = {{QStringLiteral("Monday"), 2, {{QStringLiteral("gus")}, {QStringLiteral("ida")}}},
                        {QStringLiteral("Wednesday"), 1, {{QStringLiteral("dan")}}},
                        {QStringLiteral("Friday"), 0, {}}};
     const QColor colours[] = {QColor(200, 60, 60), QColor(60, 140, 200)};
@@ -356,20 +361,20 @@ void AddSampleBoardPosts(TestServer& server)
     server.Files.insert(fileId, notes);
     welcome.files = {{fileId, QStringLiteral("notes.txt"), qint32(notes.size())}};
     for (int i = 0; i < 12; ++i)
-        comment(welcome, 500 + i, welcome.time + 0.01 * (i + 1), i % 2 ? QStringLiteral("bob") : QStringLiteral("cid"),
+        comment(welcome, 500 + i, welcome.time + 0.01 * (i + 1), i % 2 ? QStringLiteral("gus") : QStringLiteral("ida"),
                 i % 2 ? 5 : 6, QStringLiteral("Comment number %1.").arg(i + 1));
-    add(101, 1, 0x01, 46370.25, QStringLiteral("Server rules"), QStringLiteral("admin"), 1);
-    add(102, 1, 0x00, 46371.5, QStringLiteral("Maintenance on Friday"), QStringLiteral("admin"), 1);
+    add(101, 1, 0x01, start + 10.25, QStringLiteral("Server rules"), QStringLiteral("admin"), 1);
+    add(102, 1, 0x00, start + 11.5, QStringLiteral("Maintenance on Friday"), QStringLiteral("admin"), 1);
 
     // Talk: a post with a poll and a post with two comments.
-    boardbytes::Post& poll = add(201, 2, 0x04 | 0x08, 46372.75, QStringLiteral("Which day suits you?"), QStringLiteral("ann"), 2);
+    boardbytes::Post& poll = add(201, 2, 0x04 | 0x08, start + 12.75, QStringLiteral("Which day suits you?"), QStringLiteral("dora"), 2);
     poll.question = QStringLiteral("Which day suits you?");
-    poll.answers = {{QStringLiteral("Thursday"), 0, {}}, {QStringLiteral("Friday"), 1, {{QStringLiteral("ben")}}}};
-    store.Posts[201].votes.insert(QStringLiteral("ben"), {1});
-    comment(poll, 1, 46372.8, QStringLiteral("ben"), 3, QStringLiteral("Friday."));
-    boardbytes::Post& hello = add(202, 2, 0x00, 46373.5, QStringLiteral("Hello everyone"), QStringLiteral("ben"), 3);
-    comment(hello, 2, 46373.6, QStringLiteral("ann"), 2, QStringLiteral("Hi!"));
-    comment(hello, 3, 46373.7, QStringLiteral("carl"), 4, QStringLiteral("Welcome."));
+    poll.answers = {{QStringLiteral("Thursday"), 0, {}}, {QStringLiteral("Friday"), 1, {{QStringLiteral("emil")}}}};
+    store.Posts[201].votes.insert(QStringLiteral("emil"), {1});
+    comment(poll, 1, start + 12.8, QStringLiteral("emil"), 3, QStringLiteral("Friday."));
+    boardbytes::Post& hello = add(202, 2, 0x00, start + 13.5, QStringLiteral("Hello everyone"), QStringLiteral("emil"), 3);
+    comment(hello, 2, start + 13.6, QStringLiteral("dora"), 2, QStringLiteral("Hi!"));
+    comment(hello, 3, start + 13.7, QStringLiteral("carl"), 4, QStringLiteral("Welcome."));
 }
 
 void RegisterBoardPostsServerHandlers(TestServer& server)

@@ -220,6 +220,22 @@ unsigned long VirtualDisplay::ShowColourWindow(const QRect& rect, QRgb colour) c
     return w;
 }
 
+void VirtualDisplay::HidePointerOver(unsigned long window) const
+{
+    if (!display || !window)
+        return;
+    ::Display* d = dpy(display);
+    // A cursor of one pixel that its mask leaves out: what a program shows to hide the pointer.
+    static const char blank[1] = {0};
+    const Pixmap pixels = XCreateBitmapFromData(d, ::Window(window), blank, 1, 1);
+    XColor black{};
+    const Cursor cursor = XCreatePixmapCursor(d, pixels, pixels, &black, &black, 0, 0);
+    XDefineCursor(d, ::Window(window), cursor);
+    XFreeCursor(d, cursor);
+    XFreePixmap(d, pixels);
+    XSync(d, False);
+}
+
 unsigned long VirtualDisplay::ShowPictureWindow(const QPoint& at, const QImage& picture) const
 {
     if (!display || picture.isNull())
@@ -276,6 +292,43 @@ void VirtualDisplay::SetBackground(QRgb colour) const
     ::Display* d = dpy(display);
     XSetWindowBackground(d, DefaultRootWindow(d), colour & 0xFFFFFF);
     XClearWindow(d, DefaultRootWindow(d));
+    XSync(d, False);
+}
+
+void VirtualDisplay::HoldNewWindows() const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    // The one client that redirects the root's children's requests is the window manager.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+    XSync(d, False);
+}
+
+void VirtualDisplay::ShowHeldWindows() const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    // Holding no more first: every request redirected before then is in the queue after the sync.
+    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+    XSync(d, False);
+    XEvent event{};
+    // Sizes and places first, as asked, then the windows themselves.
+    while (XCheckTypedEvent(d, ConfigureRequest, &event)) {
+        const XConfigureRequestEvent& r = event.xconfigurerequest;
+        XWindowChanges changes{};
+        changes.x = r.x;
+        changes.y = r.y;
+        changes.width = r.width;
+        changes.height = r.height;
+        changes.border_width = r.border_width;
+        changes.sibling = r.above;
+        changes.stack_mode = r.detail;
+        XConfigureWindow(d, r.window, unsigned(r.value_mask), &changes);
+    }
+    while (XCheckTypedEvent(d, MapRequest, &event))
+        XMapWindow(d, event.xmaprequest.window);
     XSync(d, False);
 }
 
@@ -336,6 +389,29 @@ void VirtualDisplay::MovePointer(const QPoint& to) const
     ::Display* d = dpy(display);
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, to.x(), to.y());
     XSync(d, False);
+}
+
+bool VirtualDisplay::ClickWindow(unsigned long window) const
+{
+    if (!display)
+        return false;
+    ::Display* d = dpy(display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor))
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x, &y, &child))
+        return false;
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XSync(d, False);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
 }
 
 ProgramsOnDisplay::ProgramsOnDisplay(const VirtualDisplay& display)

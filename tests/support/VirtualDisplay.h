@@ -47,12 +47,20 @@ public:
     // input played into the display. A plain window of one colour, shown at once and not managed
     // (it stays where it is put); its number, or 0.
     unsigned long ShowColourWindow(const QRect& rect, QRgb colour) const;
+    // Makes the pointer show nothing while it is over the window, as a program hides it.
+    void HidePointerOver(unsigned long window) const;
     // The same with a picture as its contents (the picture's size is the window's).
     unsigned long ShowPictureWindow(const QPoint& at, const QImage& picture) const;
     void MoveWindow(unsigned long window, const QPoint& to) const;
     void DestroyWindow(unsigned long window) const;
     // The root window's background colour.
     void SetBackground(QRgb colour) const;
+    // Plays a window manager that has not put the programs' new windows on the screen yet: from
+    // this call on, a program's request to show a top-level window waits here (nothing of the
+    // window is shown, so nothing of it is painted) until ShowHeldWindows().
+    void HoldNewWindows() const;
+    // Shows the windows held back, as asked meanwhile, and holds no more.
+    void ShowHeldWindows() const;
     // The pointer's place on the screen and the buttons held (1 left, 2 middle, 4 right).
     QPoint Pointer() const;
     int ButtonsHeld() const;
@@ -60,6 +68,9 @@ public:
     bool KeyHeld(unsigned long keysym) const;
     // Moves the pointer there, as the user's mouse would.
     void MovePointer(const QPoint& to) const;
+    // Clicks the left button in the middle of the window, as the user's mouse would (XTest);
+    // false without the XTest extension or while the window is not on the screen.
+    bool ClickWindow(unsigned long window) const;
     // The buttons pressed on a colour window since the last call, in order (4 and 5: the wheel
     // turned away from and towards the user).
     QList<int> TakeButtonPresses(unsigned long window) const;

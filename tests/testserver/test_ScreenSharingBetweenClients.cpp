@@ -1,8 +1,9 @@
 // Desktop sharing between two real clients, each its own process on a virtual display of its own,
 // through the test server: ben shares his screen, ann asks from her user menu and watches; her
-// picture is ben's screen within JPEG error; she clicks into a text box on ben's screen and types
-// into it; clipboard text goes both ways once each, never echoed back; ben ends the sharing while
-// ann holds Shift, and Shift is let go on ben's display.
+// picture is ben's screen within JPEG error; her viewer's toolbar stands in front of it and works
+// while she has control; she clicks into a text box on ben's screen and types into it; clipboard
+// text goes both ways once each, never echoed back; ben ends the sharing while ann holds Shift,
+// Shift is let go on ben's display, and ann closes her viewer with the toolbar's close button.
 //
 // Screenshots of the viewer, the request window and the sharer's screen with the request's
 // notifier are kept in the folder HALVENOR_E2E_SHOTS names, when it is set.
@@ -36,7 +37,9 @@ double number(const QString& text, int index)
 TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboardGoesBothWays)
 {
     testx11::VirtualDisplay benScreen, annScreen;
-    if (!benScreen.Start(QSize(1024, 768)) || !annScreen.Start(QSize(1280, 1024)))
+    // ann's screen is wider than ben's: his picture fills her screen's height, from its top edge,
+    // where her viewer's toolbar stands.
+    if (!benScreen.Start(QSize(1024, 768)) || !annScreen.Start(QSize(1440, 900)))
         GTEST_SKIP() << "no Xvfb";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -69,6 +72,11 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
     EXPECT_TRUE(view.startsWith(QStringLiteral("1024x768 "))) << view.toStdString();
     EXPECT_LT(number(view, 3), 2.0) << view.toStdString();
     EXPECT_LT(number(view, 6), 24.0) << view.toStdString();
+
+    // The viewer's toolbar stood in front of the picture and worked while ann had control, and
+    // its close button closed the viewer at the end.
+    EXPECT_TRUE(said(ann, QStringLiteral("the toolbar works under control"))) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(said(ann, QStringLiteral("closed with the toolbar's close button"))) << e2emedia::BothOutputs(ann, ben);
 
     // Input: the click and the typing landed in ben's box.
     EXPECT_TRUE(said(ben, QStringLiteral("clicked into the box"))) << e2emedia::BothOutputs(ann, ben);

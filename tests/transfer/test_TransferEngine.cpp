@@ -237,30 +237,58 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferChangeCase{"relayedEmptyAndGone", 2, 0, OfferChangeCase::Remove, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A sender that looks, at every progress report, at the stretches of the file it reads that are
-// on their way or prepared: each holds the very descriptor the sender reads the file with, and
-// nothing else of the process has that file open.
+// A sender whose stretches of the file it reads, on their way or prepared, are looked at: each
+// holds the very descriptor the sender reads the file with, and nothing else of the process has
+// that file open. They are looked at whenever either side reports progress. The sender's own
+// reports come right after a record was handed on, when nothing is prepared yet and whether
+// anything is still on its way depends on how much the socket took at once (a loaded machine
+// answers slowly, the blocks stay small and leave whole); the receiver's reports come once it has
+// written a block, and by then the sender has always prepared the next one.
 class SharingSender : public FakeSide {
 public:
     using FakeSide::FakeSide;
     int stretchesSeen = 0;
     int stretchesApart = 0;
     int mostDescriptors = 0;
+    // Reports of the receiver at which none of the file was on its way or prepared, though
+    // bytes of it were left to send.
+    int receiverReportsWithout = 0;
     void ProgressChanged(const TransferProgress& pr) override
     {
         FakeSide::ProgressChanged(pr);
+        Look();
+    }
+    // Looks at the stretches of the file now; how many it saw.
+    int Look()
+    {
         const TransferInputFile& input = engine.InputFile;
         if (!input.IsOpen())
-            return;
+            return 0;
+        int seen = 0;
         for (const QVector<TransferFileSpan>* spans : {&engine.InFlightSpans, &engine.OutSpans})
             for (const TransferFileSpan& span : *spans) {
                 if (span.FileIndex != engine.CurrentFile)
                     continue;
-                ++stretchesSeen;
+                ++seen;
                 if (span.Source != input.Source)
                     ++stretchesApart;
             }
+        stretchesSeen += seen;
         mostDescriptors = qMax(mostDescriptors, DescriptorsOn(input.Path));
+        return seen;
+    }
+};
+
+// A receiver that has the sender look at its stretches whenever it reports a written block.
+class ReportingReceiver : public FakeSide {
+public:
+    using FakeSide::FakeSide;
+    std::function<void(const TransferProgress&)> onProgress;
+    void ProgressChanged(const TransferProgress& pr) override
+    {
+        FakeSide::ProgressChanged(pr);
+        if (onProgress)
+            onProgress(pr);
     }
 };
 
@@ -270,16 +298,28 @@ TEST(TransferEngine, TheStretchesOfAFileShareItsOneDescriptor)
 {
     FakePipe pipe;
     SharingSender ann(pipe, 0, QStringLiteral("ann"));
-    FakeSide bob(pipe, 1, QStringLiteral("bob"));
+    ReportingReceiver bob(pipe, 1, QStringLiteral("bob"));
     bob.autoAccept = true;
     const QString src = ann.folder + QStringLiteral("out/shared/");
-    WriteFile(src + QStringLiteral("big.dat"), 24 * 1000 * 1000 + 7, 51);
+    constexpr qint64 kBig = 24 * 1000 * 1000 + 7;
+    WriteFile(src + QStringLiteral("big.dat"), kBig, 51);
     WriteFile(src + QStringLiteral("small.dat"), 70001, 52);
+    int receiverReports = 0;
+    bob.onProgress = [&](const TransferProgress& pr) {
+        // While the large file is still being read, a written block leaves the next one prepared.
+        if (pr.Done <= 0 || ann.engine.TotalSent >= kBig)
+            return;
+        ++receiverReports;
+        if (ann.Look() == 0)
+            ++ann.receiverReportsWithout;
+    };
     ann.StartSendingTo({src});
     ASSERT_TRUE(WaitBothIdle(ann, bob));
     EXPECT_EQ(bob.finished, 1);
     EXPECT_FALSE(ann.engine.RelayMode);
-    EXPECT_GT(ann.stretchesSeen, 0) << "no stretch of the file was ever on its way at a report";
+    EXPECT_GT(receiverReports, 0);
+    EXPECT_EQ(ann.receiverReportsWithout, 0) << "a written block left nothing of the file prepared";
+    EXPECT_GT(ann.stretchesSeen, 0);
     EXPECT_EQ(ann.stretchesApart, 0);
     EXPECT_EQ(ann.mostDescriptors, 1);
     EXPECT_EQ(DescriptorsOn(src), 0);

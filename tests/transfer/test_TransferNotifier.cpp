@@ -340,12 +340,22 @@ protected:
 
 }  // namespace
 
-TEST_F(TransferNotifierOnDisplay, AClickBringsUpTheTransferWindowAndStopsTheFlashing)
+// The user's click, either way a desktop offers it: restoring the notifier from its taskbar
+// button, or a click on the notifier's window itself where the desktop shows it open.
+namespace {
+struct TransferNotifierClicks : TransferNotifierOnDisplay, ::testing::WithParamInterface<bool> {};
+}  // namespace
+
+TEST_P(TransferNotifierClicks, AClickBringsUpTheTransferWindowAndStopsTheFlashing)
 {
+    const bool openWindow = GetParam();
     const unsigned long button = StartOnDisplay([&] { Offer(); });
     ASSERT_NE(button, 0u);
     ASSERT_FALSE(window->isVisible());
-    ClickButton(button);
+    if (openWindow)
+        ASSERT_TRUE(display.ClickWindow(button));
+    else
+        ClickButton(button);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isVisible(); }, 10000));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ExternalProcesses.NotifierProgramFlashing(Slot()); }, 5000));
     EXPECT_FALSE(ExternalProcesses.NotifierFlashing(Slot()));
@@ -355,6 +365,9 @@ TEST_F(TransferNotifierOnDisplay, AClickBringsUpTheTransferWindowAndStopsTheFlas
     window->SetNotifierTitle(QStringLiteral("Receiving: 7%"));
     EXPECT_TRUE(testpeer::PumpUntil([&] { return display.Title(button) == QStringLiteral("Receiving: 7%"); }, 5000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, TransferNotifierClicks, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "openWindow" : "taskbarButton"); });
 
 TEST_F(TransferNotifierOnDisplay, ClosingTheButtonDeclinesAnOfferNobodyLookedAt)
 {

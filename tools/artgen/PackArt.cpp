@@ -8,22 +8,25 @@
 #include <QImageWriter>
 #include <QPainterPath>
 
-#include <zip.h>
+#include <minizip/zip.h>
+#include <zlib.h>
 
 using namespace art;
 
 namespace {
 
+// Entries are kept until the archive is closed: a later picture of a name replaces the earlier
+// one, and each is deflated only when that makes it smaller, as zip tools do.
 struct PackWriter {
-    zip_t* archive = nullptr;
-    QList<QByteArray> keep;  // libzip reads the buffers when the archive is closed
+    QString path;
+    QList<std::pair<QByteArray, QByteArray>> entries;
 
-    bool open(const QString& path)
+    bool open(const QString& archivePath)
     {
-        QFile::remove(path);
-        int error = 0;
-        archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        return archive != nullptr;
+        QFile::remove(archivePath);
+        path = archivePath;
+        entries.clear();
+        return true;
     }
     void add(const QString& entry, const QImage& image, const char* format)
     {
@@ -33,18 +36,42 @@ struct PackWriter {
         const QImage img = QByteArray(format) == "bmp" ? image.convertToFormat(QImage::Format_RGB32)
                                                          : image.convertToFormat(QImage::Format_ARGB32);
         img.save(&buffer, format);
-        keep.append(bytes);
-        zip_source_t* src = zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        if (src && zip_file_add(archive, entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0)
-            zip_source_free(src);
+        const QByteArray name = entry.toUtf8();
+        for (auto& e : entries) {
+            if (e.first == name) {
+                e.second = bytes;
+                return;
+            }
+        }
+        entries.append({name, bytes});
+    }
+    static bool deflates(const QByteArray& data)
+    {
+        uLongf packed = compressBound(uLong(data.size()));
+        QByteArray out(qsizetype(packed), Qt::Uninitialized);
+        // The zlib wrapper adds six bytes a zip entry does not have.
+        return compress2(reinterpret_cast<Bytef*>(out.data()), &packed, reinterpret_cast<const Bytef*>(data.constData()),
+                         uLong(data.size()), Z_BEST_COMPRESSION) == Z_OK
+            && qsizetype(packed) - 6 < data.size();
     }
     bool close()
     {
-        const bool ok = zip_close(archive) == 0;
-        if (!ok)
-            zip_discard(archive);
-        archive = nullptr;
-        keep.clear();
+        zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+        if (!z)
+            return false;
+        bool ok = true;
+        for (const auto& [name, data] : entries) {
+            zip_fileinfo info {};
+            ok = ok
+                 && zipOpenNewFileInZip4_64(z, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                            deflates(data) ? Z_DEFLATED : 0, Z_BEST_COMPRESSION, 0, -MAX_WBITS, 8,
+                                            Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0x0800, 0)
+                        == ZIP_OK
+                 && zipWriteInFileInZip(z, data.constData(), unsigned(data.size())) == ZIP_OK
+                 && zipCloseFileInZip(z) == ZIP_OK;
+        }
+        ok = zipClose(z, nullptr) == ZIP_OK && ok;
+        entries.clear();
         return ok;
     }
 };

@@ -12,7 +12,7 @@ constexpr int kMaxSmilies = 999;
 constexpr int kMaxSmiliesGroups = 11;
 constexpr int kMaxSmiliePictureBytes = 500000;
 // Bounds on what a pack from a server may cost once its pictures are shown: the announced size of
-// a pack to download, the pixels of one picture (its first frame, from the header), the pixels of
+// a pack to download, the pixels of one picture (what it decodes to, read from the header: a GIF's whole screen), the pixels of
 // all frames of one animated picture, and of every picture of the pack together. A picture past
 // them is counted but never shown, like one past the byte limit; a larger announced pack is not
 // downloaded.

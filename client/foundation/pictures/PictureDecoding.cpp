@@ -148,6 +148,50 @@ bool gifComplete(const uchar* b, qsizetype n)
     return images > 0;
 }
 
+// What a GIF decodes to: the decoder paints every frame into the logical screen the file
+// declares, and takes the first frame's extent only for a side the screen leaves at 0. The
+// reader's own size is the first frame's when the screen is much larger than it, so it is no
+// bound on what decoding allocates (a 1 x 1 frame on a 10,000 x 10,000 screen is 400 MB).
+// Invalid when the header or the first frame's descriptor is not there.
+QSize gifCanvasSize(const uchar* b, qsizetype n)
+{
+    if (n < 13 || std::memcmp(b, "GIF8", 4) != 0)
+        return QSize();
+    int width = le16(b + 6);
+    int height = le16(b + 8);
+    if (width > 0 && height > 0)
+        return QSize(width, height);
+    qsizetype i = 13;
+    if (b[10] & 0x80)
+        i += 3 * (qsizetype(1) << ((b[10] & 7) + 1));
+    while (i < n) {
+        const uchar block = b[i++];
+        if (block == 0x21) {
+            if (i >= n)
+                return QSize();
+            ++i;   // label
+            if (!skipSubBlocks(b, n, i))
+                return QSize();
+        } else if (block == 0x2C) {
+            if (i + 9 > n)
+                return QSize();
+            if (width <= 0)
+                width = le16(b + i) + le16(b + i + 4);
+            if (height <= 0)
+                height = le16(b + i + 2) + le16(b + i + 6);
+            return QSize(width, height);
+        } else {
+            return QSize();
+        }
+    }
+    return QSize();
+}
+
+bool isGifFormat(const char* format)
+{
+    return !format || qstricmp(format, "gif") == 0;
+}
+
 bool bmpComplete(const uchar* b, qsizetype n)
 {
     if (n < 26 || b[0] != 'B' || b[1] != 'M')
@@ -175,11 +219,28 @@ bool bmpComplete(const uchar* b, qsizetype n)
     if (height < 0)
         height = -height;
     if (compression == 0 || compression == 3 || compression == 6) {
+        // No pixel holds more than 32 bits; a larger count would also take the row size past
+        // what the arithmetic below can hold.
+        if (bits <= 0 || bits > 32)
+            return false;
         const qint64 stride = ((width * bits + 31) / 32) * 4;
-        return qint64(offset) + stride * height <= qint64(n);
+        // Rows counted by division: width and height may each be near 2^31.
+        return qint64(offset) <= qint64(n) && height <= (qint64(n) - qint64(offset)) / stride;
     }
     // Run-length and embedded formats: the stored data size must be there.
     return imageSize > 0 && qint64(offset) + qint64(imageSize) <= qint64(n);
+}
+
+// The size a picture decodes to, read before anything is decoded: the header's, and for a GIF
+// its canvas.
+QSize decodedSize(QImageReader& reader, const QByteArray& bytes, const char* format)
+{
+    if (isGifFormat(format) && bytes.startsWith("GIF8")) {
+        const QSize canvas = gifCanvasSize(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+        if (canvas.isValid())
+            return canvas;
+    }
+    return reader.size();
 }
 
 void setAllocationLimitOnce()
@@ -214,7 +275,7 @@ QSize PictureHeaderSize(const QByteArray& bytes, const char* format)
     if (!buffer.open(QIODevice::ReadOnly))
         return QSize();
     QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    return reader.size();
+    return decodedSize(reader, bytes, format);
 }
 
 int PictureFrameCount(const QByteArray& bytes, const char* format)
@@ -240,7 +301,7 @@ bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, b
     QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
     reader.setAutoTransform(false);
     // The size the header claims decides before a single pixel is allocated.
-    const QSize size = reader.size();
+    const QSize size = decodedSize(reader, bytes, format);
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0
         || qint64(size.width()) * qint64(size.height()) > MaxDecodedPixels)
         return false;

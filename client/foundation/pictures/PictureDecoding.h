@@ -15,7 +15,9 @@ constexpr qint64 MaxDecodedPixels = 100'000'000;
 // no other orientation is applied. Images come out as 32-bit RGB, or ARGB when they carry alpha.
 bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, bool applyOrientation);
 
-// The header's picture size without decoding; an invalid size when there is none.
+// The size the picture decodes to, from its header without decoding: for a GIF its canvas (the
+// logical screen its frames are painted into), which may be far larger than its first frame. An
+// invalid size when there is none.
 QSize PictureHeaderSize(const QByteArray& bytes, const char* format);
 
 // The number of frames of an animated picture (read from its blocks, nothing decoded); 1 for a

@@ -219,11 +219,10 @@ QStringList ReadTextLines(const QString& path)
     return lines;
 }
 
-void WriteTextLines(const QStringList& lines, const QString& path)
+bool WriteTextLines(const QStringList& lines, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    if (path.isEmpty())
+        return false;
     QString text;
     for (const QString& line : lines)
         text += line + QLatin1String("\r\n");
@@ -233,7 +232,12 @@ void WriteTextLines(const QStringList& lines, const QString& path)
         bytes += char(ch.unicode() & 0xFF);
         bytes += char(ch.unicode() >> 8);
     }
-    file.write(bytes);
+    // These lists are what the user typed: replaced in one step, so a full disk or a kill halfway
+    // leaves the old list whole, and written at once even while the start holds its files.
+    hvReplaceFileOptions options;
+    options.directWriteFallback = true;
+    options.writeAtOnce = true;
+    return hvReplaceFile(path, bytes, options);
 }
 
 namespace {

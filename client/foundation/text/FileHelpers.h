@@ -28,8 +28,9 @@ void WriteFileBytes(const QByteArray& bytes, const QString& path, int mode = -1)
 // A text file's lines (UTF-16 with a byte-order mark, UTF-8 or the ANSI code page; CR LF or LF);
 // empty when the file cannot be read.
 QStringList ReadTextLines(const QString& path);
-// The lines as a UTF-16LE file with a byte-order mark, each ended by CR LF.
-void WriteTextLines(const QStringList& lines, const QString& path);
+// The lines as a UTF-16LE file with a byte-order mark, each ended by CR LF, replaced in one step
+// (a failed write leaves the old file whole). False when the disk did not take them.
+bool WriteTextLines(const QStringList& lines, const QString& path);
 // Non-empty bytes are appended (the file is created when missing).
 void AppendFileBytes(const QByteArray& bytes, const QString& path);
 

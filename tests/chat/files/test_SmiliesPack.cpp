@@ -296,6 +296,10 @@ TEST_F(SmiliesPackTest, PicturesAreBoundedInPixelsFromTheHeaderBeforeDecoding)
         {"a cut-off picture whose header is too large", 1, huge, false},
         {"50 frames of 200 x 200, the most", 0, animatedGif(200, 200, 50), true},
         {"51 frames of 200 x 200", 0, animatedGif(200, 200, 51), false},
+        // A GIF decodes to its whole screen, however small its frames: the screen is the picture.
+        {"one frame on a screen of 256 x 256", 0, animatedGif(256, 256, 1), true},
+        {"one frame on a screen of 256 x 257", 0, animatedGif(256, 257, 1), false},
+        {"one frame on a screen of 2010 x 995", 0, animatedGif(2010, 995, 1), false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -351,4 +355,42 @@ TEST_F(SmiliesPackTest, AnAnnouncedSizeBeyondAnyPackIsNotDownloaded)
         EXPECT_EQ(smilies.State, k.state);
         EXPECT_EQ(smilies.ExpectedSize, k.state == 1 ? k.size : 0);
     }
+}
+
+// The server sends a pack of ten 35-byte GIFs, each a single pixel on a screen of 10,000 x 10,000
+// (400 MB apiece once decoded): every one is refused from its header, the rest of the pack reads.
+TEST_F(SmiliesPackTest, TinyGifsOnAGiganticScreenAreRefusedFromTheirHeader)
+{
+    QByteArray bomb = tinyGif();
+    ASSERT_EQ(bomb.size(), 35);
+    bomb[6] = char(0x10);
+    bomb[7] = char(0x27);
+    bomb[8] = char(0x10);
+    bomb[9] = char(0x27);
+    sSmiliesPackSource source;
+    source.groups = {QStringLiteral("A")};
+    for (int i = 0; i < 10; ++i)
+        source.smilies.push_back({0, QStringLiteral("b%1").arg(i), 0, bomb});
+    source.smilies.push_back({0, QStringLiteral("fine"), 0, tinyGif()});
+    const QByteArray pack = EncodeSmiliesPack(source);
+    const QByteArray id = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabacadaeafb0");
+    smilies.SelectPack(announce(id, pack.size()));
+    smilies.StartDownload();
+    QByteArray request;
+    for (qsizetype at = 0; at < pack.size(); at += 100) {
+        const hvSmilies::ChunkResult r = smilies.ReceiveChunk(pack.mid(at, 100), request);
+        ASSERT_EQ(r, at + 100 >= pack.size() ? hvSmilies::ChunkResult::Complete : hvSmilies::ChunkResult::RequestMore);
+    }
+    ASSERT_EQ(smilies.SmilieCount(), 11);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(smilies.Smilies[size_t(i)].picture.isEmpty()) << i;
+        EXPECT_TRUE(smilies.Smilies[size_t(i)].size.isEmpty()) << i;
+    }
+    EXPECT_EQ(smilies.Smilies[10].size, QSize(1, 1));
+    // Cached whole, and read the same from the cache at the next start.
+    hvSmilies fresh;
+    fresh.SelectPack(announce(id, pack.size()));
+    ASSERT_EQ(fresh.SmilieCount(), 11);
+    EXPECT_TRUE(fresh.Smilies[0].picture.isEmpty());
+    EXPECT_EQ(fresh.Smilies[10].size, QSize(1, 1));
 }

@@ -2,6 +2,7 @@
 // menu's formatting and spelling suggestions with a real Debian dictionary and with none.
 #include "tests/chat/windows/ChatWindowFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "client/inputtext/TfAddLink.h"
 #include "client/chat/files/FileCache.h"
@@ -133,6 +134,34 @@ TEST_F(ChatWindowTest, SavingAsRtfAddsTheExtensionUnlessItIsThereInAnyCase)
     const int before = int(QDir(dataFolder.path()).entryList(QDir::Files).size());
     client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
     EXPECT_EQ(int(QDir(dataFolder.path()).entryList(QDir::Files).size()), before);
+}
+
+// A disk that does not take the whole file leaves the file that was there as it was, and the
+// user is told: the save was his to ask for.
+TEST_F(ChatWindowTest, SavingAsRtfOntoAFullDiskSaysSoAndLeavesTheOldFileWhole)
+{
+    client->chatPart().FindChatView(";sys")->AddText(QStringLiteral("a line longer than the disk takes"), 0, 0);
+    client->chatPart().FindChatView(";sys")->Format();
+    const QString path = dataFolder.path() + QStringLiteral("/kept.rtf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    testseams::SetFileChooserSeam([&path](ChooserKind) { return path; });
+    {
+        const FileSizeLimit full(16);
+        client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old contents");
+    ASSERT_EQ(MessageBoxes.size(), 1);
+    EXPECT_TRUE(MessageBoxes[0].startsWith(QStringLiteral("System#66|"))) << MessageBoxes[0].toStdString();
+    EXPECT_FALSE(ChanVis.SavingRtf);
+    // Nothing half written is left beside it.
+    EXPECT_EQ(QDir(dataFolder.path()).entryList({QStringLiteral("kept.rtf*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.rtf")});
 }
 
 TEST_F(ChatWindowTest, TheViewMenuEnablesChannelItemsOnlyForChannelsAndLeaveOnlyWhenNotForced)

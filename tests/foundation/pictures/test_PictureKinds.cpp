@@ -268,3 +268,96 @@ TEST(PictureKinds, GiantGifAndBmpClaimsAreRefused)
     EXPECT_FALSE(VerifyPictureBytes(PictureKindBmp, bmp));
     EXPECT_FALSE(DecodeImageToBitmap(bmp, out, false));
 }
+
+namespace {
+// One white pixel at (left, top) on a screen of width x height, with a two-colour table.
+QByteArray gifOnScreen(quint16 width, quint16 height, quint16 left = 0, quint16 top = 0)
+{
+    QByteArray g("GIF89a");
+    for (quint16 v : {width, height})
+        g += QByteArray(1, char(v & 0xFF)) + char(v >> 8);
+    g += QByteArray::fromHex("800000000000ffffff2c");
+    for (quint16 v : {left, top, quint16(1), quint16(1)})
+        g += QByteArray(1, char(v & 0xFF)) + char(v >> 8);
+    return g + QByteArray::fromHex("0002024401003b");
+}
+}
+
+// A GIF decodes to its logical screen, into which its frames are painted; the size read before
+// decoding is that screen, however small the first frame is (the toolkit's reader reports the
+// frame when the screen is more than ten times larger).
+TEST(PictureKinds, AGifIsSizedAndBoundedByItsScreen)
+{
+    struct Case {
+        const char* what;
+        QByteArray gif;
+        QSize size;
+    } cases[] = {
+        {"a frame filling its screen", gifOnScreen(1, 1), QSize(1, 1)},
+        {"a frame on a larger screen", gifOnScreen(30, 20, 4, 5), QSize(30, 20)},
+        {"a frame on a screen 2010 wide", gifOnScreen(2010, 3), QSize(2010, 3)},
+        {"a screen without a width or height takes the frame's extent", gifOnScreen(0, 0, 6, 7), QSize(7, 8)},
+        {"only the width left at 0", gifOnScreen(0, 40, 2, 3), QSize(3, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PictureHeaderSize(c.gif, "gif"), c.size);
+        EXPECT_EQ(PictureHeaderSize(c.gif, nullptr), c.size);
+        QImage out;
+        ASSERT_TRUE(LoadGifFromBytes(c.gif, out));
+        EXPECT_EQ(out.size(), c.size);
+    }
+    // The screen is in the first 13 bytes: they alone give the size.
+    EXPECT_EQ(PictureHeaderSize(gifOnScreen(300, 200).left(13), "gif"), QSize(300, 200));
+    // 35 bytes that claim 10,000 x 10,000: the claim is what the header says, not the frame.
+    const QByteArray giant = gifOnScreen(10000, 10000);
+    EXPECT_EQ(giant.size(), 35);
+    EXPECT_EQ(PictureHeaderSize(giant, "gif"), QSize(10000, 10000));
+    // One pixel more than the decoder may ever make is refused before anything is decoded.
+    QImage out;
+    EXPECT_FALSE(LoadGifFromBytes(gifOnScreen(10000, 10001), out));
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindGif, gifOnScreen(10001, 10000)));
+}
+
+// A bitmap header's bit count bounds the row size: an impossible one is never complete, and the
+// row arithmetic holds for the largest sides a header can claim.
+TEST(PictureKinds, BitmapRowsAreCountedWithoutOverflow)
+{
+    const auto bmp = [](qint32 width, qint32 height, quint16 bits, qsizetype pixelBytes) {
+        QByteArray b(54, '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        qToLittleEndian<quint32>(54, b.data() + 10);
+        qToLittleEndian<quint32>(40, b.data() + 14);
+        qToLittleEndian<qint32>(width, b.data() + 18);
+        qToLittleEndian<qint32>(height, b.data() + 22);
+        qToLittleEndian<quint16>(1, b.data() + 26);
+        qToLittleEndian<quint16>(bits, b.data() + 28);
+        return b + QByteArray(pixelBytes, '\x55');
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool complete;
+    } cases[] = {
+        {"the largest sides at 0xffff bits with 8 bytes after the header",
+         bmp(0x7fffffff, 0x7fffffff, 0xffff, 8), false},
+        {"the largest sides at 32 bits", bmp(0x7fffffff, 0x7fffffff, 32, 8), false},
+        {"33 bits a pixel", bmp(1, 1, 33, 64), false},
+        {"no bits a pixel", bmp(1, 1, 0, 64), false},
+        {"32 bits, 2 x 2, all rows there", bmp(2, 2, 32, 16), true},
+        {"32 bits, 2 x 2, a byte short", bmp(2, 2, 32, 15), false},
+        {"1 bit, 33 x 3: rows of 8 bytes", bmp(33, 3, 1, 24), true},
+        {"1 bit, 33 x 3, a byte short", bmp(33, 3, 1, 23), false},
+        {"top-down rows", bmp(2, -2, 24, 16), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureDataComplete(c.bytes), c.complete) << c.what;
+    // The header as it was found: 62 bytes, offset past its end.
+    QByteArray found = bmp(0x7fffffff, 0x7fffffff, 0xffff, 8);
+    qToLittleEndian<quint32>(62, found.data() + 10);
+    EXPECT_EQ(found.size(), 62);
+    EXPECT_FALSE(PictureDataComplete(found));
+    QImage out;
+    EXPECT_FALSE(DecodeImageToBitmap(found, out, false));
+}

@@ -1,6 +1,8 @@
 #include "client/foundation/text/CheckedFile.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
+#include "platform/FileWrite.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,37 @@ TEST(FileHelpers, WholeFileBytes)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("key.bin")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The input box's history and the administration's reason lists: what the user typed is
+// replaced whole or not at all, on the disk at once even while the start holds its files.
+TEST(FileHelpers, TextLinesReplaceTheWholeFileOrLeaveItAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.txt");
+    auto onDisk = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    ASSERT_TRUE(WriteTextLines({QStringLiteral("a"), QStringLiteral("\u0431")}, path));
+    // UTF-16LE with its byte-order mark, every line ended by CR LF.
+    EXPECT_EQ(onDisk(), QByteArray("\xFF\xFE" "a\0\r\0\n\0" "\x31\x04\r\0\n\0", 14));
+    EXPECT_EQ(ReadTextLines(path), (QStringList{QStringLiteral("a"), QStringLiteral("\u0431")}));
+    const QByteArray before = onDisk();
+    {
+        const FileSizeLimit full(rlim_t(before.size()) + 2);
+        EXPECT_FALSE(WriteTextLines(QStringList(50, QStringLiteral("a longer line of the history")), path));
+    }
+    EXPECT_EQ(onDisk(), before) << "a full disk leaves the old list whole";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"history.txt"});
+
+    hvHoldReplacements();
+    EXPECT_TRUE(WriteTextLines({QStringLiteral("typed")}, path));
+    EXPECT_FALSE(hvHeldReplacement(path));
+    EXPECT_EQ(onDisk(), QByteArray("\xFF\xFE" "t\0y\0p\0e\0d\0\r\0\n\0", 16));
+    hvReleaseReplacements();
+    EXPECT_FALSE(WriteTextLines({QStringLiteral("x")}, dir.filePath("no/folder/list.txt")));
+    EXPECT_FALSE(WriteTextLines({QStringLiteral("x")}, QString()));
 }
 
 TEST(FileHelpers, EnvironmentExpansion)

@@ -3,6 +3,8 @@
 // folder, changed file by file, and packed into zip archives where a test needs one.
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <zip.h>
+#include "tests/support/ZipWriting.h"
 
 namespace skinfixture {
 
@@ -34,16 +36,12 @@ inline void copyDefaultSkin(const QString& programFolder, const QString& name, c
     copyTree(testenv::programFolder() + QStringLiteral("Skins/Modern") + suffix, programFolder + QStringLiteral("Skins/") + name);
 }
 
-// A folder packed into a zip archive; entries lower-cased when lower is set.
+// A folder packed into a zip archive; entries lower-cased when lower is set (of two names that
+// are then the same, the one listed later is kept).
 inline bool zipFolder(const QString& folder, const QString& archivePath, bool lower = true)
 {
-    QFile::remove(archivePath);
     QDir().mkpath(QFileInfo(archivePath).absolutePath());
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z)
-        return false;
-    QList<QByteArray> keep;
+    QList<zipwriting::Entry> entries;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -52,11 +50,14 @@ inline bool zipFolder(const QString& folder, const QString& archivePath, bool lo
             rel = rel.toLower();
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        keep.append(f.readAll());
-        zip_source_t* src = zip_source_buffer(z, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        zip_file_add(z, rel.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zipwriting::Entry entry{rel.toUtf8(), f.readAll()};
+        auto same = std::find_if(entries.begin(), entries.end(), [&](const zipwriting::Entry& e) { return e.name == entry.name; });
+        if (same != entries.end())
+            *same = entry;
+        else
+            entries.append(entry);
     }
-    return zip_close(z) == 0;
+    return zipwriting::writeZip(archivePath, entries);
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes)

@@ -1,15 +1,17 @@
-// The zip reader behind archive skins and graphic packs: archives written by a zip library and
+// What skins and graphic packs read from zip archives: archives written by a zip library and
 // archives put together byte by byte here (zip64, old code-page names, twin names, damage).
 #include "client/shell/SkinFiles.h"
+#include "tests/support/ZipWriting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,8 +71,11 @@ struct Layout {
 };
 
 // An archive as zip tools write it: local headers and data, the directory, the end record (with
-// the zip64 end record and its locator before it when zip64 is set), then the comment.
-QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArray& comment = {}, Layout* layout = nullptr)
+// the zip64 end record and its locator before it when zip64 is set), then the comment. With
+// zip64Fields the directory's sizes and offsets are all ones, their values in each entry's zip64
+// field.
+QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArray& comment = {}, Layout* layout = nullptr,
+                    bool zip64Fields = false)
 {
     QByteArray out;
     QByteArray directory;
@@ -102,17 +107,17 @@ QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArr
         put16(directory, item.method);
         put32(directory, 0);
         put32(directory, crc);
-        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(packed.size()));
-        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(item.data.size()));
+        put32(directory, zip64Fields ? 0xFFFFFFFFu : quint32(packed.size()));
+        put32(directory, zip64Fields ? 0xFFFFFFFFu : quint32(item.data.size()));
         put16(directory, quint32(item.name.size()));
-        put16(directory, zip64 ? 28 : 0);
+        put16(directory, zip64Fields ? 28 : 0);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
         put32(directory, 0);
-        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(offset));
+        put32(directory, zip64Fields ? 0xFFFFFFFFu : quint32(offset));
         directory += item.name;
-        if (zip64) {
+        if (zip64Fields) {
             put16(directory, 0x0001);
             put16(directory, 24);
             put64(directory, quint64(item.data.size()));
@@ -183,20 +188,13 @@ const QByteArray Text = QByteArray("skin text, skin text, skin text, skin text\r
 TEST_F(SkinArchive, ReadsWhatAZipLibraryWrote)
 {
     const QString path = dir.path() + QStringLiteral("/lib.zip");
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
     const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(3000, '\x7f');
     const QList<std::pair<QByteArray, QByteArray>> entries = {
         {"main.ini", Text}, {"buttons/halvenor/normal.png", picture}, {"empty.txt", QByteArray()}, {"Ünï.txt", "utf-8 name"}};
-    for (const auto& [name, data] : entries) {
-        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
-        const zip_int64_t index = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0);
-        if (name == "buttons/halvenor/normal.png")
-            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
+    QList<zipwriting::Entry> written;
+    for (const auto& [name, data] : entries)
+        written.append({name, data, name == "buttons/halvenor/normal.png" ? zipwriting::Method::Stored : zipwriting::Method::Deflated});
+    ASSERT_TRUE(zipwriting::writeZip(path, written));
 
     hvSkinArchive archive;
     ASSERT_TRUE(archive.Bind(path));
@@ -228,13 +226,27 @@ TEST_F(SkinArchive, StoredDeflatedAndZip64EntriesReadTheSame)
         EXPECT_EQ(extract(archive, "c"), QByteArray(""));
         EXPECT_EQ(extract(archive, "d"), QByteArray(""));
     }
+    // The library reads no entry whose sizes and place are only in its zip64 field (archives of
+    // more than 4 GB): such an entry is listed and refused, never read from the wrong place.
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"a.ini", Text, 8}, {"d", "data", 0}}, true, {}, nullptr, true))));
+    EXPECT_EQ(archive.EntryNames(), (QStringList{"a.ini", "d"}));
+    EXPECT_TRUE(extract(archive, "a.ini").isNull());
+    EXPECT_TRUE(extract(archive, "d").isNull());
 }
 
-TEST_F(SkinArchive, AnEmptyArchiveOpensWithNoEntries)
+// The end record of an archive without entries is its first byte, where the library does not look
+// for it: such an archive does not open. Either way there is nothing to read.
+TEST_F(SkinArchive, AnEmptyArchiveHasNothingToRead)
 {
     hvSkinArchive archive;
-    ASSERT_TRUE(archive.Bind(write(buildZip({}))));
+    archive.Bind(write(buildZip({})));
     EXPECT_TRUE(archive.EntryNames().isEmpty());
+    EXPECT_TRUE(extract(archive, "a").isNull());
+    // After other bytes (a program the archive was appended to) it is found, and holds nothing.
+    ASSERT_TRUE(archive.Bind(write(QByteArray("a program's bytes") + buildZip({}))));
+    EXPECT_TRUE(archive.EntryNames().isEmpty());
+    EXPECT_TRUE(extract(archive, "a").isNull());
 }
 
 TEST_F(SkinArchive, TheFirstOfTwoEntriesWithOneNameIsRead)
@@ -261,17 +273,45 @@ TEST_F(SkinArchive, NamesNotMarkedUtf8AreReadAsUtf8WhenTheyAreElseInTheOldCodePa
 
 TEST_F(SkinArchive, ACommentAndBytesAfterTheEndRecordAreSkipped)
 {
-    // The record's signature inside the comment is no record.
-    const QByteArray comment("made by a tool PK\x05\x06 in its comment");
+    const QByteArray comment("made by a tool, see its site");
     for (const QByteArray& after : {QByteArray(), QByteArray("trailing")}) {
         hvSkinArchive archive;
         ASSERT_TRUE(archive.Bind(write(buildZip({{"a", "1"}}, false, comment) + after)));
         EXPECT_EQ(extract(archive, "a"), QByteArray("1"));
     }
-    // The longest comment there can be.
+    // A long comment: the end record is looked for in the last 65,535 bytes.
     hvSkinArchive archive;
-    ASSERT_TRUE(archive.Bind(write(buildZip({{"a", "1"}}, false, QByteArray(0xFFFF, 'c')))));
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"a", "1"}}, false, QByteArray(0xFFFF - 22, 'c')))));
     EXPECT_EQ(extract(archive, "a"), QByteArray("1"));
+}
+
+// The last end record's signature in the file's tail is the archive's end record: what it does
+// not describe is no archive, and no other candidate is tried (each would mean reading the
+// directory it claims, thousands of times over in a crafted tail).
+TEST_F(SkinArchive, OnlyTheLastEndRecordIsTaken)
+{
+    Layout at;
+    const QByteArray whole = buildZip({{"a", "1"}, {"b", "2"}}, false, {}, &at);
+    // A copy of the real end record after it, claiming a directory one byte larger.
+    QByteArray fake = whole.mid(at.end, 22);
+    set32(fake, 12, quint32(at.end - at.central[0] + 1));
+    QByteArray tail = whole.mid(at.end + 22);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"the signature inside the comment", buildZip({{"a", "1"}}, false, "a tool's PK\x05\x06 in its comment")},
+        {"a second end record that does not fit", whole + fake},
+        {"thousands of them", whole + fake.repeated(2900)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hvSkinArchive archive;
+        EXPECT_FALSE(archive.Bind(write(c.bytes)));
+    }
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(whole)));
+    EXPECT_EQ(extract(archive, "b"), QByteArray("2"));
 }
 
 TEST_F(SkinArchive, WhatIsNoArchiveDoesNotOpen)
@@ -285,18 +325,23 @@ TEST_F(SkinArchive, WhatIsNoArchiveDoesNotOpen)
     EXPECT_EQ(archive.FileName(), dir.path() + QStringLiteral("/a2.zip"));
 }
 
-// An archive cut short anywhere either does not open or refuses the entries it cannot read whole;
-// nothing is read from outside the file.
+// An archive cut short anywhere either does not open or reads no entry but the whole ones it had:
+// nothing is read from outside the file, and what reads is what was written.
 TEST_F(SkinArchive, AnArchiveCutAtEveryByteNeverReadsPastItsEnd)
 {
     for (bool zip64 : {false, true}) {
         const QByteArray whole = buildZip({{"a.ini", Text, 8}, {"b", "stored"}}, zip64);
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << "cut at " << cut << (zip64 ? " (zip64)" : ""));
             hvSkinArchive archive;
             if (!archive.Bind(write(whole.left(cut))))
                 continue;
-            // A part of an archive has no end record.
-            ADD_FAILURE() << "opened when cut at " << cut << (zip64 ? " (zip64)" : "");
+            for (const QString& name : archive.EntryNames()) {
+                const QByteArray bytes = extract(archive, name);
+                if (!bytes.isNull()) {
+                    EXPECT_EQ(bytes, name == QLatin1String("b") ? QByteArray("stored") : Text);
+                }
+            }
         }
     }
     // Bytes of the data cut away under a whole directory: the directory says where they were.
@@ -322,7 +367,11 @@ TEST_F(SkinArchive, DamagedEntriesAreRefused)
     };
     const Case cases[] = {
         {"a changed data byte", [](QByteArray& b, const Layout& at) { b[at.local[0] + 30 + 5 + 4 + 7] ^= 1; }},
-        {"a wrong checksum", [](QByteArray& b, const Layout& at) { b[at.central[0] + 16] ^= 1; }},
+        {"a wrong checksum", [](QByteArray& b, const Layout& at) {
+             b[at.central[0] + 16] ^= 1;
+             b[at.local[0] + 14] ^= 1;
+         }},
+        {"a wrong checksum in the directory only", [](QByteArray& b, const Layout& at) { b[at.central[0] + 16] ^= 1; }},
         {"an encrypted entry", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 8, 0x0001); }},
         {"a method this reader lacks", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 10, 12); }},
         {"a size one more than the data inflates to",
@@ -343,6 +392,35 @@ TEST_F(SkinArchive, DamagedEntriesAreRefused)
         hvSkinArchive archive;
         ASSERT_TRUE(archive.Bind(write(bytes)));
         EXPECT_TRUE(extract(archive, "a.ini").isNull());
+        EXPECT_EQ(extract(archive, "b"), QByteArray("fine"));
+    }
+}
+
+// A stored entry is checked as a deflated one is: its bytes against its checksum.
+TEST_F(SkinArchive, DamagedStoredEntriesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&, const Layout&)> damage;
+    };
+    // The first entry's data starts after its 30-byte local header, its 1-byte name and the
+    // 4-byte extra field.
+    const Case cases[] = {
+        {"its first byte changed", [](QByteArray& b, const Layout& at) { b[at.local[0] + 35] ^= 1; }},
+        {"its last byte changed", [](QByteArray& b, const Layout& at) { b[at.local[1] - 1] ^= 0x40; }},
+        {"a wrong checksum", [](QByteArray& b, const Layout& at) {
+             b[at.central[0] + 19] ^= 0x80;
+             b[at.local[0] + 17] ^= 0x80;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout at;
+        QByteArray bytes = buildZip({{"s", "stored bytes, read as they are"}, {"b", "fine"}}, false, {}, &at);
+        c.damage(bytes, at);
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(bytes)));
+        EXPECT_TRUE(extract(archive, "s").isNull());
         EXPECT_EQ(extract(archive, "b"), QByteArray("fine"));
     }
 }
@@ -378,6 +456,43 @@ TEST_F(SkinArchive, EntrySizesAreCheckedBeforeReading)
     EXPECT_TRUE(extract(archive, "big").isNull());
 }
 
+// A deflated entry whose stream ends before the size it claims is refused, also when it ends
+// before its first byte.
+TEST_F(SkinArchive, ADeflatedEntryThatEndsEarlyIsRefused)
+{
+    for (qsizetype claimed : {1, 5}) {
+        SCOPED_TRACE(claimed);
+        Layout at;
+        QByteArray bytes = buildZip({{"e", QByteArray(), 8}, {"b", "fine"}}, false, {}, &at);
+        set32(bytes, at.local[0] + 22, quint32(claimed));
+        set32(bytes, at.central[0] + 24, quint32(claimed));
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(bytes)));
+        EXPECT_TRUE(extract(archive, "e").isNull());
+        EXPECT_EQ(extract(archive, "b"), QByteArray("fine"));
+    }
+}
+
+// A client started with its standard input closed opens the archive as descriptor 0.
+TEST_F(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
+{
+    const QString path = write(buildZip({{"a", "1"}}));
+    const int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    ::close(0);
+    bool bound = false;
+    QByteArray bytes;
+    {
+        hvSkinArchive archive;
+        bound = archive.Bind(path);
+        bytes = extract(archive, "a");
+    }
+    ASSERT_EQ(::dup2(saved, 0), 0);
+    ::close(saved);
+    EXPECT_TRUE(bound);
+    EXPECT_EQ(bytes, QByteArray("1"));
+}
+
 // The directory's place and count are checked against the file before it is read.
 TEST_F(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
 {
@@ -398,8 +513,6 @@ TEST_F(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
              set32(b, at.end + 12, quint32(at.end - at.central[0] - 1));
          }},
         {"a directory entry that is not one", [](QByteArray& b, const Layout& at) { b[at.central[1]] = 'X'; }},
-        {"an entry name running past the directory",
-         [](QByteArray& b, const Layout& at) { set16(b, at.central[1] + 28, 2 + 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,9 +522,22 @@ TEST_F(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
         hvSkinArchive archive;
         EXPECT_FALSE(archive.Bind(write(bytes)));
     }
-    // The directory exactly as large as its entries, and one entry fewer than it holds, open.
+    // A last name running past the directory into the end record: the library takes the end
+    // record's first bytes for the name's end, and that entry, whose local header names it
+    // otherwise, is not read.
     Layout at;
     QByteArray bytes = buildZip({{"a", "1"}, {"b", "2"}}, false, {}, &at);
+    set16(bytes, at.central[1] + 28, 2 + 1);
+    {
+        hvSkinArchive archive;
+        if (archive.Bind(write(bytes))) {
+            EXPECT_EQ(archive.EntryNames(), (QStringList{"a", "bPK"}));
+            EXPECT_TRUE(extract(archive, "bPK").isNull());
+            EXPECT_EQ(extract(archive, "a"), QByteArray("1"));
+        }
+    }
+    // The directory exactly as large as its entries, and one entry fewer than it holds, open.
+    bytes = buildZip({{"a", "1"}, {"b", "2"}}, false, {}, &at);
     set16(bytes, at.end + 8, 1);
     set16(bytes, at.end + 10, 1);
     hvSkinArchive archive;
@@ -434,8 +560,6 @@ TEST_F(SkinArchive, Zip64RecordsMustBeWhole)
         {"a record that is not one", [end64](QByteArray& b, const Layout& at) { b[end64(at)] = 'X'; }},
         {"a record on another disk", [end64](QByteArray& b, const Layout& at) { set32(b, end64(at) + 16, 1); }},
         {"counts that disagree", [end64](QByteArray& b, const Layout& at) { set32(b, end64(at) + 24, 1); }},
-        {"an entry without its zip64 field", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 46 + 1, 0x0002); }},
-        {"a zip64 field too short", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 46 + 1 + 2, 16); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

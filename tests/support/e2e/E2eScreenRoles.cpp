@@ -143,7 +143,7 @@ void share(const sBox& box, const QString& partner, const std::function<void(con
     if (ScreenStreamSend.IsStreaming(partner))
         fail("the sharing ended");
     step("every held key is let go", [] { return !RemoteInputInjector().KeyIsDown(0x10, 0x2A); });
-    if (exitCode == 0 && r->HeldInput.isEmpty())
+    if (exitCode == 0 && r->HeldInput.empty())
         say(QStringLiteral("held keys released"));
     // The partner sees the end before this client leaves.
     QTest::qWait(1500);
@@ -187,6 +187,32 @@ sDifference difference(const QImage& view, const QImage& screen)
     return d;
 }
 
+// This display's whole screen as the user sees it: what stands in front of what.
+QImage ownScreen()
+{
+    ScreenGrabber grabber;
+    QImage screen;
+    grabber.Grab(screen);
+    return screen;
+}
+
+// A real click of this display's pointer in the middle of the widget: the click goes to whatever
+// stands in front there, as the user's would.
+void clickOnScreen(QWidget* widget)
+{
+    InputInjector pointer;
+    const QSize screen = pointer.ScreenSize();
+    if (!widget || screen.isEmpty())
+        return;
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    const auto units = [](int pixel, int size) { return int((qint64(pixel) * 65536 + size - 1) / size); };
+    pointer.MoveAbsolute(units(at.x(), screen.width()), units(at.y(), screen.height()));
+    QTest::qWait(150);
+    pointer.SetButton(InputInjector::Left, true);
+    QTest::qWait(50);
+    pointer.SetButton(InputInjector::Left, false);
+}
+
 // The sharer's screen, copied through a connection of its own to the sharer's display.
 QImage sharerScreen(const QString& display)
 {
@@ -210,6 +236,7 @@ void watch(const QString& sharerDisplay, const sBox& box, const QString& partner
     QObject::connect(&infoBox, &QTimer::timeout, [&] {
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (modal && ScreenStreamReceive.FindByName(partner) >= 0) {
+            save(modal->grab().toImage(), box.shots, QStringLiteral("control-information.png"), say);
             say(QStringLiteral("information box answered"));
             modal->accept();
         }
@@ -246,6 +273,31 @@ void watch(const QString& sharerDisplay, const sBox& box, const QString& partner
             .arg(d.worstBlock, 0, 'f', 1));
     save(r->Window->grab().toImage(), box.shots, QStringLiteral("viewer-window.png"), say);
 
+    // The toolbar stands in front of the picture and works while this user controls the
+    // partner's screen: what the pointer finds on each button is the button, and a real click
+    // on the settings button opens the settings instead of going to the partner.
+    r = record();
+    if (!r->ScreenImage->geometry().contains(r->Toolbar->geometry())) {
+        fail("the picture lies under the whole toolbar");
+        return;
+    }
+    for (hvSpeedButton* b : {r->SettingsButton.get(), r->WindowButton.get(), r->CloseButton.get()}) {
+        if (QApplication::widgetAt(b->Control->mapToGlobal(b->Control->rect().center())) != b->Control) {
+            fail("the toolbar's buttons stand in front of the picture");
+            return;
+        }
+    }
+    save(ownScreen(), box.shots, QStringLiteral("viewer-screen.png"), say);
+    clickOnScreen(r->SettingsButton->Control);
+    step("the toolbar's settings button opens the settings under control",
+         [&] { return record()->SettingsDialog->isVisible(); });
+    if (exitCode != 0)
+        return;
+    QTest::qWait(200);
+    save(ownScreen(), box.shots, QStringLiteral("viewer-settings.png"), say);
+    say(QStringLiteral("the toolbar works under control"));
+    record()->SettingsDialog->hide();
+
     r->Window->activateWindow();
     step("the viewer window is active", [&] { return record()->Window->isActiveWindow(); });
     if (exitCode != 0)
@@ -274,7 +326,11 @@ void watch(const QString& sharerDisplay, const sBox& box, const QString& partner
         return;
     say(QStringLiteral("sharing ended: %1").arg(record()->StatusPanel->text()));
     save(record()->Window->grab().toImage(), box.shots, QStringLiteral("viewer-ended.png"), say);
-    record()->Window->close();
+    // The user closes the window with the toolbar's close button.
+    clickOnScreen(record()->CloseButton->Control);
+    step("the toolbar's close button closes the viewer", [&] { return ScreenStreamReceive.FindByName(partner) < 0; });
+    if (exitCode == 0)
+        say(QStringLiteral("closed with the toolbar's close button"));
 }
 
 // ---- access by password, and the viewer's end ----

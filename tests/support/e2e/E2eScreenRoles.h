@@ -13,10 +13,13 @@
 //   watch <sharer's display> <x> <y> <w> <h> <text> <shots>
 //       asks to see the partner's screen from the user menu, accepts the information box about
 //       remote control, turns the quality to its best and compares the picture with the sharer's
-//       screen ("view differs by <mean> on average, <worst> in the worst block"), clicks the middle
-//       of the box at x, y, w, h of the sharer's screen and types the text, copies a text, waits
-//       for the partner's ("clipboard from the partner: <text>"), holds Shift and waits for the
-//       end ("sharing ended").
+//       screen ("view differs by <mean> on average, <worst> in the worst block"), checks that the
+//       toolbar stands in front of the picture and clicks its settings button with this display's
+//       pointer ("the toolbar works under control"), clicks the middle of the box at x, y, w, h
+//       of the sharer's screen and types the text, copies a text, waits for the partner's
+//       ("clipboard from the partner: <text>"), holds Shift, waits for the end ("sharing
+//       ended") and closes the viewer with the toolbar's close button ("closed with the
+//       toolbar's close button").
 //   share-password <password>
 //       lets in whoever knows the password, to watch only; waits until the partner watches
 //       ("the partner watches: control 0"), then until the partner's close removed the request
@@ -26,8 +29,9 @@
 //       asks to see the partner's screen, gives the wrong password ("wrong password refused"),
 //       then the right one, waits for the first picture ("watching: control <0|1>") and closes
 //       the viewer with its close button ("viewer closed").
-// Screenshots go into the <shots> folder: the viewer window, the request window and the sharer's
-// whole screen with the request's notifier.
+// Screenshots go into the <shots> folder: the viewer window, the viewer's whole screen (with the
+// settings open), the information box about control, the request window and the sharer's whole
+// screen with the request's notifier.
 #include <QString>
 #include <QStringList>
 

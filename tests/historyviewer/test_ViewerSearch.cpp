@@ -1,0 +1,157 @@
+// Judging from its bytes whether a record's drawing may hold a word: never "no" for a record whose
+// drawing does, and "no" for the records that plainly do not.
+#include "historyviewer/ViewerSearch.h"
+#include "historyviewer/TfLogViewerMain.h"
+#include "historyviewer/ViewerRenderer.h"
+#include "HistoryFixtures.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "richview/RichView.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fixture;
+
+namespace viewersearch {
+
+std::vector<sLogRecord> Samples(double t)
+{
+    std::vector<sLogRecord> out;
+    auto text = [&](const QString& name, const QString& body, quint8 flags) {
+        out.push_back(Text(t += 0.01, name, body, flags));
+    };
+    for (const quint8 flags : {0x09, 0x06, 0x05, 0x11, 0x19, 0x08, 0x01, 0x29, 0x00})
+        text(QString("user%1").arg(flags), "a Quasar [b]here[/b] and %NAME% there, see [url=http://quasar.example/]link[/url]", flags);
+    text("Ёлка", "ПРИВЕТ мир ß straße 😀 smile", 0x09);
+    text("ann (x)", "punctuation: in the name", 0x09);
+    sLogRecord noAddress = Text(t += 0.01, "bob", "no address", 0x09);
+    noAddress.ipv4 = QByteArray(4, '\0');
+    out.push_back(noAddress);
+    for (const quint8 kind : {LogKind::UserEntered, LogKind::UserLeft}) {
+        for (const quint8 flags : {0, 1})
+            out.push_back(Kind(t += 0.01, kind, "carol", flags));
+    }
+    sLogRecord state = Kind(t += 0.01, LogKind::UserState, "dave", 0);
+    out.push_back(state);
+    state.text = "away for lunch";
+    state.time = t += 0.01;
+    out.push_back(state);
+    sLogRecord picture = Kind(t += 0.01, LogKind::Image, "erin");
+    picture.pictureId = 5;
+    out.push_back(picture);
+    for (const quint8 flags : {0, 1}) {
+        sLogRecord p = Kind(t += 0.01, LogKind::Personal, "fred", flags);
+        p.text = "hello there\n\n> an older Quasar";
+        p.picturePosition = 2;
+        out.push_back(p);
+    }
+    return out;
+}
+
+}
+using namespace viewersearch;
+
+TEST(RecordTextMatching, NeverMissesARecordWhoseDrawingHoldsTheWord)
+{
+    QTemporaryDir dir;
+    const QString hist = dir.path() + "/hist/";
+    QDir().mkpath(hist);
+    TfLogViewerMain w({"-halvenor", "-ld", hist});
+    const auto lang = [&](const QString& s, int n) { return w.GetLangText(s, n); };
+    const double now = VclNow();
+    const std::vector<sLogRecord> records = Samples(now - 1);
+    const char* words[] = {"quasar", "Quasar", "QUASAR", "user9", "user9: ", "r9: ", "(10.0", "10.0.0.2", "N/A", "has joined",
+                           "joined the", "away", "state: away", "set the", "cannot be shown", "[", "] fred", ":", "12",
+                           "привет", "ПРИВЕТ", "ёлка", "STRASSE", "ß", "😀", "link", "here", "%NAME%", "x)", "there",
+                           "older Quasar", "> an", "no address", "hello"};
+    for (const bool showIP : {false, true}) {
+        for (const bool matchCase : {false, true}) {
+            for (const char* w8 : words) {
+                const QString word = QString::fromUtf8(w8);
+                const RecordTextMatch match(word, matchCase, showIP, lang, now - 2, now);
+                for (const sLogRecord& r : records) {
+                    // The record drawn alone, as the view draws it.
+                    RichView view;
+                    view.SetStyle(w.styleMain);
+                    ViewerRenderer draw(view);
+                    draw.LangText = lang;
+                    draw.ShowIP = showIP;
+                    const QString ip = showIP ? BinToIPv4(r.ipv4) : QString();
+                    const QString mw = "MainWindow";
+                    const bool alt = r.flags & 0x01;
+                    switch (r.kind) {
+                    case LogKind::UserEntered:
+                        draw.ShowMessageLine(r.name, ip, lang(mw, alt ? 24 : 23), 0x24, r.time);
+                        break;
+                    case LogKind::UserLeft:
+                        draw.ShowMessageLine(r.name, ip, lang(mw, alt ? 26 : 25), 0x24, r.time);
+                        break;
+                    case LogKind::UserState:
+                        draw.ShowMessageLine(r.name, ip, r.text.isEmpty() ? lang(mw, alt ? 32 : 31)
+                                                                           : ReplaceFirst(lang(mw, alt ? 34 : 33), "%STATE%", r.text),
+                                             0x08, r.time);
+                        break;
+                    case LogKind::Image:
+                        draw.ShowPictureMessage(r.name, ip, 0, r.pictureId, r.time);
+                        break;
+                    case LogKind::Personal:
+                        draw.ShowPersonalMessage(r.name, ip, r.pictureId, r.picturePosition, r.text, r.flags, r.time);
+                        break;
+                    default:
+                        draw.ShowMessageLine(r.name, ip, r.text, r.flags, r.time);
+                        break;
+                    }
+                    bool shown = false;
+                    for (int i = 0; i < view.ItemCount(); ++i)
+                        shown = shown || view.GetItemText(i).contains(word, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+                    const QByteArray bytes = EncodeLogRecord(r);
+                    const RecordTextMatch::Hit hit = match.Match(bytes.constData(), bytes.size());
+                    if (shown) {
+                        EXPECT_EQ(hit, RecordTextMatch::Hit::Here)
+                            << w8 << " case " << matchCase << " ip " << showIP << " kind " << int(r.kind) << " "
+                            << view.GetPlainText().toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RecordTextMatching, SaysNoWhereNothingDrawnCanHoldTheWordAndFindsDeletionTexts)
+{
+    QTemporaryDir dir;
+    const QString hist = dir.path() + "/hist/";
+    QDir().mkpath(hist);
+    TfLogViewerMain w({"-halvenor", "-ld", hist});
+    const auto lang = [&](const QString& s, int n) { return w.GetLangText(s, n); };
+    const double now = VclNow();
+    const RecordTextMatch quasar("quasar", false, false, lang, now - 2, now);
+    struct Case {
+        sLogRecord record;
+        RecordTextMatch::Hit hit;
+    } cases[] = {
+        {Text(now - 1, "ann", "nothing to see"), RecordTextMatch::Hit::No},
+        {Text(now - 1, "ann", "a QUASAR"), RecordTextMatch::Hit::Here},
+        {Text(now - 1, "quasarfan", "hello", 0x06), RecordTextMatch::Hit::No},   // the name is not drawn
+        {Text(now - 1, "quasarfan", "hello", 0x09), RecordTextMatch::Hit::Here},
+        {Kind(now - 1, LogKind::UserEntered, "bob"), RecordTextMatch::Hit::No},
+        {Kind(now - 1, LogKind::SessionMarker, ""), RecordTextMatch::Hit::No},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = EncodeLogRecord(c.record);
+        EXPECT_EQ(quasar.Match(bytes.constData(), bytes.size()), c.hit) << c.record.text.toStdString();
+    }
+    // A deletion: its reason and the language's text stand in place of the message.
+    sLogRecord deletion = Kind(now - 1, LogKind::Deleted, "");
+    deletion.text = "quasar spam";
+    const QByteArray withReason = EncodeLogRecord(deletion);
+    EXPECT_EQ(quasar.Match(withReason.constData(), withReason.size()), RecordTextMatch::Hit::Deleted);
+    const RecordTextMatch moderator("by a moderator", true, false, lang, now - 2, now);
+    deletion.text.clear();
+    const QByteArray plain = EncodeLogRecord(deletion);
+    EXPECT_EQ(moderator.Match(plain.constData(), plain.size()), RecordTextMatch::Hit::Deleted);
+    EXPECT_TRUE(moderator.HeaderMatches("by a moderator"));
+    EXPECT_TRUE(RecordTextMatch("* *", true, false, lang, now - 2, now).HeaderMatches("#main"));
+    EXPECT_FALSE(quasar.HeaderMatches("#main"));
+}
