@@ -49,7 +49,7 @@ protected:
             f.flags = parsed.flags;
             f.number = parsed.frameNumber;
             QImage image;
-            if (DecodeImageToBitmap(parsed.body, image, false)) {
+            if (DecodeImageToBitmap(parsed.body.toByteArray(), image, false)) {
                 f.size = image.size();
                 uint32_t counter = 0;
                 if (ReadTestCameraFrame(image, counter, f.camera))

@@ -41,7 +41,7 @@ protected:
         for (const QByteArray& d : RemoteDatagrams()) {
             const callmedia::Datagram parsed = callmedia::Parse(d);
             if (parsed.kind == callmedia::kKindVideo)
-                out << parsed.body;
+                out << parsed.body.toByteArray();
         }
         return out;
     }
