@@ -117,9 +117,10 @@ TEST(CallsBetweenClients, BensLevelBarFollowsAnnsVoiceAndBothCallWindowsCloseWit
     ASSERT_TRUE(e2emedia::EndedClean(run.ben)) << e2emedia::BothOutputs(run.ann, run.ben);
     EXPECT_TRUE(e2emedia::EndedClean(run.ann)) << e2emedia::BothOutputs(run.ann, run.ben);
     const QStringList bar = e2emedia::LineAfter(run.ben, QStringLiteral("level bar: highest ")).split(QLatin1Char(' '));
-    ASSERT_EQ(bar.size(), 5) << run.ben.output.toStdString();
+    // "<n> of 128, loudest played <n>"
+    ASSERT_EQ(bar.size(), 6) << run.ben.output.toStdString();
     const int highest = bar[0].toInt();
-    const int loudest = bar[4].toInt();
+    const int loudest = bar[5].toInt();
     // Her tone's high byte is 6000 / 256, about 23: the bar shows what was played, and what was
     // played keeps her level within a few decibels.
     EXPECT_NEAR(highest, loudest / 256.0, 2.0) << run.ben.output.toStdString();
