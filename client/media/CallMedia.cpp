@@ -165,12 +165,12 @@ RelayedMedia ParseRelayed(QByteArrayView payload)
     return r;
 }
 
-RelayedMedia ParseRelayed(QByteArray&& payload)
+RelayedMedia ParseRelayed(QByteArray payload)
 {
-    // Moving the bytes keeps them where they are: the views read above stay valid.
-    QByteArray held = std::move(payload);
-    RelayedMedia r = ParseRelayed(QByteArrayView(held));
-    r.held = std::move(held);
+    // The result shares the bytes (no copy of them) and moving keeps them where they are: the
+    // views read here stay valid as long as the result.
+    RelayedMedia r = ParseRelayed(QByteArrayView(payload));
+    r.held = std::move(payload);
     return r;
 }
 
@@ -214,11 +214,10 @@ Datagram Parse(QByteArrayView datagram)
     return d;
 }
 
-Datagram Parse(QByteArray&& datagram)
+Datagram Parse(QByteArray datagram)
 {
-    QByteArray held = std::move(datagram);
-    Datagram d = Parse(QByteArrayView(held));
-    d.held = std::move(held);
+    Datagram d = Parse(QByteArrayView(datagram));
+    d.held = std::move(datagram);
     return d;
 }
 

@@ -69,7 +69,7 @@ TEST(CallMedia, DatagramsAreReadInPlace)
     const Datagram v = Parse(dg);
     ASSERT_TRUE(v.valid);
     EXPECT_EQ(v.body.constData(), dg.constData() + kVideoHead) << "the body is not copied";
-    EXPECT_TRUE(v.held.isNull());
+    EXPECT_EQ(v.held.constData(), dg.constData()) << "the bytes are shared, not copied";
 
     const QByteArray payload = QByteArray::fromHex("0a" "02" "61006200" "04" "7f000001") + dg;
     const RelayedMedia r = ParseRelayed(payload);
@@ -79,8 +79,8 @@ TEST(CallMedia, DatagramsAreReadInPlace)
     EXPECT_EQ(inner.body.constData(), payload.constData() + 11 + kVideoHead);
     EXPECT_EQ(inner.body, "JPEG");
 
-    // Temporaries: the result keeps them, its views stay inside what it keeps.
-    const RelayedMedia kept = ParseRelayed(QByteArray(payload.constData(), payload.size()));
+    // Temporaries, also the constant ones an operator hands back: the result keeps them.
+    const RelayedMedia kept = ParseRelayed(QByteArray::fromHex("0a" "02" "61006200" "04" "7f000001") + dg);
     ASSERT_TRUE(kept.valid);
     EXPECT_EQ(kept.datagram.constData(), kept.held.constData() + 11);
     EXPECT_EQ(kept.datagram, dg);
