@@ -4,8 +4,10 @@
 // and the JPEG of that rectangle within the record's limit — and the full-frame encode set
 // beside TurboJPEG's own encode of the same pixels.
 //
-// Goals: at least 20 records a second on one core for the moving window, and a full-frame
-// encode within 1.5 times TurboJPEG's own.
+// Goals: at least 20 records a second on one core for the moving window, and a whole record after
+// a change of mode within 1.1 times TurboJPEG's own encode (BM_FullFrameRecordVersusTurboJpeg,
+// the two measured in turns). A session's first record (BM_FullFrameEncodeOurs, a new encoder
+// each time) also makes the reference's memory, which the records after it reuse.
 #include "bench/BenchMain.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/ScreenFrameEncoder.h"
@@ -18,7 +20,10 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,8 +166,8 @@ const QImage& fullFrame()
     return frame;
 }
 
-// A whole record's picture as the sending thread makes it when the mode changed: the JPEG of the
-// full frame within the record's limit, and the reference copy kept for the next comparison.
+// A session's first record, as a new sending thread makes it: the JPEG of the full frame within
+// the record's limit, and the reference kept for the next comparison, in memory of its own.
 void BM_FullFrameEncodeOurs(benchmark::State& state)
 {
     const QImage& frame = fullFrame();
@@ -198,5 +203,74 @@ void BM_FullFrameEncodeTurboJpeg(benchmark::State& state)
     state.counters["jpeg_bytes"] = double(size);
 }
 BENCHMARK(BM_FullFrameEncodeTurboJpeg)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(2.0));
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The whole record the sending thread makes when the viewer changes the mode (its encoder kept,
+// the stream's size unchanged), beside TurboJPEG's own encode of the same pixels at the same
+// quality with a compressor kept open, the two taking turns so that other work on the machine
+// weighs on both alike. The mode alternates between the two given (of one stream size), so every
+// record is a whole one; TurboJPEG takes the same two qualities in turn. "ms" and "turbojpeg_ms"
+// are the medians of each side's CPU time, "ratio" the median of the pairs' quotients (the aim is
+// at most 1.1).
+void BM_FullFrameRecordVersusTurboJpeg(benchmark::State& state)
+{
+    const QImage& frame = fullFrame();
+    const int modes[2] = {int(state.range(0)), int(state.range(1))};
+    ScreenFrameEncoder encoder;
+    QByteArray data;
+    int x = 0, y = 0;
+    // The session's first record, not measured: the reference's memory is made there.
+    encoder.Encode(frame, modes[1], data, x, y);
+    tjhandle handle = tjInitCompress();
+    std::vector<double> ours, theirs, ratios;
+    qint64 n = 0;
+    unsigned long size = 0;
+    for (auto _ : state) {
+        const int mode = modes[n++ % 2];
+        const double t0 = ThreadCpuSeconds();
+        encoder.Encode(frame, mode, data, x, y);
+        const double t1 = ThreadCpuSeconds();
+        unsigned char* jpeg = nullptr;
+        size = 0;
+        if (tjCompress2(handle, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(), TJPF_BGRX,
+                        &jpeg, &size, TJSAMP_420, screenwire::QualityForMode(mode), 0) != 0)
+            state.SkipWithError("encode failed");
+        tjFree(jpeg);
+        const double t2 = ThreadCpuSeconds();
+        if (data.isEmpty() || x != 0 || y != 0)
+            state.SkipWithError("the record was not whole");
+        ours.push_back(1000 * (t1 - t0));
+        theirs.push_back(1000 * (t2 - t1));
+        if (t2 > t1)
+            ratios.push_back((t1 - t0) / (t2 - t1));
+        benchmark::DoNotOptimize(data.data());
+    }
+    tjDestroy(handle);
+    state.counters["ms"] = Median(ours);
+    state.counters["turbojpeg_ms"] = Median(theirs);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["jpeg_bytes"] = double(data.size());
+    state.counters["turbojpeg_jpeg_bytes"] = double(size);
+}
+BENCHMARK(BM_FullFrameRecordVersusTurboJpeg)
+    ->Args({7, 8})
+    ->Args({10, 9})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(MeasuringMinTime(3.0));
 
 }  // namespace

@@ -2,11 +2,14 @@
 //
 // BM_FrameThreadsVersusTurboJpeg: 640 x 480 test-camera frames through the call's own path in one
 // client that calls itself over loopback: the local encoder thread, the sending, the socket, the
-// reassembly, the peer decoder and scaler threads, the picture. "frames_per_core_second" is how
-// many frames went all the way per second of the process's CPU time (the aim is at least 200);
-// "turbojpeg_frames_per_core_second" is TurboJPEG's own encode and decode of the same frames in
-// the same run, one after the other on one thread, and "ratio" their quotient (the aim is at most
-// 1.3).
+// reassembly, the peer decoder and scaler threads, the picture. TurboJPEG's own encode and decode
+// of the same frames (one after the other on one thread, handles kept open) runs beside it in
+// rounds that take turns, so a machine busy with other work weighs on both sides alike.
+// "ms_per_frame" and "turbojpeg_ms_per_frame" are the process's CPU time per frame, the medians of
+// the rounds; "ratio" is the median of the rounds' quotients (the aim is at most 1.3) and
+// "ratio_max" the highest one (the aim: none above 1.5); "frames_per_core_second" is the call's
+// median rate (the aim is at least 200). "page_faults_per_frame" counts the minor page faults of
+// the call's rounds per frame, beside TurboJPEG's own: fresh memory for every frame shows there.
 //
 // BM_GlassToGlass: at the default settings (320 x 240, quality 40, every camera frame) the test
 // camera's frames go out to the loopback peer and come back to the call's peer picture; the time
@@ -50,6 +53,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <sys/resource.h>
 #include <vector>
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
@@ -150,40 +155,92 @@ void pumpFor(int ms)
     loop.exec();
 }
 
-// TurboJPEG alone: compress a 32-bit frame at the call's quality and decompress it again.
-double TurboJpegFramesPerCpuSecond(const std::vector<QImage>& frames, int quality, int rounds)
+long MinorFaults()
 {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+long ContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// What one side of a round cost: process CPU seconds and minor page faults for its frames.
+struct RoundCost {
+    double cpu = 0;
+    long faults = 0;
+    long switches = 0;
+    int frames = 0;
+};
+
+// TurboJPEG alone: compress a 32-bit frame at the call's quality and decompress it again, with a
+// compressor and a decompressor kept open and one picture decoded into.
+struct TurboJpegSide {
     tjhandle compressor = tjInitCompress();
     tjhandle decompressor = tjInitDecompress();
-    std::vector<unsigned char> pixels(size_t(frames[0].width()) * frames[0].height() * 4);
-    const int format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
-    const double cpu0 = CpuSeconds();
-    int done = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const QImage& f : frames) {
+    std::vector<unsigned char> pixels;
+    ~TurboJpegSide()
+    {
+        tjDestroy(compressor);
+        tjDestroy(decompressor);
+    }
+    RoundCost Run(const std::vector<QImage>& frames, int quality, int count)
+    {
+        pixels.resize(size_t(frames[0].width()) * frames[0].height() * 4);
+        const int format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+        RoundCost cost;
+        const long faults0 = MinorFaults();
+        const double cpu0 = CpuSeconds();
+        for (int i = 0; i < count; ++i) {
+            const QImage& f = frames[size_t(i) % frames.size()];
             unsigned char* jpeg = nullptr;
             unsigned long size = 0;
             tjCompress2(compressor, f.constBits(), f.width(), int(f.bytesPerLine()), f.height(), format, &jpeg, &size,
                         TJSAMP_420, quality, 0);
             tjDecompress2(decompressor, jpeg, size, pixels.data(), f.width(), f.width() * 4, f.height(), format, 0);
             tjFree(jpeg);
-            ++done;
         }
-    const double cpu = CpuSeconds() - cpu0;
-    tjDestroy(compressor);
-    tjDestroy(decompressor);
-    return done / cpu;
-}
+        cost.cpu = CpuSeconds() - cpu0;
+        cost.faults = MinorFaults() - faults0;
+        cost.frames = count;
+        return cost;
+    }
+};
 
-void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
-{
-    const int count = 3000 / kBenchScale;
-    std::vector<QImage> frames;
-    for (int i = 0; i < 30; ++i)
-        frames.push_back(DrawTestCameraFrame({640, 480}, uint32_t(i), 0));
-    for (auto _ : state) {
-        const double turbo = TurboJpegFramesPerCpuSecond(frames, 40, std::max(1, count / 30));
-        EchoCall call;
+// Runs a function after each paint of a widget.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> after) : widget_(widget), after_(std::move(after))
+    {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Once the paint is over: the frame is on the screen then.
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, after_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> after_;
+};
+
+// The call's own path: a call window and a loopback peer, the frames handed to the encoder one at
+// a time, each going on once the last one was shown in the peer's picture.
+struct CallSide {
+    EchoCall call;
+    TVideoImage* shown = nullptr;
+    CallSide()
+    {
         fVideo->ShowCallWindow();
         // No camera: the benchmark hands the frames over itself, each as soon as the encoder is
         // free.
@@ -192,57 +249,114 @@ void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
         fVideo->LocalImage->resize(640, 480);
         fVideo->UpdateLocalFrameTarget();
         CallPeers[0].window->resize(640, 480 + fVideo->RemotePanelsHeight(0));
-        TVideoImage* shown = call.peerPicture();
+        shown = call.peerPicture();
+    }
+    // count frames all the way; lost ones (the socket dropped them) are given up after a second.
+    // The next frame is handed over when the peer's picture has painted the last one: nothing
+    // polls meanwhile, so the rounds count the path's own work and none of the benchmark's.
+    RoundCost Run(const std::vector<QImage>& frames, int count, int& lost)
+    {
         const int drawnBefore = shown->FramesDrawn;
-        // One frame on its way at a time: the next goes out once the last one was shown, so each
-        // frame is measured through the whole path and none is dropped on the way.
+        const int lostBefore = lost;
         int offered = 0;
-        int lost = 0;
-        int awaited = drawnBefore;
-        QElapsedTimer sinceOffer;
-        sinceOffer.start();
-        // Looked at every millisecond rather than on every pass of the event loop: a timer of no
-        // interval would keep the user-interface thread spinning while a frame is on its way and
-        // count that spinning as the path's CPU time.
-        QTimer feed;
-        feed.setTimerType(Qt::PreciseTimer);
-        feed.setInterval(1);
-        QObject::connect(&feed, &QTimer::timeout, [&] {
+        QEventLoop loop;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.setInterval(1000);
+        QTimer retry;
+        retry.setSingleShot(true);
+        retry.setInterval(1);
+        auto done = [&] { return shown->FramesDrawn - drawnBefore + (lost - lostBefore) >= count; };
+        auto offer = [&] {
+            if (done()) {
+                loop.quit();
+                return;
+            }
             if (offered >= count)
                 return;
-            // A frame lost on the way (the socket dropped it) is given up after a second.
-            if (shown->FramesDrawn < awaited) {
-                if (sinceOffer.elapsed() < 1000)
-                    return;
-                ++lost;
-                awaited = shown->FramesDrawn;
+            // The encoder may still be handing its last frame back: then a moment later.
+            if (!fVideo->HandLocalFrameOver(frames[size_t(offered) % frames.size()], false)) {
+                retry.start();
+                return;
             }
-            if (fVideo->HandLocalFrameOver(frames[size_t(offered % 30)], false)) {
-                ++offered;
-                awaited = shown->FramesDrawn + 1;
-                sinceOffer.start();
-            }
+            ++offered;
+            watchdog.start();
+        };
+        QObject::connect(&retry, &QTimer::timeout, offer);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            ++lost;
+            offer();
         });
+        PaintWatch painted(shown, offer);
+        RoundCost cost;
+        const long faults0 = MinorFaults();
+        const long switches0 = ContextSwitches();
         const double cpu0 = CpuSeconds();
+        QTimer::singleShot(0, offer);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cost.cpu = CpuSeconds() - cpu0;
+        cost.faults = MinorFaults() - faults0;
+        cost.switches = ContextSwitches() - switches0;
+        cost.frames = shown->FramesDrawn - drawnBefore;
+        return cost;
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
+{
+    // Rounds of both sides one after the other, so that a machine busy with other work weighs on
+    // both alike; the figures are the rounds' medians.
+    const int rounds = kBenchScale > 1 ? 2 : 10;
+    const int perRound = 600 / kBenchScale;
+    std::vector<QImage> frames;
+    for (int i = 0; i < 30; ++i)
+        frames.push_back(DrawTestCameraFrame({640, 480}, uint32_t(i), 0));
+    for (auto _ : state) {
+        TurboJpegSide turbo;
+        CallSide call;
+        // One round of each first, unmeasured: the pictures, buffers and handles kept for the
+        // call are made there.
+        int lost = 0;
+        turbo.Run(frames, 40, 60 / kBenchScale);
+        call.Run(frames, 60 / kBenchScale, lost);
+        lost = 0;
+        std::vector<double> ratios, ours, theirs, ourFaults, theirFaults, ourSwitches;
         QElapsedTimer wall;
         wall.start();
-        feed.start();
-        while (shown->FramesDrawn - drawnBefore + lost < count && wall.elapsed() < 120000) {
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
+        for (int r = 0; r < rounds; ++r) {
+            const RoundCost t = turbo.Run(frames, 40, perRound);
+            const RoundCost o = call.Run(frames, perRound, lost);
+            if (o.frames <= 0 || t.cpu <= 0)
+                continue;
+            const double oursPerFrame = o.cpu / o.frames;
+            const double theirsPerFrame = t.cpu / t.frames;
+            ours.push_back(1000 * oursPerFrame);
+            theirs.push_back(1000 * theirsPerFrame);
+            ratios.push_back(oursPerFrame / theirsPerFrame);
+            ourFaults.push_back(double(o.faults) / o.frames);
+            ourSwitches.push_back(double(o.switches) / o.frames);
+            theirFaults.push_back(double(t.faults) / t.frames);
         }
-        feed.stop();
-        const double cpu = CpuSeconds() - cpu0;
-        const int through = shown->FramesDrawn - drawnBefore;
         state.SetIterationTime(double(wall.elapsed()) / 1000.0);
-        const double rate = through / cpu;
-        state.counters["frames_offered"] = offered;
         state.counters["frames_lost"] = lost;
-        state.counters["frames_through"] = through;
-        state.counters["frames_per_core_second"] = rate;
-        state.counters["turbojpeg_frames_per_core_second"] = turbo;
-        state.counters["ratio"] = turbo / rate;
+        state.counters["ms_per_frame"] = Median(ours);
+        state.counters["turbojpeg_ms_per_frame"] = Median(theirs);
+        state.counters["frames_per_core_second"] = Median(ours) > 0 ? 1000.0 / Median(ours) : 0;
+        state.counters["ratio"] = Median(ratios);
+        state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        state.counters["page_faults_per_frame"] = Median(ourFaults);
+        state.counters["turbojpeg_page_faults_per_frame"] = Median(theirFaults);
+        state.counters["context_switches_per_frame"] = Median(ourSwitches);
     }
 }
 BENCHMARK(BM_FrameThreadsVersusTurboJpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,10 +10,11 @@ AudioCapture::AudioCapture(AudioBackend backend, QObject* parent) : QObject(pare
 
 AudioCapture::~AudioCapture() { Close(); }
 
-void AudioCapture::SetTestTone(double frequency, int amplitude)
+void AudioCapture::SetTestTone(double frequency, int amplitude, bool syllables)
 {
     testFrequency_ = frequency;
     testAmplitude_ = amplitude;
+    testSyllables_ = syllables;
 }
 
 bool AudioCapture::Open(const QByteArray& deviceId, int sampleRate, int bits, int bufferBytes)
@@ -94,9 +95,13 @@ void AudioCapture::generateTestSamples()
     const int bytesPerSample = bits_ / 8;
     QByteArray chunk(count * bytesPerSample, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(chunk.data());
+    const qint64 syllable = qint64(sampleRate_) * 400 / 1000;
+    const qint64 sounding = qint64(sampleRate_) * 250 / 1000;
     for (qint64 i = 0; i < count; ++i) {
-        const double t = static_cast<double>(testSamplesMade_ + i) / sampleRate_;
-        const int v = static_cast<int>(std::lround(testAmplitude_ * std::sin(2 * std::numbers::pi * testFrequency_ * t)));
+        const qint64 n = testSamplesMade_ + i;
+        const double t = static_cast<double>(n) / sampleRate_;
+        const bool pause = testSyllables_ && n % syllable >= sounding;
+        const int v = pause ? 0 : static_cast<int>(std::lround(testAmplitude_ * std::sin(2 * std::numbers::pi * testFrequency_ * t)));
         if (bits_ == 16) {
             const auto u = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767)));
             out[2 * i] = static_cast<unsigned char>(u & 0xFF);

@@ -31,8 +31,9 @@ public:
     AudioBackend Backend() const { return backend_; }
 
     // The tone the test backend records: frequency in Hz and amplitude in sample units (16-bit
-    // scale; 8-bit recording uses the high byte).
-    void SetTestTone(double frequency, int amplitude);
+    // scale; 8-bit recording uses the high byte). In syllables it sounds for 250 ms and pauses
+    // for 150 ms, as speech comes (a steady tone is noise to a denoiser).
+    void SetTestTone(double frequency, int amplitude, bool syllables = false);
 
 signals:
     void BufferFilled(const QByteArray& pcm);
@@ -53,4 +54,5 @@ private:
     qint64 testSamplesMade_ = 0;
     double testFrequency_ = 1000.0;
     int testAmplitude_ = 8000;
+    bool testSyllables_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/MultimediaModule.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <mutex>
@@ -67,6 +68,24 @@ multimedia::Module* loadModule(const QString& file, QString& error)
 }
 
 }  // namespace
+
+QString MultimediaCacheFile(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    // One file per processor kind, as the framework keeps them: a profile on a shared disk may
+    // serve machines of both kinds.
+    return base + QStringLiteral("media-plugins-") + QSysInfo::buildCpuArchitecture() + QStringLiteral(".bin");
+}
+
+void SetMultimediaCacheFolder(const QString& folder)
+{
+    static const char* const kRegistryVariable = "GST_REGISTRY_1_0";
+    if (folder.isEmpty() || qEnvironmentVariableIsSet(kRegistryVariable) || qEnvironmentVariableIsSet("GST_REGISTRY"))
+        return;
+    qputenv(kRegistryVariable, QFile::encodeName(MultimediaCacheFile(folder)));
+}
 
 multimedia::Module* SystemMultimedia()
 {

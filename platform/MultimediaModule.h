@@ -103,6 +103,14 @@ using hvMultimediaModuleEntry = multimedia::Module* (*)(int interfaceVersion);
 inline constexpr const char* kMultimediaModuleEntryName = "hvMultimediaModule";
 inline constexpr const char* kMultimediaModuleFileName = "libhv_multimedia.so";
 
+// The media framework behind the module keeps a cache (the list of its plug-ins) in the user's
+// cache folder, outside the program's profile. This puts it into folder instead (the file is the
+// framework's own); called once at the start, before any thread or the module exists. A cache
+// the user's environment places already stays where it is.
+void SetMultimediaCacheFolder(const QString& folder);
+// The file the media framework's cache goes to in that folder.
+QString MultimediaCacheFile(const QString& folder);
+
 // The module, loaded on the first call; null when it cannot be had. Thread-safe.
 multimedia::Module* SystemMultimedia();
 // The module when an earlier call loaded it, else null; never loads it (nothing of it can run yet).

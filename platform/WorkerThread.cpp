@@ -88,6 +88,13 @@ void WorkerThread::HandBack(std::function<void()> fn, HandBackMode mode)
     const uint64_t generation = current_ == this ? currentGeneration_ : state_->generation.load();
     std::weak_ptr<State> weak = state_;
     std::shared_ptr<Hold> hold = mode == HandBackMode::HoldUntilRun ? std::make_shared<Hold>(state_) : nullptr;
+    if (hold && current_ == this) {
+        // The job's result is its last word: from here the hold keeps the worker busy, not the
+        // rest of the job. Otherwise a worker that has not been given the processor again since
+        // would still count as running once its result was taken, and drop the next job.
+        std::lock_guard lock(state_->mutex);
+        running_ = false;
+    }
     QMetaObject::invokeMethod(
         receiver,
         [weak, generation, hold = std::move(hold), fn = std::move(fn)]() mutable {

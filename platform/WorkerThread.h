@@ -51,7 +51,8 @@ public:
     bool Stopping() const { return state_->stopping.load(std::memory_order_relaxed); }
 
     // Called from inside a job: runs fn on the user-interface thread later, unless Reset or Stop
-    // came first. Never blocks.
+    // came first. Never blocks. A job that hands back with HoldUntilRun is to do nothing more
+    // after it: from then on the hold alone keeps the worker busy.
     void HandBack(std::function<void()> fn, HandBackMode mode = HandBackMode::Release);
 
     // Jobs run since the thread started (for tests and statistics).

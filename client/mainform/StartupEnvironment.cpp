@@ -9,6 +9,7 @@
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/protocol/hvCryptClient.h"
+#include "platform/MultimediaModule.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -98,6 +99,8 @@ bool FoundationPart::PrepareSoundsAndFolders()
         dir.mkdir(DataFolder + QStringLiteral("PluginsData/"));
     ClientLogs.PrepareHistoryFolder(HistoryFolder);
     SetCacheFolder(DataFolder + QStringLiteral("Cache/"));
+    // The media framework's own cache goes with the profile too, not into the user's home.
+    SetMultimediaCacheFolder(DataFolder + QStringLiteral("Cache/Media/"));
     // A full cache makes room by dropping its least recently used file, never the emoticon pack in
     // use: that would cost the whole pack's download again at the next start.
     SetCacheProtectedPack([] { return Smilies.LoadedIdentifier; });

@@ -41,8 +41,16 @@ void hvAudioPreprocess::Configure(int sampleRate, int frameBytes)
     HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_DENOISE, &on);
     on = applied_[Agc] ? 1 : 0;
     HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_AGC, &on);
-    on = applied_[Vad] ? 1 : 0;
-    HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_VAD, &on);
+    if (on) {
+        // The gain control's own target turns a voice spoken at an ordinary level down by about
+        // 10 dB: the partner heard it faint and his level bar barely moved. This target keeps
+        // such a voice at about the level it was recorded at, and still raises a quiet one.
+        float level = kAgcLevel;
+        HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
+    }
+    // The preprocessor's voice detection only changes what a run returns, which nothing here
+    // reads: its switch is kept and compared, but not handed to the library, whose setter prints
+    // a warning about the detector on the standard error every time it is called.
     on = applied_[Dereverb] ? 1 : 0;
     HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_DEREVERB, &on);
 }

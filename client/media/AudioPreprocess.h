@@ -31,6 +31,9 @@ public:
     // Wanted switches; a change takes effect at the next buffer.
     Switches Wanted{true, true, true, true, true};
 
+    // The loudness the automatic gain control aims at (the preprocessor's own measure).
+    static constexpr float kAgcLevel = 24000.0f;
+
     bool HasState() const { return preprocess_ != nullptr; }
     // The switches and frame length the present state was built with.
     const Switches& Applied() const { return applied_; }

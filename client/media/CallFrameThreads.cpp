@@ -1,15 +1,22 @@
 #include "client/media/CallFrameThreads.h"
 
 #include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
 #include "client/media/TfVideoCallsFullScreen.h"
 #include "client/media/VideoImage.h"
+#include "platform/SystemLibraries.h"
 #include "platform/TickCount.h"
 
 #include <QLabel>
 #include <QPainter>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <turbojpeg.h>
 
 int64_t CallScaleThreshold = kDefaultCallScaleThreshold;
 int64_t ConferenceScaleThreshold = kDefaultConferenceScaleThreshold;
@@ -47,6 +54,11 @@ bool CallFrameNeedsScaling(QSize source, QSize target)
     return smallerBoth || largerEither;
 }
 
+bool CallFrameNeedsWork(QSize source, QSize target)
+{
+    return target.width() > 0 && target.height() > 0 && CallFrameNeedsScaling(source, target);
+}
+
 int CallFrameScaleQuality(QSize source, QSize target, bool desktop, int64_t threshold)
 {
     if (desktop)
@@ -71,21 +83,166 @@ void ScaleCallFrame(const QImage& source, QImage& result, QSize target, bool des
 
 bool DecodeCallFrame(const QByteArray& jpeg, QSize showSize, QImage& image, QSize& frameSize)
 {
-    if (jpeg.isEmpty() || jpeg.size() > kMaxCallFrameBytes)
+    CallFrameDecoder decoder;
+    return decoder.Decode(jpeg, showSize, image, frameSize);
+}
+
+// ---- Pictures and codecs kept for a call -----------------------------------------------------------
+
+QImage CallPicturePool::Take(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    const QSize size(width, height);
+    int spare = -1;
+    for (int i = 0; i < kPictures; ++i) {
+        QImage& p = pictures_[size_t(i)];
+        if (p.isNull()) {
+            if (spare < 0)
+                spare = i;
+            continue;
+        }
+        // Held only here: whoever had it is done with it. The fence orders that thread's last
+        // reading of the pixels before the writing that follows.
+        if (!p.isDetached())
+            continue;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (p.size() == size)
+            return p;
+        if (spare < 0 || !pictures_[size_t(spare)].isNull())
+            spare = i;
+    }
+    QImage made(width, height, QImage::Format_RGB32);
+    // All held elsewhere (a slow painter): this frame has a picture of its own.
+    if (spare >= 0 && !made.isNull())
+        pictures_[size_t(spare)] = made;
+    return made;
+}
+
+int CallPicturePool::Kept() const
+{
+    int n = 0;
+    for (const QImage& p : pictures_)
+        n += p.isNull() ? 0 : 1;
+    return n;
+}
+
+CallFrameDecoder::~CallFrameDecoder()
+{
+    dropHandle();
+}
+
+void CallFrameDecoder::dropHandle()
+{
+    if (handle_)
+        HV_LAZY(TurboJpegLibrary, tjDestroy)(static_cast<tjhandle>(handle_));
+    handle_ = nullptr;
+}
+
+bool CallFrameDecoder::Decode(const QByteArray& jpeg, QSize showSize, QImage& image, QSize& frameSize)
+{
+    if (jpeg.isEmpty() || jpeg.size() > kMaxCallFrameBytes || !PictureDataComplete(jpeg))
         return false;
-    const QSize header = JpegHeaderSize(jpeg);
-    if (!header.isValid() || header.width() <= 0 || header.height() <= 0 || header.width() > kMaxCallFrameSide ||
-        header.height() > kMaxCallFrameSide || qint64(header.width()) * header.height() > kMaxCallFramePixels)
+    if (!handle_ && !(handle_ = HV_LAZY(TurboJpegLibrary, tjInitDecompress)()))
+        return false;
+    const auto handle = static_cast<tjhandle>(handle_);
+    auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (HV_LAZY(TurboJpegLibrary, tjDecompressHeader3)(handle, data, size, &width, &height, &subsampling, &colourspace) != 0) {
+        // A decompressor that has read a broken header is not trusted with the next frame.
+        dropHandle();
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxCallFrameSide || height > kMaxCallFrameSide ||
+        qint64(width) * height > kMaxCallFramePixels)
         return false;
     // A picture shown smaller than the frame is decoded at the decoder's nearest reduction above
     // that size; one shown larger (or not yet at all) whole.
-    const int minWidth = showSize.width() > 0 ? qMin(showSize.width(), header.width()) : header.width();
-    const int minHeight = showSize.height() > 0 ? qMin(showSize.height(), header.height()) : header.height();
-    QImage decoded;
-    if (!DecodeJpegScaled(jpeg, minWidth, minHeight, decoded))
+    const int minWidth = showSize.width() > 0 ? qMin(showSize.width(), width) : width;
+    const int minHeight = showSize.height() > 0 ? qMin(showSize.height(), height) : height;
+    int count = 0;
+    const tjscalingfactor* factors = HV_LAZY(TurboJpegLibrary, tjGetScalingFactors)(&count);
+    int bestWidth = width, bestHeight = height;
+    for (int i = 0; factors && i < count; ++i) {
+        const int w = TJSCALED(width, factors[i]);
+        const int h = TJSCALED(height, factors[i]);
+        if (w >= minWidth && h >= minHeight && qint64(w) * h < qint64(bestWidth) * bestHeight) {
+            bestWidth = w;
+            bestHeight = h;
+        }
+    }
+    QImage out = pictures_.Take(bestWidth, bestHeight);
+    if (out.isNull())
         return false;
-    image = decoded;
-    frameSize = header;
+    // Written in place: the pool's reference must not make the write copy the picture first.
+    auto* pixels = const_cast<uchar*>(out.constBits());
+    const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    // Any warning (cut-off data, corrupt entropy data) refuses the frame; a progressive one with
+    // an absurd number of scans too.
+    if (HV_LAZY(TurboJpegLibrary, tjDecompress2)(handle, data, size, pixels, bestWidth, int(out.bytesPerLine()), bestHeight,
+                                                 pixelFormat, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+        dropHandle();
+        return false;
+    }
+    image = std::move(out);
+    frameSize = QSize(width, height);
+    return true;
+}
+
+CallFrameEncoder::~CallFrameEncoder()
+{
+    if (handle_)
+        HV_LAZY(TurboJpegLibrary, tjDestroy)(static_cast<tjhandle>(handle_));
+    if (buffer_)
+        HV_LAZY(TurboJpegLibrary, tjFree)(buffer_);
+}
+
+bool CallFrameEncoder::Encode(const QImage& frame, int quality, QByteArray& jpeg)
+{
+    if (frame.isNull() || frame.width() <= 0 || frame.height() <= 0)
+        return false;
+    if (!handle_ && !(handle_ = HV_LAZY(TurboJpegLibrary, tjInitCompress)()))
+        return false;
+    const QImage source = (frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32)
+        ? frame
+        : frame.convertToFormat(QImage::Format_RGB32);
+    // The output buffer holds the largest JPEG a frame of this size can make, so the compressor
+    // never has to grow it; it is made again only for larger frames.
+    const unsigned long needed = HV_LAZY(TurboJpegLibrary, tjBufSize)(source.width(), source.height(), TJSAMP_420);
+    if (needed == static_cast<unsigned long>(-1))
+        return false;
+    if (capacity_ < needed) {
+        if (buffer_)
+            HV_LAZY(TurboJpegLibrary, tjFree)(buffer_);
+        capacity_ = 0;
+        buffer_ = HV_LAZY(TurboJpegLibrary, tjAlloc)(int(qMin<unsigned long>(needed, INT_MAX)));
+        if (!buffer_)
+            return false;
+        capacity_ = needed;
+    }
+    unsigned char* out = buffer_;
+    unsigned long size = capacity_;
+    const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    if (HV_LAZY(TurboJpegLibrary, tjCompress2)(static_cast<tjhandle>(handle_), source.constBits(), source.width(),
+                                               int(source.bytesPerLine()), source.height(), pixelFormat, &out, &size,
+                                               TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_NOREALLOC) != 0 ||
+        out != buffer_ || size > capacity_)
+        return false;
+    // Into a byte array nobody holds any more (the last JPEG sent is still held by the sender).
+    for (QByteArray& kept : outputs_) {
+        if (!kept.isNull() && !kept.isDetached())
+            continue;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // Room for the next frames' JPEGs, which differ a little in size from this one's.
+        if (kept.capacity() < qsizetype(size))
+            kept.reserve(qsizetype(size) + qsizetype(size) / 2);
+        kept.resize(qsizetype(size));
+        std::memcpy(kept.data(), out, size);
+        jpeg = kept;
+        return true;
+    }
+    jpeg = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
     return true;
 }
 
@@ -107,17 +264,18 @@ bool cLocalFrameProcessThread::Encode(const QImage& frame, bool desktop)
     if (frame.isNull())
         return false;
     const int q = quality.load();
-    return worker_.Offer([this, frame, desktop, q] {
+    return worker_.Offer([this, frame = QImage(frame), desktop, q]() mutable {
         if (q > 0) {
             QByteArray jpeg;
-            if (EncodeHBitmapToJpeg(frame, jpeg, q))
-                lastJpeg_ = jpeg;
+            if (encoder_.Encode(frame, q, jpeg))
+                lastJpeg_ = std::move(jpeg);
         }
+        const QSize size = frame.size();
+        // The frame is done with here: the camera's or the desktop's pixels go back at once.
+        frame = QImage();
         if (worker_.Stopping())
             return;
-        const QByteArray jpeg = lastJpeg_;
-        const QSize size = frame.size();
-        worker_.HandBack([this, jpeg, size, desktop] { SendFrame(jpeg, size, desktop); },
+        worker_.HandBack([this, jpeg = lastJpeg_, size, desktop] { SendFrame(jpeg, size, desktop); },
                          WorkerThread::HandBackMode::HoldUntilRun);
     });
 }
@@ -172,6 +330,18 @@ bool cLocalFrameScaleThread::Scale(const QImage& frame, bool desktop)
         return false;
     const QSize target = Target();
     const int64_t limit = threshold.load();
+    if (worker_.Busy())
+        return false;
+    // A frame shown as it is (or not at all) needs no work of this thread: it goes to the
+    // user-interface thread at once, and the thread counts as busy until it was shown there.
+    if (!CallFrameNeedsWork(frame.size(), target)) {
+        QImage result;
+        ScaleCallFrame(frame, result, target, desktop, limit);
+        worker_.HandBack([this, result = std::move(result), target, source = frame.size(), desktop] {
+            ShowScaled(result, target, source, desktop);
+        }, WorkerThread::HandBackMode::HoldUntilRun);
+        return true;
+    }
     return worker_.Offer([this, frame, desktop, target, limit] {
         QImage result;
         ScaleCallFrame(frame, result, target, desktop, limit);
@@ -222,13 +392,15 @@ cRemoteFrameProcessThread::~cRemoteFrameProcessThread()
 
 bool cRemoteFrameProcessThread::Decode(const QByteArray& jpeg, bool desktop, QSize showSize)
 {
-    return worker_.Offer([this, jpeg, desktop, showSize] {
+    return worker_.Offer([this, jpeg = QByteArray(jpeg), desktop, showSize]() mutable {
         QImage decoded;
         QSize frameSize;
         // A frame that cannot be decoded is not shown; the picture keeps the last one.
-        if (!DecodeCallFrame(jpeg, showSize, decoded, frameSize) || worker_.Stopping())
+        const bool ok = decoder_.Decode(jpeg, showSize, decoded, frameSize);
+        jpeg = QByteArray();
+        if (!ok || worker_.Stopping())
             return;
-        worker_.HandBack([this, decoded, frameSize, desktop] { ShowFrame(decoded, frameSize, desktop); },
+        worker_.HandBack([this, decoded = std::move(decoded), frameSize, desktop] { ShowFrame(decoded, frameSize, desktop); },
                          WorkerThread::HandBackMode::HoldUntilRun);
     });
 }
@@ -264,6 +436,14 @@ void cRemoteFrameScaleThread::Queue(const QImage& frame, QSize target, bool desk
     if (frame.isNull())
         return;
     const int64_t limit = threshold.load();
+    // Shown as it is, with nothing before it in work: to the picture at once.
+    if (!worker_.Busy() && !CallFrameNeedsWork(frame.size(), target)) {
+        QImage result;
+        ScaleCallFrame(frame, result, target, desktop, limit);
+        worker_.HandBack([this, result = std::move(result), target] { ShowScaled(result, target); },
+                         WorkerThread::HandBackMode::HoldUntilRun);
+        return;
+    }
     worker_.Offer([this, frame, target, desktop, limit] {
         QImage result;
         ScaleCallFrame(frame, result, target, desktop, limit);

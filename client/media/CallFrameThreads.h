@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -37,6 +38,9 @@ sScaleThresholds ScaleThresholdsFor(const QString& processorName, int processors
 // scaled smoothly, so text stays readable; camera frames smoothly only while the four sides add
 // up to no more than the threshold.
 bool CallFrameNeedsScaling(QSize source, QSize target);
+// Whether a scaler has work with the frame: a target to show it at, and scaling to do. A frame
+// without either goes to its picture without a round through the scaler's thread.
+bool CallFrameNeedsWork(QSize source, QSize target);
 // 1 smooth, 0 fast.
 int CallFrameScaleQuality(QSize source, QSize target, bool desktop, int64_t threshold);
 // The rule applied: result is the copy or the scaled picture; left empty for an empty target.
@@ -51,6 +55,59 @@ inline constexpr qint64 kMaxCallFramePixels = qint64(4096) * 2304;
 // covers showSize (the whole frame when showSize is empty); frameSize gets the frame's own size.
 // False for anything over the bounds or no complete JPEG.
 bool DecodeCallFrame(const QByteArray& jpeg, QSize showSize, QImage& image, QSize& frameSize);
+
+// A few pictures of one size that a worker decodes or scales into again and again. A picture it
+// handed out is taken again once nobody else holds it any more (the peer's picture shows the last
+// frame, the scaler may still hold the one before), so frames of one size take no new memory:
+// fresh pages for every frame cost more than the decoding itself on a virtual machine.
+class CallPicturePool {
+public:
+    static constexpr int kPictures = 4;
+    // A 32-bit picture of that size that only the caller holds (its old pixels are left in it);
+    // the pool keeps it for later frames once the caller lets it go.
+    QImage Take(int width, int height);
+    // Pictures the pool keeps now.
+    int Kept() const;
+
+private:
+    std::array<QImage, kPictures> pictures_;
+};
+
+// The decoder of one peer's frames, kept for the call: one decompressor and the pictures it
+// decodes into.
+class CallFrameDecoder {
+public:
+    CallFrameDecoder() = default;
+    ~CallFrameDecoder();
+    CallFrameDecoder(const CallFrameDecoder&) = delete;
+    CallFrameDecoder& operator=(const CallFrameDecoder&) = delete;
+    // As DecodeCallFrame; the picture is the decoder's own until the caller lets it go.
+    bool Decode(const QByteArray& jpeg, QSize showSize, QImage& image, QSize& frameSize);
+    const CallPicturePool& Pictures() const { return pictures_; }
+
+private:
+    void dropHandle();
+    void* handle_ = nullptr;
+    CallPicturePool pictures_;
+};
+
+// The encoder of the local frames, kept while the call window is shown: one compressor, its
+// output buffer and the byte arrays the JPEGs go out in, each used again once it was sent.
+class CallFrameEncoder {
+public:
+    CallFrameEncoder() = default;
+    ~CallFrameEncoder();
+    CallFrameEncoder(const CallFrameEncoder&) = delete;
+    CallFrameEncoder& operator=(const CallFrameEncoder&) = delete;
+    // JPEG (4:2:0) of a 32-bit frame at a quality of 1 to 100; false (jpeg untouched) on failure.
+    bool Encode(const QImage& frame, int quality, QByteArray& jpeg);
+
+private:
+    void* handle_ = nullptr;
+    unsigned char* buffer_ = nullptr;
+    unsigned long capacity_ = 0;
+    std::array<QByteArray, 3> outputs_;
+};
 
 // Encodes each local frame (camera or desktop); its result sends the frame to the peers.
 class cLocalFrameProcessThread {
@@ -82,7 +139,9 @@ public:
 
 private:
     WorkerThread worker_;
-    // The worker's own: a frame that fails to encode sends the previous one again.
+    // The worker's own: the encoder kept while the window is shown, and the last JPEG made (a
+    // frame that fails to encode sends it again).
+    CallFrameEncoder encoder_;
     QByteArray lastJpeg_;
 };
 
@@ -132,6 +191,8 @@ public:
 
 private:
     WorkerThread worker_;
+    // The worker's own, kept for the call.
+    CallFrameDecoder decoder_;
 };
 
 // Scales the decoded frames of one call peer; keeps the newest frame waiting while it works.

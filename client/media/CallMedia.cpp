@@ -17,7 +17,7 @@ void putI32(QByteArray& out, int32_t v)
 // reads as 0 and takes nothing, so a cut-off datagram never yields part of a value.
 class Reader {
 public:
-    explicit Reader(const QByteArray& d) : d_(d) {}
+    explicit Reader(QByteArrayView d) : d_(d) {}
     uint8_t byte()
     {
         return at_ < d_.size() ? static_cast<uint8_t>(d_[at_++]) : 0;
@@ -32,18 +32,18 @@ public:
         at_ += 4;
         return static_cast<int32_t>(v);
     }
-    bool take(qsizetype n, QByteArray& out)
+    bool take(qsizetype n, QByteArrayView& out)
     {
         if (n < 0 || at_ > d_.size() || d_.size() - at_ < n)
             return false;
-        out = d_.mid(at_, n);
+        out = d_.sliced(at_, n);
         at_ += n;
         return true;
     }
-    QByteArray rest() const { return at_ < d_.size() ? d_.mid(at_) : QByteArray(); }
+    QByteArrayView rest() const { return at_ < d_.size() ? d_.sliced(at_) : QByteArrayView(); }
 
 private:
-    const QByteArray& d_;
+    QByteArrayView d_;
     qsizetype at_ = 0;
 };
 
@@ -74,7 +74,10 @@ int VoiceBufferBytes(int delayMs, int sampleRate, int bits, int frameBytes)
 
 QByteArray BuildVideo(const QByteArray& key, uint8_t flags, int32_t frameNumber, int32_t offset, const QByteArray& jpeg)
 {
-    QByteArray out = header(key, kKindVideo);
+    QByteArray out;
+    // A frame's datagram is made in one piece of memory, not grown for every field.
+    out.reserve(15 + jpeg.size());
+    out += header(key, kKindVideo);
     out.append(static_cast<char>(flags));
     putI32(out, frameNumber);
     putI32(out, offset);
@@ -139,28 +142,39 @@ QByteArray BuildRelayRequest(const QList<RelayPeer>& peers, const QByteArray& da
     return out;
 }
 
-RelayedMedia ParseRelayed(const QByteArray& payload)
+RelayedMedia ParseRelayed(QByteArrayView payload)
 {
     RelayedMedia r;
     Reader in(payload);
     if (in.byte() != kRelaySubKind)
         return r;
     const int units = in.byte();
-    QByteArray name;
+    QByteArrayView name;
     if (!in.take(static_cast<qsizetype>(units) * 2, name))
         return r;
     r.sender.resize(units);
     for (int i = 0; i < units; ++i)
         r.sender[i] = QChar(static_cast<char16_t>(static_cast<uint8_t>(name[2 * i]) | (static_cast<uint8_t>(name[2 * i + 1]) << 8)));
     const int ipLength = in.byte();
-    if (ipLength != 4 || !in.take(4, r.senderIp))
+    QByteArrayView ip;
+    if (ipLength != 4 || !in.take(4, ip))
         return r;
+    r.senderIp = ip.toByteArray();
     r.datagram = in.rest();
     r.valid = true;
     return r;
 }
 
-Datagram Parse(const QByteArray& datagram)
+RelayedMedia ParseRelayed(QByteArray payload)
+{
+    // The result shares the bytes (no copy of them) and moving keeps them where they are: the
+    // views read here stay valid as long as the result.
+    RelayedMedia r = ParseRelayed(QByteArrayView(payload));
+    r.held = std::move(payload);
+    return r;
+}
+
+Datagram Parse(QByteArrayView datagram)
 {
     Datagram d;
     Reader in(datagram);
@@ -197,6 +211,13 @@ Datagram Parse(const QByteArray& datagram)
     default:
         break;
     }
+    return d;
+}
+
+Datagram Parse(QByteArray datagram)
+{
+    Datagram d = Parse(QByteArrayView(datagram));
+    d.held = std::move(datagram);
     return d;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -48,13 +49,17 @@ QByteArray BuildRelayRequest(const QList<RelayPeer>& peers, const QByteArray& da
 
 // A relayed datagram from the server (command 74 after its command byte):
 // [10][W8 sender's name][A8 sender's IPv4, 4 bytes][datagram].
+// The datagram is read where it lies. Given a view, the result views the caller's bytes, which
+// must outlive it; given a byte array, the result shares it (held) and so keeps its views valid.
 struct RelayedMedia {
     bool valid = false;
     QString sender;
     QByteArray senderIp;
-    QByteArray datagram;
+    QByteArrayView datagram;
+    QByteArray held;
 };
-RelayedMedia ParseRelayed(const QByteArray& payload);
+RelayedMedia ParseRelayed(QByteArrayView payload);
+RelayedMedia ParseRelayed(QByteArray payload);
 
 // One received datagram read as the receiver checks it. Fields missing at the end of a short
 // datagram read as 0. Voice whose rate (1..44800), bits (8..24) or duration (1..500 ms) or PCM
@@ -72,8 +77,12 @@ struct Datagram {
     int32_t pcmBytes = 0;    // Speex voice: what the frames decode to
     int32_t frameSize = 0;   // Speex voice (not checked here; the decoder checks it)
     int payloadBytes = 0;    // bytes after the kind byte
-    QByteArray body;         // JPEG bytes, PCM or the Speex frame sequence
+    QByteArrayView body;     // JPEG bytes, PCM or the Speex frame sequence, where they lie
+    QByteArray held;         // the datagram, when it was given as a byte array
 };
-Datagram Parse(const QByteArray& datagram);
+// Reads the datagram in place: body views its bytes. A view's bytes must outlive the result; a
+// byte array is shared with the result (held), never copied.
+Datagram Parse(QByteArrayView datagram);
+Datagram Parse(QByteArray datagram);
 
 }  // namespace callmedia

@@ -33,6 +33,8 @@ struct sVoiceVideoRemoteUsers {
     int32_t audioBytesReceived = 0;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
+    // Width over height of the peer's frames as the picture last took it; 0 before the first.
+    double frameAspect = 0;
     bool noSignalShown = true;
     uint32_t lastFrameTick = 0;
     uint32_t lastAudioTick = 0;

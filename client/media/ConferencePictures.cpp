@@ -87,8 +87,13 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
     // A picture from another computer is at most a large desktop; a header that names more is
     // refused before any pixel memory is taken. A picture the busy decoders cannot take leaves
     // flight at once, so the sender's next one is decoded.
-    if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, byteValue, extra, key, jpeg,
-                                         confwire::kMaxPictureSide, confwire::kMaxPictureSide))
+    const auto shown = [key, byteValue, extra](const QImage& picture) {
+        // The main window may be gone by the time a picture comes back (at exit).
+        if (MainFormWindow())
+            ::mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
+    };
+    if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, jpeg, confwire::kMaxPictureSide,
+                                         confwire::kMaxPictureSide, shown))
         takeMarker(key);
 }
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)

@@ -6,6 +6,7 @@
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/media/CallMedia.h"
 #include "client/media/TfVideo.h"
 #include "client/media/TfVideoFormat.h"
 #include "client/media/hvWaveIn.h"
@@ -40,8 +41,9 @@ bool MediaPart::ProcessCallDatagram(const QByteArray& address4, const QByteArray
     if (!video)
         return false;
     const int slot = video->FindCallPeerByKey(address4, key);
+    // The reader holds the datagram from its first byte: it is read there, head and all.
     if (slot >= 0)
-        video->ProcessCallMedia(data, slot);
+        video->ProcessCallMedia(data.View(), slot);
     return true;
 }
 
@@ -84,6 +86,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
 {
     if (data.Remaining() < 2)
         return;
+    const int start = data.Position();
     const int sub = data.ReadByte();
     const QString name = data.ReadStringW8();
     const hvChatUsers::sUsers* user = ChatUsers.At(ChatUsers.FindByName(name));
@@ -118,11 +121,13 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
         video->HandleCallEnded(name);
         break;
     case 10: {
-        const QByteArray ip = data.ReadStringA8();
-        const QByteArray head = data.ReadBytes(5);
-        const int slot = video->FindCallPeerByKey(ip, head);
+        // Relayed media: read in the command's own bytes, from the sub kind on.
+        const callmedia::RelayedMedia relayed = callmedia::ParseRelayed(data.View().sliced(start));
+        if (!relayed.valid)
+            break;
+        const int slot = video->FindCallPeerByKey(relayed.senderIp, relayed.datagram.first(std::min<qsizetype>(5, relayed.datagram.size())));
         if (slot >= 0)
-            video->ProcessCallMedia(data, slot, true);
+            video->ProcessCallMedia(relayed.datagram, slot, true);
         break;
     }
     default:

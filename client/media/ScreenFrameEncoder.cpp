@@ -67,7 +67,7 @@ void ScreenFrameEncoder::Encode(const QImage& capture, int mode, QByteArray& dat
     const int quality = screenwire::QualityForMode(mode);
     if (reference.size() != capture.size() || previousMode != mode) {
         data = EncodeWithinLimit(capture, capture.rect(), quality);
-        reference = capture.copy();
+        keepWhole(capture);
     } else {
         const QRect changed = ChangedRect(reference, capture);
         if (!changed.isEmpty()) {
@@ -82,6 +82,25 @@ void ScreenFrameEncoder::Encode(const QImage& capture, int mode, QByteArray& dat
         }
     }
     previousMode = mode;
+}
+
+void ScreenFrameEncoder::keepWhole(const QImage& capture)
+{
+    // A record after a change of mode keeps the screen's size: the reference's memory takes the
+    // new pixels instead of 8 MB of fresh pages (which cost more than the copy) for every change.
+    const bool reusable = reference.size() == capture.size() && reference.format() == capture.format() &&
+                          reference.depth() == 32 && reference.isDetached();
+    if (!reusable) {
+        reference = capture.copy();
+        return;
+    }
+    const size_t rowBytes = size_t(capture.width()) * 4;
+    if (reference.bytesPerLine() == capture.bytesPerLine()) {
+        std::memcpy(reference.bits(), capture.constBits(), size_t(capture.sizeInBytes()));
+        return;
+    }
+    for (int row = 0; row < capture.height(); ++row)
+        std::memcpy(reference.scanLine(row), capture.constScanLine(row), rowBytes);
 }
 
 void CaptureScreenForMode(ScreenGrabber& grabber, QImage& screen, int mode, bool controlOn, sScreenCapture& out)

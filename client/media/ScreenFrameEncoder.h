@@ -26,6 +26,8 @@ public:
     const QImage& Reference() const { return reference; }
 
 private:
+    // The reference takes the whole capture, in the memory it has when the size is unchanged.
+    void keepWhole(const QImage& capture);
     QImage reference;
     int previousMode = 0;
 };

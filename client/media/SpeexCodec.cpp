@@ -140,7 +140,7 @@ void hvSpeexDec::Close()
     state_ = nullptr;
 }
 
-bool hvSpeexDec::Decode(const QByteArray& in, QByteArray& out, int frameSize, int maxPcmBytes)
+bool hvSpeexDec::Decode(QByteArrayView in, QByteArray& out, int frameSize, int maxPcmBytes)
 {
     out.clear();
     // The decoder always writes one frame of the mode's size; any other announced size would
@@ -183,7 +183,7 @@ bool hvSpeexDec::Decode(const QByteArray& in, QByteArray& out, int frameSize, in
     return true;
 }
 
-bool hvSpeexDecoders::Decode(int talker, const QByteArray& in, QByteArray& out, int frameSize, int maxPcmBytes)
+bool hvSpeexDecoders::Decode(int talker, QByteArrayView in, QByteArray& out, int frameSize, int maxPcmBytes)
 {
     if (!valid(talker)) {
         out.clear();

@@ -64,7 +64,7 @@ public:
     // may not pass maxPcmBytes (the PCM byte count the sender announced, itself at most
     // kMaxVoicePcmBytes). Input that breaks any of these is refused whole: false, out empty.
     // An empty sequence decodes to empty output.
-    bool Decode(const QByteArray& in, QByteArray& out, int frameSize, int maxPcmBytes);
+    bool Decode(QByteArrayView in, QByteArray& out, int frameSize, int maxPcmBytes);
 
     bool IsOpen() const { return open_; }
     int FrameSize() const { return frameSize_; }
@@ -83,7 +83,7 @@ class hvSpeexDecoders {
 public:
     static constexpr int kTalkerCount = 32;
     // As hvSpeexDec::Decode with the talker's own decoder; false for a slot outside the set.
-    bool Decode(int talker, const QByteArray& in, QByteArray& out, int frameSize, int maxPcmBytes);
+    bool Decode(int talker, QByteArrayView in, QByteArray& out, int frameSize, int maxPcmBytes);
     // The talker's stream ended (or begins anew): his next chunk starts a fresh decoder.
     void Close(int talker);
     void CloseAll();

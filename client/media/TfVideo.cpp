@@ -36,11 +36,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMoveEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -616,6 +618,10 @@ void TfVideo::RemoteWindowClose(int slot)
     CallSpeexDecoders.Close(slot);
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
+    // The last call is over: the own side has nobody to show its picture to, so its window goes
+    // too, and with it the camera, the desktop and the microphone.
+    if (!HasActiveCall() && isVisible())
+        close();
     if (c)
         c->mediaPart().UpdateKeepAwake();
 }
@@ -687,13 +693,13 @@ void TfVideo::tmTurnToTransmittionOverServerTimer()
 
 // ---- Media ---------------------------------------------------------------------------------------
 
-int TfVideo::FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5) const
+int TfVideo::FindCallPeerByKey(QByteArrayView address4, QByteArrayView key5) const
 {
     if (key5.size() != 5 || quint8(key5.at(0)) != quint8(callmedia::kMediaMarker) || address4.size() != 4)
         return -1;
     // The key the peer was given and the address the server named make the call; the source
     // port is not looked at, since between two networks it is seldom the one the peer bound.
-    const QByteArray key = key5.mid(1, 4);
+    const QByteArrayView key = key5.sliced(1, 4);
     for (int i = 0; i < kCallPeerCount; ++i) {
         const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
         if (peer.inUse && peer.ownKey == key && peer.address.startsWith(address4))
@@ -712,12 +718,14 @@ void TfVideo::tellNoSound(int slot)
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
-void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
+void TfVideo::ProcessCallMedia(QByteArrayView datagram, int slot, bool relayed)
 {
     if (slot < 0 || slot >= kCallPeerCount)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const int kind = data.ReadByte();
+    // One reader checks every field, in the received bytes themselves.
+    const callmedia::Datagram d = callmedia::Parse(datagram);
+    const int kind = d.kind;
     if (kind != callmedia::kKindVideo && kind != callmedia::kKindPcm && kind != callmedia::kKindSpeex)
         return;
     if (!peer.inUse || !peer.accepted)
@@ -727,23 +735,19 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
     // and taking them so would leave this side sending into a dead path for the whole call.
     if (!relayed)
         peer.acceptTick = 0;
-    const QByteArray rest = data.GetRest();
-    const int n = int(rest.size());
-    // The datagram as a whole, so that one reader checks every field.
-    QByteArray whole(1, callmedia::kMediaMarker);
-    whole += QByteArray(4, '\0');
-    whole += char(kind);
-    whole += rest;
-    const callmedia::Datagram d = callmedia::Parse(whole);
+    const int n = d.payloadBytes;
     if (kind == callmedia::kKindVideo) {
         peer.videoBytesReceived += n;
         const bool desktop = d.flags & callmedia::kDesktop;
         if (d.flags & callmedia::kWholeFrame) {
             ++peer.framesReceived;
-            TakeReceivedFrame(slot, d.body, desktop);
+            // The frame's bytes are copied out of the datagram only for a decoder that takes them.
+            const cRemoteFrameProcessThread* decoder = RemoteFrameProcessThreads[size_t(slot)].get();
+            if (decoder && !decoder->Busy())
+                TakeReceivedFrame(slot, d.body.toByteArray(), desktop);
         } else if (d.offset == 0) {
             peer.frameNumber = d.frameNumber;
-            peer.frameBuffer = d.body;
+            peer.frameBuffer = d.body.toByteArray();
         } else if (d.frameNumber == peer.frameNumber && d.offset == peer.frameBuffer.size() &&
                    peer.frameBuffer.size() + d.body.size() <= callmedia::kLargestPiecedFrame) {
             peer.frameBuffer += d.body;
@@ -774,7 +778,7 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
         peer.audioBytesReceived += n;
         peer.audioInfo = QString::number(d.durationMs) + QStringLiteral("ms");
         peer.lastAudioTick = GetTickCount();
-        pcm = d.body;
+        pcm = d.body.toByteArray();
     } else {
         CallSoundOut.PrepareSlot(slot, d.sampleRate, 0, d.pcmBytes, d.bits);
         peer.audioBytesReceived += n;
@@ -939,6 +943,7 @@ void TfVideo::tmStatisticsTimer()
     if (connected >= 2)
         bracket += QStringLiteral(" x") + QString::number(connected);
     lbLocalStatistics->setText(localVideo + audio + bracket + QLatin1Char(')'));
+    pLocalStatisticsResize();
 
     for (sVoiceVideoRemoteUsers& peer : CallPeers) {
         if (!peer.inUse)
@@ -1261,12 +1266,26 @@ void TfVideo::miVideoRemoteUsersShowVolumeClick()
 void TfVideo::pLocalStatisticsResize()
 {
     const int free = pButtons->width() - pButtonsRight->width();
-    const int points = free > 80 ? 8 : free > 70 ? 7 : free > 60 ? 6 : 5;
+    int points = free > 80 ? 8 : free > 70 ? 7 : free > 60 ? 6 : 5;
     QFont font = lbLocalStatistics->font();
-    if (font.pointSize() != points) {
-        font.setPointSize(points);
+    // The line breaks at its spaces; a part of it that alone is wider than the room takes the next
+    // smaller size, so that nothing of it is cut off.
+    const QMargins margins = pLocalStatistics->layout() ? pLocalStatistics->layout()->contentsMargins() : QMargins();
+    const int room = free - margins.left() - margins.right();
+    const QStringList parts = lbLocalStatistics->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    auto widestPart = [&parts](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        // The ink may stand out of the advance by a pixel of a glyph's bearing.
+        for (const QString& part : parts)
+            widest = qMax(widest, qMax(metrics.horizontalAdvance(part), metrics.boundingRect(part).width()));
+        return widest;
+    };
+    font.setPointSize(points);
+    while (points > 5 && widestPart(font) > room)
+        font.setPointSize(--points);
+    if (lbLocalStatistics->font().pointSize() != points)
         lbLocalStatistics->setFont(font);
-    }
     pLocalStatistics->setVisible(pButtonsRight->width() < pButtons->width() - 30);
 }
 

@@ -61,10 +61,10 @@ public:
 
     // The call a media datagram belongs to: the sender's 4 address bytes and the datagram's
     // 5-byte head (marker and the receiver's own key); -1 when no active call matches.
-    int FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5) const;
-    // Plays one media record (reader standing on the kind byte) for the call in that slot.
-    // Relayed: it came through the server, which says nothing about the direct path.
-    void ProcessCallMedia(hvDataGet& data, int slot, bool relayed = false);
+    int FindCallPeerByKey(QByteArrayView address4, QByteArrayView key5) const;
+    // Plays one media datagram (the whole of it, head included, read where it lies) for the call
+    // in that slot. Relayed: it came through the server, which says nothing about the direct path.
+    void ProcessCallMedia(QByteArrayView datagram, int slot, bool relayed = false);
     // Sends one built media datagram to every connected peer: straight to its address with its
     // key written in, or in one relay packet for the peers whose media go through the server.
     // Kind is the relay packet's key: 10 video, 11 voice.

@@ -292,6 +292,12 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         }
         remoteSizing = false;
     }
+    // The shape remembered for the next call follows the peers' frames, but is written once per
+    // change of a peer's shape: writing it for every frame that differs from it would read and
+    // rewrite the settings file at every other frame of two peers with different shapes.
+    if (width <= 0 || height <= 0 || a == peer.frameAspect)
+        return;
+    peer.frameAspect = a;
     if (a != stored) {
         stored = a;
         shellSettingsPart().SaveMainSettings();

@@ -142,8 +142,10 @@ void TfVideo::buildLocalSide()
     statisticsRow->setContentsMargins(7, 0, 0, 0);
     lbLocalStatistics = new QLabel(pLocalStatistics);
     lbLocalStatistics->setObjectName(QStringLiteral("lbLocalStatistics"));
-    // The line never widens the window; its font shrinks instead (pLocalStatisticsResize).
+    // The line never widens the window; its font shrinks instead (pLocalStatisticsResize), and
+    // what still does not fit goes on to a second line of the bar rather than being cut off.
     lbLocalStatistics->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbLocalStatistics->setWordWrap(true);
     statisticsRow->addWidget(lbLocalStatistics);
     row->addWidget(pLocalStatistics, 1);
     pButtonsRight = new QWidget(pButtons);

@@ -1,8 +1,6 @@
 #include "client/media/cRendererJpegToBmpThread.h"
 
 #include "client/foundation/pictures/PictureCodec.h"
-#include "client/media/MediaPart.h"
-#include "client/media/hvScreenStreamReceive.h"
 #include "platform/WorkerThread.h"
 
 #include <array>
@@ -12,10 +10,10 @@
 namespace {
 
 struct DecodeJob {
-    int mode = 0;
-    quint8 byteValue = 0;
-    QByteArray extra, key, jpeg;
+    cRendererJpegToBmpThread::Mode mode = cRendererJpegToBmpThread::Conference;
+    QByteArray jpeg;
     int maxWidth = 0, maxHeight = 0;
+    cRendererJpegToBmpThread::Done done;
 };
 
 // The shared workers. Each takes one picture at a time; the next picture is offered only when the
@@ -28,14 +26,6 @@ struct DecodePool {
     };
     std::array<Slot, cRendererJpegToBmpThread::kWorkers> workerSlots;
     std::deque<DecodeJob> waiting;
-
-    void deliver(const DecodeJob& job, const QImage& picture)
-    {
-        if (job.mode == cRendererJpegToBmpThread::RemoteScreen)
-            ScreenStreamReceive.ApplyDecodedFrame(picture, job.key, job.extra);
-        else if (MainFormWindow())
-            mediaPart().ShowDecodedConferenceFrame(picture, job.key, job.byteValue, job.extra);
-    }
 
     void run(size_t index, DecodeJob job)
     {
@@ -50,7 +40,8 @@ struct DecodePool {
             shared->jpeg.clear();
             worker->HandBack([this, index, shared, picture] {
                 workerSlots[index].busy = false;
-                deliver(*shared, picture);
+                if (shared->done)
+                    shared->done(picture);
                 next();
             });
         });
@@ -114,17 +105,14 @@ DecodePool& decodePool()
 
 }  // namespace
 
-bool cRendererJpegToBmpThread::Start(int mode, quint8 byteValue, const QByteArray& extra, const QByteArray& key,
-                                     const QByteArray& jpeg, int maxWidth, int maxHeight)
+bool cRendererJpegToBmpThread::Start(Mode mode, const QByteArray& jpeg, int maxWidth, int maxHeight, Done done)
 {
     DecodeJob job;
     job.mode = mode;
-    job.byteValue = byteValue;
-    job.extra = extra;
-    job.key = key;
     job.jpeg = jpeg;
     job.maxWidth = maxWidth;
     job.maxHeight = maxHeight;
+    job.done = std::move(done);
     return decodePool().start(std::move(job));
 }
 

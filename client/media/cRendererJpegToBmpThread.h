@@ -2,15 +2,14 @@
 #include <QByteArray>
 #include <QImage>
 
-// Decoding of received pictures off the user-interface thread, for the conference (mode 0) and the
-// remote screen viewer (mode 1). Each picture is one job on a worker of a small shared set; the
-// decoded bitmap comes back on the user-interface thread through the mode's receiver together
-// with the caller's key, byte value and extra bytes, unchanged:
-//   mode 0: TfChatClient::ShowDecodedConferenceFrame (picture, key, byte value, extra);
-//   mode 1: hvScreenStreamReceive::ApplyDecodedFrame (picture, key, extra).
-// A picture that cannot be decoded, or whose header names more than the caller's bounds, comes
-// back empty (0 x 0), as an empty picture does. Pictures from other computers never get more
-// pixel memory than the caller allows.
+#include <functional>
+
+// Decoding of received pictures off the user-interface thread, for the conference and the remote
+// screen viewer. Each picture is one job on a worker of a small shared set; the decoded bitmap
+// goes back on the user-interface thread to the job's own completion, which carries whatever the
+// caller needs to place it. A picture that cannot be decoded, or whose header names more than the
+// caller's bounds, comes back empty (0 x 0), as an empty picture does. Pictures from other
+// computers never get more pixel memory than the caller allows.
 //
 // Everything here is called on the user-interface thread.
 class cRendererJpegToBmpThread {
@@ -23,10 +22,12 @@ public:
     // waits for each answer), and sixteen viewers' worth fit.
     static constexpr int kWaiting = 64;
 
-    // Decodes the JPEG on a worker; false when it was dropped. maxWidth and maxHeight bound the
-    // decoded picture (its header is read before any pixel memory is taken).
-    static bool Start(int mode, quint8 byteValue, const QByteArray& extra, const QByteArray& key,
-                      const QByteArray& jpeg, int maxWidth, int maxHeight);
+    // Runs on the user-interface thread with the decoded picture (not after StopAll).
+    using Done = std::function<void(const QImage& picture)>;
+    // Decodes the JPEG on a worker and hands the picture to done; false when it was dropped (done
+    // never runs then). maxWidth and maxHeight bound the decoded picture (its header is read
+    // before any pixel memory is taken); the mode only decides which pictures wait together.
+    static bool Start(Mode mode, const QByteArray& jpeg, int maxWidth, int maxHeight, Done done);
     // Ends every worker; results still on their way are dropped (at exit, and between tests).
     static void StopAll();
     // Pictures decoding or waiting now.

@@ -71,44 +71,6 @@ bool fitsArea(int w, int h, int cw, int ch)
     return (cw == w && ch >= h) || (ch == h && cw >= w);
 }
 
-// The decode job's fields: what a decoded picture needs to find its window and place.
-struct sViewerJob {
-    QString name;
-    int kind = 0;
-    int width = 0, height = 0, x = 0, y = 0;
-    double cursorX = -1.0, cursorY = -1.0;
-};
-
-QByteArray packViewerJob(const sViewerJob& j)
-{
-    QByteArray out;
-    AppendStringW8(out, j.name);
-    AppendByte(out, j.kind);
-    AppendWord(out, j.width);
-    AppendWord(out, j.height);
-    AppendWord(out, j.x);
-    AppendWord(out, j.y);
-    AppendDouble(out, j.cursorX);
-    AppendDouble(out, j.cursorY);
-    return out;
-}
-
-sViewerJob unpackViewerJob(const QByteArray& bytes)
-{
-    hvDataGet d;
-    d.SetData(bytes);
-    sViewerJob j;
-    j.name = d.ReadStringW8();
-    j.kind = d.ReadByte();
-    j.width = d.ReadWord();
-    j.height = d.ReadWord();
-    j.x = d.ReadWord();
-    j.y = d.ReadWord();
-    j.cursorX = d.ReadDouble();
-    j.cursorY = d.ReadDouble();
-    return j;
-}
-
 // The toolbar's name plate: the handle the toolbar is dragged by.
 class TfViewerNamePlate : public QLabel {
 public:
@@ -506,28 +468,23 @@ void hvScreenStreamReceive::ProcessFrame(const QString& name, const QByteArray& 
     job.y = record.Y;
     job.cursorX = record.CursorX;
     job.cursorY = record.CursorY;
-    QByteArray extra;
-    AppendInt(extra, qint32(r.Instance));
-    AppendInt(extra, qint32(r.NextFrame));
-    if (cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::RemoteScreen, 0, extra, packViewerJob(job),
-                                        record.Jpeg, record.Width - record.X, record.Height - record.Y))
+    job.instance = r.Instance;
+    job.place = r.NextFrame;
+    if (cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::RemoteScreen, record.Jpeg, record.Width - record.X,
+                                        record.Height - record.Y,
+                                        [job](const QImage& picture) { ScreenStreamReceive.ApplyDecodedFrame(picture, job); }))
         ++r.NextFrame;
 }
 
-void hvScreenStreamReceive::ApplyDecodedFrame(const QImage& picture, const QByteArray& key, const QByteArray& extra)
+void hvScreenStreamReceive::ApplyDecodedFrame(const QImage& picture, const sViewerJob& job)
 {
-    const sViewerJob job = unpackViewerJob(key);
     const int index = FindByName(job.name);
     if (index < 0)
         return;
     sScreenReceiveObject& r = viewers[size_t(index)];
-    hvDataGet tail;
-    tail.SetData(extra);
-    const quint32 instance = quint32(tail.ReadInt());
-    const quint32 place = quint32(tail.ReadInt());
-    if (instance != r.Instance)
+    if (job.instance != r.Instance)
         return;
-    r.Decoded[place] = sScreenReceiveObject::sDecoded{picture, key};
+    r.Decoded[job.place] = sScreenReceiveObject::sDecoded{picture, job};
     // Drawn in the order the records came: a preview decoded late never covers the full image.
     while (true) {
         const int now = FindByName(job.name);
@@ -544,10 +501,9 @@ void hvScreenStreamReceive::ApplyDecodedFrame(const QImage& picture, const QByte
     }
 }
 
-void hvScreenStreamReceive::drawFrame(int index, const QImage& picture, const QByteArray& jobBytes)
+void hvScreenStreamReceive::drawFrame(int index, const QImage& picture, const sViewerJob& job)
 {
     sScreenReceiveObject& r = viewers[size_t(index)];
-    const sViewerJob job = unpackViewerJob(jobBytes);
     if (r.ScreenBitmap.size() != QSize(job.width, job.height)) {
         r.ScreenBitmap = QImage(job.width, job.height, QImage::Format_RGB32);
         r.ScreenBitmap.fill(Qt::black);
@@ -564,7 +520,7 @@ void hvScreenStreamReceive::drawFrame(int index, const QImage& picture, const QB
     }
     const int cw = r.Window->width(), ch = r.Window->height();
     if (!fitsArea(job.width, job.height, cw, ch)) {
-        startScaling(index, r.ScreenBitmap, packViewerJob(job), job.kind != FramePreview ? 1 : 0);
+        startScaling(index, r.ScreenBitmap, job, job.kind != FramePreview ? 1 : 0);
         return;
     }
     if (job.kind != FramePreview)
@@ -576,7 +532,7 @@ void hvScreenStreamReceive::drawFrame(int index, const QImage& picture, const QB
     placeCursor(r, job.cursorX, job.cursorY);
 }
 
-void hvScreenStreamReceive::startScaling(int index, const QImage& bitmap, const QByteArray& job, int acks)
+void hvScreenStreamReceive::startScaling(int index, const QImage& bitmap, const sViewerJob& job, int acks)
 {
     sScreenReceiveObject& r = viewers[size_t(index)];
     if (r.Scaling) {
@@ -607,7 +563,7 @@ void hvScreenStreamReceive::startScaling(int index, const QImage& bitmap, const 
             if (v && v->Instance == instance && v->ScaleWaiting && !v->Scaling) {
                 v->ScaleWaiting = false;
                 const QImage waiting = std::move(v->ScaleWaitingPicture);
-                const QByteArray waitingJob = std::move(v->ScaleWaitingJob);
+                const sViewerJob waitingJob = std::move(v->ScaleWaitingJob);
                 const int waitingAcks = v->ScaleWaitingAcks;
                 v->ScaleWaitingAcks = 0;
                 v->ScaleWaitingPicture = QImage();
@@ -617,9 +573,8 @@ void hvScreenStreamReceive::startScaling(int index, const QImage& bitmap, const 
     });
 }
 
-void hvScreenStreamReceive::ShowScaledFrame(const QImage& picture, const QByteArray& jobBytes, int acks)
+void hvScreenStreamReceive::ShowScaledFrame(const QImage& picture, const sViewerJob& job, int acks)
 {
-    const sViewerJob job = unpackViewerJob(jobBytes);
     const int index = FindByName(job.name);
     if (index < 0)
         return;

@@ -58,6 +58,18 @@ public:
     // out (the preview and the first full image), so more are dropped unanswered.
     static constexpr int kMaxDecoding = 4;
 
+    // What a decoded picture needs to find its window and place: the sharer, the record's kind,
+    // the stream's size, where the picture goes in it and the pointer; the window it was decoded
+    // for (a window reopened for the same sharer is another one) and its place in the order.
+    struct sViewerJob {
+        QString name;
+        int kind = 0;
+        int width = 0, height = 0, x = 0, y = 0;
+        double cursorX = -1.0, cursorY = -1.0;
+        quint32 instance = 0;
+        quint32 place = 0;
+    };
+
     struct sScreenReceiveObject {
         TfScreenViewer* Window = nullptr;
         QDialog* SettingsDialog = nullptr;
@@ -88,7 +100,7 @@ public:
         quint32 NextFrame = 0, NextToDraw = 0;
         struct sDecoded {
             QImage picture;
-            QByteArray job;
+            sViewerJob job;
         };
         std::map<quint32, sDecoded> Decoded;
         // The scaling worker: one picture at a time, the newest waiting behind it.
@@ -96,7 +108,7 @@ public:
         bool Scaling = false;
         bool ScaleWaiting = false;
         QImage ScaleWaitingPicture;
-        QByteArray ScaleWaitingJob;
+        sViewerJob ScaleWaitingJob;
         int ScaleWaitingAcks = 0;
     };
 
@@ -122,10 +134,9 @@ public:
     void SetControlGranted(const QString& name, bool granted);
     void AskPassword(const QString& name);
     void ShowWrongPassword(const QString& name);
-    // A decoded picture back from the decoding workers (key: the decode job; extra: its window
-    // and place in the order).
-    void ApplyDecodedFrame(const QImage& picture, const QByteArray& key, const QByteArray& extra);
-    void ShowScaledFrame(const QImage& picture, const QByteArray& job, int acks);
+    // A decoded picture back from the decoding workers, with the job it was decoded for.
+    void ApplyDecodedFrame(const QImage& picture, const sViewerJob& job);
+    void ShowScaledFrame(const QImage& picture, const sViewerJob& job, int acks);
 
     void ViewerResize(int tag);
     // The window's close: tells the sharer and removes the record.
@@ -167,8 +178,8 @@ public:
 private:
     void send(const QString& name, int subKind, const QByteArray& fields = QByteArray());
     void placeCursor(sScreenReceiveObject& r, double x, double y);
-    void drawFrame(int index, const QImage& picture, const QByteArray& job);
-    void startScaling(int index, const QImage& bitmap, const QByteArray& job, int acks);
+    void drawFrame(int index, const QImage& picture, const sViewerJob& job);
+    void startScaling(int index, const QImage& bitmap, const sViewerJob& job, int acks);
     void removeRecord(int index);
     int activeViewer() const;
     void grantedLater(const QString& name);

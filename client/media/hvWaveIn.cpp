@@ -42,7 +42,7 @@ bool hvWaveIn::Open()
     if (BufferBytes <= 0)
         CalcBufferLength();
     auto capture = std::make_unique<AudioCapture>(Backend);
-    capture->SetTestTone(TestToneFrequency, TestToneAmplitude);
+    capture->SetTestTone(TestToneFrequency, TestToneAmplitude, TestToneSyllables);
     if (!capture->Open(DeviceId, SampleRate, Bits, BufferBytes))
         return false;
     connect(capture.get(), &AudioCapture::BufferFilled, this, [this](const QByteArray& pcm) {

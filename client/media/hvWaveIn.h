@@ -50,6 +50,7 @@ public:
     AudioBackend Backend;
     double TestToneFrequency = 1000.0;
     int TestToneAmplitude = 8000;
+    bool TestToneSyllables = false;
 
     // Speex quality of a compression setting: 1 -> 10, 2 -> 5, 3 -> 1; 0 for raw PCM.
     static int QualityOf(int compression);

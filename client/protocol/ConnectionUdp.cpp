@@ -95,9 +95,9 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
                 return;
             if (n <= 5)
                 continue;
-            const QByteArray datagram = UdpReceiveBuffer.left(n);
+            // Read where it was received: the datagram is done with before the next one is.
             hvDataGet data;
-            data.SetData(datagram, datagram.size());
+            data.SetData(UdpReceiveBuffer, n);
             const QByteArray key = data.ReadBytes(5);
             // Without a call window there is no call for a datagram to belong to.
             if (!mediaLines().ProcessCallDatagram(connaddr::HostOrderToBin(from), key, data))

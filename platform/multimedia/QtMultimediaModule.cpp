@@ -21,6 +21,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <cstdio>
+
 namespace {
 
 // ---- Audio --------------------------------------------------------------------------------------
@@ -346,6 +348,27 @@ public:
     }
 };
 
+// ---- The sound server's absence --------------------------------------------------------------
+
+// Qt's sound-server backend writes a line to the standard error whenever it finds no server to
+// connect to, which on a machine or session without one is every start. The program then simply
+// has no sound devices and tells the user so where it matters (a call without sound); that one
+// line is dropped, everything else goes on to the handler that was there before.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void dropNoSoundServerLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("PulseAudioService: pa_context_connect() failed")))
+        return;
+    if (previousMessageHandler) {
+        previousMessageHandler(type, context, message);
+        return;
+    }
+    const QString line = qFormatLogMessage(type, context, message);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) multimedia::Module* hvMultimediaModule(int interfaceVersion)
@@ -353,6 +376,10 @@ extern "C" __attribute__((visibility("default"))) multimedia::Module* hvMultimed
     if (interfaceVersion != multimedia::kInterfaceVersion)
         return nullptr;
     // Never destroyed: device objects held by the program's globals may outlive any static here.
-    static auto* module = new QtMultimedia;
+    static auto* module = [] {
+        // Before anything of Qt Multimedia runs: the server is looked for when it first does.
+        previousMessageHandler = qInstallMessageHandler(dropNoSoundServerLine);
+        return new QtMultimedia;
+    }();
     return module;
 }

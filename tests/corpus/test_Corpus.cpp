@@ -257,7 +257,7 @@ TEST(Corpus, CallRecords)
 {
     for (const CorpusFile& f : corpus(QStringLiteral("callmedia"))) {
         SCOPED_TRACE(f.name.toStdString());
-        for (const QByteArray& datagram : {f.bytes, callmedia::ParseRelayed(f.bytes).datagram}) {
+        for (const QByteArray& datagram : {f.bytes, callmedia::ParseRelayed(f.bytes).datagram.toByteArray()}) {
             const callmedia::Datagram d = callmedia::Parse(datagram);
             EXPECT_LE(d.body.size(), datagram.size());
             if (d.valid && (d.kind == callmedia::kKindPcm || d.kind == callmedia::kKindSpeex)) {

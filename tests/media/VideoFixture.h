@@ -82,7 +82,7 @@ protected:
         hvDataGet data;
         data.SetData(datagram);
         data.ReadBytes(5);
-        video->ProcessCallMedia(data, slot);
+        video->ProcessCallMedia(data.View(), slot);
     }
 
     // The counter the picture shows; -1 when it shows no test-camera frame.

@@ -59,6 +59,37 @@ TEST(CallMedia, RelayedMediaFromTheServerIsReadBack)
         EXPECT_FALSE(ParseRelayed(QByteArray::fromHex(bad)).valid) << bad;
 }
 
+// A received datagram is read where it lies: the body and the relayed datagram point into the
+// bytes given, and a payload handed over as a temporary lives on in the result.
+TEST(CallMedia, DatagramsAreReadInPlace)
+{
+    const QByteArray dg = BuildVideo(kKey, kWholeFrame | kLastPiece, 9, 0, "JPEG");
+    // marker, key, kind, flags, frame number, offset
+    constexpr int kVideoHead = 1 + 4 + 1 + 1 + 4 + 4;
+    const Datagram v = Parse(dg);
+    ASSERT_TRUE(v.valid);
+    EXPECT_EQ(v.body.constData(), dg.constData() + kVideoHead) << "the body is not copied";
+    EXPECT_EQ(v.held.constData(), dg.constData()) << "the bytes are shared, not copied";
+
+    const QByteArray payload = QByteArray::fromHex("0a" "02" "61006200" "04" "7f000001") + dg;
+    const RelayedMedia r = ParseRelayed(payload);
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.datagram.constData(), payload.constData() + 11) << "the relayed datagram is not copied";
+    const Datagram inner = Parse(r.datagram);
+    EXPECT_EQ(inner.body.constData(), payload.constData() + 11 + kVideoHead);
+    EXPECT_EQ(inner.body, "JPEG");
+
+    // Temporaries, also the constant ones an operator hands back: the result keeps them.
+    const RelayedMedia kept = ParseRelayed(QByteArray::fromHex("0a" "02" "61006200" "04" "7f000001") + dg);
+    ASSERT_TRUE(kept.valid);
+    EXPECT_EQ(kept.datagram.constData(), kept.held.constData() + 11);
+    EXPECT_EQ(kept.datagram, dg);
+    const Datagram copied = Parse(QByteArray(dg.constData(), dg.size()));
+    const Datagram again = copied;
+    EXPECT_EQ(again.body.constData(), again.held.constData() + kVideoHead) << "a copy of the result shares what it keeps";
+    EXPECT_EQ(again.body, "JPEG");
+}
+
 TEST(CallMedia, ReceivedDatagramsAreReadAndVoiceRangesChecked)
 {
     const Datagram v = Parse(BuildVideo(kKey, kWholeFrame | kLastPiece, 9, 0, "JPEG"));

@@ -230,7 +230,7 @@ TEST_F(SignallingTest, RelayModeOneTurnsToTheServerJustAfter3500msWithoutMedia)
     hvDataGet data;
     data.SetData(pcm);
     data.ReadBytes(5);
-    video->ProcessCallMedia(data, 1);
+    video->ProcessCallMedia(data.View(), 1);
     EXPECT_EQ(cat.acceptTick, 0u);
     rig.Advance(500);  // exactly 3500 ms after the answer
     video->tmTurnToTransmittionOverServerTimer();
@@ -244,6 +244,31 @@ TEST_F(SignallingTest, RelayModeOneTurnsToTheServerJustAfter3500msWithoutMedia)
     EXPECT_EQ(ben.acceptTick, 0u);
     video->tmTurnToTransmittionOverServerTimer();
     EXPECT_FALSE(video->tmTurnToTransmittionOverServer.isActive()) << "nothing waits any more";
+}
+
+// Relayed voice cut short at every byte: nothing is read past the cut, and the voice is taken
+// only once its whole head (up to the duration) arrived.
+TEST_F(SignallingTest, RelayedMediaCutAtAnyByteIsReadWithinItsBytes)
+{
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
+    sVoiceVideoRemoteUsers& ben = CallPeers[0];
+    QByteArray head;
+    AppendByte(head, 10);
+    AppendStringW8(head, QStringLiteral("ben"));
+    AppendStringA8(head, QByteArray("\x7F\x00\x00\x01", 4));
+    const QByteArray voice = callmedia::BuildPcmVoice("MINE", 32000, 16, 10, QByteArray(640, '\0'));
+    // marker, key, kind, rate, bits, duration
+    constexpr int kVoiceHead = 1 + 4 + 1 + 4 + 1 + 4;
+    for (int cut = 0; cut <= int(voice.size()); ++cut) {
+        SCOPED_TRACE(cut);
+        ben.audioBytesReceived = 0;
+        Dispatch(74, head + voice.left(cut));
+        EXPECT_EQ(ben.audioBytesReceived > 0, cut >= kVoiceHead);
+        if (cut >= kVoiceHead)
+            EXPECT_EQ(ben.audioBytesReceived, cut - 6);
+    }
 }
 
 // The peer gave up on the direct path first and his media come through the server: that says
@@ -347,7 +372,7 @@ TEST_F(SignallingTest, SlotNumbersOutsideTheTableAreLeftAlone)
         hvDataGet data;
         data.SetData(pcm);
         data.ReadBytes(5);
-        video->ProcessCallMedia(data, slot);
+        video->ProcessCallMedia(data.View(), slot);
     }
     EXPECT_TRUE(SentWith(214, 1).empty());
     EXPECT_TRUE(SentWith(214, 2).empty());
@@ -443,7 +468,7 @@ TEST_F(SignallingTest, AFrameUnderWayNeverGrowsPastTheLargestFrameSentInPieces)
         hvDataGet data;
         data.SetData(d);
         data.ReadBytes(5);
-        video->ProcessCallMedia(data, 0);
+        video->ProcessCallMedia(data.View(), 0);
     };
     // {pieces after the first (bytes each), whether the last one completes the frame}
     struct Case {

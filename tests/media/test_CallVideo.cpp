@@ -4,6 +4,7 @@
 // scaling rule and the processor classes.
 #include "tests/media/VideoFixture.h"
 
+#include <QSet>
 #include <QThread>
 
 #include "client/foundation/wire/PacketWriters.h"
@@ -312,16 +313,43 @@ TEST_F(CallVideoTest, ThePeerScalerKeepsOnlyTheNewestFrameWaiting)
     cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
     ASSERT_NE(scaler, nullptr);
     const QSize target = peer.videoImage->size();
-    scaler->Queue(DrawTestCameraFrame({640, 480}, 1, 0), target, false);
+    // Frames twice the picture's size: each one is work for the scaler's thread.
+    const QSize frame = target * 2;
+    scaler->Queue(DrawTestCameraFrame(frame, 1, 0), target, false);
     // The first is scaled and waits to be shown; the next two arrive meanwhile.
     ASSERT_TRUE(SpinFor([&] { return scaler->JobsRun() == 1; }));
-    scaler->Queue(DrawTestCameraFrame({640, 480}, 2, 0), target, false);
-    scaler->Queue(DrawTestCameraFrame({640, 480}, 3, 0), target, false);
+    scaler->Queue(DrawTestCameraFrame(frame, 2, 0), target, false);
+    scaler->Queue(DrawTestCameraFrame(frame, 3, 0), target, false);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 2; }, 5000));
     testpeer::PumpFor(200);
     EXPECT_EQ(peer.videoImage->FramesDrawn, 2) << "the second was replaced by the third";
     EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 3);
     EXPECT_EQ(scaler->JobsRun(), 2u);
+}
+
+// A frame of the picture's own size needs no scaling: it is shown without a round through the
+// scaler's thread, and still holds the scaler until it was shown, so frames keep their order.
+TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
+    ASSERT_NE(scaler, nullptr);
+    const QSize target = peer.videoImage->size();
+    ASSERT_FALSE(target.isEmpty());
+    scaler->Queue(DrawTestCameraFrame(target, 1, 0), target, false);
+    EXPECT_TRUE(scaler->Busy()) << "held until it is shown";
+    // One that needs scaling arrives meanwhile: it waits for the first to be shown.
+    scaler->Queue(DrawTestCameraFrame(target * 2, 2, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 2; }, 5000));
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 2) << "the frames were shown in their order";
+    EXPECT_EQ(scaler->JobsRun(), 1u) << "only the second one went through the thread";
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !scaler->Busy(); }, 5000));
+    scaler->Queue(DrawTestCameraFrame(target, 3, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 3; }, 5000));
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 3);
+    EXPECT_EQ(scaler->JobsRun(), 1u);
 }
 
 TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
@@ -378,6 +406,115 @@ TEST_F(CallVideoTest, AFrameIsDecodedStraightToTheSizeItIsShownAt)
     }
 }
 
+// A call's decoder keeps its pictures: a frame of the same size goes into the picture of an
+// earlier one that nobody holds any more, and while the shown frames are held, a few pictures
+// take turns. Only a frame of another size needs new memory.
+TEST_F(CallVideoTest, TheDecoderDecodesFramesOfOneSizeIntoPicturesItKeeps)
+{
+    CallFrameDecoder decoder;
+    QImage shown;
+    QSize size;
+    ASSERT_TRUE(decoder.Decode(Jpeg({640, 480}, 1), QSize(), shown, size));
+    const uchar* first = shown.constBits();
+    EXPECT_EQ(CounterShown(shown), 1);
+    // Let go (the next frame replaced it on the screen): the next frame takes its memory.
+    shown = QImage();
+    ASSERT_TRUE(decoder.Decode(Jpeg({640, 480}, 2), QSize(), shown, size));
+    EXPECT_EQ(shown.constBits(), first);
+    EXPECT_EQ(CounterShown(shown), 2);
+
+    // Held while later frames come (shown, waiting for the scaler): each frame a picture of its
+    // own, and a picture let go is taken again; never more than the pool's pictures.
+    QList<QImage> held{shown};
+    QSet<const uchar*> used{first};
+    for (uint32_t counter = 3; counter < 40; ++counter) {
+        QImage next;
+        ASSERT_TRUE(decoder.Decode(Jpeg({640, 480}, counter), QSize(), next, size));
+        EXPECT_EQ(CounterShown(next), counter);
+        for (const QImage& h : held)
+            EXPECT_NE(next.constBits(), h.constBits()) << "a picture still held is never written";
+        used.insert(next.constBits());
+        held.append(next);
+        if (held.size() > 2)
+            held.removeFirst();
+    }
+    EXPECT_LE(used.size(), CallPicturePool::kPictures);
+    EXPECT_LE(decoder.Pictures().Kept(), CallPicturePool::kPictures);
+
+    // A held picture keeps its frame while the decoder goes on.
+    const QImage kept = held.first();
+    const int64_t keptCounter = CounterShown(kept);
+    QImage other;
+    ASSERT_TRUE(decoder.Decode(Jpeg({640, 480}, 50), QSize(), other, size));
+    EXPECT_EQ(CounterShown(kept), keptCounter);
+
+    // Another size: another picture; the frame is shown whole.
+    QImage small;
+    ASSERT_TRUE(decoder.Decode(Jpeg({320, 240}, 51), QSize(), small, size));
+    EXPECT_EQ(small.size(), QSize(320, 240));
+    EXPECT_EQ(CounterShown(small), 51);
+}
+
+// Every picture held somewhere (a slow screen): the frame still gets one of its own.
+TEST_F(CallVideoTest, WithEveryKeptPictureHeldAFrameStillGetsAPicture)
+{
+    CallPicturePool pool;
+    QList<QImage> held;
+    for (int i = 0; i < CallPicturePool::kPictures + 2; ++i) {
+        held.append(pool.Take(64, 48));
+        ASSERT_EQ(held.last().size(), QSize(64, 48));
+        for (int j = 0; j + 1 < held.size(); ++j)
+            EXPECT_NE(held[j].constBits(), held.last().constBits());
+    }
+    EXPECT_EQ(pool.Kept(), CallPicturePool::kPictures);
+    EXPECT_TRUE(pool.Take(0, 48).isNull());
+    EXPECT_TRUE(pool.Take(64, 0).isNull());
+    // One let go: taken again.
+    const uchar* freed = held[1].constBits();
+    held.removeAt(1);
+    EXPECT_EQ(pool.Take(64, 48).constBits(), freed);
+}
+
+// The encoder keeps its compressor and output: a JPEG sent and let go leaves its bytes for the
+// next frame's; one still held (the last one sent) is left alone. The JPEG is the frame's.
+TEST_F(CallVideoTest, TheEncoderWritesIntoBytesNoLongerHeld)
+{
+    CallFrameEncoder encoder;
+    QByteArray first;
+    ASSERT_TRUE(encoder.Encode(DrawTestCameraFrame({320, 240}, 7, 0), 40, first));
+    QImage back;
+    ASSERT_TRUE(DecodeImageToBitmap(first, back, false));
+    EXPECT_EQ(CounterShown(back), 7);
+    const char* firstBytes = first.constData();
+    QByteArray second;
+    ASSERT_TRUE(encoder.Encode(DrawTestCameraFrame({320, 240}, 8, 0), 40, second));
+    EXPECT_NE(second.constData(), firstBytes) << "the first is still held";
+    ASSERT_TRUE(DecodeImageToBitmap(first, back, false));
+    EXPECT_EQ(CounterShown(back), 7) << "and keeps its frame";
+    first = QByteArray();
+    QByteArray third;
+    ASSERT_TRUE(encoder.Encode(DrawTestCameraFrame({320, 240}, 9, 0), 40, third));
+    EXPECT_EQ(third.constData(), firstBytes);
+    ASSERT_TRUE(DecodeImageToBitmap(third, back, false));
+    EXPECT_EQ(CounterShown(back), 9);
+    // The same JPEG as the picture layer's own encoder makes.
+    QByteArray reference;
+    ASSERT_TRUE(EncodeHBitmapToJpeg(DrawTestCameraFrame({320, 240}, 9, 0), reference, 40));
+    EXPECT_EQ(third, reference);
+    // A larger frame after smaller ones, and a frame in another pixel format.
+    QByteArray large;
+    ASSERT_TRUE(encoder.Encode(DrawTestCameraFrame({1280, 720}, 10, 0), 40, large));
+    ASSERT_TRUE(DecodeImageToBitmap(large, back, false));
+    EXPECT_EQ(back.size(), QSize(1280, 720));
+    QByteArray converted;
+    ASSERT_TRUE(encoder.Encode(DrawTestCameraFrame({320, 240}, 11, 0).convertToFormat(QImage::Format_RGB888), 40, converted));
+    ASSERT_TRUE(DecodeImageToBitmap(converted, back, false));
+    EXPECT_EQ(CounterShown(back), 11);
+    QByteArray none = "untouched";
+    EXPECT_FALSE(encoder.Encode(QImage(), 40, none));
+    EXPECT_EQ(none, QByteArray("untouched"));
+}
+
 TEST_F(CallVideoTest, VideoAloneFromThePeerKeepsACallDirect)
 {
     sServerOptions.VideoRelayMode = 1;
@@ -428,6 +565,7 @@ TEST(CallFrameScaling, SourcesAreScaledOnlyWhenLargerOrSmallerInBothDirections)
         SCOPED_TRACE(testing::Message() << k.source.width() << "x" << k.source.height() << " -> " << k.target.width()
                                         << "x" << k.target.height());
         EXPECT_EQ(CallFrameNeedsScaling(k.source, k.target), k.scaled);
+        EXPECT_EQ(CallFrameNeedsWork(k.source, k.target), k.scaled) << "a scaler works exactly when it scales";
         const QImage source = DrawTestCameraFrame(k.source, 1, 0);
         QImage result;
         ScaleCallFrame(source, result, k.target, false, 0);
@@ -436,6 +574,11 @@ TEST(CallFrameScaling, SourcesAreScaledOnlyWhenLargerOrSmallerInBothDirections)
     QImage none;
     ScaleCallFrame(DrawTestCameraFrame({320, 240}, 1, 0), none, QSize(0, 240), false, 0);
     EXPECT_TRUE(none.isNull()) << "nothing is shown";
+    // Nowhere to show it: no work for a scaler, however much smaller the target is.
+    for (const QSize target : {QSize(0, 240), QSize(320, 0), QSize(0, 0), QSize(-1, 120)}) {
+        EXPECT_FALSE(CallFrameNeedsWork({320, 240}, target)) << target.width() << "x" << target.height();
+    }
+    EXPECT_TRUE(CallFrameNeedsWork({320, 240}, {1, 1})) << "the smallest target there is";
 }
 
 TEST(CallFrameScaling, TheProcessorClassDecidesWhenCameraFramesAreScaledFast)

@@ -6,13 +6,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
 #include <QPointer>
+#include <QScreen>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest/QTest>
+
+#include <functional>
+#include <string>
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/WindowPositions.h"
@@ -42,7 +49,7 @@ protected:
             f.flags = parsed.flags;
             f.number = parsed.frameNumber;
             QImage image;
-            if (DecodeImageToBitmap(parsed.body, image, false)) {
+            if (DecodeImageToBitmap(parsed.body.toByteArray(), image, false)) {
                 f.size = image.size();
                 uint32_t counter = 0;
                 if (ReadTestCameraFrame(image, counter, f.camera))
@@ -132,8 +139,16 @@ TEST_F(CallVideoWindowTest, WithDefaultAudioOnlyTheWindowOpensWithVideoPaused)
 
 TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
 {
-    // The desktop's picture fits in one piece when it holds only this test's windows: windows
-    // other tests left shown would make it depend on the order the tests run in.
+    // The desktop's picture fits in one piece when every pixel of it is this test's own. Windows
+    // other tests left shown are hidden; and the test platform's screen is made of its windows
+    // alone, so where none lies its picture shows memory nobody painted, which an earlier test
+    // may have filled with noise: a backdrop over the whole screen paints every pixel.
+    QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    QPalette flat = backdrop.palette();
+    flat.setColor(QPalette::Window, QColor(40, 90, 140));
+    backdrop.setPalette(flat);
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     struct sHidden {
         QList<QPointer<QWidget>> widgets;
         ~sHidden()
@@ -148,6 +163,7 @@ TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
             hidden.widgets << w;
             w->hide();
         }
+    backdrop.show();
     Answered(QStringLiteral("ben"), remote.localPort());
     video->ShowCallWindow();
     video->btSendDesktop->click();
@@ -478,4 +494,142 @@ TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
     // Without frames (the no-video picture) only the smallest size counts.
     peer.noSignalShown = true;
     EXPECT_EQ(video->RemoteWindowCanResize(ben, QSize(700, 100) + f), QSize(700, 134) + f);
+}
+
+// Each way a call ends: when it was the last one, the own call window closes with it, and with
+// the window its camera, encoder and microphone stop; while another call goes on, it stays.
+TEST_F(CallVideoWindowTest, TheCallWindowClosesWithTheLastCallAndItsCameraStops)
+{
+    const struct {
+        const char* how;
+        std::function<void(const QString&)> end;
+    } ways[] = {
+        {"the user closes the peer's window",
+         [this](const QString& name) { CallPeers[size_t(video->FindCallPeerByName(name))].window->close(); }},
+        {"the peer hangs up", [this](const QString& name) { HangUpFrom(name); }},
+        {"the peer goes offline", [this](const QString& name) { video->HandleCallEnded(name); }},
+        {"the session ends", [this](const QString&) { video->EndAllCalls(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        Answered(QStringLiteral("ben"), remote.localPort());
+        video->ShowCallWindow();
+        ASSERT_TRUE(video->isVisible());
+        ASSERT_TRUE(video->GraphRunning());
+        ASSERT_TRUE(CallWaveIn.IsOpen());
+        if (std::string(way.how) != "the session ends") {
+            // A second call: the first one's end leaves the window as it is.
+            Answered(QStringLiteral("cat"), remote.localPort(), "KCAT");
+            way.end(QStringLiteral("cat"));
+            EXPECT_TRUE(video->isVisible());
+            EXPECT_TRUE(video->GraphRunning());
+        }
+        way.end(QStringLiteral("ben"));
+        EXPECT_FALSE(video->HasActiveCall());
+        EXPECT_FALSE(video->isVisible());
+        EXPECT_FALSE(video->GraphRunning()) << "the camera stops";
+        EXPECT_FALSE(video->LocalFrameProcessThread) << "the encoder stops";
+        EXPECT_FALSE(CallWaveIn.IsOpen()) << "the microphone stops";
+        testpeer::PumpFor(100);
+        RemoteDatagrams();
+        testpeer::PumpFor(300);
+        EXPECT_TRUE(Frames().isEmpty()) << "nothing is sent after the call";
+    }
+}
+
+// The statistics line is never cut off: what does not fit the room the buttons leave goes on to
+// a second line of the bar, at the window's first size and at its narrowest.
+TEST_F(CallVideoWindowTest, TheLocalStatisticsLineShowsWhollyAtTheWindowsFirstAndNarrowestSize)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    Answered(QStringLiteral("cat"), remote.localPort(), "KCAT");
+    sWindowPlace& place = WindowPlaces[wpVideo];
+    const sWindowPlace saved = place;
+    place = sWindowPlace();
+    place.Loaded = true;
+    place.NoSavedPlace = true;
+    video->ShowCallWindow();
+    ASSERT_GE(WaitForFrames(3).size(), 3);
+    // The camera's frames for a second: the line tells their size and rate, the delay, and the
+    // rate of what goes out to the two peers. (The test runs the statistics itself.)
+    video->tmStatistics.stop();
+    video->tmStatisticsTimer();
+    testpeer::PumpFor(1000);
+    rig.Advance(1000);
+    video->tmStatisticsTimer();
+    const QString text = video->lbLocalStatistics->text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("320x240@"))) << qPrintable(text);
+    ASSERT_TRUE(text.endsWith(QStringLiteral(" x2)"))) << qPrintable(text);
+    // The first size, then the narrowest the window lets itself be dragged to.
+    for (const int asked : {video->width(), 1}) {
+        video->resize(asked, video->height());
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(video->width());
+        QLabel* line = video->lbLocalStatistics;
+        ASSERT_TRUE(line->isVisible());
+        const QRect room = line->contentsRect();
+        const int flags = int(line->alignment()) | (line->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine);
+        const QRect needed = QFontMetrics(line->font()).boundingRect(QRect(0, 0, room.width(), 100000), flags, text);
+        EXPECT_LE(needed.width(), room.width()) << qPrintable(text);
+        EXPECT_LE(needed.height(), room.height()) << qPrintable(text);
+        EXPECT_GE(line->mapTo(video, QPoint(0, 0)).x(), 0);
+        EXPECT_LE(line->mapTo(video, QPoint(line->width(), 0)).x(), video->pButtonsRight->mapTo(video, QPoint(0, 0)).x())
+            << "it ends where the buttons begin";
+    }
+    video->close();
+    place = saved;
+}
+
+// Two peers whose frames have different shapes: the shape remembered for the next call is
+// written once for each change of a peer's shape, not at every frame that differs from the one
+// last written.
+TEST_F(CallVideoWindowTest, TwoPeersOfDifferentShapesWriteTheSettingsOncePerChangeOfShape)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    const int cat = Answered(QStringLiteral("cat"), remote.localPort(), "KCAT");
+    ASSERT_GE(ben, 0);
+    ASSERT_GE(cat, 0);
+    ASSERT_TRUE(QDir().mkpath(c.foundationPart().DataFolder + QStringLiteral("Config")));
+    const QString settings = c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini");
+    const QByteArray marker = "written by the test\r\n";
+    auto writeMarker = [&] {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(marker);
+    };
+    auto settingsWritten = [&] {
+        QFile f(settings);
+        return !f.open(QIODevice::ReadOnly) || f.readAll() != marker;
+    };
+    uint32_t counter = 1;
+    auto frameFrom = [&](int slot, QSize size) {
+        const int drawn = CallPeers[size_t(slot)].videoImage->FramesDrawn;
+        Feed(slot, callmedia::BuildVideo("MINE", 0x03, int32_t(counter), 0, Jpeg(size, counter)));
+        ++counter;
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[size_t(slot)].videoImage->FramesDrawn > drawn; }, 5000));
+    };
+    // The first frames: ben's 16:9 is a new shape, cat's 4:3 too.
+    frameFrom(ben, {320, 180});
+    frameFrom(cat, {320, 240});
+    EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, 4.0 / 3.0);
+    writeMarker();
+    for (int i = 0; i < 4; ++i) {
+        frameFrom(ben, {320, 180});
+        frameFrom(cat, {320, 240});
+    }
+    EXPECT_FALSE(settingsWritten()) << "frames of unchanged shapes write nothing";
+    // Ben's frames change to the shape remembered already: nothing to write.
+    frameFrom(ben, {320, 240});
+    frameFrom(cat, {320, 240});
+    EXPECT_FALSE(settingsWritten());
+    // And back to 16:9: written once, then the two shapes side by side again write nothing.
+    frameFrom(ben, {320, 180});
+    EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, 16.0 / 9.0);
+    EXPECT_TRUE(settingsWritten());
+    writeMarker();
+    for (int i = 0; i < 3; ++i) {
+        frameFrom(cat, {320, 240});
+        frameFrom(ben, {320, 180});
+    }
+    EXPECT_FALSE(settingsWritten());
 }

@@ -52,7 +52,7 @@ protected:
         hvDataGet data;
         data.SetData(pcm);
         data.ReadBytes(5);
-        video->ProcessCallMedia(data, slot);
+        video->ProcessCallMedia(data.View(), slot);
     }
     static int VoiceBytes()
     {

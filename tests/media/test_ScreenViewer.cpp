@@ -252,36 +252,28 @@ TEST_F(Viewer, PicturesAreDrawnInTheOrderTheirRecordsCame)
     Open();
     Size(200, 100);
     auto* r = Record();
-    const auto key = [](int kind, int w, int h) {
-        QByteArray k;
-        AppendStringW8(k, QStringLiteral("ann"));
-        AppendByte(k, kind);
-        AppendWord(k, w);
-        AppendWord(k, h);
-        AppendWord(k, 0);
-        AppendWord(k, 0);
-        AppendDouble(k, -1.0);
-        AppendDouble(k, -1.0);
-        return k;
-    };
-    const auto place = [&](quint32 n) {
-        QByteArray e;
-        AppendInt(e, qint32(r->Instance));
-        AppendInt(e, qint32(n));
-        return e;
+    const auto job = [&](int kind, int w, int h, quint32 place) {
+        hvScreenStreamReceive::sViewerJob j;
+        j.name = QStringLiteral("ann");
+        j.kind = kind;
+        j.width = w;
+        j.height = h;
+        j.instance = r->Instance;
+        j.place = place;
+        return j;
     };
     r->NextFrame = 2;
-    ScreenStreamReceive.ApplyDecodedFrame(filled(200, 100, Qt::blue), key(FrameImage, 200, 100), place(1));
+    ScreenStreamReceive.ApplyDecodedFrame(filled(200, 100, Qt::blue), job(FrameImage, 200, 100, 1));
     EXPECT_EQ(Acks(), 0) << "the full image waits for the preview before it";
-    ScreenStreamReceive.ApplyDecodedFrame(filled(50, 25, Qt::red), key(FramePreview, 50, 25), place(0));
+    ScreenStreamReceive.ApplyDecodedFrame(filled(50, 25, Qt::red), job(FramePreview, 50, 25, 0));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 1; }, 10000));
     EXPECT_EQ(r->ScreenBitmap.size(), QSize(200, 100));
     EXPECT_TRUE(near(r->ScreenImage->Picture.pixelColor(100, 50), Qt::blue));
     // A picture of a window that closed and opened again is not drawn into the new one.
-    const QByteArray oldPlace = place(2);
+    const hvScreenStreamReceive::sViewerJob oldWindow = job(FrameImage, 200, 100, 2);
     r->Window->close();
     Open();
-    ScreenStreamReceive.ApplyDecodedFrame(filled(200, 100, Qt::yellow), key(FrameImage, 200, 100), oldPlace);
+    ScreenStreamReceive.ApplyDecodedFrame(filled(200, 100, Qt::yellow), oldWindow);
     QApplication::processEvents();
     EXPECT_TRUE(Record()->ScreenBitmap.isNull());
 }
@@ -562,13 +554,18 @@ TEST_F(Viewer, ARecordArrivingWhileTheDecodersAreFloodedIsStillAnswered)
     Size(200, 100);
     State(QStringLiteral("ann"), StateAccepted);
     const QByteArray junk = jpegOf(filled(16, 16, Qt::gray));
-    const QByteArray notPending("\xFFnot a pending picture");
-    for (int i = 0; i < cRendererJpegToBmpThread::kWorkers + cRendererJpegToBmpThread::kWaiting; ++i)
-        ASSERT_TRUE(cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, 0, {}, notPending, junk, 16, 16)) << i;
-    EXPECT_FALSE(cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, 0, {}, notPending, junk, 16, 16));
+    // Conference pictures nobody waits for: each completion only counts itself.
+    constexpr int kTaken = cRendererJpegToBmpThread::kWorkers + cRendererJpegToBmpThread::kWaiting;
+    int delivered = 0;
+    const auto count = [&delivered](const QImage& picture) { delivered += picture.size() == QSize(16, 16) ? 1 : 0; };
+    for (int i = 0; i < kTaken; ++i)
+        ASSERT_TRUE(cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, junk, 16, 16, count)) << i;
+    EXPECT_FALSE(cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, junk, 16, 16, count));
     Frame(Image(FrameImage, filled(200, 100, Qt::blue), 200, 100));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return Acks() == 1; }, 15000));
     EXPECT_TRUE(near(Record()->ScreenImage->Picture.pixelColor(100, 50), Qt::blue));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return cRendererJpegToBmpThread::InFlight() == 0; }, 15000));
+    EXPECT_EQ(delivered, kTaken) << "every picture taken came back decoded to its own completion, the dropped one never";
 }
 
 // A sharer that cannot serve this user says why before refusing; the reason stays on the window

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 QByteArray U32(uint32_t v)
@@ -245,6 +250,118 @@ TEST(AudioPreprocess, DenoiseOffChangesTheSound)
     all.Process(32000, 1280, a);
     noDenoise.Process(32000, 1280, b);
     EXPECT_NE(a, b);
+}
+
+// A voice keeps about the level it is spoken at through the call's preprocessing with every
+// switch on, as the settings start: the gain control brings a quiet one and a loud one to that
+// level rather than turning every voice down to a faint one the partner's level bar hardly shows.
+// The voice here is a tone in syllables (a steady tone is noise to the denoiser, and is meant to
+// go).
+TEST(AudioPreprocess, TheGainControlBringsQuietAndLoudVoicesToAnOrdinaryLevel)
+{
+    constexpr int kRate = 32000;
+    constexpr int kBufferSamples = 5120;
+    for (int amplitude : {1500, 6000, 16000}) {
+        SCOPED_TRACE(amplitude);
+        hvAudioPreprocess pre;
+        int lastSecondPeak = 0;
+        const int buffers = 4 * kRate / kBufferSamples;
+        for (int b = 0; b < buffers; ++b) {
+            QByteArray pcm = tone::Make(700.0, amplitude, kRate, kBufferSamples);
+            auto* samples = reinterpret_cast<int16_t*>(pcm.data());
+            for (int i = 0; i < kBufferSamples; ++i) {
+                // 250 ms of voice, 150 ms of pause.
+                const qint64 at = qint64(b) * kBufferSamples + i;
+                if (at % (kRate * 4 / 10) >= kRate / 4)
+                    samples[i] = 0;
+            }
+            pre.Process(kRate, 1280, pcm);
+            if (b >= buffers - kRate / kBufferSamples)
+                for (int i = 0; i < kBufferSamples; ++i)
+                    lastSecondPeak = std::max(lastSecondPeak, std::abs(int(samples[i])));
+        }
+        EXPECT_GE(lastSecondPeak, 4000);
+        EXPECT_LE(lastSecondPeak, 12000);
+    }
+}
+
+namespace {
+
+// What the process writes to its standard error while the object lives (the descriptor itself is
+// redirected, so a library's own prints are caught too).
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = dup(STDERR_FILENO);
+        if (file_ && saved_ >= 0)
+            dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        restore();
+        if (file_)
+            std::fclose(file_);
+    }
+    QByteArray Text()
+    {
+        restore();
+        QByteArray text;
+        if (!file_)
+            return "(no capture)";
+        std::rewind(file_);
+        char chunk[512];
+        size_t n = 0;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
+            text.append(chunk, qsizetype(n));
+        return text;
+    }
+
+private:
+    void restore()
+    {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+}  // namespace
+
+// The voice-detection switch changes nothing in the sound (nothing reads the detector's answer),
+// and building a preprocessor with it on or off prints nothing: a call or a conference that
+// starts its microphone leaves the standard error clean.
+TEST(AudioPreprocess, TheVoiceDetectionSwitchPrintsNothingAndLeavesTheSoundAsItIs)
+{
+    const QByteArray tone = tone::Make(440, 3000, 32000, 5120);
+    QByteArray withVad = tone, withoutVad = tone;
+    QByteArray printed;
+    {
+        StandardErrorCapture capture;
+        hvAudioPreprocess on, off;
+        off.Wanted[hvAudioPreprocess::Vad] = false;
+        on.Process(32000, 1280, withVad);
+        off.Process(32000, 1280, withoutVad);
+        // A switch change rebuilds the state: that prints nothing either.
+        on.Wanted[hvAudioPreprocess::Vad] = false;
+        off.Wanted[hvAudioPreprocess::Vad] = true;
+        QByteArray again = tone;
+        on.Process(32000, 1280, again);
+        off.Process(32000, 1280, again);
+        EXPECT_TRUE(on.HasState() && off.HasState());
+        EXPECT_TRUE(off.Applied()[hvAudioPreprocess::Vad]);
+        printed = capture.Text();
+    }
+    EXPECT_TRUE(printed.isEmpty()) << printed.constData();
+    EXPECT_NE(withVad, tone) << "the preprocessor ran";
+    EXPECT_EQ(withVad, withoutVad);
 }
 
 // The set of talker decoders takes the slots 0..31 and nothing outside them; each slot keeps a

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QtTest/QTest>
+
+#include <functional>
 
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
@@ -38,7 +41,7 @@ protected:
         for (const QByteArray& d : RemoteDatagrams()) {
             const callmedia::Datagram parsed = callmedia::Parse(d);
             if (parsed.kind == callmedia::kKindVideo)
-                out << parsed.body;
+                out << parsed.body.toByteArray();
         }
         return out;
     }
@@ -325,4 +328,41 @@ TEST_F(VideoFormatTest, TheServersSettingsLockTheirControlsAndReachARunningCall)
     EXPECT_FALSE(format->ResolutionLocked);
     EXPECT_TRUE(format->cbResolution->isEnabled());
     EXPECT_TRUE(format->cbCompression->isEnabled());
+}
+
+// A camera's own settings pages do not exist on this platform: the button for them stays disabled
+// with a camera chosen or none, after another camera, after the server's locks come and go and
+// after the language is applied, wherever the camera controls beside it are enabled.
+TEST_F(VideoFormatTest, TheCameraSettingsButtonStaysDisabledWhateverIsChosen)
+{
+    format->Cameras = CameraBackend::TestTwoCameras;
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    format->show();
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool cameraControls;
+    } steps[] = {
+        {"the first camera", [&] { format->cbVideoSourceDeviceList->setCurrentIndex(1); }, true},
+        {"the second camera", [&] { format->cbVideoSourceDeviceList->setCurrentIndex(2); }, true},
+        {"no video", [&] { format->cbVideoSourceDeviceList->setCurrentIndex(0); }, false},
+        {"a camera again", [&] { format->cbVideoSourceDeviceList->setCurrentIndex(1); }, true},
+        {"the server locks the size", [&] { Dispatch(92, Command92({{10320, 0, QStringLiteral("640x480")}}, 0)); }, true},
+        {"and frees it", [&] { Dispatch(92, Command92({}, 0)); }, true},
+        {"the language", [&] { format->ApplyLanguage(); }, true},
+        {"the lists again", [&] { format->FillCameraList(); }, true},
+        {"shown again", [&] { format->close(); format->show(); }, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(format->cbColorRange->isEnabled(), s.cameraControls);
+        EXPECT_FALSE(format->btSettings->isEnabled());
+    }
+    // A click on it changes nothing.
+    const bool running = video->GraphRunning();
+    QTest::mouseClick(format->btSettings, Qt::LeftButton);
+    EXPECT_EQ(video->GraphRunning(), running);
+    EXPECT_TRUE(format->isVisible());
 }

@@ -3,7 +3,8 @@
 // and what that sink plays as the default input. halvenor-audio-loop, a process of its own, plays a
 // tone through the call playback and records it back through the microphone object; the tone it
 // recorded must have the frequency and level it was played with. Without pulseaudio the test is
-// skipped.
+// skipped. Without any sound server, asking for the devices prints nothing and the media
+// framework's cache goes where the client puts it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "platform/MultimediaModule.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 
@@ -132,4 +134,43 @@ TEST(AudioDevicePath, AToneThroughTheRealPlaybackComesBackThroughTheRealRecordin
     EXPECT_GE(holding * 10, stretches * 9) << missed.join(QLatin1Char('\n')).toStdString();
     // The program plays until 32 stretches came back; the edges are left out of the figures.
     EXPECT_GE(stretches, 30) << output.toStdString();
+}
+
+// Without a sound server (the one named is not there) the system backend has no sound devices,
+// and asking for them prints nothing about the missing server; the media framework behind it
+// keeps its cache in the folder the client gives it in its profile, and nothing is written into
+// the home folder's cache.
+TEST(AudioDevicePath, WithoutASoundServerNothingIsPrintedAndTheMediaCacheStaysInTheProfile)
+{
+    const QString program = testenv::programFolder() + QStringLiteral("halvenor-audio-loop");
+    ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/hvmm-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString cache = dir.filePath(QStringLiteral("profile/Cache/Media/"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    QProcess devices;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server")));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    for (const char* name : {"XDG_CACHE_HOME", "GST_REGISTRY", "GST_REGISTRY_1_0", "HALVENOR_AUDIO", "HALVENOR_CAMERA"})
+        env.remove(QLatin1String(name));
+    devices.setProcessEnvironment(env);
+    devices.setProcessChannelMode(QProcess::MergedChannels);
+    devices.start(program, {QStringLiteral("devices"), cache});
+    ASSERT_TRUE(devices.waitForStarted(5000));
+    const bool ended = testpeer::PumpUntil([&] { return devices.state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        devices.kill();
+        devices.waitForFinished(3000);
+    }
+    const QString output = QString::fromUtf8(devices.readAll());
+    ASSERT_TRUE(ended) << output.toStdString();
+    ASSERT_EQ(devices.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("devices: 0 0 "))) << "no sound devices without a server\n" << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("pa_context_connect"))) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.cache"))) << "written into the home folder's cache";
+    EXPECT_TRUE(QFileInfo::exists(MultimediaCacheFile(cache))) << MultimediaCacheFile(cache).toStdString() << "\n"
+                                                                 << output.toStdString();
 }

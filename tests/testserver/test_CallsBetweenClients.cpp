@@ -30,7 +30,7 @@ struct CallRun {
     // Ben waits in the given role, ann calls him with the tone; both runs ended (false if not).
     // With the direct path blocked, each client is told a port for the other that nobody
     // listens on.
-    bool Run(const QString& benRole, bool directPathBlocked = false)
+    bool Run(const QString& benRole, bool directPathBlocked = false, const QStringList& annWords = {})
     {
         if (!dir.isValid() || !server.Listen() || !e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"))
             || !e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")))
@@ -38,7 +38,8 @@ struct CallRun {
         CallOptions(server).DirectPathBlocked = directPathBlocked;
         e2emedia::StartClient(ben, server.Address(), ann.name, {benRole});
         e2emedia::StartClient(ann, server.Address(), ben.name,
-                              {QStringLiteral("call"), QString::number(kCallToneHz), QString::number(kCallToneAmplitude)});
+                              QStringList{QStringLiteral("call"), QString::number(kCallToneHz), QString::number(kCallToneAmplitude)}
+                                  + annWords);
         return e2emedia::WaitEnded({&ann, &ben});
     }
 };
@@ -65,6 +66,9 @@ void expectAnsweredCallHeard(const CallRun& run, bool relayed)
     EXPECT_TRUE(run.ann.output.contains("ann: answered")) << run.ann.output.toStdString();
     EXPECT_TRUE(run.ann.output.contains("ann: the partner hung up")) << run.ann.output.toStdString();
     EXPECT_TRUE(run.ben.output.contains("ben: hung up")) << run.ben.output.toStdString();
+    // With the call over, neither side's own window stays open with its camera and microphone.
+    EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ben.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ann.output.toStdString();
     EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("path: ")), relayed ? QStringLiteral("relay 1") : QStringLiteral("relay 0"))
         << run.ben.output.toStdString();
     if (relayed) {
@@ -101,6 +105,29 @@ TEST(CallsBetweenClients, WithTheDirectPathBlockedBenHearsAnnsToneThroughTheRela
     CallRun run;
     ASSERT_TRUE(run.Run(QStringLiteral("answer"), true)) << e2emedia::BothOutputs(run.ann, run.ben);
     expectAnsweredCallHeard(run, true);
+}
+
+// Ann speaks in syllables through the voice preprocessing the settings start with: ben's level
+// bar for her goes up to about her level (the loudest sample he played, high byte), not to a
+// sliver of it, and each call window closes with the call.
+TEST(CallsBetweenClients, BensLevelBarFollowsAnnsVoiceAndBothCallWindowsCloseWithTheCall)
+{
+    CallRun run;
+    ASSERT_TRUE(run.Run(QStringLiteral("answer"), false, {QStringLiteral("syllables")})) << e2emedia::BothOutputs(run.ann, run.ben);
+    ASSERT_TRUE(e2emedia::EndedClean(run.ben)) << e2emedia::BothOutputs(run.ann, run.ben);
+    EXPECT_TRUE(e2emedia::EndedClean(run.ann)) << e2emedia::BothOutputs(run.ann, run.ben);
+    const QStringList bar = e2emedia::LineAfter(run.ben, QStringLiteral("level bar: highest ")).split(QLatin1Char(' '));
+    // "<n> of 128, loudest played <n>"
+    ASSERT_EQ(bar.size(), 6) << run.ben.output.toStdString();
+    const int highest = bar[0].toInt();
+    const int loudest = bar[5].toInt();
+    // Her tone's high byte is 6000 / 256, about 23: the bar shows what was played, and what was
+    // played keeps her level within a few decibels.
+    EXPECT_NEAR(highest, loudest / 256.0, 2.0) << run.ben.output.toStdString();
+    EXPECT_GE(highest, 14) << run.ben.output.toStdString();
+    EXPECT_LE(highest, 40) << run.ben.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ben.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ann.output.toStdString();
 }
 
 TEST(CallsBetweenClients, BenRefusesByClosingTheRingingWindow)

@@ -34,6 +34,8 @@ public:
 
     // The bytes from the position to the end; the position does not move.
     QByteArray GetRest() const;
+    // The whole body, from position 0, where it lies (no copy): valid as long as the caller's bytes.
+    QByteArrayView View() const { return QByteArrayView(reinterpret_cast<const char*>(m_bytes), qsizetype(m_end)); }
     // Fills the memory stream with GetRest(): size = Remaining(), stream position 0.
     void RestToStream(QBuffer& stream) const;
 

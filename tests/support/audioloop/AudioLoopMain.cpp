@@ -10,6 +10,12 @@
 // there were ("recorded <n>"). Problems are printed as "audio loop failed: ..." with exit code 1.
 // The process has its own sound-server connection (Qt Multimedia keeps one per process), so the
 // test starting it chooses the server by the environment.
+//
+//     halvenor-audio-loop devices <cache folder>
+//
+// puts the media framework's cache into the folder as the client puts it into its profile, asks
+// the system for its sound devices and cameras and prints how many there are ("devices: <inputs>
+// <outputs> <cameras>").
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,7 +24,9 @@
 
 #include "platform/AudioCapture.h"
 #include "platform/AudioDevices.h"
+#include "platform/Camera.h"
 #include "platform/DirectSoundOut.h"
+#include "platform/MultimediaModule.h"
 #include "tests/support/ToneAnalysis.h"
 
 namespace {
@@ -51,6 +59,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("devices")) {
+        SetMultimediaCacheFolder(args[2]);
+        std::printf("devices: %d %d %d\n", int(AudioInputDevices(AudioBackend::System).size()),
+                    int(AudioOutputDevices(AudioBackend::System).size()), int(CameraDevices(CameraBackend::System).size()));
+        std::fflush(stdout);
+        return 0;
+    }
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: halvenor-audio-loop frequency amplitude\n");
         return 2;

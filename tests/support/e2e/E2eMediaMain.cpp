@@ -14,23 +14,29 @@
 //                     both sides then say how long their part took and the memory it needed
 //                     ("transfer: <ms> ms, idle <kB> kB, peak <kB> kB": from the press to the
 //                     end, the resident size before the press and the highest one since);
-//   call <Hz> <level> [listen]
+//   call <Hz> <level> [listen] [syllables]
 //                     records that tone (the test sound devices), chooses "call" in the user menu
 //                     (the partner's name may list several, "ben,cid": one call to them all) and
 //                     waits until the partner answered ("answered") and hung up ("the partner
-//                     hung up"), or, unanswered, until the call ended ("not answered"). With
-//                     "listen" it waits for every partner's voice instead, prints each played
-//                     stretch ("heard from <name>: <Hz> <rms>") and hangs up ("hung up");
+//                     hung up", then "call window: <open|closed>"), or, unanswered, until the
+//                     call ended ("not answered"). With "listen" it waits for every partner's
+//                     voice instead, prints each played stretch ("heard from <name>: <Hz>
+//                     <rms>") and hangs up ("hung up"). The tone is steady and goes out as
+//                     recorded (preprocessing off), or with "syllables" comes in syllables
+//                     through the preprocessing the settings start with;
 //   answer [<Hz> <level>]
 //                     waits for the ringing call window ("ringing window: minimised <0|1>, in
 //                     front <0|1|->", in front of the program's other windows where it runs on
 //                     an X display), presses its accept button, listens until enough voice was
 //                     played and prints each played stretch's frequency and level ("heard: <Hz>
-//                     <rms>" per stretch, then "heard <n>"), how long after the answer the first
+//                     <rms>" per stretch, then "heard <n>"), the highest the caller's level bar
+//                     went meanwhile beside the loudest sample played ("level bar: highest <n>
+//                     of 128, loudest played <n>"), how long after the answer the first
 //                     sound was played ("first voice after <ms> ms") and the path the call took
 //                     ("path: relay <0|1>"), then hangs up by closing the call window ("hung
 //                     up"). Given a tone, it speaks with it and leaves the hanging up to the
-//                     caller ("the partner hung up");
+//                     caller ("the partner hung up"). Either way it then says whether its own
+//                     call window is still open ("call window: <open|closed>");
 //   refuse            waits for the ringing call window and closes it ("refused");
 //   video-call, video-answer, desktop-call, desktop-answer: the video roles (E2eVideoScript.h).
 //   share, watch      desktop sharing with remote control (E2eScreenRoles.h).
@@ -57,6 +63,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -64,7 +71,9 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "client/accounts/TfAuthorisation.h"
@@ -311,12 +320,22 @@ void listenToEveryPartnerAndHangUp()
         say(QStringLiteral("hung up"));
 }
 
+// Whether the own call window is still open once the calls are over.
+void sayCallWindow()
+{
+    say(QStringLiteral("call window: %1").arg(fVideo.IsVisible() ? QStringLiteral("open") : QStringLiteral("closed")));
+}
+
 void callScript()
 {
     TfChatClient& c = *fChatClient;
-    // The user turned voice preprocessing off in the settings: the tone reaches the partner as
-    // recorded, not levelled or taken for noise.
-    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+    // A tone in syllables is spoken as a voice is, through the preprocessing the settings start
+    // with. A steady one is not: the user turned voice preprocessing off in the settings, so the
+    // tone reaches the partner as recorded, not levelled or taken for noise.
+    const bool syllables = opt.extra.contains(QStringLiteral("syllables"));
+    if (!syllables)
+        c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+    CallWaveIn.TestToneSyllables = syllables;
     CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
     CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
     step("the partners are online", [] {
@@ -331,7 +350,7 @@ void callScript()
     step("the call is placed", [] { return partnerSlot() >= 0; });
     if (exitCode != 0)
         return;
-    const bool listen = opt.extra.value(2) == QLatin1String("listen");
+    const bool listen = opt.extra.contains(QStringLiteral("listen"));
     const QStringList partners = opt.partner.split(QLatin1Char(','));
     bool answered = false;
     step("the call was answered or ended", [&] {
@@ -356,8 +375,10 @@ void callScript()
         return;
     }
     step("the partner hung up", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); });
-    if (exitCode == 0)
+    if (exitCode == 0) {
         say(QStringLiteral("the partner hung up"));
+        sayCallWindow();
+    }
 }
 
 bool ringing(int slot)
@@ -406,11 +427,16 @@ void answerScript()
     // decoder starts from silence).
     QList<QByteArray> heard;
     qint64 firstVoiceMs = -1;
+    // The highest the caller's level bar went while his voice played, and the loudest sample
+    // played meanwhile (its high byte is what the bar is to show).
+    int barHighest = 0;
     step("the caller's voice is played", [&] {
         const int half = CallSoundOut.SlotHalfBytes(slot);
         heard = half > 0 ? tone::SoundBlocks(CallSoundOut.TestPlayed(slot), half) : QList<QByteArray>();
         if (firstVoiceMs < 0 && !heard.isEmpty())
             firstVoiceMs = sinceAnswer.elapsed();
+        if (const QProgressBar* bar = CallPeers[size_t(slot)].levelGauge)
+            barHighest = std::max(barHighest, bar->value());
         return heard.size() >= 10;
     });
     if (exitCode != 0)
@@ -420,6 +446,11 @@ void answerScript()
                 .arg(tone::Frequency(heard[i], CallSoundOut.SlotSampleRate(slot)), 0, 'f', 1)
                 .arg(tone::Rms(heard[i]), 0, 'f', 1));
     say(QStringLiteral("heard %1").arg(heard.size() - 1));
+    int playedPeak = 0;
+    for (const QByteArray& block : heard)
+        for (const int16_t sample : tone::Samples(block))
+            playedPeak = std::max(playedPeak, std::abs(int(sample)));
+    say(QStringLiteral("level bar: highest %1 of 128, loudest played %2").arg(barHighest).arg(playedPeak));
     say(QStringLiteral("first voice after %1 ms").arg(firstVoiceMs));
     say(QStringLiteral("path: relay %1").arg(CallPeers[size_t(slot)].relay ? 1 : 0));
     const QString shots = qEnvironmentVariable("HALVENOR_E2E_SHOTS");
@@ -438,14 +469,18 @@ void answerScript()
     }
     if (talks) {
         step("the partner hung up", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); }, 30000);
-        if (exitCode == 0)
+        if (exitCode == 0) {
             say(QStringLiteral("the partner hung up"));
+            sayCallWindow();
+        }
         return;
     }
     CallPeers[size_t(slot)].window->close();
     step("the call is over", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); });
-    if (exitCode == 0)
+    if (exitCode == 0) {
         say(QStringLiteral("hung up"));
+        sayCallWindow();
+    }
 }
 
 void refuseScript()

@@ -16,6 +16,7 @@
 #include "client/media/TfVideoCallsFullScreen.h"
 #include "client/media/TfVideoFormat.h"
 #include "client/media/VideoImage.h"
+#include "client/media/hvWaveIn.h"
 #include "platform/TestCameraPattern.h"
 #include "platform/TickCount.h"
 #include "tests/support/TestPeer.h"
@@ -91,6 +92,14 @@ bool partnersVideoStopped()
     return slot >= 0 && CallPeers[size_t(slot)].noSignalShown && GetTickCount() - CallPeers[size_t(slot)].lastFrameTick > 2500;
 }
 
+// The test microphone speaks in syllables, as a voice comes, through the voice preprocessing the
+// settings start with (a steady tone is noise to its denoiser and goes): the peer windows' level
+// bars move with it.
+void speakInSyllables()
+{
+    CallWaveIn.TestToneSyllables = true;
+}
+
 bool placeCall()
 {
     step("the partner is online", [] { return ChatUsers.FindByName(ctx->partner) >= 0; });
@@ -113,6 +122,12 @@ bool answerCall()
     return exitCode == 0;
 }
 
+// Whether the own call window (and with it the camera) is still open once the call is over.
+void sayCallWindow()
+{
+    ctx->say(QStringLiteral("call window: %1").arg(fVideo.IsVisible() ? QStringLiteral("open") : QStringLiteral("closed")));
+}
+
 void sayPath()
 {
     const int slot = partnerSlot();
@@ -122,6 +137,7 @@ void sayPath()
 
 void videoCall()
 {
+    speakInSyllables();
     if (!placeCall())
         return;
     ctx->say(QStringLiteral("answered"));
@@ -145,12 +161,15 @@ void videoCall()
     ctx->say(QStringLiteral("the partner's video stopped"));
     CallPeers[size_t(partnerSlot())].window->close();
     step("the call is over", [] { return partnerSlot() < 0; });
-    if (exitCode == 0)
+    if (exitCode == 0) {
         ctx->say(QStringLiteral("hung up"));
+        sayCallWindow();
+    }
 }
 
 void videoAnswer()
 {
+    speakInSyllables();
     if (!answerCall())
         return;
     if (!seesMovingFrames("the caller's camera is seen", peerPicture, 5))
@@ -206,8 +225,10 @@ void videoAnswer()
     sayPath();
     fVideo->btVideoPause->click();
     step("the partner hung up", [] { return partnerSlot() < 0; }, 90000);
-    if (exitCode == 0)
+    if (exitCode == 0) {
         ctx->say(QStringLiteral("the partner hung up"));
+        sayCallWindow();
+    }
 }
 
 // A patch of one colour at the top left of the screen, kept above the other windows.
