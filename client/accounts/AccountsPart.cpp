@@ -30,7 +30,7 @@ bool AccountsPart::AccountSoundsOn() const { return Accounts.StateSounds; }
 
 void AccountsPart::StopLoginWindowQuitting()
 {
-    if (fAuthorisation) {
+    if (fAuthorisation.Made()) {
         fAuthorisation->CloseQuitsProgram = false;
         if (fAuthorisation->isVisible())
             fAuthorisation->close();

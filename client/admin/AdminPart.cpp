@@ -1,5 +1,5 @@
 #include "client/admin/AdminPart.h"
-#include "client/parts/MainMenu.h"
+#include "client/parts/MainMenus.h"
 #include "client/admin/AdminReplies.h"
 
 #include "client/admin/TfAddRestriction.h"
@@ -47,7 +47,7 @@ void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
 void AdminPart::HandleOwnAdminRights(hvDataGet& data)
 {
     if (data.Remaining() == 0) {
-        mainMenu().ApplyAdminRights(0, QStringList());
+        mainMenus().ApplyAdminRights(0, QStringList());
         return;
     }
     const auto rights = static_cast<quint16>(data.ReadWord());
@@ -55,7 +55,7 @@ void AdminPart::HandleOwnAdminRights(hvDataGet& data)
     AccountsListSize = qMax(1024, data.ReadU24());
     QStringList channelNames;
     UnpackStringListW8(channelNames, channels);
-    mainMenu().ApplyAdminRights(rights, channelNames);
+    mainMenus().ApplyAdminRights(rights, channelNames);
 }
 
 // 55: show (1) or hide (0) the button for pending account-activation requests.
@@ -65,7 +65,7 @@ void AdminPart::HandleActivationRequests(hvDataGet& data)
     if (value != 0 && value != 1)
         return;
     ActivationRequestsShown = value == 1;
-    mainMenu().ShowActivationRequestsButton(ActivationRequestsShown);
+    mainMenus().ShowActivationRequestsButton(ActivationRequestsShown);
 }
 
 void AdminPart::LoadAdminAccountIcons()

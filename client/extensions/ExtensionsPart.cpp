@@ -14,7 +14,7 @@ void ExtensionsPart::StartManualUpdateCheck()
 // 98: the server asks for an update check now.
 void ExtensionsPart::HandleUpdateNotice(hvDataGet&)
 {
-    if (fCheckForUpdates)
+    if (fCheckForUpdates.Get())
         fCheckForUpdates->StartCheck(false, true);
 }
 

@@ -460,7 +460,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
     hvPartLinks& c = links();
     switch (number) {
     case 0:
-        if (!fUsersStat)
+        if (!fUsersStat.Get())
             break;
         c.shellMenuPart().UsersStatOpenedByUser = true;
         fUsersStat->show();
@@ -469,7 +469,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
         break;
     case 1: c.messagesPart().StartMessage(QStringList{QString()}, QString()); break;
     case 2:
-        if (!fChannels)
+        if (!fChannels.Get())
             break;
         if (!fChannels->isVisible()) {
             fChannels->show();
@@ -480,7 +480,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
         }
         break;
     case 3:
-        if (fOptions)
+        if (fOptions.Get())
             fOptions->exec();
         break;
     case 4: c.foundationPart().QuitProgram(true); break;
@@ -509,7 +509,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
             break;
         }
         c.messagesPart().RequestForumSections();
-        if (fForum)
+        if (fForum.Get())
             fForum->show();
         break;
     case 7:
@@ -531,7 +531,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
         }
         break;
     case 17:
-        if (fUsersStat)
+        if (fUsersStat.Made())
             fUsersStat->close();
         break;
     case 18: c.adminTabs().OpenAdminTab(4, QString(), QString()); break;

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "client/shell/ShellCommands.h"
-#include "client/parts/MainMenu.h"
 #include "client/parts/MainMenus.h"
 #include "client/parts/PartLinks.h"
 
@@ -21,7 +20,7 @@ class TfChatClient;
 // The main form's members for the main menu, the main window's keyboard shortcuts, the panel
 // commands that follow the server (bulletin board button, activation requests button) and the
 // administrator rights that show or hide the administration entry points.
-class ShellMenuPart : public hvPartLinks, public hvMainMenu, public hvMainMenus {
+class ShellMenuPart : public hvPartLinks, public hvMainMenus {
 public:
     // The main menu pMain, built once; its captions come from the language file.
     QMenu* BuildMainMenu() override;

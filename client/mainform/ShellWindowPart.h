@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include "client/parts/MainWindow.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/parts/PartLinks.h"
 
@@ -20,7 +19,7 @@ struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellWindowPart : public hvPartLinks, public hvMainWindow, public hvMainWindowShell {
+class ShellWindowPart : public hvPartLinks, public hvMainWindowShell {
 public:
     // The window messages and copy-data codes of the main window are hvMainWindowShell's.
 

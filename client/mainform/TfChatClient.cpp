@@ -72,8 +72,6 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.shellTray = shell_.get();
         links_.shellSound = shell_.get();
         links_.shellMenu = shell_.get();
-        links_.mainMenu = shell_.get();
-        links_.mainWindow = shell_.get();
         links_.panelButtons = shell_.get();
         links_.trayIcon = shell_.get();
         links_.mainSettings = shell_.get();

@@ -1,6 +1,6 @@
 #include "client/messages/MessagesPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/parts/MainMenu.h"
+#include "client/parts/MainMenus.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/parts/FormFacts.h"
@@ -210,13 +210,13 @@ bool MessagesPart::UnderBoardRestriction() const
 void MessagesPart::HandleNewestBoardPost(hvDataGet& data)
 {
     BulletinBoardNewestPost = data.ReadDouble();
-    mainMenu().UpdateBulletinBoardButton(BulletinBoardNewestPost);
+    mainMenus().UpdateBulletinBoardButton(BulletinBoardNewestPost);
 }
 
 // 80: the board's replies go to the board window.
 void MessagesPart::HandleBulletinBoard(hvDataGet& data)
 {
-    if (fForum) fForum->HandleBoardReply(data);
+    if (fForum.Made()) fForum->HandleBoardReply(data);
 }
 
 void MessagesPart::HandlePersonalMessage(hvDataGet& data)

@@ -27,6 +27,9 @@ public:
     virtual void ApplyAdminRights(int rights, const QStringList& channels) = 0;
     // What the last rights word shows and enables (client/shell/ShellCommands.h).
     virtual const sAdminRightsView& ShownAdminRights() const = 0;
+    virtual void ShowActivationRequestsButton(int show) = 0;
+    // The command of a main-panel button (a click or its shortcut).
+    virtual void MainPanelButtonClick(int number) = 0;
 
 protected:
     hvMainMenus() = default;

@@ -16,8 +16,6 @@ public:
     static constexpr quint32 WM_MOVE = 0x0003;
     static constexpr quint32 WM_DRAWITEM = 0x002B;
     static constexpr quint32 WM_POWERBROADCAST = 0x0218;
-    static constexpr quint32 WM_DRAWCLIPBOARD = 0x0308;
-    static constexpr quint32 WM_CHANGECBCHAIN = 0x030D;
     static constexpr quint32 WM_RESTORE_INSTANCE = 0x8000;
     static constexpr quint32 WM_PLUGIN_EVENTS = 0x800F;
     static constexpr quint32 WM_PLUGIN_STOP = 0x8010;
@@ -40,10 +38,18 @@ public:
     virtual void EnsureTrayIcon() = 0;
     virtual void RestoreFromTray() = 0;
     // The exit button of the main panel and the exit item; hidden while the server forbids
-    // leaving the client (SessionPart::ExitHidden).
+    // leaving the client (ShellSettingsPart::ExitHidden).
     virtual void SetExitItemsVisible(bool visible) = 0;
     // Off while the server makes the login name from its template.
     virtual void SetEnterMenuEnabled(bool enabled) = 0;
+    virtual void StartUpdateCheckTimer() = 0;
+    // The server's option flags reach the settings dialog (only when it is made).
+    virtual void ApplyServerFlagsToOptionsDialog() = 0;
+    // The server's lock of the settings dialog's address box ended.
+    virtual void UnlockOptionsServerAddress() = 0;
+    // A settings dialog built after the server's flags (when flagsApplied) and enforced
+    // settings came takes what they left on it.
+    virtual void ApplySessionStateToLateForm(QWidget* form, bool flagsApplied) = 0;
 
 protected:
     hvMainWindowShell() = default;

@@ -38,8 +38,6 @@ class hvTransferWindow;
 class hvChatRendering;
 class hvPluginEvents;
 class hvServerCommands;
-class hvMainMenu;
-class hvMainWindow;
 class hvPanelButtons;
 class hvTrayIcon;
 class hvMainSettings;
@@ -95,10 +93,8 @@ struct hvPartSet {
     hvPluginEvents* pluginEvents = nullptr;
     // The command table as the session's dispatcher asks it for handlers.
     hvServerCommands* serverCommands = nullptr;
-    // The main window's menus, its window and settings dialog, the skin's panel buttons, the tray
-    // icon and the main settings as the connection, the session and the features ask of them.
-    hvMainMenu* mainMenu = nullptr;
-    hvMainWindow* mainWindow = nullptr;
+    // The skin's panel buttons, the tray icon and the main settings as the connection, the
+    // session and the features ask of them.
     hvPanelButtons* panelButtons = nullptr;
     hvTrayIcon* trayIcon = nullptr;
     hvMainSettings* mainSettings = nullptr;
@@ -111,7 +107,8 @@ struct hvPartSet {
     hvAccountPanels* accountPanels = nullptr;
     hvMessageWindows* messageWindows = nullptr;
     hvCompanionPrograms* companionPrograms = nullptr;
-    // The main window's tray, program channel and menus as the features ask of them.
+    // The main window (its tray, program channel, update timer and settings dialog) and its menus
+    // as the connection, the session and the features ask of them.
     hvMainWindowShell* mainWindowShell = nullptr;
     hvMainMenus* mainMenus = nullptr;
 };
@@ -141,8 +138,6 @@ public:
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
     hvPluginEvents& pluginEvents() const { return *set_->pluginEvents; }
     hvServerCommands& serverCommands() const { return *set_->serverCommands; }
-    hvMainMenu& mainMenu() const { return *set_->mainMenu; }
-    hvMainWindow& mainWindow() const { return *set_->mainWindow; }
     hvPanelButtons& panelButtons() const { return *set_->panelButtons; }
     hvTrayIcon& trayIcon() const { return *set_->trayIcon; }
     hvMainSettings& mainSettings() const { return *set_->mainSettings; }

@@ -1,7 +1,7 @@
 // Starting and dropping the server connection, the socket's events, the one-client-per-server
 // rule with the data-folder lock, and the SOCKS5 handshake.
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/parts/MainWindow.h"
+#include "client/parts/MainWindowShell.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
@@ -29,7 +29,7 @@ constexpr int ReadChunk = 16384;
 void ConnectionPart::StartConnecting()
 {
     StartConnectingTick = GetTickCount();
-    mainWindow().StartUpdateCheckTimer();
+    mainWindowShell().StartUpdateCheckTimer();
     sessionPart().EndSession();
     if (!ConnSettings.Server_address.isEmpty()) {
         Connect();

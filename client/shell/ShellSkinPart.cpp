@@ -1,7 +1,7 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/MessageWindows.h"
-#include "client/parts/MainMenu.h"
+#include "client/parts/MainMenus.h"
 #include "client/shell/SkinPrefetch.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -597,7 +597,7 @@ void ShellSkinPart::CreateImageLists()
 void ShellSkinPart::MainPanelButtonClick(int number)
 {
     // The buttons open the feature windows: the main menu part runs their commands.
-    links().mainMenu().MainPanelButtonClick(number);
+    mainMenus().MainPanelButtonClick(number);
 }
 
 void ShellSkinPart::SendPictureToCurrentWindow()

@@ -77,8 +77,8 @@ TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
         const void* owner;
     } cases[] = {
         {"plug-in events", &c.pluginEvents(), static_cast<hvPluginEvents*>(&c.extensionsPart())},
-        {"main menu", &c.mainMenu(), static_cast<hvMainMenu*>(&c.shellMenuPart())},
-        {"main window", &c.mainWindow(), static_cast<hvMainWindow*>(&c.shellWindowPart())},
+        {"main menu", &c.mainMenus(), static_cast<hvMainMenus*>(&c.shellMenuPart())},
+        {"main window", &c.mainWindowShell(), static_cast<hvMainWindowShell*>(&c.shellWindowPart())},
         {"panel buttons", &c.panelButtons(), static_cast<hvPanelButtons*>(&c.shellSkinPart())},
         {"tray icon", &c.trayIcon(), static_cast<hvTrayIcon*>(&c.shellTrayPart())},
         {"main settings", &c.mainSettings(), static_cast<hvMainSettings*>(&c.shellSettingsPart())},

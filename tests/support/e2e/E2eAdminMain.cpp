@@ -39,7 +39,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/parts/PartLinks.h"
-#include "client/protocol/ServerCommandTable.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 

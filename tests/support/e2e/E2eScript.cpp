@@ -74,7 +74,7 @@ void pilot(QTimer* timer, const std::function<void()>& script)
         QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
         return;
     }
-    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
+    if (fAuthorisation.Made() && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
         && fAuthorisation->eFirstLogin->text().isEmpty()) {
         QTest::keyClicks(fAuthorisation->eFirstLogin, me);
         QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
