@@ -32,9 +32,11 @@ struct sLanguageBinding {
     int text;
 };
 
-// The whole table. It names every window of the program, so the main form defines it
-// (client/mainform/LanguageBindingTable.cpp); this library only applies it.
+// The whole table: the rows of LanguageBindingTable.cpp and those the higher floors add.
 const QList<sLanguageBinding>& LanguageBindings();
+// Adds rows a higher floor keeps with its own data (the settings dialog's captions live with the
+// settings); called while the program's globals are made. Returns true, for a static initialiser.
+bool AddLanguageBindingRows(QList<sLanguageBinding> (*rows)());
 // The text a row gives with the loaded language file (formatting applied).
 QString LanguageBindingText(const sLanguageBinding& row);
 // The objects a row sets inside the window: controls, menus or menu items of that name (a name can

@@ -1,7 +1,9 @@
 // What the chat windows and the composer ask of the personal-message and board windows and of
 // the tray pop-ups that show what came in.
 #include "client/messages/MessagesPart.h"
+#include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/PersonalMessageReceiver.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
 #include "client/messages/TfSendMessages.h"
@@ -19,10 +21,12 @@ void MessagesPart::SendNextAttachmentPiece(int owner, qint32 offset)
     }
 }
 
+// The server asks again for messages it held back while their recipient was away. The list of
+// sent messages outlives the composer window, so the answer does not need the window.
 void MessagesPart::ResendPendingMessages(const QString& name, int count)
 {
-    if (fSendMessages.Made())
-        fSendMessages->ResendPending(name, count);
+    for (const QByteArray& payload : PendingPersonalMessages.TakeForResend(name, count))
+        connectionPart().SendPacket(242, payload);
 }
 
 bool MessagesPart::IsUnreadChatsLoading() const

@@ -962,10 +962,3 @@ void TfSendMessages::rvMesHistoryMouseDown(Qt::MouseButton button, int item)
     pmSelectAll->popup(QCursor::pos());
 }
 
-void TfSendMessages::ResendPending(const QString& name, int n)
-{
-    if (!MainFormWindow())
-        return;
-    for (const QByteArray& payload : PendingPersonalMessages.TakeForResend(name, n))
-        connectionPart().SendPacket(242, payload);
-}

@@ -71,8 +71,6 @@ public:
     void UpdateRecipients();
     // Server code 95 sub 1 while the composer uploads its attachments.
     void SendNextAttachmentPiece(qint32 offset);
-    // Server code 60 sub 2: sends again up to n of the pending messages to that account.
-    void ResendPending(const QString& name, int n);
 
     // ---- drafts ----
     void LoadDraft();

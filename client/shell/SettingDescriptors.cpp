@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include "client/parts/ChatLines.h"
+#include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -457,6 +458,26 @@ const QList<sSettingDescriptor>& SettingDescriptors()
     static const QList<sSettingDescriptor> rows = MakeSettingDescriptors();
     return rows;
 }
+
+namespace {
+
+// The captions of the settings dialog's controls of plain settings, as rows of the language
+// table: they are kept here with the settings they caption.
+QList<sLanguageBinding> settingCaptionBindings()
+{
+    QList<sLanguageBinding> r;
+    for (const sSettingDescriptor& d : SettingDescriptors()) {
+        if (d.caption.section)
+            r.append({"TfOptions", d.control, LangTarget::Caption, 0, d.caption.section, d.caption.text});
+        if (d.caption2.section)
+            r.append({"TfOptions", d.control2, LangTarget::Caption, 0, d.caption2.section, d.caption2.text});
+    }
+    return r;
+}
+
+[[maybe_unused]] const bool settingCaptionsAdded = AddLanguageBindingRows(&settingCaptionBindings);
+
+}  // namespace
 
 const sSettingDescriptor* SettingByLockId(int lockId)
 {

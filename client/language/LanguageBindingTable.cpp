@@ -1,9 +1,8 @@
 #include "client/language/LanguageBindings.h"
 
-#include "client/shell/SettingDescriptors.h"
-
-// The table knows every window of the program, so it belongs to the main form; the language
-// library only applies it.
+// The table names every window of the program by its class and its controls' object names, plain
+// data that needs none of them. The settings dialog's captions of plain settings are kept with
+// the settings themselves, which add them (AddLanguageBindingRows).
 
 namespace {
 
@@ -828,18 +827,33 @@ const sLanguageBinding kBindings[] = {
 
 }  // namespace
 
+namespace {
+
+QList<QList<sLanguageBinding> (*)()>& rowSources()
+{
+    static QList<QList<sLanguageBinding> (*)()> sources;
+    return sources;
+}
+
+}  // namespace
+
+bool AddLanguageBindingRows(QList<sLanguageBinding> (*rows)())
+{
+    rowSources().append(rows);
+    return true;
+}
+
 const QList<sLanguageBinding>& LanguageBindings()
 {
-    static const QList<sLanguageBinding> rows = [] {
-        QList<sLanguageBinding> r(std::begin(kBindings), std::end(kBindings));
-        // The captions of the settings dialog's controls of plain settings are kept with the settings.
-        for (const sSettingDescriptor& d : SettingDescriptors()) {
-            if (d.caption.section)
-                r.append({"TfOptions", d.control, LangTarget::Caption, 0, d.caption.section, d.caption.text});
-            if (d.caption2.section)
-                r.append({"TfOptions", d.control2, LangTarget::Caption, 0, d.caption2.section, d.caption2.text});
-        }
-        return r;
-    }();
+    // Made again only when a source was added after the last call (sources register while the
+    // program's globals are made, before any window asks).
+    static QList<sLanguageBinding> rows;
+    static qsizetype sourcesTaken = -1;
+    if (sourcesTaken != rowSources().size()) {
+        rows = QList<sLanguageBinding>(std::begin(kBindings), std::end(kBindings));
+        for (auto source : rowSources())
+            rows.append(source());
+        sourcesTaken = rowSources().size();
+    }
     return rows;
 }
