@@ -1,5 +1,8 @@
 #include "client/media/CallFrameThreads.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureScaling.h"
@@ -57,6 +60,23 @@ bool CallFrameNeedsScaling(QSize source, QSize target)
 bool CallFrameNeedsWork(QSize source, QSize target)
 {
     return target.width() > 0 && target.height() > 0 && CallFrameNeedsScaling(source, target);
+}
+
+QSize CallFrameSizeToSend(QSize picture)
+{
+    const qint64 w = picture.width();
+    const qint64 h = picture.height();
+    if (w <= 0 || h <= 0)
+        return picture;
+    if (w <= kMaxCallFrameSide && h <= kMaxCallFrameSide && w * h <= kMaxCallFramePixels)
+        return picture;
+    double scale = std::min(double(kMaxCallFrameSide) / double(w), double(kMaxCallFrameSide) / double(h));
+    scale = std::min(scale, std::sqrt(double(kMaxCallFramePixels) / double(w * h)));
+    QSize out(std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+    // Rounding never takes a side or the pixel count back over its bound.
+    while (qint64(out.width()) * out.height() > kMaxCallFramePixels)
+        out = QSize(std::max(1, out.width() - 1), std::max(1, out.height() - 1));
+    return out;
 }
 
 int CallFrameScaleQuality(QSize source, QSize target, bool desktop, int64_t threshold)

@@ -51,6 +51,10 @@ void ScaleCallFrame(const QImage& source, QImage& result, QSize target, bool des
 inline constexpr int kMaxCallFrameBytes = 4 << 20;
 inline constexpr int kMaxCallFrameSide = 4096;
 inline constexpr qint64 kMaxCallFramePixels = qint64(4096) * 2304;
+// The size a picture of this size goes out at: itself when the peers' bounds above take it,
+// otherwise the largest size of the same shape they take (a desktop of a 5K screen is sent
+// smaller, never refused).
+QSize CallFrameSizeToSend(QSize picture);
 // Decodes a peer's JPEG frame straight to the smallest of the decoder's reductions that still
 // covers showSize (the whole frame when showSize is empty); frameSize gets the frame's own size.
 // False for anything over the bounds or no complete JPEG.

@@ -471,6 +471,10 @@ QImage TfVideo::GrabDesktop()
     QImage picture = screen->grabWindow(0).toImage();
     if (picture.format() != QImage::Format_RGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
+    // A screen larger than a peer takes a frame goes out smaller, in its own shape.
+    const QSize send = CallFrameSizeToSend(picture.size());
+    if (send != picture.size())
+        picture = picture.scaled(send, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 

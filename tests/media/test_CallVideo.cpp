@@ -551,6 +551,45 @@ TEST_F(CallVideoTest, ClosingACallWhileItsFrameIsDecodedNeitherWaitsNorShowsItLa
 
 // ---- The scaling rule and the processor classes ---------------------------------------------------
 
+// A desktop sent as video fits what a peer takes: a 5K screen goes out smaller in its own shape,
+// a picture within the bounds goes out as it is, one pixel over a bound makes it smaller.
+TEST(CallFrameScaling, ADesktopLargerThanAPeerTakesGoesOutSmallerInItsShape)
+{
+    const struct {
+        QSize screen;
+        bool kept;
+    } cases[] = {
+        {{1920, 1080}, true},
+        {{kMaxCallFrameSide, 2304}, true},
+        {{kMaxCallFrameSide + 1, 1000}, false},
+        {{1000, kMaxCallFrameSide + 1}, false},
+        {{4000, 2400}, false},  // within each side, over the pixel count
+        {{5120, 2880}, false},
+        {{5120, 1440}, false},
+        {{7680, 4320}, false},
+        {{20000, 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+        const QSize out = CallFrameSizeToSend(c.screen);
+        if (c.kept) {
+            EXPECT_EQ(out, c.screen);
+            continue;
+        }
+        EXPECT_LE(out.width(), kMaxCallFrameSide);
+        EXPECT_LE(out.height(), kMaxCallFrameSide);
+        EXPECT_LE(qint64(out.width()) * out.height(), kMaxCallFramePixels);
+        EXPECT_GE(out.width(), 1);
+        EXPECT_GE(out.height(), 1);
+        // Its own shape, within a pixel of rounding, and not needlessly small.
+        EXPECT_NEAR(double(out.width()) / c.screen.width(), double(out.height()) / c.screen.height(),
+                    1.0 / std::min(out.width(), out.height()) + 1e-9);
+        EXPECT_GE(qint64(out.width() + 2) * (out.height() + 2), std::min(kMaxCallFramePixels, qint64(out.width()) * out.height()));
+        EXPECT_TRUE(out.width() >= kMaxCallFrameSide - 2 || out.height() >= kMaxCallFrameSide - 2
+                    || qint64(out.width() + 2) * (out.height() + 2) > kMaxCallFramePixels);
+    }
+}
+
 TEST(CallFrameScaling, SourcesAreScaledOnlyWhenLargerOrSmallerInBothDirections)
 {
     const struct {
