@@ -568,6 +568,8 @@ TEST(CallFrameScaling, ADesktopLargerThanAPeerTakesGoesOutSmallerInItsShape)
         {{5120, 1440}, false},
         {{7680, 4320}, false},
         {{20000, 3}, false},
+        {{0, 0}, true},
+        {{0, 10}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
@@ -588,6 +590,13 @@ TEST(CallFrameScaling, ADesktopLargerThanAPeerTakesGoesOutSmallerInItsShape)
         EXPECT_TRUE(out.width() >= kMaxCallFrameSide - 2 || out.height() >= kMaxCallFrameSide - 2
                     || qint64(out.width() + 2) * (out.height() + 2) > kMaxCallFramePixels);
     }
+}
+
+// A screen of the bounds' own shape, twice as large or a 5K one, goes out exactly at the bounds.
+TEST(CallFrameScaling, AScreenOfTheBoundsShapeGoesOutAtTheBounds)
+{
+    EXPECT_EQ(CallFrameSizeToSend({5120, 2880}), QSize(kMaxCallFrameSide, 2304));
+    EXPECT_EQ(CallFrameSizeToSend({8192, 4608}), QSize(kMaxCallFrameSide, 2304));
 }
 
 TEST(CallFrameScaling, SourcesAreScaledOnlyWhenLargerOrSmallerInBothDirections)
