@@ -105,11 +105,11 @@ QMenu* ShellMenuPart::BuildMainMenu()
     };
     pMain = new QMenu(&c.formWindow());
     pMain->setObjectName(S("pMain"));
-    auto item = [&c](QMenu* menu, const char* name, const QString& text, void (ShellMenuPart::*handler)()) {
+    auto item = [this, &c](QMenu* menu, const char* name, const QString& text, void (ShellMenuPart::*handler)()) {
         QAction* a = menu->addAction(text);
         a->setObjectName(S(name));
         if (handler)
-            QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, handler] { (static_cast<ShellMenuPart&>(c).*handler)(); });
+            QObject::connect(a, &QAction::triggered, &c.formWindow(), [this, handler] { (this->*handler)(); });
         return a;
     };
     auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(S(name)); };
