@@ -56,7 +56,6 @@ void PartCommand(hvPartLinks& links, hvDataGet& data) {
 
 constexpr auto kNone = ServerCommandKind::NoEffect;
 constexpr auto kDone = ServerCommandKind::Handled;
-constexpr auto kWait = ServerCommandKind::Waiting;
 
 struct Row {
     int code;
@@ -65,8 +64,7 @@ struct Row {
     ServerCommandHandler handler;
 };
 
-// Every command the server sends. Codes marked kWait belong to subsystems whose handlers are
-// not in the program yet; they are read off the wire and dropped.
+// Every command the server sends.
 const Row kRows[] = {
     {8, "cipher mode and session key", kDone, PartCommand<&ConnectionPart::HandleCipherMode>},
     {9, "greeting: server version, greeting text, login template", kDone, PartCommand<&LoginPart::HandleGreeting>},

@@ -14,7 +14,6 @@ enum class ServerCommandKind {
     Unknown,   // not a command the server sends: nothing happens
     NoEffect,  // a known command the client reads and ignores
     Handled,   // a handler runs
-    Waiting,   // its handler belongs to a subsystem that is not built yet: consumed, no effect
 };
 
 struct ServerCommandInfo {
