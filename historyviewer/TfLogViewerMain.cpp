@@ -937,7 +937,7 @@ bool TfLogViewerMain::IsMemoryAvailable()
         return true;
     bool ok = false;
     const qint64 pages = fields[1].toLongLong(&ok);
-    return !ok || pages * qint64(::sysconf(_SC_PAGESIZE)) <= 790000000;
+    return !ok || pages * qint64(::sysconf(_SC_PAGESIZE)) <= WorkingSetLimit;
 }
 
 void TfLogViewerMain::RepairLogFile(const QString& path)

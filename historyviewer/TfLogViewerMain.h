@@ -97,6 +97,9 @@ public:
     void RepairLogFile(const QString& path);
     bool ReadStoredPicture(int kind, qint32 id, double time, quint8& type, QByteArray& bytes);
     static bool IsMemoryAvailable();
+    // The process's own resident size above which a reading stops and says so. A test program
+    // that carries the memory of every test it ran before sets its own.
+    static inline qint64 WorkingSetLimit = 790000000;
     QString GetSelectedName() const;
     void CollectPeriodNames(QStringList& list, const QString& source, int kind, double start, double end) const;
     void AddMonthNames(QStringList& list, const QString& monthFolder, int kind) const;

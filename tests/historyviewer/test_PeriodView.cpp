@@ -13,13 +13,17 @@
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -563,4 +567,39 @@ TEST_F(PeriodView, TheFirstScreenStaysAtThePeriodsEndOnceShown)
         QTest::qWait(50);
         EXPECT_LT(w->rvMainLog->VScrollPos(), w->rvMainLog->VScrollMax() - w->rvMainLog->viewport()->height()) << width;
     }
+}
+
+// Past the limit on the viewer's own size a reading stops: the view is emptied, the controls come
+// back and one box says so; nothing more is read until the user asks again.
+TEST_F(PeriodView, AReadingPastTheMemoryLimitStopsEmptiesTheViewAndSaysSoOnce)
+{
+    WriteMonths("#main", true, Busy(now - 40, now - 0.001, 2600, 7, 600));
+    auto w = Open({"-source", "channel", "#main"});
+    ASSERT_GT(w->rvMainLog->ItemCount(), 0);
+    const qint64 saved = TfLogViewerMain::WorkingSetLimit;
+    const QScopeGuard restore([&] { TfLogViewerMain::WorkingSetLimit = saved; });
+    TfLogViewerMain::WorkingSetLimit = 0;   // every process is larger
+    QStringList said;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said << box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    w->btApplyClick();
+    WaitIdle(*w);
+    w->rvMainLog->ScrollToTop();
+    QTest::qWait(300);
+    EXPECT_EQ(said, QStringList{"Not enough memory to show the whole period.\nChoose a shorter period."});
+    EXPECT_EQ(w->rvMainLog->ItemCount(), 0);
+    EXPECT_FALSE(w->Reading);
+    EXPECT_TRUE(w->btApply->isEnabled());
+    // With room again the same period is shown.
+    TfLogViewerMain::WorkingSetLimit = saved;
+    w->btApplyClick();
+    WaitIdle(*w);
+    EXPECT_GT(w->rvMainLog->ItemCount(), 0);
+    EXPECT_EQ(said.size(), 1);
 }

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestListeners.h"
+#include "tests/support/TestProgramEnvironment.h"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    SetTestProgramEnvironment();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     InstallTestListeners();

@@ -71,12 +71,8 @@ inline void StartProgram(ClientRun& run, const QString& programName, const QStri
     } else {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), run.display);
-        // On a display the toolkit asks for the desktop bus (accessibility). With none, the bus
-        // library would start one by forking from its own thread while the client's other
-        // threads allocate, and under the sanitizer's allocator such a child can wait for ever
-        // on a lock copied held. The tests' clients have no bus.
-        if (!env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/halvenor-test-bus"));
+        // The desktop bus the toolkit asks for on a display leads nowhere: the test program's
+        // own environment says so (SetTestProgramEnvironment), and the client inherits it.
     }
     env.insert(QStringLiteral("HALVENOR_AUDIO"), QStringLiteral("test"));
     env.insert(QStringLiteral("HOME"), run.home);

@@ -1,6 +1,7 @@
 #pragma once
 // What every test program's main installs after InitGoogleTest: InstallTestListeners().
 #include <QApplication>
+#include <QMessageBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -72,8 +73,11 @@ private:
         if (since.elapsed() < kLimitMs)
             return;
         ADD_FAILURE() << "A modal window stayed open " << kLimitMs / 1000 << " s without an answer: "
-                      << modal->metaObject()->className() << " \"" << modal->windowTitle().toStdString()
-                      << "\"; it is closed now so that the test can end";
+                      << modal->metaObject()->className() << " \"" << modal->windowTitle().toStdString() << "\""
+                      << (qobject_cast<QMessageBox*>(modal)
+                              ? " saying \"" + qobject_cast<QMessageBox*>(modal)->text().toStdString() + "\""
+                              : std::string())
+                      << "; it is closed now so that the test can end";
         watched = nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();

@@ -7,12 +7,11 @@
 #include <cstdlib>
 
 #include "tests/support/TestListeners.h"
+#include "tests/support/TestProgramEnvironment.h"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    SetTestProgramEnvironment();
     // A runtime folder of the test's own (mkdtemp makes it 0700): the single-instance sockets and
     // the program channel of one test never meet those of another test or of a running client.
     QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/halvenor-test-XXXXXX";
