@@ -179,10 +179,11 @@ void takeTribune()
 // on every look meanwhile.
 void waitLeftAndBack(const QString& name, const std::function<void()>& watch = [] {})
 {
+    // She leaves once the listener took the tribune: as long a wait as hers for him.
     step("the first left", [&] {
         watch();
         return VideoConfAudioOut.FindSpeaker(name) < 0;
-    });
+    }, 180000);
     if (exitCode == 0)
         say(name + QStringLiteral(" left"));
     step("the first came back", [&] {
@@ -209,11 +210,13 @@ void firstScript()
     if (exitCode != 0)
         return;
     say(QStringLiteral("speaker: ") + opt.second);
+    // The listener takes it only after hearing both speakers and seeing the second's picture move,
+    // which on a loaded machine under the sanitizers takes longer than one step usually may.
     step("the listener takes the tribune", [&] {
         if (!speaker().isEmpty() && speaker() != opt.me && speaker() != opt.second)
             listener = speaker();
         return !listener.isEmpty();
-    });
+    }, 180000);
     if (exitCode != 0)
         return;
     say(QStringLiteral("speaker: ") + listener);
