@@ -59,7 +59,9 @@ def main():
         sys.exit("no function of %s was seen running" % program)
     target = os.path.join(ROOT, "client", "startup-order.txt")
     with open(target, "w", encoding="utf-8") as f:
-        f.write("\n".join(names) + "\n")
+        # Every function listed runs at the start, so their order among themselves costs nothing;
+        # sorted, a fresh list differs from the last one only by the functions that came or went.
+        f.write("\n".join(sorted(names)) + "\n")
     print("%d functions written to %s" % (len(names), os.path.relpath(target, ROOT)))
 
 

@@ -58,8 +58,6 @@ public:
     bool PrepareSoundsAndFolders();
     QString ResolveSoundPath(const QString& fileName) const;
 
-    QByteArray UdpReceiveBuffer;
-
     // ---- Quitting, closing to the tray, activation ----
     void QuitProgram(bool ask);
     void Close1Click() override;

@@ -22,7 +22,6 @@ bool FoundationPart::PrepareEnvironment()
 {
     TraceCheckpoint(114);
     hvPartLinks& c = links();
-    UdpReceiveBuffer = QByteArray(65536, '\0');
     OwnUserFlags = BuildClientFlags(1, 0, 0);
     // The desktop is of the current generation: the newer fonts and the full-path shim apply.
     WindowsMajorVersion = 10;

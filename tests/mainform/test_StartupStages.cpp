@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <stdexcept>
 #include "client/mainform/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "platform/FontConfigWarmUp.h"
 
 namespace {
@@ -52,6 +53,9 @@ TEST(StartupStages, EmptyProfileStartsAndBindsTheShim)
     // The conference's panel waits for a conference; its timers are there.
     EXPECT_EQ(f.form->findChild<QWidget*>(QStringLiteral("sbVideoConferenceSpeaker")), nullptr);
     EXPECT_NE(f.form->findChild<QTimer*>(QStringLiteral("tmVideoConferenceDeviceController")), nullptr);
+    // The datagrams' receive buffer waits for the datagram socket.
+    EXPECT_TRUE(f.form->connectionPart().UdpReceiveBuffer.isEmpty());
+    EXPECT_EQ(f.form->connectionPart().UdpSocket, 0u);
 }
 
 TEST(StartupStages, MissingShimLibraryFailsWithStage24)
