@@ -25,7 +25,6 @@
 #include <QDate>
 #include "client/admin/AccountsListModel.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
@@ -53,7 +52,7 @@ struct AdminBench {
         fChatClient = client;
         client->connectionPart().Connected = true;
         client->connectionPart().PacketCapture = [](int, const QByteArray&) {};
-        client->loginPart().ServerVersion = 592;
+        client->connectionPart().ServerVersion = 592;
         fAdminPanel = new TfAdminPanel();
         client->shellMenuPart().ApplyAdminRights(0x0200, {});
         fAdminPanel->OpenTab(QString(), QString(), 0);

@@ -25,7 +25,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
@@ -135,7 +135,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         rig.ConnectTo(peer);
         peer.TakePacket(244);
         rig.WaitForMode(1);
-        c.loginPart().ServerVersion = 600;
+        c.connectionPart().ServerVersion = 600;
         qint64 received = 0;
         qint64 peak = 0;
         peer.OnFrame = [&](const PeerFrame& f) {

@@ -29,7 +29,7 @@
 #include "client/protocol/SessionTimers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/contacts/ContactsPart.h"
 
@@ -143,7 +143,7 @@ void BM_SendMessageWithHundredMegabyteAttachment(benchmark::State& state)
         rig.ConnectTo(peer);
         peer.TakePacket(244);
         rig.WaitForMode(1);
-        c.loginPart().ServerVersion = 600;
+        c.connectionPart().ServerVersion = 600;
         auto* composer = new TfSendMessages();
         fSendMessages = composer;
         qint64 received = 0, peak = 0;

@@ -53,7 +53,7 @@
 #include "tests/support/TestPeer.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
@@ -148,7 +148,7 @@ struct MessagesBench {
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);
-        rig->client->loginPart().ServerVersion = 600;
+        rig->client->connectionPart().ServerVersion = 600;
     }
     void Disconnect()
     {

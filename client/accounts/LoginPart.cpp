@@ -1,4 +1,4 @@
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/parts/MessageWindows.h"
 
 #include <QApplication>
@@ -99,7 +99,7 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     ctx.MachineId = MachineIdentifier();
     bool sent = false;
     if (c.sessionPart().FindOwnUser() < 0) {
-        ctx.ClientOptionFlags = ClientOptionFlags;
+        ctx.ClientOptionFlags = c.connectionPart().ClientOptionFlags;
         ctx.OwnUserFlags = c.formFacts().OwnUserFlags;
         ctx.ProgramVersionText = c.formFacts().ProgramVersionText;
         ctx.LocalUdpAddress = c.connectionPart().LocalUdpAddress;
@@ -148,15 +148,15 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
 
 void LoginPart::HandleGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
-    ServerVersion = data.ReadWord();
-    if (ServerVersion < 588) {
+    c.connectionPart().ServerVersion = data.ReadWord();
+    if (c.connectionPart().ServerVersion < 588) {
         for (int i = 0; i < Accounts.Count; ++i) {
             QString& login = Accounts.SavedAccounts[i].Login;
             if (login.size() > 40) login = NormaliseNick(login.left(40), true);
         }
     }
     c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
-                        .replace(QLatin1String("%VER%"), versionText(ServerVersion)),
+                        .replace(QLatin1String("%VER%"), versionText(c.connectionPart().ServerVersion)),
                     SysWindow, true, false, QStringLiteral("system"));
     const QByteArray greeting = data.ReadStringA16();
     if (!greeting.isEmpty()) {
@@ -192,7 +192,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
-    ServerVersion = data.ReadWord();
+    c.connectionPart().ServerVersion = data.ReadWord();
     ReadTemplate(data);
     auto loginAgain = [&] {
         if (c.sessionPart().LastSessionName != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(0);
@@ -224,7 +224,7 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
         c.sessionPart().EndSession();
         c.connectionPart().ScheduleReconnect(120, 180, false, false);
     } else if (reason == 5) {
-        VersionRefused = true;
+        c.connectionPart().VersionRefused = true;
         data.ReadWord();
         const QString required = data.ReadStringW8();
         QString line = c.languagePart().GetLangString(QStringLiteral("System"), 37);

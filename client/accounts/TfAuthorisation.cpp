@@ -24,7 +24,7 @@
 #include "client/parts/AccountPanels.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/parts/MainMenus.h"
 #include "platform/TickCount.h"
@@ -558,7 +558,7 @@ void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
 void TfAuthorisation::eFirstLoginChange() {
     const int caret = eFirstLogin->cursorPosition();
     QString text = eFirstLogin->text();
-    const int version = MainFormWindow() ? loginPart().ServerVersion : 100;
+    const int version = MainFormWindow() ? connectionPart().ServerVersion : 100;
     if (version < 588 && text.size() > 40) text = text.left(40);
     text = NormaliseNick(text, false);
     if (text != eFirstLogin->text()) eFirstLogin->setText(text);

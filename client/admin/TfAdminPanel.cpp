@@ -30,7 +30,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -563,7 +562,7 @@ void TfAdminPanel::FormShow()
     tags.fill(0);
     UpdateWaitIndicator();
     if (miALUserInfo)
-        miALUserInfo->setVisible(MainFormWindow() && loginPart().ServerVersion > 520);
+        miALUserInfo->setVisible(MainFormWindow() && connectionPart().ServerVersion > 520);
 }
 
 void TfAdminPanel::resizeEvent(QResizeEvent* e)

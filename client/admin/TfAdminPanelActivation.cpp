@@ -32,7 +32,6 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -314,7 +313,7 @@ void TfAdminPanel::FreeActivationRequests()
 void TfAdminPanel::LoadActivation(hvDataGet& data)
 {
     FreeActivationRequests();
-    const int version = MainFormWindow() ? loginPart().ServerVersion : 0;
+    const int version = MainFormWindow() ? connectionPart().ServerVersion : 0;
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
@@ -548,7 +547,7 @@ void TfAdminPanel::btAuthorisationTypeApplyClick()
     parsed.FromStrings(items);
     if (rbActivationOn->isChecked() != ActivationRequiredReceived || ActivationMessageEdited != ActivationMessageReceived
         || !parsed.Equals(ActivationExceptions)) {
-        const int version = MainFormWindow() ? loginPart().ServerVersion : 0;
+        const int version = MainFormWindow() ? connectionPart().ServerVersion : 0;
         SendActivationCommand(
             ActivationSettingsPacket(rbActivationOn->isChecked(), ActivationMessageEdited, version, parsed));
         return;
@@ -560,7 +559,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
 {
     if (lbActivationExceptions->count() >= MaxActivationExceptions)
         return;
-    if (!MainFormWindow() || loginPart().ServerVersion < ActivationExceptionsMinVersion) {
+    if (!MainFormWindow() || connectionPart().ServerVersion < ActivationExceptionsMinVersion) {
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
         return;
     }

@@ -20,7 +20,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
@@ -324,7 +323,7 @@ void TfAdminPanel::UpdateForumControls()
     const int row = SelectedForumRow();
     const int rows = lbForumSections->count();
     btForumSectionDelete->setEnabled(row >= 0 && rows >= 2);
-    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(MainFormWindow() ? loginPart().ServerVersion : 0));
+    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(MainFormWindow() ? connectionPart().ServerVersion : 0));
     const bool selected = row >= 0;
     eForumSectionName->setEnabled(selected);
     mForumSectionDescription->setEnabled(selected);
@@ -341,7 +340,7 @@ void TfAdminPanel::UpdateForumControls()
 
 void TfAdminPanel::btForumSectionAddClick()
 {
-    if (!AddForumSection(ForumSectionsWorking, MainFormWindow() ? loginPart().ServerVersion : 0))
+    if (!AddForumSection(ForumSectionsWorking, MainFormWindow() ? connectionPart().ServerVersion : 0))
         return;
     ForumListRefilling = true;
     lbForumSections->addItem(ForumSectionsWorking.back().name);

@@ -26,7 +26,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -38,7 +37,7 @@ namespace {
 // The fixed upper bits of every word the page sends.
 quint16 FixedRightsBits()
 {
-    const int version = MainFormWindow() ? loginPart().ServerVersion : 100;
+    const int version = MainFormWindow() ? connectionPart().ServerVersion : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));
 }
 
@@ -443,7 +442,7 @@ void TfAdminPanel::RightsBoxClicked(QCheckBox* box)
     if (box == cbChannelsListedModerator && box->isChecked())
         cbAllChannelsModerator->setChecked(false);
     if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && MainFormWindow() &&
-        loginPart().ServerVersion <= 503)
+        connectionPart().ServerVersion <= 503)
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
     UpdateRightsControls();
 }

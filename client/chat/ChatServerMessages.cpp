@@ -14,7 +14,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -115,7 +114,7 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
     const int number = d.ReadWord();
     sMessageBody body;
     ReadBody(d, kind, body);
-    if ((kind == 2 || kind == 3) && c.loginPart().ServerVersion > 550 && d.Remaining() != 8)
+    if ((kind == 2 || kind == 3) && c.connectionPart().ServerVersion > 550 && d.Remaining() != 8)
         body.fullSizeId = d.ReadStringA8();
     if (HistoryReplayRunning)
         c.chatRendering().SetReplayedMessageTime(d.ReadDouble());
@@ -156,7 +155,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     sMessageBody body;
     ReadBody(d, kind, body);
-    if ((kind == 2 || kind == 3) && c.loginPart().ServerVersion > 550)
+    if ((kind == 2 || kind == 3) && c.connectionPart().ServerVersion > 550)
         body.fullSizeId = d.ReadStringA8();
     if ((kind == 0 || kind == 1) && c.pluginEvents().PluginsLoaded() && c.pluginEvents().Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;

@@ -29,7 +29,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -228,7 +227,7 @@ bool hvComposer::RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QS
 
 void hvComposer::SendFileToChat(hvPartLinks& c, const QString& window, const QString& file)
 {
-    if (c.loginPart().ServerVersion <= 571) {
+    if (c.connectionPart().ServerVersion <= 571) {
         info(textOf(c, "System", 33));
         return;
     }

@@ -23,7 +23,6 @@
 #include "client/parts/CompanionPrograms.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -313,7 +312,7 @@ void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QStrin
         OriginalId.clear();
         return;
     }
-    if (!silent && !OriginalData.isEmpty() && c.loginPart().ServerVersion > 550) {
+    if (!silent && !OriginalData.isEmpty() && c.connectionPart().ServerVersion > 550) {
         StoreCachedFile(OriginalData, BinToHex16(OriginalId), QStringLiteral("jpg"));
         QByteArray start;
         AppendStringA8(start, OriginalId);

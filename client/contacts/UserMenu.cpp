@@ -18,7 +18,6 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -239,7 +238,7 @@ void hvUserPopupMenu::OnMenuPopup()
             a->setEnabled(false);
         if (loggedIn && ((sServerOptions.Flags & 0x08) || (Accounts.Rights & 0x04)))
             Items[0]->setEnabled(true);
-        if (loggedIn && c->loginPart().ServerVersion > 510)
+        if (loggedIn && c->connectionPart().ServerVersion > 510)
             Items[4]->setEnabled(true);
         Items[16]->setEnabled(!GetTargetGroup().isEmpty());
         Items[25]->setEnabled(true);
@@ -277,7 +276,7 @@ void hvUserPopupMenu::OnMenuPopup()
         if (!user) {
             for (int tag : {26, 2, 4, 7})
                 Items[tag]->setEnabled(false);
-            if (c->loginPart().ServerVersion < 521)
+            if (c->connectionPart().ServerVersion < 521)
                 Items[15]->setEnabled(false);
             Items[17]->setEnabled(false);
             if (!c->connectionPart().Connected) {
@@ -296,7 +295,7 @@ void hvUserPopupMenu::OnMenuPopup()
             }
             const quint16 r = user->Restrictions;
             Items[4]->setVisible(!(r & 0x0002) && (sServerOptions.Flags & 0x01));
-            Items[26]->setVisible(c->loginPart().ServerVersion < 584 || (!(r & 0x1000) && (sServerOptions.Flags2 & 0x10)));
+            Items[26]->setVisible(c->connectionPart().ServerVersion < 584 || (!(r & 0x1000) && (sServerOptions.Flags2 & 0x10)));
             const bool files = !(r & 0x0004) && (sServerOptions.Flags & 0x02);
             Items[2]->setVisible(files);
             Items[20]->setVisible(files);
@@ -315,7 +314,7 @@ void hvUserPopupMenu::OnMenuPopup()
     UserMenuSpeakerFlag = false;
     bool member = false;
     if ((sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && count == 1 &&
-        ChatUsers.FindByName(names.value(0)) >= 0 && c->loginPart().ServerVersion >= 591) {
+        ChatUsers.FindByName(names.value(0)) >= 0 && c->connectionPart().ServerVersion >= 591) {
         const int ch = Channels.FindByName(c->chatLines().CurrentChatWindowName());
         if (ch >= 0 && Channels.Items[size_t(ch)]->ConferenceJoined && Accounts.CanManageChannel(Channels.Items[size_t(ch)]->Name)) {
             if (Channels.FindMember(ch, ChatUsers.FindByName(names.value(0))) >= 0) {

@@ -25,7 +25,6 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -268,7 +267,7 @@ void ContactsPart::tULExecTimer()
                 break;
             if (c.mediaLines().ShowScreenViewer(firstName))
                 break;
-            if (c.loginPart().ServerVersion < 584) {
+            if (c.connectionPart().ServerVersion < 584) {
                 ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconInformation, mbButtonsOK);
                 break;
             }

@@ -16,7 +16,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -293,7 +292,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         return;
     }
     case HV_COMMAND_SEND_PLUGIN_DATA: {
-        if (Accounts.CurrentLogin.isEmpty() || c.loginPart().ServerVersion < 589)
+        if (Accounts.CurrentLogin.isEmpty() || c.connectionPart().ServerVersion < 589)
             return;
         const QString name = d.ReadStringW32();
         const QByteArray data = d.ReadStringA32();

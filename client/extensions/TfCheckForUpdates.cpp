@@ -27,7 +27,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 FORM_GLOBAL(TfCheckForUpdates, fCheckForUpdates);
@@ -248,7 +248,7 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     const hvPartLinks& c = MainFormLinks();
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
-    AppendWord(p, c.loginPart().ServerVersion);
+    AppendWord(p, c.connectionPart().ServerVersion);
     QByteArray lang = c.shellSettingsPart().sMainSettings.Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
         lang = "xx";

@@ -1,7 +1,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "platform/TickCount.h"
 
 
@@ -52,7 +52,7 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
     LastReportedCheckpoint = checkpoint;
     const QString text = QStringLiteral("Application error (%1, %2, %3, %4): \"%5\"")
                              .arg(ClientBuild)
-                             .arg(loginPart().ServerVersion)
+                             .arg(connectionPart().ServerVersion)
                              .arg(checkpoint)
                              .arg(elapsed)
                              .arg(message);

@@ -20,7 +20,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -441,7 +440,7 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
     ShowActivationRequestsButton(0);
     Accounts.Rights = quint16(rights);
     Accounts.ChannelRights = std::make_unique<QStringList>(channels);
-    AdminRightsShown = AdminRightsView(quint16(rights), c.loginPart().ServerVersion);
+    AdminRightsShown = AdminRightsView(quint16(rights), c.connectionPart().ServerVersion);
     if (nAdminPanel)
         nAdminPanel->setVisible(AdminRightsShown.adminPanel);
     if (N32_2)

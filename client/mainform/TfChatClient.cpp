@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "client/accounts/AccountsPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/admin/AdminPart.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
@@ -55,10 +56,11 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         protocol_.reset(new ProtocolPart);
         links_.connection = protocol_.get();
         links_.session = protocol_.get();
-        links_.login = protocol_.get();
         accounts_.reset(new AccountsPart);
         links_.accounts = accounts_.get();
         links_.ownAccount = accounts_.get();
+        login_.reset(new LoginPart);
+        links_.login = login_.get();
         languageHost_.reset(new FormLanguageHost);
         links_.languageHost = languageHost_.get();
         serverCommands_.reset(new ServerCommandTable);
@@ -133,6 +135,7 @@ TfChatClient::~TfChatClient()
     chat_.reset();
     shell_.reset();
     language_.reset();
+    login_.reset();
     accounts_.reset();
     protocol_.reset();
     foundation_.reset();

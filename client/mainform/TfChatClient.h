@@ -43,6 +43,7 @@ private:
     std::unique_ptr<FoundationPart> foundation_;
     std::unique_ptr<ProtocolPart> protocol_;
     std::unique_ptr<AccountsPart> accounts_;
+    std::unique_ptr<LoginPart> login_;
     std::unique_ptr<LanguagePart> language_;
     std::unique_ptr<ShellPart> shell_;
     std::unique_ptr<ChatPart> chat_;

@@ -45,7 +45,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -995,11 +995,11 @@ void TfOptions::btApplyClick()
     const sOptionBinding& pictures = binding("cbShowPictures");
     const sOptionBinding& stored = binding("cbPublicChannelsPreviousMessages");
     if (ControlValue(pictures) != pictures.get(*c) || ControlValue(stored) != stored.get(*c)) {
-        const uint16_t before = uint16_t(c->loginPart().ClientOptionFlags);
+        const uint16_t before = uint16_t(c->connectionPart().ClientOptionFlags);
         store(pictures);
         store(stored);
-        if (uint16_t(c->loginPart().ClientOptionFlags) != before)
-            SendClientOptionFlags(*c, uint16_t(c->loginPart().ClientOptionFlags));
+        if (uint16_t(c->connectionPart().ClientOptionFlags) != before)
+            SendClientOptionFlags(*c, uint16_t(c->connectionPart().ClientOptionFlags));
     }
     // 16. The tray menu's pop-up item.
     if (c->shellTrayPart().N7)

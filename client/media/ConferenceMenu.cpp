@@ -9,7 +9,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/hvVideoConfAudioOut.h"
@@ -124,7 +124,7 @@ namespace {
 // manage the channel.
 bool tribuneManagement(const hvPartLinks& c, const hvChannels::sChans* ch)
 {
-    return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.loginPart().ServerVersion >= 591 &&
+    return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.connectionPart().ServerVersion >= 591 &&
            ch && ch->ConferenceJoined && Accounts.CanManageChannel(ch->Name);
 }
 

@@ -9,7 +9,7 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvStringList.h"
@@ -341,7 +341,7 @@ void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
     ShownSpeakerWidth = width;
     ShownSpeakerHeight = height;
     // 2. Servers before tribune management keep the speak button off while another speaks.
-    if (c.loginPart().ServerVersion < 591 && btVideoConferenceStartRecord) {
+    if (c.connectionPart().ServerVersion < 591 && btVideoConferenceStartRecord) {
         const bool notSpeakingLook = !btVideoConferenceStartRecord->property("speaking").toBool();
         if ((sVideoConfSettings.flags & 0x80) && notSpeakingLook)
             btVideoConferenceStartRecord->setEnabled(user.isEmpty());

@@ -3,7 +3,7 @@
 #include "client/media/MediaPart.h"
 
 #include "client/model/hvChatUsers.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/ScreenSharingWire.h"
@@ -161,7 +161,7 @@ void MediaPart::UpdateClipboardViewer()
 
 void MediaPart::SendClipboardToScreenPeers()
 {
-    if (loginPart().ServerVersion <= 590)
+    if (connectionPart().ServerVersion <= 590)
         return;
     QString text;
     if (!RemoteClipboard().TakeUserText(text))

@@ -5,7 +5,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -693,7 +692,7 @@ void hvScreenStreamReceive::SetControlGranted(const QString& name, bool granted)
 void hvScreenStreamReceive::grantedLater(const QString& name)
 {
     sScreenReceiveObject* r = At(FindByName(name));
-    if (!r || !r->ControlGranted || !MainFormWindow() || loginPart().ServerVersion <= 590)
+    if (!r || !r->ControlGranted || !MainFormWindow() || connectionPart().ServerVersion <= 590)
         return;
     // The viewer's clipboard goes to the sharer once; without text it is the empty text.
     QString text;

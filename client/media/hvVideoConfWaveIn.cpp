@@ -2,7 +2,6 @@
 
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/AudioPreprocess.h"
@@ -114,7 +113,7 @@ bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
         for (int i = 0; i < c->connectionPart().OutgoingFramesCount; ++i)
             if (c->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && c->connectionPart().OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
                 ++waiting;
-        if (waiting >= 2 && c->loginPart().ServerVersion >= 553)
+        if (waiting >= 2 && c->connectionPart().ServerVersion >= 553)
             StartNewStream();
         QByteArray frames;
         encoder_.Encode(pcm, frames, quality, confwire::kAudioRate);

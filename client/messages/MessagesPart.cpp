@@ -6,7 +6,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/parts/MainWindowShell.h"
@@ -222,7 +221,7 @@ void MessagesPart::HandleBulletinBoard(hvDataGet& data)
 void MessagesPart::HandlePersonalMessage(hvDataGet& data)
 {
     hvPartLinks& c = links();
-    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.loginPart().ServerVersion);
+    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.connectionPart().ServerVersion);
     // The receipt goes before any rule is looked at: the server counts the message delivered.
     if (PersonalMessageWantsReceipt(m.Flags))
         c.connectionPart().SendPacket(206, PackStringW8(m.Sender));

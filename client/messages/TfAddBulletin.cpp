@@ -10,7 +10,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -300,7 +299,7 @@ void TfAddBulletin::SetPostMode()
     ResetEditor();
     pcPost->setCurrentWidget(tsText);
     setPageVisible(tsVoting, true);
-    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && loginPart().ServerVersion >= 573;
+    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && connectionPart().ServerVersion >= 573;
     setPageVisible(tsFiles, files);
     gbTitle->setVisible(true);
     pPostOptions->setVisible(true);

@@ -22,7 +22,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/MainWindowShell.h"
@@ -607,7 +606,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
     hvPartLinks& c = MainFormLinks();
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
-    if (c.loginPart().ServerVersion > 580 && !c.sessionPart().IsOwnName(sender)) {
+    if (c.connectionPart().ServerVersion > 580 && !c.sessionPart().IsOwnName(sender)) {
         QByteArray p;
         AppendByte(p, 5);
         AppendStringW8(p, sender);

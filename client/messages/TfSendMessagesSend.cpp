@@ -16,7 +16,6 @@
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/NameRules.h"
@@ -164,7 +163,7 @@ void TfSendMessages::btSendClick()
             composerInfo(composerLang("MainWindow", 60));
             return;
         }
-        if (!Composer.OriginalData.isEmpty() && c.loginPart().ServerVersion > 550) {
+        if (!Composer.OriginalData.isEmpty() && c.connectionPart().ServerVersion > 550) {
             StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
             c.connectionPart().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
             if (!fSendImageProgress.Get())
@@ -286,7 +285,7 @@ void TfSendMessages::imAttachFileNormalClick()
     if (!MainFormWindow())
         return;
     hvPartLinks& c = MainFormLinks();
-    if (c.loginPart().ServerVersion < 531) {
+    if (c.connectionPart().ServerVersion < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }
@@ -323,7 +322,7 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!MainFormWindow())
         return;
-    if (loginPart().ServerVersion < 531) {
+    if (connectionPart().ServerVersion < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }

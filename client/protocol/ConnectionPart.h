@@ -144,6 +144,16 @@ public:
     void SendHello();
     bool LoginAcceptedThisRun = false;
 
+    // What the login learns or sends, kept with the connection because the send queue, the
+    // socket events and the features below the accounts read it; the login part writes it.
+    // The server's version number from the greeting.
+    int ServerVersion = 100;
+    // Set by a refusal of this client's version; the connection-closed event is then ignored.
+    bool VersionRefused = false;
+    // One-bit options sent with the login (bit 9: no pictures in chat; bit 11: no previous
+    // messages of public channels).
+    quint16 ClientOptionFlags = 0;
+
     // UDP media socket.
     bool OpenUdpSocket();
     void CloseUdpSocket();

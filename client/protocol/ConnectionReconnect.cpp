@@ -1,6 +1,5 @@
 // Socket errors, the reconnect scheduler and its timer, and the keepalive and silence check.
 #include "client/model/hvChatUsers.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionEvents.h"
@@ -189,7 +188,7 @@ void ConnectionPart::tmtstcnTimer()
     if (LastReceiveTick > now)
         LastReceiveTick = now;
     if (now - LastSendTick > 60000) {
-        if (loginPart().ServerVersion >= 581) {
+        if (ServerVersion >= 581) {
             SendBuffer.append(QByteArray("\xD5\x00\x00\x00", 4));
             if (Connected)
                 FlushSendBuffer();

@@ -1,7 +1,6 @@
 // The sending half: framing and queueing packets, flushing the send buffer into the socket, and
 // the table of cancellable media frames that may still be cut out of the buffer.
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
@@ -207,7 +206,7 @@ void ConnectionPart::CutOutgoingFrame(int i)
 
 void ConnectionPart::CancelOldestOutgoingFrame(int code, const QByteArray& key)
 {
-    if (OutgoingFramesCount == 0 || loginPart().ServerVersion < 553)
+    if (OutgoingFramesCount == 0 || ServerVersion < 553)
         return;
     int found = -1;
     qint64 lowest = 1500000000;
@@ -224,7 +223,7 @@ void ConnectionPart::CancelOldestOutgoingFrame(int code, const QByteArray& key)
 
 void ConnectionPart::CancelQueuedCallFrames(int subKind)
 {
-    if (loginPart().ServerVersion < 553)
+    if (ServerVersion < 553)
         return;
     int count = 0;
     for (int i = 0; i < OutgoingFramesCount;) {
@@ -248,7 +247,7 @@ void ConnectionPart::CancelQueuedCallFrames(int subKind)
 
 void ConnectionPart::CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key)
 {
-    if (loginPart().ServerVersion < 553)
+    if (ServerVersion < 553)
         return;
     int count = 0;
     for (int i = 0; i < OutgoingFramesCount;) {

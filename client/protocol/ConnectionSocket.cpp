@@ -5,7 +5,6 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionAddressText.h"
@@ -227,7 +226,7 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         break;
     }
     case FD_CLOSE:
-        if (loginPart().VersionRefused)
+        if (VersionRefused)
             return;
         {
             const QString text = LangText(QStringLiteral("MainWindow"), 39);

@@ -11,7 +11,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/parts/MainWindowShell.h"
@@ -59,9 +59,9 @@ int MarksOf(const sSettingDescriptor& d) {
 }
 
 void SetPicturesOffBit(hvPartLinks& c, EnforcedSettingsState& state, bool picturesOn) {
-    const uint16_t flags = WithOptionSetting(uint16_t(c.loginPart().ClientOptionFlags), kOptionNoPicturesBit, picturesOn);
+    const uint16_t flags = WithOptionSetting(uint16_t(c.connectionPart().ClientOptionFlags), kOptionNoPicturesBit, picturesOn);
     state.ClientOptionFlags = flags;
-    c.loginPart().ClientOptionFlags = flags;
+    c.connectionPart().ClientOptionFlags = flags;
 }
 
 template <class T>

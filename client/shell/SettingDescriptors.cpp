@@ -7,7 +7,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/shell/ClientOptionFlags.h"
@@ -83,7 +83,7 @@ void NowFollowPopupMenuItem(hvPartLinks& c)
 }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
-uint16_t Flags(const hvPartLinks& c) { return uint16_t(c.loginPart().ClientOptionFlags); }
+uint16_t Flags(const hvPartLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
 
 
 QList<sSettingDescriptor> MakeSettingDescriptors()
@@ -115,7 +115,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                                 return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit));
                             },
                             .clientSet = [](hvPartLinks& c, int v) {
-                                c.loginPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
+                                c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
                                 c.shellSettingsPart().sMainSettings.Pictures = v != 0;
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
@@ -126,7 +126,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                                 return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit));
                             },
                             .clientSet = [](hvPartLinks& c, int v) {
-                                c.loginPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
+                                c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
                                 c.shellSettingsPart().sMainSettings.PublicChannelsStoredMessages = v != 0;
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",

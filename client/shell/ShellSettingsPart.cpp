@@ -15,7 +15,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/ApplicationState.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/shell/TfFirstStart.h"
@@ -50,15 +49,15 @@ QString WithSlash(QString folder)
 
 void PutPictureFlags(hvPartLinks& c, const sMainSettingsRecord& s)
 {
-    auto flags = uint16_t(c.loginPart().ClientOptionFlags);
+    auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
     flags = WithOptionSetting(flags, kOptionNoPicturesBit, s.Pictures);
     flags = WithOptionSetting(flags, kOptionNoStoredMessagesBit, s.PublicChannelsStoredMessages);
-    c.loginPart().ClientOptionFlags = flags;
+    c.connectionPart().ClientOptionFlags = flags;
 }
 
 void TakePictureFlags(const hvPartLinks& c, sMainSettingsRecord& s)
 {
-    const auto flags = uint16_t(c.loginPart().ClientOptionFlags);
+    const auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
     s.Pictures = OptionSettingOn(flags, kOptionNoPicturesBit);
     s.PublicChannelsStoredMessages = OptionSettingOn(flags, kOptionNoStoredMessagesBit);
 }

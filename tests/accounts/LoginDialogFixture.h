@@ -31,7 +31,7 @@
 #include "platform/MachineFacts.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 
 struct FixedMachine : MachineFacts {
     bool VolumeInformation(quint32& s, quint32& l) const override {

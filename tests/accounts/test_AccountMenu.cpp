@@ -12,7 +12,7 @@
 #include "client/accounts/AccountPackets.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 
 namespace {
 

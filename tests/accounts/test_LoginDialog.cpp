@@ -18,7 +18,7 @@
 #include "platform/TickCount.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
 class AdminPagesTest : public SessionTest {
@@ -26,7 +26,7 @@ protected:
         fChatClient = client;
         client->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->loginPart().ServerVersion = 592;
+        client->connectionPart().ServerVersion = 592;
         Accounts.CurrentLogin.clear();
         Accounts.Rights = 0;
         Accounts.ActivationReasons.reset();

@@ -20,7 +20,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/shell/ShellCommands.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
 class AdminPanelTest : public SessionTest {
@@ -29,7 +29,7 @@ protected:
         SessionTest::SetUp();
         fChatClient = client;
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->loginPart().ServerVersion = 592;
+        client->connectionPart().ServerVersion = 592;
         // No account folder: the reason history stays in memory.
         Accounts.CurrentLogin.clear();
         Accounts.Rights = 0;

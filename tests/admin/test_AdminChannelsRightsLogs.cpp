@@ -22,7 +22,7 @@
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 void AddJoined(const QString& name, int flags = 0, int pictures = 0, const QString& greeting = QString())
@@ -297,7 +297,7 @@ TEST_F(AdminPanelTest, ReplaceSendsTheBoxesWithTheFixedBitsOfTheServerVersion)
     fAdminPanel->cbBoardModerator->click();
     ASSERT_TRUE(fAdminPanel->btReplace->isEnabled());
     for (const auto& [version, high] : {std::pair{591, 0x8000}, std::pair{590, 0xA000}}) {
-        client->loginPart().ServerVersion = version;
+        client->connectionPart().ServerVersion = version;
         Take(219);
         fAdminPanel->RightsEditedName = QStringLiteral("ann");
         fAdminPanel->btReplaceClick();

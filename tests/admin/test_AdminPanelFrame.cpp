@@ -8,7 +8,7 @@
 #include <QTreeView>
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 // All rights the panel knows: every page visible.
@@ -87,7 +87,7 @@ TEST_F(AdminPanelTest, RightsWordDecidesWhichPagesExist)
         {0x0000, 592, {}},
     };
     for (const Row& row : rows) {
-        client->loginPart().ServerVersion = row.version;
+        client->connectionPart().ServerVersion = row.version;
         Rights(row.rights);
         for (int i = 0; i < fAdminPanel->pcAdministration->count(); ++i) {
             const QString name = fAdminPanel->pcAdministration->widget(i)->objectName();

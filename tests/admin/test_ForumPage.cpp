@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "tests/admin/AdminListBytes.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(ForumPageTest, AccessNamesAreAddedExactlyOnceAndDeletedBySelection)
 
 TEST_F(ForumPageTest, AddStopsAtTheServersLimitAndTheLastSectionCannotGo)
 {
-    client->loginPart().ServerVersion = 576;
+    client->connectionPart().ServerVersion = 576;
     OpenWith({{5, 0, 0, "A"}});
     TfAdminPanel* p = fAdminPanel;
     p->lbForumSections->setCurrentRow(0);

@@ -35,7 +35,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
@@ -78,7 +77,7 @@ struct ChatInput : ::testing::Test {
         Composer = hvComposer();
         c = new TfChatClient();
         c->connectionPart().Connected = true;
-        c->loginPart().ServerVersion = 600;
+        c->connectionPart().ServerVersion = 600;
         c->languagePart().LanguageFile.LoadFromBytes(InputLanguage());
         c->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         Accounts.CurrentLogin = QStringLiteral("me");

@@ -23,7 +23,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 class ContactsTest : public SessionTest {
 protected:
@@ -35,7 +35,7 @@ protected:
         QDir().mkpath(root + QStringLiteral("Cache"));
         fChatClient = client;
         client->foundationPart().DataFolder = root;
-        client->loginPart().ServerVersion = 600;
+        client->connectionPart().ServerVersion = 600;
         SetCacheFolder(root + QStringLiteral("Cache/"));
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fInputBox = new TfInputBox();

@@ -14,7 +14,6 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -64,12 +63,12 @@ TEST_F(CommandRunnerTest, RulesInformationAsksTheServerAndWaitsForItsAnswer) {
 }
 
 TEST_F(CommandRunnerTest, ScreenRequestChecksServerAndClientVersions) {
-    client->loginPart().ServerVersion = 583;
+    client->connectionPart().ServerVersion = 583;
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], client->languagePart().GetLangString(QStringLiteral("System"), 33));
-    client->loginPart().ServerVersion = 600;
+    client->connectionPart().ServerVersion = 600;
     ChatUsers.At(ChatUsers.FindByName(QStringLiteral("bob")))->ClientVersion = 583;
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());

@@ -12,7 +12,6 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -75,7 +74,7 @@ TEST_F(UserMenuTest, OneOnlineUserRestrictionTable) {
     for (const Case& c : cases) {
         const QString name = QStringLiteral("u%1").arg(n++);
         Online(name, c.restrictions);
-        client->loginPart().ServerVersion = c.serverVersion;
+        client->connectionPart().ServerVersion = c.serverVersion;
         const hvUserPopupMenu& m = Open(0, {name});
         Tags expected;
         for (int t : kAllForOneUser)
@@ -143,7 +142,7 @@ TEST_F(UserMenuTest, SeveralTargetsEnableOnlyTheGroupItems) {
     EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 4, 8, 25}));
     Accounts.Rights = 0;
     sServerOptions.Flags |= 0x08;
-    client->loginPart().ServerVersion = 510;
+    client->connectionPart().ServerVersion = 510;
     EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 8, 25}));
     Accounts.CurrentLogin.clear();
     EXPECT_EQ(Enabled(Open(0, both)), (Tags{8, 25}));
@@ -158,7 +157,7 @@ TEST_F(UserMenuTest, OfflineUserKeepsAdministrationItemsOnlyWhileConnected) {
     EXPECT_TRUE(enabled.count(23));
     EXPECT_TRUE(enabled.count(15));
     client->connectionPart().Connected = false;
-    client->loginPart().ServerVersion = 520;
+    client->connectionPart().ServerVersion = 520;
     enabled = Enabled(Open(0, {ghost}));
     EXPECT_FALSE(enabled.count(14));
     EXPECT_FALSE(enabled.count(23));

@@ -11,7 +11,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 using namespace plugintest;
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         PluginSessionTest::SetUp();
-        c().loginPart().ServerVersion = 595;
+        c().connectionPart().ServerVersion = 595;
         Install(QStringLiteral("cmd.hvplug"));
         s = ScanAndStart(QStringLiteral("cmd.hvplug"));
         ASSERT_NE(s, nullptr);
@@ -231,10 +231,10 @@ TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
     AppendStringA24(expected, Bytes(atLimit));
     EXPECT_EQ(Next(195), expected);
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
-    c().loginPart().ServerVersion = 588;
+    c().connectionPart().ServerVersion = 588;
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
-    c().loginPart().ServerVersion = 589;
+    c().connectionPart().ServerVersion = 589;
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_NE(Next(195), QByteArray("<none>"));
 }

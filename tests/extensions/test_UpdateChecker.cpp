@@ -35,7 +35,6 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/chat/SystemLineStore.h"
 
@@ -118,7 +117,7 @@ protected:
         client->shellSettingsPart().sMainSettings.CheckForUpdatesEnabled = true;
         client->shellSettingsPart().sMainSettings.BetaVersions = false;
         client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 10;
-        client->loginPart().ServerVersion = 592;
+        client->connectionPart().ServerVersion = 592;
         client->connectionPart().PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
         // The window shows only while the user is not typing: a chat window must be current.

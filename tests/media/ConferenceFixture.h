@@ -46,7 +46,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -95,7 +94,7 @@ protected:
         client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = -1;
         client->sessionPart().OutOfSession = false;
         client->connectionPart().Connected = true;
-        client->loginPart().ServerVersion = 592;
+        client->connectionPart().ServerVersion = 592;
         fullScreen = new TfVideoConferenceFullScreen();
         fVideoConferenceFullScreen = fullScreen;
         client->mediaPart().CreateConferenceControls();

@@ -37,7 +37,7 @@
 #include "client/chat/SystemLineStore.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -76,7 +76,7 @@ protected:
         Accounts.CurrentLogin = QStringLiteral("me");
         c.sessionPart().OutOfSession = false;
         c.connectionPart().Connected = true;
-        c.loginPart().ServerVersion = 592;
+        c.connectionPart().ServerVersion = 592;
         c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "ScreenStreaming", "Password", "Buttons", "Authorisation"}) {

@@ -41,7 +41,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -102,7 +101,7 @@ protected:
         ApplyLanguageToForms(QStringLiteral("English"));
         form->sessionPart().OutOfSession = false;
         form->connectionPart().Connected = true;
-        form->loginPart().ServerVersion = 592;
+        form->connectionPart().ServerVersion = 592;
         form->mediaPart().ConferenceSessionBegan();
         form->resize(1180, 820);
         form->show();

@@ -14,7 +14,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -150,7 +150,7 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
     } spoilers[] = {
         {"no tribune", [&] { f.flags &= ~0x04; Settings(f); }},
         {"speak mode 0", [&] { f.speakMode = 0; Settings(f); }},
-        {"server 590", [&] { client->loginPart().ServerVersion = 590; }},
+        {"server 590", [&] { client->connectionPart().ServerVersion = 590; }},
         {"not joined", [&] { client->mediaPart().btVideoConferenceDisconnectClick(); }},
         {"may not manage", [&] { Accounts.Rights = 0; }},
     };
@@ -159,7 +159,7 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
         f.preprocessSwitches = 0x3F;
         f.speakMode = 1;
         Settings(f);
-        client->loginPart().ServerVersion = 592;
+        client->connectionPart().ServerVersion = 592;
         Accounts.Rights = 0x10;
         if (!Channel().ConferenceJoined)
             client->mediaPart().btVideoConferenceConnectClick();

@@ -14,7 +14,7 @@
 #include "platform/ClipboardWatch.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 using namespace screenwire;
 
@@ -210,7 +210,7 @@ TEST_F(RemoteControl, GrantedControlWithAPictureOnTheClipboardSendsTheEmptyText)
 
 TEST_F(RemoteControl, AnOldServerCarriesNoClipboard)
 {
-    c.loginPart().ServerVersion = 590;
+    c.connectionPart().ServerVersion = 590;
     QGuiApplication::clipboard()->setText(QStringLiteral("x"));
     Controlling();
     QTest::qWait(50);

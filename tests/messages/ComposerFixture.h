@@ -17,7 +17,7 @@
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "richview/RichViewEdit.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 // A text of the loaded language, for comparing with what a window shows.
 inline QString Lang(TfChatClient* c, const char* section, int n) { return c->languagePart().GetLangString(QLatin1String(section), n); }
@@ -37,7 +37,7 @@ protected:
         sServerOptions.PrivateFileMaxKB = 5000;
         sServerOptions.Flags2 = 0xFF;
         sServerOptions.AttachRecipientsMax = 10;
-        client->loginPart().ServerVersion = 600;
+        client->connectionPart().ServerVersion = 600;
         fSendMesChoseUsers = new TfSendMesChoseUsers();
     }
     void TearDown() override {

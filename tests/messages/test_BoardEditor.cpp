@@ -38,7 +38,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
@@ -61,7 +61,7 @@ protected:
         c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
         c.connectionPart().Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.connectionPart().ServerVersion == server.ServerVersion; }));
         c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
@@ -570,10 +570,10 @@ TEST_F(BoardEditor, AFilesPageOnlyWhereTheServerAllowsBoardFiles)
     editor->SetPostMode();
     EXPECT_FALSE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
     sServerOptions.Flags2 |= 0x08;
-    c.loginPart().ServerVersion = 572;
+    c.connectionPart().ServerVersion = 572;
     editor->SetPostMode();
     EXPECT_FALSE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
-    c.loginPart().ServerVersion = 573;
+    c.connectionPart().ServerVersion = 573;
     editor->SetPostMode();
     EXPECT_TRUE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
     editor->SetCommentMode();

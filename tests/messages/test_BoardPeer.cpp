@@ -29,7 +29,7 @@
 #include <QTemporaryDir>
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
@@ -54,7 +54,7 @@ protected:
         c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
         c.connectionPart().Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.connectionPart().ServerVersion == server.ServerVersion; }));
         c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));

@@ -41,7 +41,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
@@ -83,7 +83,7 @@ protected:
         c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
         c.connectionPart().Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.connectionPart().ServerVersion == server.ServerVersion; }));
         c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));

@@ -23,7 +23,7 @@
 #include <QDirIterator>
 #include <map>
 #include <tuple>
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -255,7 +255,7 @@ TEST_F(ComposerSend, TwoPicturesAreRefusedBeforeAnythingGoesOut) {
 
 TEST_F(ComposerSend, APictureTravelsAtItsPositionInTheText) {
     sServerOptions.PrivatePictureLevel = 2;
-    client->loginPart().ServerVersion = 550;  // no full-size upload
+    client->connectionPart().ServerVersion = 550;  // no full-size upload
     Start({"ann"});
     QTest::keyClicks(w().rvSendMes, "abcdef");
     w().rvSendMes->SetCaret(0, 3);
@@ -506,7 +506,7 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
     for (const Case& c : cases) {
         ChatUsers.Clear();
         Online("ann", true, "10.0.0.7", c.clientVersion);
-        client->loginPart().ServerVersion = c.serverVersion;
+        client->connectionPart().ServerVersion = c.serverVersion;
         sServerOptions.Flags2 = c.flags2;
         QStringList names{"ann"};
         while (names.size() < c.recipients) names << QStringLiteral("u%1").arg(names.size());
@@ -594,7 +594,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     Online("bob");
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.ChannelPictureLevel = 3;
-    client->loginPart().ServerVersion = 550;
+    client->connectionPart().ServerVersion = 550;
     auto& s = client->shellSettingsPart().sMainSettings;
     const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients);
     s.HistoryUsers = true;
@@ -649,7 +649,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
 TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.FullPictureLevel = 1;
-    client->loginPart().ServerVersion = 600;
+    client->connectionPart().ServerVersion = 600;
     // The original goes into the file cache before its upload: a cache of the test's own.
     QTemporaryDir cache;
     QDir().mkpath(cache.path() + QStringLiteral("/Cache"));

@@ -32,7 +32,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -87,7 +87,7 @@ struct PersonalMessagesPeer : ::testing::Test {
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
-        c.loginPart().ServerVersion = 600;
+        c.connectionPart().ServerVersion = 600;
     }
     void TearDown() override {
         c.connectionPart().Events().tmReconnect.stop();
@@ -190,7 +190,7 @@ TEST_F(PersonalMessagesPeer, APictureBecomesThePictureBlockWithItsKey) {
 }
 
 TEST_F(PersonalMessagesPeer, OlderServersSendNeitherAttachmentsNorKey) {
-    c.loginPart().ServerVersion = 530;
+    c.connectionPart().ServerVersion = 530;
     Code31 m;
     QByteArray body = m.Body();
     body.chop(1 + 2 + 1);  // no attachment list and no key on the wire

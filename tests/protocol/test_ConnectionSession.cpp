@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include "client/parts/ChatLines.h"
 #include "client/chat/SystemLineStore.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
 TEST_F(Session, CancelledMediaFramesLeaveVoidFramesThatKeepTheCountersInStep)
 {
     connectInMode(1);
-    rig.client->loginPart().ServerVersion = 600;
+    rig.client->connectionPart().ServerVersion = 600;
     // Hold the frames back so that there is something to cancel.
     c.connectionPart().Connected = false;
     for (int i = 0; i < 4; ++i) {
@@ -222,7 +222,7 @@ TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
 {
     connectInMode(1);
     c.connectionPart().Events().tmtstcn.stop();
-    rig.client->loginPart().ServerVersion = 581;
+    rig.client->connectionPart().ServerVersion = 581;
     rig.Advance(60001);
     c.connectionPart().tmtstcnTimer();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.CountFrames(0xD5) == 1; }));
@@ -230,7 +230,7 @@ TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
     c.connectionPart().tmtstcnTimer();
     testpeer::PumpFor(20);
     EXPECT_EQ(peer.CountFrames(0xD5), 1) << "not again before another minute";
-    rig.client->loginPart().ServerVersion = 580;
+    rig.client->connectionPart().ServerVersion = 580;
     rig.Advance(30001);
     c.connectionPart().tmtstcnTimer();
     EXPECT_TRUE(peer.TakePacket(200));
@@ -316,12 +316,12 @@ TEST_F(Session, DroppedConnectionScalesItsDelayByTheUsersOnlineBeforeTheSessionE
 TEST_F(Session, CloseAfterAVersionRefusalIsIgnored)
 {
     connectInMode(1);
-    rig.client->loginPart().VersionRefused = true;
+    rig.client->connectionPart().VersionRefused = true;
     peer.DropClient();
     testpeer::PumpFor(100);
     EXPECT_FALSE(rig.HasLine(MW, 39));
     EXPECT_FALSE(c.connectionPart().ReconnectTimerActive());
-    rig.client->loginPart().VersionRefused = false;
+    rig.client->connectionPart().VersionRefused = false;
 }
 
 TEST_F(Session, RefusedConnectionAndUnresolvableHost)

@@ -6,6 +6,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
+#include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(LoginRepliesTest, OldServerCutsLongSavedNames) {
     Accounts.ShowLoginWindow = true;
     GreetingVersion(588);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 50);
-    EXPECT_EQ(client->loginPart().ServerVersion, 588);
+    EXPECT_EQ(client->connectionPart().ServerVersion, 588);
     GreetingVersion(587);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 40);
 }
@@ -89,9 +90,35 @@ TEST_F(LoginRepliesTest, ReGreetingLogsInAgainWithTheSession) {
 
 TEST_F(LoginRepliesTest, VersionRefusalIsRemembered) {
     Feed(&LoginPart::HandleConnectionRefused, client, ByteToBin(5) + WordToBin(0) + PackStringW8(QStringLiteral("6.0")));
-    EXPECT_TRUE(client->loginPart().VersionRefused);
+    EXPECT_TRUE(client->connectionPart().VersionRefused);
     Feed(&LoginPart::HandleConnectionRefused, client, ByteToBin(4));
     EXPECT_TRUE(client->connectionPart().ReconnectTimerActive());
+}
+
+// The login's commands come through the command table like every other: the form's own login
+// part answers them, and what it learns or sends is kept by the connection, where the send queue
+// and the socket events read it.
+TEST_F(LoginRepliesTest, TheTableHandsLoginCommandsToTheFormsLoginPart) {
+    EXPECT_EQ(&client->loginPart().links(), &client->links());
+    const auto dispatch = [&](int code, const QByteArray& payload) {
+        const QByteArray body = ByteToBin(code) + payload;
+        hvDataGet data;
+        data.SetData(body);
+        client->sessionPart().DispatchServerPacket(data);
+    };
+    Accounts.AcceptedLogin = QStringLiteral("back");
+    Accounts.AcceptedDigest = HexToBin16(MD5Hex(QByteArray("pw")));
+    client->connectionPart().ClientOptionFlags = 0x0A00;
+    dispatch(204, WordToBin(581));
+    EXPECT_EQ(client->connectionPart().ServerVersion, 581);
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    hvDataGet login;
+    login.SetData(logins[0].second);
+    EXPECT_EQ(login.ReadWord(), 0x0A00) << "the login carries the connection's option flags";
+    EXPECT_FALSE(client->connectionPart().VersionRefused);
+    dispatch(10, ByteToBin(5) + WordToBin(0) + PackStringW8(QStringLiteral("6.0")));
+    EXPECT_TRUE(client->connectionPart().VersionRefused);
 }
 
 TEST_F(LoginRepliesTest, IssuedPasswordHiddenByTheServer) {

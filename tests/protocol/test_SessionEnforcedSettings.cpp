@@ -9,7 +9,7 @@
 #include "tests/support/SessionBodies.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -197,7 +197,7 @@ TEST_F(EnforcedSettingsTest, PicturesSwitchSendsTheClientOptionWord) {
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].second, QByteArray("\x00\x00", 2));
     EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Pictures);
-    EXPECT_EQ(client->loginPart().ClientOptionFlags, 0);
+    EXPECT_EQ(client->connectionPart().ClientOptionFlags, 0);
 }
 
 TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {

@@ -13,7 +13,7 @@
 #include "client/shell/MainSettings.h"
 #include "platform/IniFile.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -471,9 +471,9 @@ TEST_F(MainSettingsFileTest, PicturesTravelInvertedInTheOptionFlags)
     writeIni(mainIni(), {"[Main]", "FirstStart=0", "Pictures=0", "PublicChannelsStoredMessages=1", "[CheckForUpdates]",
                          "Last=45000"});
     form->shellSettingsPart().LoadMainSettings(mainIni());
-    EXPECT_EQ(form->loginPart().ClientOptionFlags & (1 << 9), 1 << 9);
-    EXPECT_EQ(form->loginPart().ClientOptionFlags & (1 << 11), 0);
-    form->loginPart().ClientOptionFlags = uint16_t((form->loginPart().ClientOptionFlags & ~(1 << 9)) | (1 << 11));
+    EXPECT_EQ(form->connectionPart().ClientOptionFlags & (1 << 9), 1 << 9);
+    EXPECT_EQ(form->connectionPart().ClientOptionFlags & (1 << 11), 0);
+    form->connectionPart().ClientOptionFlags = uint16_t((form->connectionPart().ClientOptionFlags & ~(1 << 9)) | (1 << 11));
     form->shellSettingsPart().SaveMainSettings();
     const TMemIniFile saved(mainIni());
     EXPECT_TRUE(saved.ReadBool(QStringLiteral("Main"), QStringLiteral("Pictures"), false));

@@ -31,7 +31,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/LoginPart.h"
+#include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -155,7 +155,7 @@ protected:
         c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
         c.connectionPart().Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.connectionPart().ServerVersion == server.ServerVersion; }));
         c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));

@@ -43,7 +43,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/LoginPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/chat/SystemLineStore.h"
@@ -343,7 +343,7 @@ TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
         {"not a jpeg type", QByteArray(1, '\x03') + Jpeg(40, 30), id16, false, false},
         {"empty", QByteArray(), id16, false, false},
     };
-    c.loginPart().ServerVersion = 600;
+    c.connectionPart().ServerVersion = 600;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         RichView& v = *View();
@@ -422,7 +422,7 @@ TEST_F(ChatRender, ChatTextsAreCutToTheLongestChatText)
 TEST_F(ChatRender, PicturesOfAViewAreBoundedInDecodedBytes)
 {
     // Sixty small pictures are 300 items, well under the item limit, but 38 MB decoded.
-    c.loginPart().ServerVersion = 600;
+    c.connectionPart().ServerVersion = 600;
     const QByteArray picture = QByteArray(1, '\x01') + Jpeg(400, 400);
     const int pictures = 60;
     RichView& v = *View();
@@ -775,7 +775,7 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
         Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg).size()});
     }
     c.shellSettingsPart().sMainSettings.Smilies = true;
-    c.loginPart().ServerVersion = 600;
+    c.connectionPart().ServerVersion = 600;
     Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     QByteArray join;

@@ -19,7 +19,9 @@ class TfChatClient;
 
 // The main form's members for logging in: login packets, the machine identifier, the greeting
 // and the login replies. The main form owns one; its methods reach the other
-// parts through the part links (client/parts/PartLinks.h).
+// parts through the part links (client/parts/PartLinks.h). What the login learns or sends that
+// the connection and the features read (the server's version, the version refusal, the option
+// flags) is kept by the connection part.
 class LoginPart : public hvPartLinks {
 public:
     // Records the login in progress and sends 224 (or 223 while online) when connected.
@@ -38,15 +40,6 @@ public:
     void HandleLoginRefused(hvDataGet& data);            // 29
     void HandleAccountOperationResult(hvDataGet& data);  // 61
     void HandleProfileWanted(hvDataGet& data);           // 75
-
-
-    // One-bit options sent with the login (bit 9: no pictures in chat; bit 11: no previous
-    // messages of public channels).
-    quint16 ClientOptionFlags = 0;
-    // Set by a refusal of this client's version; the connection-closed event is then ignored.
-    bool VersionRefused = false;
-    // The server's version number from the greeting.
-    int ServerVersion = 100;
 
 public:
     LoginPart() = default;
