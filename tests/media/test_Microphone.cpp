@@ -40,6 +40,8 @@ TEST(Microphone, EachKindMapsTheCompressionSettingToItsSpeexQuality)
 TEST(Microphone, TheMeterReadsTheOpenedBitsAndOnlyTheConferenceMetersWhileClosed)
 {
     const QByteArray loud = pcmWithHighByte(-100);
+    const TVideoConfSettings saved = sVideoConfSettings;
+    sVideoConfSettings.audioBufferMs = 150;
     hvWaveIn call(AudioBackend::Test);
     hvVideoConfWaveIn conference(AudioBackend::Test);
     conference.DeviceId = -1;
@@ -47,6 +49,7 @@ TEST(Microphone, TheMeterReadsTheOpenedBitsAndOnlyTheConferenceMetersWhileClosed
     EXPECT_EQ(conference.PeakLevel(loud), 100) << "the conference meters every record it sends";
 
     ASSERT_TRUE(call.Open());
+    EXPECT_EQ(call.Opened().bufferBytes, 10240) << "opened before any length was set, it works one out";
     ASSERT_TRUE(conference.Open());
     EXPECT_EQ(call.PeakLevel(loud), 100);
     EXPECT_EQ(conference.PeakLevel(loud), 100);
@@ -63,6 +66,7 @@ TEST(Microphone, TheMeterReadsTheOpenedBitsAndOnlyTheConferenceMetersWhileClosed
     EXPECT_EQ(call.PeakLevel(eightBit), 90);
     call.Close();
     EXPECT_EQ(call.PeakLevel(eightBit), 0);
+    sVideoConfSettings = saved;
 }
 
 TEST(Microphone, TheCallsBufferIsItsDelayInWholeSpeexFrames)
