@@ -39,7 +39,6 @@ private:
         return resolved;                                                                             \
     }())
 
-
 // A library or module that some features can do without (the encryption library, the multimedia
 // module), loaded the first time one of them asks, with what they need from it bound at once.
 // Where LazyLibrary ends the program, this one fails softly: the features see no library, why is

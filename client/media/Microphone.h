@@ -38,6 +38,7 @@ struct MicrophoneQualities {
 //   static constexpr MicrophoneQualities kQualities
 //   static constexpr bool kMeterWhileClosed    whether a buffer handed in while closed is metered
 //   static constexpr bool kBufferFromDelay     whether the buffer length follows the Delay field
+//   static constexpr int kFrameBytesAtStart    FrameBytes before any buffer length was worked out
 template <class Kind>
 class hvMicrophone : public QObject, public Kind {
 public:
