@@ -2,14 +2,13 @@
 
 #include "platform/MultimediaModule.h"
 #include "platform/TestCameraPattern.h"
+#include "platform/WorkerThread.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 CameraBackend DefaultCameraBackend()
 {
@@ -115,11 +114,9 @@ struct CameraCapture::Impl {
     CameraFormat current;
     bool running = false;
 
-    // Test backend: a thread that draws the frames at the camera's rate.
-    std::thread generator;
-    std::mutex generatorLock;
-    std::condition_variable generatorWake;
-    bool stopGenerator = false;
+    // Test backend: a worker whose one long job draws the frames at the camera's rate until the
+    // worker stops.
+    std::unique_ptr<WorkerThread> generator;
 
     // System backend.
     std::unique_ptr<multimedia::CameraStream> stream;
@@ -131,7 +128,7 @@ struct CameraCapture::Impl {
             handler(CameraFrame(data));
     }
 
-    void generate(int cameraIndex, QSize size, int fps)
+    void generate(WorkerThread& worker, int cameraIndex, QSize size, int fps)
     {
         using clock = std::chrono::steady_clock;
         const auto period = std::chrono::microseconds(1000000 / std::max(1, fps));
@@ -142,12 +139,11 @@ struct CameraCapture::Impl {
             data.image = &frame;
             deliver(data);
             next += period;
-            std::unique_lock lock(generatorLock);
             // A generator that fell behind (a slow machine) starts its rhythm again rather than
             // delivering a burst of late frames.
             if (next < clock::now())
                 next = clock::now();
-            if (generatorWake.wait_until(lock, next, [this] { return stopGenerator; }))
+            if (!worker.SleepUntil(next))
                 return;
         }
     }
@@ -186,9 +182,9 @@ bool CameraCapture::Start(const QByteArray& deviceId, QSize size, const QByteArr
     const int rate = std::max(1, std::min(fps, int(format.maxFps > 0 ? format.maxFps : fps)));
     if (impl_->backend != CameraBackend::System) {
         const int index = testCameraIndex(impl_->backend, deviceId);
-        impl_->stopGenerator = false;
-        impl_->generator = std::thread([impl = impl_.get(), index, format, rate] {
-            impl->generate(index, QSize(format.width, format.height), rate);
+        impl_->generator = std::make_unique<WorkerThread>();
+        impl_->generator->Offer([impl = impl_.get(), worker = impl_->generator.get(), index, format, rate] {
+            impl->generate(*worker, index, QSize(format.width, format.height), rate);
         });
     } else {
         multimedia::Module* module = SystemMultimedia();
@@ -215,13 +211,9 @@ void CameraCapture::Stop()
         std::lock_guard lock(impl_->handlerLock);
         impl_->handler = nullptr;
     }
-    if (impl_->generator.joinable()) {
-        {
-            std::lock_guard lock(impl_->generatorLock);
-            impl_->stopGenerator = true;
-            impl_->generatorWake.notify_all();
-        }
-        impl_->generator.join();
+    if (impl_->generator) {
+        impl_->generator->Stop();
+        impl_->generator.reset();
     }
     impl_->stream.reset();
     impl_->running = false;

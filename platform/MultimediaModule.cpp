@@ -1,31 +1,13 @@
 #include "platform/MultimediaModule.h"
+#include "platform/LazyLibrary.h"
 
 #include <QFile>
 #include <QSysInfo>
 
-#include <cstdio>
-#include <mutex>
-
-#include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
 
 namespace {
-
-struct ModuleLoader {
-    std::mutex lock;
-    bool tried = false;
-    multimedia::Module* module = nullptr;
-    QString error;
-    testseams::MultimediaModuleSeam seam;
-};
-
-ModuleLoader& moduleLoader()
-{
-    // Never destroyed: device objects released by other globals at exit may still ask.
-    static auto* s = new ModuleLoader;
-    return *s;
-}
 
 // The folder of the running executable, from the kernel: the module is taken from beside the
 // program that runs, never from a folder named by the environment or the command line.
@@ -39,32 +21,32 @@ QString executableFolder()
     return exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-multimedia::Module* loadModule(const QString& file, QString& error)
+struct ModuleLoader {
+    multimedia::Module* module = nullptr;
+    OptionalLibrary library{QStringLiteral("sound devices, cameras and sounds are unavailable"),
+                            [] { return executableFolder() + QLatin1String(kMultimediaModuleFileName); },
+                            [this](const OptionalLibrary::Exports& loaded, QString& why) {
+                                module = nullptr;
+                                auto entry = reinterpret_cast<hvMultimediaModuleEntry>(loaded.Symbol(kMultimediaModuleEntryName));
+                                if (!entry) {
+                                    why = loaded.File() + QStringLiteral(": no entry point ") +
+                                          QLatin1String(kMultimediaModuleEntryName);
+                                    return false;
+                                }
+                                module = entry(multimedia::kInterfaceVersion);
+                                if (!module) {
+                                    why = loaded.File() + QStringLiteral(": built for another version of the program");
+                                    return false;
+                                }
+                                return true;
+                            }};
+};
+
+ModuleLoader& moduleLoader()
 {
-    const QByteArray encoded = QFile::encodeName(file);
-    // Every symbol is bound now, so that a module that does not fit the libraries installed fails
-    // here, with the loader's words, and not in the middle of a call.
-    // A module once loaded stays for the process, also one that is refused below: what its
-    // libraries set up when they were loaded must not be pulled away under them.
-    void* handle = dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = QString::fromLocal8Bit(why ? why : "cannot be loaded");
-        if (!error.contains(file))
-            error = file + QStringLiteral(": ") + error;
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<hvMultimediaModuleEntry>(dlsym(handle, kMultimediaModuleEntryName));
-    if (!entry) {
-        error = file + QStringLiteral(": no entry point ") + QLatin1String(kMultimediaModuleEntryName);
-        return nullptr;
-    }
-    multimedia::Module* module = entry(multimedia::kInterfaceVersion);
-    if (!module) {
-        error = file + QStringLiteral(": built for another version of the program");
-        return nullptr;
-    }
-    return module;
+    // Never destroyed: device objects released by other globals at exit may still ask.
+    static auto* s = new ModuleLoader;
+    return *s;
 }
 
 }  // namespace
@@ -90,41 +72,20 @@ void SetMultimediaCacheFolder(const QString& folder)
 multimedia::Module* SystemMultimedia()
 {
     ModuleLoader& s = moduleLoader();
-    std::lock_guard guard(s.lock);
-    if (!s.tried) {
-        s.tried = true;
-        const QString file = s.seam ? s.seam() : executableFolder() + QLatin1String(kMultimediaModuleFileName);
-        s.module = loadModule(file, s.error);
-        if (!s.module) {
-            s.error = QStringLiteral("sound devices, cameras and sounds are unavailable: ") + s.error;
-            std::fprintf(stderr, "%s\n", s.error.toLocal8Bit().constData());
-        }
-    }
-    return s.module;
+    return s.library.Load() ? s.module : nullptr;
 }
 
 multimedia::Module* LoadedSystemMultimedia()
 {
     ModuleLoader& s = moduleLoader();
-    std::lock_guard guard(s.lock);
-    return s.module;
+    return s.library.Loaded() ? s.module : nullptr;
 }
 
-QString SystemMultimediaError()
-{
-    ModuleLoader& s = moduleLoader();
-    std::lock_guard guard(s.lock);
-    return s.error;
-}
+QString SystemMultimediaError() { return moduleLoader().library.Error(); }
 
 namespace testseams {
 void SetMultimediaModuleSeam(MultimediaModuleSeam location)
 {
-    ModuleLoader& s = moduleLoader();
-    std::lock_guard guard(s.lock);
-    s.seam = std::move(location);
-    s.tried = false;
-    s.module = nullptr;
-    s.error.clear();
+    moduleLoader().library.SetFileForTests(std::move(location));
 }
 }  // namespace testseams

@@ -80,6 +80,12 @@ void WorkerThread::Stop()
     receiver_.reset();
 }
 
+bool WorkerThread::SleepUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(state_->mutex);
+    return !state_->wake.wait_until(lock, deadline, [this] { return Stopping(); });
+}
+
 void WorkerThread::HandBack(std::function<void()> fn, HandBackMode mode)
 {
     QObject* receiver = receiver_.get();

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     void Stop();
     // True once Stop was called: long jobs end early.
     bool Stopping() const { return state_->stopping.load(std::memory_order_relaxed); }
+    // Called from inside a job that keeps a rhythm (a test camera's frames): waits until the
+    // deadline, or less when Stop comes first. False once stopping, so the job ends at once.
+    bool SleepUntil(std::chrono::steady_clock::time_point deadline);
 
     // Called from inside a job: runs fn on the user-interface thread later, unless Reset or Stop
     // came first. Never blocks. A job that hands back with HoldUntilRun is to do nothing more

@@ -7,38 +7,10 @@
 #include "client/media/AudioPreprocess.h"
 #include "client/media/ConferenceObjects.h"
 #include "client/media/ConferencePackets.h"
-#include "platform/AudioCapture.h"
 
-hvVideoConfWaveIn::hvVideoConfWaveIn(AudioBackend backend) : Backend(backend) {}
+void ConferenceVoice::Reset(hvVideoConfWaveIn& mic) { mic.FrameBytes = kFrameBytesAtStart; }
 
-hvVideoConfWaveIn::~hvVideoConfWaveIn() = default;
-
-void hvVideoConfWaveIn::Init()
-{
-    open_ = false;
-    FrameBytes = 1280;
-}
-
-int hvVideoConfWaveIn::QualityOf(int audioQuality)
-{
-    switch (audioQuality) {
-    case 0: return 0;
-    case 2: return 5;
-    case 3: return 1;
-    default: return 10;
-    }
-}
-
-int hvVideoConfWaveIn::CalcBufferLength(int milliseconds)
-{
-    FrameBytes = 2 * encoder_.GetFrameSize(confwire::kAudioRate, 10);
-    const qint64 bytes = qint64(milliseconds) * confwire::kAudioRate * 2 / 1000;
-    if (FrameBytes <= 0)
-        return int(bytes);
-    return int((bytes + FrameBytes - 1) / FrameBytes * FrameBytes);
-}
-
-QByteArray hvVideoConfWaveIn::DeviceOf(int id, AudioBackend backend)
+QByteArray ConferenceVoice::DeviceOf(int id, AudioBackend backend)
 {
     if (id < 0)
         return QByteArray();
@@ -48,62 +20,20 @@ QByteArray hvVideoConfWaveIn::DeviceOf(int id, AudioBackend backend)
     return QByteArrayLiteral("missing-input-") + QByteArray::number(id);
 }
 
-bool hvVideoConfWaveIn::Open()
+MicrophoneFormat<int> ConferenceVoice::Wanted(hvVideoConfWaveIn& mic, bool)
 {
-    if (open_)
-        return true;
-    const int bufferBytes = CalcBufferLength(sVideoConfSettings.audioBufferMs);
-    auto capture = std::make_unique<AudioCapture>(Backend);
-    capture->SetTestTone(TestToneFrequency, TestToneAmplitude);
-    if (!capture->Open(DeviceOf(DeviceId, Backend), confwire::kAudioRate, 16, bufferBytes))
-        return false;
-    connect(capture.get(), &AudioCapture::BufferFilled, this, [this](const QByteArray& pcm) {
-        if (open_)
-            SendCapturedBuffer(pcm);
-    });
-    capture_ = std::move(capture);
-    openedBufferBytes_ = bufferBytes;
-    openedDeviceId_ = DeviceId;
-    open_ = true;
-    return true;
+    return {mic.DeviceId, confwire::kAudioRate, 16, mic.CalcBufferLength(sVideoConfSettings.audioBufferMs)};
 }
 
-void hvVideoConfWaveIn::Close()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    if (capture_) {
-        capture_->Close();
-        // A buffer signal already queued for this capture must not reach a new one.
-        capture_.release()->deleteLater();
-    }
-    StartNewStream();
-}
-
-void hvVideoConfWaveIn::ReopenIfChanged()
-{
-    if (!open_)
-        return;
-    if (CalcBufferLength(sVideoConfSettings.audioBufferMs) == openedBufferBytes_ && DeviceId == openedDeviceId_)
-        return;
-    Close();
-    Open();
-}
-
-void hvVideoConfWaveIn::StartNewStream() { encoder_.Close(); }
-
-int hvVideoConfWaveIn::PeakLevel(const QByteArray& data) { return AudioPeakLevel(16, data); }
-
-bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
+bool ConferenceVoice::Send(hvVideoConfWaveIn& mic, const QByteArray& buffer)
 {
     hvPartLinks* c = MainFormPartLinks();
     // Between sessions the recording goes on, but nothing is sent and the meter stays.
     if (!c || c->sessionPart().OutOfSession)
         return true;
-    const int quality = QualityOf(sVideoConfSettings.audioQuality);
+    const int quality = hvVideoConfWaveIn::QualityOf(sVideoConfSettings.audioQuality);
     QByteArray pcm = buffer;
-    ConferencePreprocess.Process(confwire::kAudioRate, FrameBytes, pcm);
+    ConferencePreprocess.Process(confwire::kAudioRate, mic.FrameBytes, pcm);
     QByteArray record;
     if (quality == 0) {
         record = confwire::BuildPcmRecord(pcm);
@@ -114,15 +44,15 @@ bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
             if (c->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && c->connectionPart().OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
                 ++waiting;
         if (waiting >= 2 && c->connectionPart().ServerVersion >= 553)
-            StartNewStream();
+            mic.StartNewStream();
         QByteArray frames;
-        encoder_.Encode(pcm, frames, quality, confwire::kAudioRate);
-        record = confwire::BuildSpeexRecord(CalcBufferLength(sVideoConfSettings.audioBufferMs), encoder_.FrameSize(), frames);
+        mic.Encoder().Encode(pcm, frames, quality, confwire::kAudioRate);
+        record = confwire::BuildSpeexRecord(mic.CalcBufferLength(sVideoConfSettings.audioBufferMs), mic.Encoder().FrameSize(), frames);
     }
     // A congested connection keeps only the newest audio waiting besides the one being written.
     c->connectionPart().CancelQueuedConferenceFrames(1, confwire::AudioKey());
     QByteArray payload = confwire::BuildAudio(record);
     c->connectionPart().SendCancellablePacket(198, payload, confwire::AudioKey());
-    c->mediaPart().DrawConferenceSoundLevel(PeakLevel(buffer));
+    c->mediaPart().DrawConferenceSoundLevel(mic.PeakLevel(buffer));
     return true;
 }

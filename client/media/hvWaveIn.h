@@ -1,69 +1,46 @@
 #pragma once
+#include "client/media/Microphone.h"
 #include "client/media/SpeexCodec.h"
-#include "platform/AudioDevices.h"
 
 #include <QByteArray>
-#include <QObject>
-#include <memory>
 
-class AudioCapture;
 class hvAudioPreprocess;
 class hvDirectSoundOut;
+struct CallVoice;
 
 // The call microphone: records 16-bit mono PCM at 32000 Hz in buffers of a whole number of Speex
 // frames, cleans each buffer with the call preprocessor, encodes it (or leaves it raw for old
 // peers and compression 0) and hands the voice datagram to every connected peer of the call.
-class hvWaveIn : public QObject {
-    Q_OBJECT
-public:
-    explicit hvWaveIn(AudioBackend backend = DefaultAudioBackend());
-    ~hvWaveIn() override;
+using hvWaveIn = hvMicrophone<CallVoice>;
 
-    void Init();
-    // Frame bytes and buffer bytes from the sample rate, bits and delay.
-    void CalcBufferLength();
-    // Opens and starts the device; true when it records (or already did).
-    bool Open();
-    void Close();
-    // Reopens an open device whose rate, bits, buffer length or device changed since it opened.
-    void ReopenIfChanged();
-    // Processes one filled capture buffer: preprocess, encode, send. False when it was not sent
-    // (no session, or nobody to send to is not a failure: those give true).
-    bool SendCapturedBuffer(const QByteArray& buffer);
-    // Peak level of captured data, 0..128; 0 while closed.
-    int PeakLevel(const QByteArray& data) const;
-
-    bool IsOpen() const { return open_; }
-
-    int SampleRate = 32000;
-    int Bits = 16;
+// What the call microphone does its own way, and its settings.
+struct CallVoice {
+    // Identifier of the wanted input device; empty is the system's default input.
+    QByteArray DeviceId;
     int BufferBytes = 0;
     int Delay = 150;
     // 0 raw PCM, 1 high, 2 medium, 3 low quality.
     int Compression = 1;
-    int FrameBytes = 0;
     // Voice datagram bytes built since the statistics last read and zeroed this count.
     int BytesProduced = 0;
-    // Identifier of the wanted input device; empty is the system's default input.
-    QByteArray DeviceId;
-    // Which sound devices are used; tests choose the test backend and its tone.
-    AudioBackend Backend;
-    double TestToneFrequency = 1000.0;
-    int TestToneAmplitude = 8000;
-    bool TestToneSyllables = false;
 
-    // Speex quality of a compression setting: 1 -> 10, 2 -> 5, 3 -> 1; 0 for raw PCM.
-    static int QualityOf(int compression);
+    // Speex quality of a compression setting: 1 -> 10, 2 -> 5, 3 -> 1; 0 for raw PCM and for any
+    // other setting.
+    static constexpr MicrophoneQualities kQualities{{0, 10, 5, 1}, 0};
+    // A closed call microphone shows no level.
+    static constexpr bool kMeterWhileClosed = false;
+    static constexpr bool kBufferFromDelay = true;
+    static constexpr int kFrameBytesAtStart = 0;
 
-private:
-    std::unique_ptr<AudioCapture> capture_;
-    bool open_ = false;
-    int openedRate_ = 0;
-    int openedBits_ = 0;
-    int openedBufferBytes_ = 0;
-    QByteArray openedDevice_;
-    QByteArray datagram_;
-    hvSpeexEnc encoder_;
+    static QByteArray DeviceName(const QByteArray& id, AudioBackend) { return id; }
+    // The device, rate, bits and buffer bytes set; a microphone that opens with no buffer length
+    // yet computes it first.
+    static MicrophoneFormat<QByteArray> Wanted(hvWaveIn& mic, bool opening);
+    // Preprocess, encode, send to the call's peers, show the level. Between sessions, or with
+    // nobody to send to, nothing is sent and that is no failure: true.
+    static bool Send(hvWaveIn& mic, const QByteArray& buffer);
+    // Init zeroes the bytes-produced count.
+    static void Reset(hvWaveIn& mic);
 };
 
 // The call's audio objects, built once at start and kept until exit.

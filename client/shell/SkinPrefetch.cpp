@@ -1,5 +1,6 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/SkinFiles.h"
+#include "platform/WorkerThread.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -11,8 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -51,7 +52,8 @@ struct Run {
     bool listed = false;
     bool stop = false;
     bool ended = false;
-    std::thread worker;
+    // One long job: walk, list, decode; Finish stops it between two pictures.
+    std::unique_ptr<WorkerThread> worker;
 };
 
 Run* current = nullptr;
@@ -160,7 +162,8 @@ void Start(const QString& skinFolder)
         endsWithTheApplication = true;
     }
     current = new Run;
-    current->worker = std::thread(work, current, skinFolder);
+    current->worker = std::make_unique<WorkerThread>();
+    current->worker->Offer([run = current, skinFolder] { work(run, skinFolder); });
 }
 
 bool Take(const QString& path, QImage& image)
@@ -241,7 +244,7 @@ void Finish()
         std::lock_guard lock(current->mutex);
         current->stop = true;
     }
-    current->worker.join();
+    current->worker->Stop();
     delete current;
     current = nullptr;
     // The worker's scratch memory (file bytes, the readers' buffers, pictures no one took) went

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -289,4 +290,38 @@ TEST(Camera, ACaptureTakesTheAskedColourSpaceOrTheCamerasOwnFormat)
     EXPECT_FALSE(none.Running());
     CameraCapture nothing(CameraBackend::TestNoDevice);
     EXPECT_FALSE(nothing.Start(id, QSize(320, 240), QByteArray(), 30, [](const CameraFrame&) {}));
+}
+
+// A capture started again, running or stopped, draws with a generator of its own from frame 0,
+// and one that runs at a single frame a second stops without waiting for its next frame.
+TEST(Camera, ATestCaptureStartsAfreshEachTimeAndStopsBetweenItsFrames)
+{
+    const QByteArray id = CameraDevices(CameraBackend::Test).value(0).id;
+    // Each round's frames, kept past the round: a capture started over a running one still
+    // delivered to the one before until then.
+    Collected rounds[3];
+    Collected slow;
+    CameraCapture capture(CameraBackend::Test);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Collected& got = rounds[round];
+        // The second round starts over a running capture, the third over a stopped one.
+        if (round == 2)
+            capture.Stop();
+        ASSERT_TRUE(capture.Start(id, QSize(160, 120), QByteArray(), round == 1 ? 1 : 30, got.Handler()));
+        ASSERT_TRUE(WaitForFrames(got, 1));
+        if (round != 1)
+            ASSERT_TRUE(WaitForFrames(got, 3));
+        std::lock_guard g(got.lock);
+        for (size_t i = 0; i < got.counters.size(); ++i)
+            EXPECT_EQ(got.counters[i], uint32_t(i));
+    }
+    ASSERT_TRUE(capture.Start(id, QSize(160, 120), QByteArray(), 1, slow.Handler()));
+    ASSERT_TRUE(WaitForFrames(slow, 1));
+    const auto stopAsked = std::chrono::steady_clock::now();
+    capture.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::milliseconds(900))
+        << "the generator sleeps a second between frames; Stop wakes it";
+    EXPECT_FALSE(capture.Running());
+    EXPECT_EQ(slow.count.load(), 1);
 }
