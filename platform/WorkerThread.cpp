@@ -17,9 +17,16 @@ struct WorkerThread::Hold {
     }
     ~Hold()
     {
-        std::lock_guard lock(state->mutex);
-        --state->held;
-        state->wake.notify_all();
+        bool wake = false;
+        {
+            std::lock_guard lock(state->mutex);
+            // Only a job waiting behind the hold needs the worker awake: waking it for nothing
+            // costs two thread switches a frame for each worker of a call.
+            wake = --state->held == 0 && state->jobWaiting;
+        }
+        // Woken outside the lock, so that the worker does not run only to wait for the mutex.
+        if (wake)
+            state->wake.notify_one();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -40,14 +47,22 @@ bool WorkerThread::Offer(Job job)
 {
     if (!job)
         return false;
-    std::lock_guard lock(state_->mutex);
-    if (Stopping())
-        return false;
-    if ((running_ || pending_ || state_->held > 0) && policy_ == BusyPolicy::Drop)
-        return false;
-    pending_ = std::move(job);
-    pendingGeneration_ = state_->generation.load();
-    state_->wake.notify_all();
+    bool wake = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (Stopping())
+            return false;
+        if ((running_ || pending_ || state_->held > 0) && policy_ == BusyPolicy::Drop)
+            return false;
+        pending_ = std::move(job);
+        pendingGeneration_ = state_->generation.load();
+        state_->jobWaiting = true;
+        wake = state_->held == 0;
+    }
+    // A job behind a held result is woken for by the hold's release. The worker is woken
+    // outside the lock, so that it does not run only to wait for the mutex.
+    if (wake)
+        state_->wake.notify_one();
     return true;
 }
 
@@ -62,6 +77,7 @@ void WorkerThread::Reset()
     std::lock_guard lock(state_->mutex);
     state_->generation.fetch_add(1);
     pending_ = nullptr;
+    state_->jobWaiting = false;
 }
 
 void WorkerThread::Stop()
@@ -73,6 +89,7 @@ void WorkerThread::Stop()
         state_->stopping.store(true);
         state_->generation.fetch_add(1);
         pending_ = nullptr;
+        state_->jobWaiting = false;
         state_->wake.notify_all();
     }
     thread_.join();
@@ -126,6 +143,7 @@ void WorkerThread::Run()
                 return;
             job = std::move(pending_);
             pending_ = nullptr;
+            state_->jobWaiting = false;
             currentGeneration_ = pendingGeneration_;
             running_ = true;
         }

@@ -73,6 +73,8 @@ private:
         std::condition_variable wake;
         // Results handed back with HoldUntilRun that have not run or been discarded yet.
         int held = 0;
+        // A job was offered and the worker has not taken it yet.
+        bool jobWaiting = false;
     };
     struct Hold;
     void Run();

@@ -456,12 +456,13 @@ void cRemoteFrameScaleThread::Queue(const QImage& frame, QSize target, bool desk
     if (frame.isNull())
         return;
     const int64_t limit = threshold.load();
-    // Shown as it is, with nothing before it in work: to the picture at once.
+    // Shown as it is, with nothing before it in work: drawn right here. This runs on the
+    // user-interface thread already, and a round through its event queue would cost a wake-up
+    // and an event for every frame.
     if (!worker_.Busy() && !CallFrameNeedsWork(frame.size(), target)) {
         QImage result;
         ScaleCallFrame(frame, result, target, desktop, limit);
-        worker_.HandBack([this, result = std::move(result), target] { ShowScaled(result, target); },
-                         WorkerThread::HandBackMode::HoldUntilRun);
+        ShowScaled(result, target);
         return;
     }
     worker_.Offer([this, frame, target, desktop, limit] {

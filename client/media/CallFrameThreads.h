@@ -209,7 +209,8 @@ public:
 
     bool Busy() const { return worker_.Busy(); }
     // User-interface thread: scales the frame to target; a frame queued while one is in work
-    // waits, and a newer one replaces it.
+    // waits, and a newer one replaces it. A frame that needs no scaling, with nothing in work
+    // before it, is shown before this returns.
     void Queue(const QImage& frame, QSize target, bool desktop);
     // The synchronised step.
     void ShowScaled(const QImage& result, QSize target);

@@ -327,8 +327,8 @@ TEST_F(CallVideoTest, ThePeerScalerKeepsOnlyTheNewestFrameWaiting)
     EXPECT_EQ(scaler->JobsRun(), 2u);
 }
 
-// A frame of the picture's own size needs no scaling: it is shown without a round through the
-// scaler's thread, and still holds the scaler until it was shown, so frames keep their order.
+// A frame of the picture's own size needs no scaling: it is drawn at once, without a round
+// through the scaler's thread or the event queue, so frames keep their order.
 TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
 {
     const int ben = Answered(QStringLiteral("ben"), remote.localPort());
@@ -339,8 +339,10 @@ TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
     const QSize target = peer.videoImage->size();
     ASSERT_FALSE(target.isEmpty());
     scaler->Queue(DrawTestCameraFrame(target, 1, 0), target, false);
-    EXPECT_TRUE(scaler->Busy()) << "held until it is shown";
-    // One that needs scaling arrives meanwhile: it waits for the first to be shown.
+    EXPECT_EQ(peer.videoImage->FramesDrawn, 1) << "drawn before the event loop ran again";
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 1);
+    EXPECT_FALSE(scaler->Busy());
+    // One that needs scaling goes through the thread and comes after the first.
     scaler->Queue(DrawTestCameraFrame(target * 2, 2, 0), target, false);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 2; }, 5000));
     EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 2) << "the frames were shown in their order";
