@@ -29,14 +29,15 @@
 #include "client/admin/TfAddRestriction.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/protocol/LoginPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/shell/ShellCommands.h"
 #include "client/shell/WindowPositions.h"
 #include "richview/RichView.h"
@@ -200,7 +201,7 @@ void TfAdminPanel::FormCreate()
                                                                           {pmActivationMessageText.get(), mActivationMessageText}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
+        menu->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     LoadAccountIcons();
@@ -360,7 +361,7 @@ void TfAdminPanel::RequestTabData(int tab)
     SetTag(tab, 1);
     UpdateWaitIndicator();
     if (MainFormWindow())
-        connectionPart().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
+        serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
 }
 
 void TfAdminPanel::TabDataLoaded(int tab)
@@ -594,7 +595,7 @@ void TfAdminPanel::FormResize()
             place.Bottom = r.Bottom;
             place.Maximized = zoomed;
             if (MainFormWindow())
-                shellSettingsPart().ScheduleSaveWindowPositions();
+                ScheduleWindowPositionsSave();
         }
     }
     SizeRestrictionColumns();

@@ -31,14 +31,15 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/protocol/LoginPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
 
 namespace {
@@ -318,7 +319,7 @@ void TfAdminPanel::LoadActivation(hvDataGet& data)
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
-    cbActivationRequestSound->setChecked(MainFormWindow() && shellSettingsPart().sMainSettings.SoundActivationRequest);
+    cbActivationRequestSound->setChecked(MainFormWindow() && CurrentMainSettings().SoundActivationRequest);
     ActivationRequiredReceived = reply.required;
     ActivationMessageReceived = reply.message;
     (reply.required ? rbActivationOn : rbActivationOff)->setChecked(true);
@@ -432,7 +433,7 @@ QStringList TfAdminPanel::ActivationNames(QTreeWidget* list, bool all) const
 
 void TfAdminPanel::SendActivationCommand(const QByteArray& packet)
 {
-    connectionPart().SendPacket(220, packet);
+    serverLink().SendPacket(220, packet);
     RequestTabData(tabActivation);
 }
 
@@ -515,7 +516,7 @@ void TfAdminPanel::UpdateActivationSettingsState()
         items << lbActivationExceptions->item(i)->text();
     hvIPExceptions parsed;
     parsed.FromStrings(items);
-    const bool sound = MainFormWindow() && shellSettingsPart().sMainSettings.SoundActivationRequest;
+    const bool sound = MainFormWindow() && CurrentMainSettings().SoundActivationRequest;
     const bool same = rbActivationOn->isChecked() == ActivationRequiredReceived
                       && ActivationMessageEdited == ActivationMessageReceived
                       && cbActivationRequestSound->isChecked() == sound && parsed.Equals(ActivationExceptions);
@@ -537,9 +538,9 @@ void TfAdminPanel::UpdateActivationSettingsState()
 
 void TfAdminPanel::btAuthorisationTypeApplyClick()
 {
-    if (MainFormWindow() && cbActivationRequestSound->isChecked() != shellSettingsPart().sMainSettings.SoundActivationRequest) {
-        shellSettingsPart().sMainSettings.SoundActivationRequest = cbActivationRequestSound->isChecked();
-        shellSettingsPart().SaveMainSettings();
+    if (MainFormWindow() && cbActivationRequestSound->isChecked() != CurrentMainSettings().SoundActivationRequest) {
+        CurrentMainSettings().SoundActivationRequest = cbActivationRequestSound->isChecked();
+        SaveCurrentMainSettings();
     }
     QStringList items;
     for (int i = 0; i < lbActivationExceptions->count(); ++i)

@@ -19,11 +19,12 @@
 #include "client/admin/ForumSections.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/protocol/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 namespace {
 
@@ -404,6 +405,6 @@ void TfAdminPanel::ForumAccessDeleteClick(QListWidget* list)
 
 void TfAdminPanel::btForumApplyClick()
 {
-    connectionPart().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
+    serverLink().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
     RequestTabData(tabForum);
 }

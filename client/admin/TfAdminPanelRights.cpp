@@ -25,13 +25,14 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/protocol/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -472,7 +473,7 @@ void TfAdminPanel::btReplaceClick()
     AppendWord(p, RightsFromBoxes() | FixedRightsBits());
     AppendStringA16(p, PackModerateChannels());
     if (MainFormWindow())
-        connectionPart().SendPacket(219, p);
+        serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 
@@ -510,7 +511,7 @@ bool TfAdminPanel::AddRightsItem(const QString& name)
     AppendWord(p, FixedRightsBits());
     AppendStringA16(p, ByteToBin(0));
     if (MainFormWindow())
-        connectionPart().SendPacket(219, p);
+        serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
     RightsScrollToName = name;
     return true;
@@ -524,7 +525,7 @@ void TfAdminPanel::btDeleteRightsItemClick()
     QByteArray p = ByteToBin(1);
     p += PackStringW8(name);
     if (MainFormWindow())
-        connectionPart().SendPacket(219, p);
+        serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 

@@ -54,6 +54,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.facts = foundation_.get();
         protocol_.reset(new ProtocolPart);
         links_.connection = protocol_.get();
+        links_.serverLink = protocol_.get();
         links_.session = protocol_.get();
         links_.login = protocol_.get();
         accounts_.reset(new AccountsPart);

@@ -4,7 +4,8 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/protocol/LoginPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -35,7 +36,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 using namespace screenwire;
 
@@ -227,7 +228,7 @@ hvScreenStreamReceive::sScreenReceiveObject* hvScreenStreamReceive::At(int index
 void hvScreenStreamReceive::send(const QString& name, int subKind, const QByteArray& fields)
 {
     if (MainFormWindow())
-        connectionPart().SendPacket(197, Message(subKind, name, fields));
+        serverLink().SendPacket(197, Message(subKind, name, fields));
 }
 
 bool hvScreenStreamReceive::ShowViewer(const QString& name)

@@ -1,5 +1,6 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/EnforcedSettings.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "platform/FileWrite.h"
 
 #include <QFile>
@@ -323,3 +324,10 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
     if (sMainSettings.DesktopAccessMode == 2)
         sMainSettings.DesktopAccessMode = 1;
 }
+
+sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().sMainSettings; }
+void SaveCurrentMainSettings() { shellSettingsPart().SaveMainSettings(); }
+void ScheduleWindowPositionsSave() { shellSettingsPart().ScheduleSaveWindowPositions(); }
+EnforcedSettingsState& CurrentEnforcedSettings() { return shellSettingsPart().Enforced(); }
+sExternalCommand* CurrentExternalCommands() { return shellSettingsPart().ExternalCommands; }
+void SaveCurrentExternalCommands() { shellSettingsPart().SaveExternalCommands(); }

@@ -24,7 +24,8 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -53,7 +54,7 @@ const hvChatUsers::sUsers* onlineUser(const QString& name)
 
 QString langText(const char* section, int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(QString::fromLatin1(section), index) : QString();
+    return MainFormWindow() ? LangString(QString::fromLatin1(section), index) : QString();
 }
 
 }  // namespace

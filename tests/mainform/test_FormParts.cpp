@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 
+#include "client/admin/AdminPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -14,6 +17,16 @@
 #include "client/parts/MainForm.h"
 #include "client/parts/MainMenus.h"
 #include "client/parts/MainWindowShell.h"
+#include "client/parts/MediaLines.h"
+#include "client/parts/AccountPanels.h"
+#include "client/parts/AdminTabs.h"
+#include "client/parts/CompanionPrograms.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/UserListOptions.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -120,3 +133,63 @@ TEST(FormParts, SettingsDialogIsTheProgramsOwn)
 }
 
 }  // namespace
+
+// The narrow accessors that windows use instead of the parts' headers reach the parts of the
+// form the program holds: a slot of the form's links left unfilled, or filled with another form's
+// part, shows here rather than as a crash in some window.
+TEST(FormParts, NarrowAccessorsAreTheHeldFormsParts)
+{
+    const HeldForm held;
+    MainFormFixture first;
+    MainFormFixture second;
+    for (TfChatClient* form : {first.form, second.form}) {
+        fChatClient = form;
+        struct Case {
+            const char* name;
+            const void* narrow;
+            const void* part;
+        };
+        const Case cases[] = {
+            {"serverLink", &serverLink(), static_cast<hvServerLink*>(&form->connectionPart())},
+            {"userLists", &userLists(), static_cast<hvUserLists*>(&form->contactsPart())},
+            {"accountPanels", &accountPanels(), static_cast<hvAccountPanels*>(&form->contactsPart())},
+            {"adminTabs", &adminTabs(), static_cast<hvAdminTabs*>(&form->adminPart())},
+            {"mediaLines", &mediaLines(), static_cast<hvMediaLines*>(&form->mediaPart())},
+            {"companionPrograms", &companionPrograms(), static_cast<hvCompanionPrograms*>(&form->extensionsPart())},
+            {"serverLink (member)", &form->serverLink(), static_cast<hvServerLink*>(&form->connectionPart())},
+            {"main settings", &CurrentMainSettings(), &form->shellSettingsPart().sMainSettings},
+            {"enforced settings", &CurrentEnforcedSettings(), &form->shellSettingsPart().Enforced()},
+            {"external commands", CurrentExternalCommands(), &form->shellSettingsPart().ExternalCommands[0]},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.narrow, c.part) << c.name;
+    }
+}
+
+TEST(FormParts, ServerLinkAnswersWithTheConnectionsState)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    ConnectionPart& connection = f.form->connectionPart();
+    QList<int> sent;
+    connection.PacketCapture = [&](int command, const QByteArray&) { sent.append(command); };
+    struct Case {
+        bool connected;
+        QString address;
+    };
+    const Case cases[] = {
+        {false, QString()},
+        {true, QStringLiteral("chat.example.org")},
+        {false, QStringLiteral("10.0.0.1")},
+    };
+    for (const Case& c : cases) {
+        connection.Connected = c.connected;
+        connection.ConnSettings.Server_address = c.address;
+        EXPECT_EQ(serverLink().IsConnected(), c.connected);
+        EXPECT_EQ(serverLink().ServerAddressText(), c.address);
+    }
+    connection.Connected = false;
+    serverLink().SendPacket(17, QByteArray("x"));
+    EXPECT_EQ(sent, QList<int>{17});
+    connection.PacketCapture = nullptr;
+}
