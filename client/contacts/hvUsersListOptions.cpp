@@ -19,7 +19,7 @@
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/shell/MainSettingsAccess.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/parts/MainWindowShell.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -460,9 +460,7 @@ void RelayoutOwner(hvUsersList& list)
         if (TfUsersStat* window = fUsersStat.Made())
             window->UpdateLayout();
     } else if (MainFormWindow()) {
-        shellSkinPart().UserListFastSearch = list.SearchEdit && !list.SearchEdit->isHidden();
-        if (shellSkinPart().SkinApplied)
-            shellSkinPart().RelayoutMainWindow(false);
+        mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
     }
 }
 

@@ -16,6 +16,8 @@ public:
     virtual bool IsConnected() const = 0;
     // The server's address as the connection settings give it.
     virtual QString ServerAddressText() const = 0;
+    // The local end of the server connection as the socket gave it (address bytes, then port).
+    virtual QByteArray LocalTcpAddressBytes() const = 0;
 
 protected:
     ~hvServerLink() = default;

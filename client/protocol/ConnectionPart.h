@@ -117,6 +117,7 @@ public:
     bool ConnectionLostReported = false;
     QByteArray LocalIpText;
     QByteArray LocalTcpAddress;
+    QByteArray LocalTcpAddressBytes() const override { return LocalTcpAddress; }
     QByteArray LocalUdpAddress;
     // Reply bytes of the proxy that have not yet made a whole reply.
     QByteArray ProxyReplyBuffer;

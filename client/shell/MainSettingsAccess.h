@@ -8,9 +8,12 @@
 #include "client/shell/MainSettings.h"
 
 struct EnforcedSettingsState;
+struct sNetworkSettingsRecord;
 struct sExternalCommand;
 
 sMainSettingsRecord& CurrentMainSettings();
+// The network settings (NetworkSettings.h).
+sNetworkSettingsRecord& CurrentNetworkSettings();
 // Writes the main settings to their file now.
 void SaveCurrentMainSettings();
 // Saves the windows' places a moment later (one write for a burst of moves).

@@ -326,6 +326,7 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
 }
 
 sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().sMainSettings; }
+sNetworkSettingsRecord& CurrentNetworkSettings() { return shellSettingsPart().sNetworkSettings; }
 void SaveCurrentMainSettings() { shellSettingsPart().SaveMainSettings(); }
 void ScheduleWindowPositionsSave() { shellSettingsPart().ScheduleSaveWindowPositions(); }
 EnforcedSettingsState& CurrentEnforcedSettings() { return shellSettingsPart().Enforced(); }

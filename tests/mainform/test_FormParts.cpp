@@ -26,7 +26,12 @@
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/MainSettingsAccess.h"
+#include "client/shell/EventSoundPlaying.h"
+#include "client/shell/NetworkSettings.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/SoundPlayback.h"
 
 namespace {
 
@@ -160,6 +165,7 @@ TEST(FormParts, NarrowAccessorsAreTheHeldFormsParts)
             {"main settings", &CurrentMainSettings(), &form->shellSettingsPart().sMainSettings},
             {"enforced settings", &CurrentEnforcedSettings(), &form->shellSettingsPart().Enforced()},
             {"external commands", CurrentExternalCommands(), &form->shellSettingsPart().ExternalCommands[0]},
+            {"network settings", &CurrentNetworkSettings(), &form->shellSettingsPart().sNetworkSettings},
         };
         for (const Case& c : cases)
             EXPECT_EQ(c.narrow, c.part) << c.name;
@@ -185,11 +191,58 @@ TEST(FormParts, ServerLinkAnswersWithTheConnectionsState)
     for (const Case& c : cases) {
         connection.Connected = c.connected;
         connection.ConnSettings.Server_address = c.address;
+        connection.LocalTcpAddress = c.address.toLatin1();
         EXPECT_EQ(serverLink().IsConnected(), c.connected);
         EXPECT_EQ(serverLink().ServerAddressText(), c.address);
+        EXPECT_EQ(serverLink().LocalTcpAddressBytes(), c.address.toLatin1());
     }
     connection.Connected = false;
     serverLink().SendPacket(17, QByteArray("x"));
     EXPECT_EQ(sent, QList<int>{17});
     connection.PacketCapture = nullptr;
+}
+
+TEST(FormParts, FastSearchBoxReachesTheSkinsLayout)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    ShellSkinPart& skin = f.form->shellSkinPart();
+    skin.SkinApplied = false;  // no layout to redo: only the flag changes
+    for (bool shown : {true, false, true}) {
+        mainWindowShell().UserListFastSearchShown(shown);
+        EXPECT_EQ(skin.UserListFastSearch, shown);
+    }
+}
+
+TEST(FormParts, WindowsSoundsGoThroughTheSoundPart)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    QList<QPair<soundplayback::Request, QString>> requests;
+    soundplayback::SetHook([&](soundplayback::Request request, const QString& path) { requests.append({request, path}); });
+    struct Step {
+        QString path;
+        int requestsAfter;
+        bool mp3PlayingAfter;
+    };
+    // In order: a WAV leaves the MP3 state alone, an MP3 sets it, an empty path stops and clears
+    // it, a file of another kind is not played.
+    const Step steps[] = {
+        {QStringLiteral("/s/a.wav"), 1, false},
+        {QStringLiteral("/s/b.MP3"), 2, true},
+        {QString(), 3, false},
+        {QStringLiteral("/s/c.txt"), 3, false},
+    };
+    for (const Step& s : steps) {
+        PlayClientSoundFile(s.path);
+        EXPECT_EQ(requests.size(), s.requestsAfter) << s.path.toStdString();
+        EXPECT_EQ(ClientMp3Playing(), s.mp3PlayingAfter) << s.path.toStdString();
+        EXPECT_EQ(f.form->shellSoundPart().Mp3Playing, s.mp3PlayingAfter);
+    }
+    soundplayback::SetHook(nullptr);
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].first, soundplayback::Request::Wav);
+    EXPECT_EQ(requests[1].first, soundplayback::Request::Mp3);
+    EXPECT_EQ(requests[1].second, QStringLiteral("/s/b.MP3"));
+    EXPECT_EQ(requests[2].first, soundplayback::Request::Stop);
 }
