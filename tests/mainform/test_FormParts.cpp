@@ -246,3 +246,23 @@ TEST(FormParts, WindowsSoundsGoThroughTheSoundPart)
     EXPECT_EQ(requests[1].second, QStringLiteral("/s/b.MP3"));
     EXPECT_EQ(requests[2].first, soundplayback::Request::Stop);
 }
+
+// The About box's logo follows the held form's screen scale; a scale that is not above zero (not
+// yet measured) counts as 1.
+TEST(FormParts, AboutLogoFollowsTheFormsScreenScale)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    struct Case {
+        double scale;
+        int logoWidth;
+    };
+    const Case cases[] = {{-1.0, 300}, {0.0, 300}, {0.5, 308}, {1.0, 300}, {2.0, 284}};
+    for (const Case& c : cases) {
+        f.form->foundationPart().ScreenScale = c.scale;
+        TfAbout about;
+        about.show();
+        EXPECT_EQ(about.imLogo->width(), c.logoWidth) << c.scale;
+        about.hide();
+    }
+}
