@@ -11,7 +11,8 @@
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/AccountPanels.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -44,7 +45,7 @@ void TfAuthorisation::miSavePasswordClick() {
         return;
     }
     accountPanels().SetAccountServerOpsEnabled(false);
-    connectionPart().SendPacket(PacketAccountOperation,
+    serverLink().SendPacket(PacketAccountOperation,
                                  BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
                                                               PasswordDigestBytes(fInputPassword->PasswordText()),
                                                               !Accounts.SavedAccounts[i].SavePassword));
@@ -59,7 +60,7 @@ void TfAuthorisation::miChangePasswordClick() {
         return;
     }
     accountPanels().SetAccountServerOpsEnabled(false);
-    connectionPart().SendPacket(PacketAccountOperation,
+    serverLink().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
                                                             PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                             PasswordDigestBytes(fChangePassword->eNewPassword->text())));
@@ -77,7 +78,7 @@ void TfAuthorisation::miDeleteFromServerClick() {
         showNotConnected();
         return;
     }
-    connectionPart().SendPacket(PacketAccountOperation,
+    serverLink().SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
     accountPanels().SetAccountServerOpsEnabled(false);
 }
@@ -106,7 +107,7 @@ void TfAuthorisation::btPassChangePasswordClick() {
     }
     if (!fInputPassword.Get() || !fInputPassword->Execute(-1, false, this)) return;
     btPassChangePassword->setEnabled(false);
-    connectionPart().SendPacket(PacketAccountOperation,
+    serverLink().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),
                                                             PasswordDigestBytes(fInputPassword->PasswordText())));
 }

@@ -6,11 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -91,7 +92,7 @@ bool TfChangePassword::Execute(QWidget* owner) {
 }
 
 void TfChangePassword::btOKClick() {
-    if (MainFormWindow() && connectionPart().Connected) {
+    if (MainFormWindow() && serverLink().IsConnected()) {
         result = true;
         accept();
         return;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"

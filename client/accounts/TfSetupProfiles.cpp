@@ -26,12 +26,13 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
 
 FORM_GLOBAL(TfSetupProfiles, fSetupProfiles);
@@ -125,7 +126,7 @@ TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
         {pmContacts.get(), mContacts}, {pmWork.get(), mWork}, {pmNotes.get(), mNotes}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
+        menu->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     btOK->setObjectName(QStringLiteral("btOK"));
@@ -366,7 +367,7 @@ void TfSetupProfiles::btOKClick()
     if (female != Accounts.IsCurrentFemale() && MainFormWindow()) {
         if (chatLines().CheckActionRate(0))
             return;
-        connectionPart().SendPacket(222, ByteToBin(female ? 1 : 0));
+        serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.
         accountPanels().SetNamePanelEnabled(false);
     }

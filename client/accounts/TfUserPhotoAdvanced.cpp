@@ -11,7 +11,8 @@
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 
 FORM_GLOBAL(TfUserPhotoAdvanced, fUserPhotoAdvanced);
 

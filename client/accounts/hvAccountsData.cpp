@@ -2,13 +2,14 @@
 // reason lists, and the profile packet 213.
 #include "client/accounts/hvAccounts.h"
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
 #include "platform/IniFile.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/TZlib.h"
@@ -156,7 +157,7 @@ void hvAccounts::SendProfileInfo() {
         }
         ProfileDigest = HexToBin16(MD5Hex(ProfileBlob));
     }
-    if (ProfileDigest != old && MainFormWindow()) connectionPart().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
+    if (ProfileDigest != old && MainFormWindow()) serverLink().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
 }
 
 QByteArray hvAccounts::GetProfileDigest(const QString& login) const {

@@ -38,6 +38,7 @@ public:
     void HandleOwnAdminRights(hvDataGet& data);
     void HandleActivationRequests(hvDataGet& data);
     int AccountsListSize = 1024;
+    int AccountsListLimit() const override { return AccountsListSize; }
     bool ActivationRequestsShown = false;
 
 public:

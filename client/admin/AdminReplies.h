@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include "client/parts/PartLinks.h"
 
 class hvDataGet;
 class TfChatClient;

@@ -21,14 +21,15 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 FORM_GLOBAL(TfAddRestriction, fAddRestriction);
 
@@ -448,7 +449,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
     p += PackStringW8(reason);
     AppendByte(p, cbAnonymousRestriction->isChecked() ? 1 : 0);
     if (MainFormWindow())
-        connectionPart().SendPacket(230, p);
+        serverLink().SendPacket(230, p);
     if (precheck) {
         SetWaiting(true);
     } else {
@@ -457,7 +458,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            connectionPart().SendPacket(230, remove);
+            serverLink().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         close();
@@ -516,7 +517,7 @@ void TfAddRestriction::HandleReply(hvDataGet& data)
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            connectionPart().SendPacket(230, remove);
+            serverLink().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         Waiting = false;

@@ -29,13 +29,14 @@
 #include "client/admin/TfAddRestriction.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/shell/ShellCommands.h"
 #include "client/shell/WindowPositions.h"
 #include "richview/RichView.h"
@@ -199,7 +200,7 @@ void TfAdminPanel::FormCreate()
                                                                           {pmActivationMessageText.get(), mActivationMessageText}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
+        menu->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     LoadAccountIcons();
@@ -359,7 +360,7 @@ void TfAdminPanel::RequestTabData(int tab)
     SetTag(tab, 1);
     UpdateWaitIndicator();
     if (MainFormWindow())
-        connectionPart().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
+        serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
 }
 
 void TfAdminPanel::TabDataLoaded(int tab)
@@ -562,7 +563,7 @@ void TfAdminPanel::FormShow()
     tags.fill(0);
     UpdateWaitIndicator();
     if (miALUserInfo)
-        miALUserInfo->setVisible(MainFormWindow() && connectionPart().ServerVersion > 520);
+        miALUserInfo->setVisible(MainFormWindow() && serverLink().ServerVersionNumber() > 520);
 }
 
 void TfAdminPanel::resizeEvent(QResizeEvent* e)
@@ -593,7 +594,7 @@ void TfAdminPanel::FormResize()
             place.Bottom = r.Bottom;
             place.Maximized = zoomed;
             if (MainFormWindow())
-                shellSettingsPart().ScheduleSaveWindowPositions();
+                ScheduleWindowPositionsSave();
         }
     }
     SizeRestrictionColumns();

@@ -19,21 +19,21 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
-#include "client/admin/AdminPart.h"
+#include "client/parts/AdminTabs.h"
 #include "client/chat/files/VclTime.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
@@ -151,11 +151,11 @@ void TfAdminPanel::LoadAccountIcons()
 {
     if (!AccountsModel)
         return;
-    int sizeSetting = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 0;
+    int sizeSetting = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
         if (MainFormWindow())
-            shellSettingsPart().sMainSettings.UserListItemSize = 0;
+            CurrentMainSettings().UserListItemSize = 0;
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
     const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
@@ -177,7 +177,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = MainFormWindow() ? adminPart().AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? adminTabs().AccountsListLimit() : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -196,12 +196,12 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = MainFormWindow() ? adminPart().AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? adminTabs().AccountsListLimit() : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;
     }
-    const QString identity = AccountsCacheIdentity(MainFormWindow() ? connectionPart().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(MainFormWindow() ? serverLink().ServerAddressText() : QString());
     const sAccountsCacheChoice choice = ReadAccountsCache(AccountsCachePath(CurrentDataFolder()), identity, VclNow());
     AccountsListData = choice.data;
     SetAccountsButtonCaptions(choice.received);
@@ -225,7 +225,7 @@ void TfAdminPanel::btDownloadAccountsListClick()
     UpdateWaitIndicator();
     pAdvancedAccountsList->hide();
     if (MainFormWindow())
-        connectionPart().SendPacket(229, ByteToBin(3));
+        serverLink().SendPacket(229, ByteToBin(3));
 }
 
 void TfAdminPanel::btUseOldAccountsBaseClick()
@@ -240,7 +240,7 @@ void TfAdminPanel::StoreAccountsList(const QByteArray& data)
 {
     AccountsModel->SetSort(0, Qt::DescendingOrder);
     VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
-    const QString identity = AccountsCacheIdentity(MainFormWindow() ? connectionPart().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(MainFormWindow() ? serverLink().ServerAddressText() : QString());
     AccountsListData = MakeAccountsListData(identity, VclNow(), data);
     const QString folder = CurrentDataFolder();
     if (!folder.isEmpty())
@@ -356,7 +356,7 @@ void TfAdminPanel::miALUserInfoClick()
     if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
         fUserInfo->ShowProfile(formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
     else
-        connectionPart().SendPacket(212, UserInfoRequestPacket(row.name));
+        serverLink().SendPacket(212, UserInfoRequestPacket(row.name));
     fUserInfo->show();
 }
 
@@ -394,7 +394,7 @@ void TfAdminPanel::ChangeAccountPassword(const QString& name)
             return;
     } while (password.isEmpty());
     if (MainFormWindow())
-        connectionPart().SendPacket(217, AccountPasswordPacket(name, password));
+        serverLink().SendPacket(217, AccountPasswordPacket(name, password));
     ShowMessageBox(LangString(QStringLiteral("Authorisation"), 14), mbIconInformation, mbButtonsOK);
 }
 
@@ -406,7 +406,7 @@ bool TfAdminPanel::DeleteAccountOnServer(const QString& name)
             return false;
     }
     if (MainFormWindow())
-        connectionPart().SendPacket(217, AccountDeletePacket(name));
+        serverLink().SendPacket(217, AccountDeletePacket(name));
     return true;
 }
 

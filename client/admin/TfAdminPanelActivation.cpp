@@ -31,13 +31,14 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
 
 namespace {
@@ -313,11 +314,11 @@ void TfAdminPanel::FreeActivationRequests()
 void TfAdminPanel::LoadActivation(hvDataGet& data)
 {
     FreeActivationRequests();
-    const int version = MainFormWindow() ? connectionPart().ServerVersion : 0;
+    const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 0;
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
-    cbActivationRequestSound->setChecked(MainFormWindow() && shellSettingsPart().sMainSettings.SoundActivationRequest);
+    cbActivationRequestSound->setChecked(MainFormWindow() && CurrentMainSettings().SoundActivationRequest);
     ActivationRequiredReceived = reply.required;
     ActivationMessageReceived = reply.message;
     (reply.required ? rbActivationOn : rbActivationOff)->setChecked(true);
@@ -431,7 +432,7 @@ QStringList TfAdminPanel::ActivationNames(QTreeWidget* list, bool all) const
 
 void TfAdminPanel::SendActivationCommand(const QByteArray& packet)
 {
-    connectionPart().SendPacket(220, packet);
+    serverLink().SendPacket(220, packet);
     RequestTabData(tabActivation);
 }
 
@@ -514,7 +515,7 @@ void TfAdminPanel::UpdateActivationSettingsState()
         items << lbActivationExceptions->item(i)->text();
     hvIPExceptions parsed;
     parsed.FromStrings(items);
-    const bool sound = MainFormWindow() && shellSettingsPart().sMainSettings.SoundActivationRequest;
+    const bool sound = MainFormWindow() && CurrentMainSettings().SoundActivationRequest;
     const bool same = rbActivationOn->isChecked() == ActivationRequiredReceived
                       && ActivationMessageEdited == ActivationMessageReceived
                       && cbActivationRequestSound->isChecked() == sound && parsed.Equals(ActivationExceptions);
@@ -536,9 +537,9 @@ void TfAdminPanel::UpdateActivationSettingsState()
 
 void TfAdminPanel::btAuthorisationTypeApplyClick()
 {
-    if (MainFormWindow() && cbActivationRequestSound->isChecked() != shellSettingsPart().sMainSettings.SoundActivationRequest) {
-        shellSettingsPart().sMainSettings.SoundActivationRequest = cbActivationRequestSound->isChecked();
-        shellSettingsPart().SaveMainSettings();
+    if (MainFormWindow() && cbActivationRequestSound->isChecked() != CurrentMainSettings().SoundActivationRequest) {
+        CurrentMainSettings().SoundActivationRequest = cbActivationRequestSound->isChecked();
+        SaveCurrentMainSettings();
     }
     QStringList items;
     for (int i = 0; i < lbActivationExceptions->count(); ++i)
@@ -547,7 +548,7 @@ void TfAdminPanel::btAuthorisationTypeApplyClick()
     parsed.FromStrings(items);
     if (rbActivationOn->isChecked() != ActivationRequiredReceived || ActivationMessageEdited != ActivationMessageReceived
         || !parsed.Equals(ActivationExceptions)) {
-        const int version = MainFormWindow() ? connectionPart().ServerVersion : 0;
+        const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 0;
         SendActivationCommand(
             ActivationSettingsPacket(rbActivationOn->isChecked(), ActivationMessageEdited, version, parsed));
         return;
@@ -559,7 +560,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
 {
     if (lbActivationExceptions->count() >= MaxActivationExceptions)
         return;
-    if (!MainFormWindow() || connectionPart().ServerVersion < ActivationExceptionsMinVersion) {
+    if (!MainFormWindow() || serverLink().ServerVersionNumber() < ActivationExceptionsMinVersion) {
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
         return;
     }

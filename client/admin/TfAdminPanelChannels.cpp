@@ -17,12 +17,13 @@
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 namespace {
 constexpr int kWelcomeLimit = 15000;
@@ -227,7 +228,7 @@ void TfAdminPanel::btApplyChannelOptionsClick()
     AppendByte(p, qMax(0, cbPictures->currentIndex()));
     AppendStringA16(p, welcome);
     if (MainFormWindow())
-        connectionPart().SendPacket(227, p);
+        serverLink().SendPacket(227, p);
     btApplyChannelOptions->setEnabled(false);
 }
 
@@ -240,7 +241,7 @@ void TfAdminPanel::btCloseChannelClick()
     QByteArray p = ByteToBin(2);
     p += PackStringW8(cbChannelsChanOpt->currentText());
     if (MainFormWindow())
-        connectionPart().SendPacket(227, p);
+        serverLink().SendPacket(227, p);
 }
 
 void TfAdminPanel::btRenameChannelClick()

@@ -19,10 +19,11 @@
 #include "client/foundation/dialogs/TfEditList.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
 
 namespace {
@@ -289,7 +290,7 @@ void TfAdminPanel::btForceChannelsApplyClick()
 {
     ServForceChannels->CopyWorkingToReceived();
     if (MainFormWindow())
-        connectionPart().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
+        serverLink().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
                                                           cbForceChannelsForbidOther->isChecked()));
     if (Tag(tabForceChannels) != 1)
         RequestTabData(tabForceChannels);
@@ -599,7 +600,7 @@ void TfAdminPanel::btForceGroupsApplyClick()
 {
     const int mode = cbForceUserGroupsMode->currentIndex() < 0 ? ForceGroupsReceivedMode : cbForceUserGroupsMode->currentIndex();
     if (MainFormWindow())
-        connectionPart().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
+        serverLink().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
     if (Tag(tabForceGroups) != 1)
         RequestTabData(tabForceGroups);
 }

@@ -19,10 +19,11 @@
 #include "client/admin/ForumSections.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ void TfAdminPanel::UpdateForumControls()
     const int row = SelectedForumRow();
     const int rows = lbForumSections->count();
     btForumSectionDelete->setEnabled(row >= 0 && rows >= 2);
-    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(MainFormWindow() ? connectionPart().ServerVersion : 0));
+    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(MainFormWindow() ? serverLink().ServerVersionNumber() : 0));
     const bool selected = row >= 0;
     eForumSectionName->setEnabled(selected);
     mForumSectionDescription->setEnabled(selected);
@@ -340,7 +341,7 @@ void TfAdminPanel::UpdateForumControls()
 
 void TfAdminPanel::btForumSectionAddClick()
 {
-    if (!AddForumSection(ForumSectionsWorking, MainFormWindow() ? connectionPart().ServerVersion : 0))
+    if (!AddForumSection(ForumSectionsWorking, MainFormWindow() ? serverLink().ServerVersionNumber() : 0))
         return;
     ForumListRefilling = true;
     lbForumSections->addItem(ForumSectionsWorking.back().name);
@@ -403,6 +404,6 @@ void TfAdminPanel::ForumAccessDeleteClick(QListWidget* list)
 
 void TfAdminPanel::btForumApplyClick()
 {
-    connectionPart().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
+    serverLink().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
     RequestTabData(tabForum);
 }

@@ -28,14 +28,15 @@
 #include "client/admin/TfAddRestriction.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -427,7 +428,7 @@ void TfAdminPanel::nDelClick()
         AppendInt(p, RestrictionItems[size_t(record)].Id);
         p += PackStringW8(comment);
         if (MainFormWindow())
-            connectionPart().SendPacket(230, p);
+            serverLink().SendPacket(230, p);
     }
     RequestTabData(tabRestrictions);
 }

@@ -25,19 +25,20 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "platform/TickCount.h"
 
 namespace {
 // The fixed upper bits of every word the page sends.
 quint16 FixedRightsBits()
 {
-    const int version = MainFormWindow() ? connectionPart().ServerVersion : 100;
+    const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));
 }
 
@@ -442,7 +443,7 @@ void TfAdminPanel::RightsBoxClicked(QCheckBox* box)
     if (box == cbChannelsListedModerator && box->isChecked())
         cbAllChannelsModerator->setChecked(false);
     if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && MainFormWindow() &&
-        connectionPart().ServerVersion <= 503)
+        serverLink().ServerVersionNumber() <= 503)
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
     UpdateRightsControls();
 }
@@ -471,7 +472,7 @@ void TfAdminPanel::btReplaceClick()
     AppendWord(p, RightsFromBoxes() | FixedRightsBits());
     AppendStringA16(p, PackModerateChannels());
     if (MainFormWindow())
-        connectionPart().SendPacket(219, p);
+        serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 
@@ -509,7 +510,7 @@ bool TfAdminPanel::AddRightsItem(const QString& name)
     AppendWord(p, FixedRightsBits());
     AppendStringA16(p, ByteToBin(0));
     if (MainFormWindow())
-        connectionPart().SendPacket(219, p);
+        serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
     RightsScrollToName = name;
     return true;
@@ -523,7 +524,7 @@ void TfAdminPanel::btDeleteRightsItemClick()
     QByteArray p = ByteToBin(1);
     p += PackStringW8(name);
     if (MainFormWindow())
-        connectionPart().SendPacket(219, p);
+        serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 

@@ -17,12 +17,13 @@
 
 #include <algorithm>
 
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
@@ -283,7 +284,7 @@ void TfAdminPanel::VSTServerLogStructureChange()
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
     if (MainFormWindow()) {
         ServerLogInterrupt = true;
-        connectionPart().SendPacket(202, ByteToBin(0) + PackStringW8(path));
+        serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
 

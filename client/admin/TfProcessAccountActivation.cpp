@@ -13,7 +13,7 @@
 #include "client/admin/ActivationRequests.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/text/TextFormat.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 FORM_GLOBAL(TfProcessAccountActivation, fProcessAccountActivation);
 

@@ -7,12 +7,13 @@
 #include <QPushButton>
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 FORM_GLOBAL(TfRenameChannel, fRenameChannel);
 QString RenameOldName;
@@ -111,7 +112,7 @@ void TfRenameChannel::btOKClick()
     p += PackStringW8(RenameOldName);
     p += PackStringW8(name);
     if (MainFormWindow())
-        connectionPart().SendPacket(227, p);
+        serverLink().SendPacket(227, p);
 }
 
 void TfRenameChannel::HandleReply(hvDataGet& data)

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "richview/RichViewEdit.h"
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 
 class QPoint;
 class TfChatClient;

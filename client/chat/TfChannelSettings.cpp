@@ -16,7 +16,7 @@
 
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 FORM_GLOBAL(TfChannelSettings, fChannelSettings);
 

@@ -29,15 +29,16 @@
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/chat/TfChangeTopic.h"
-#include "client/chat/ChatPart.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
+#include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "platform/TickCount.h"
 
 FORM_GLOBAL(TfChannels, fChannels);
@@ -384,7 +385,7 @@ void TfChannels::VSTChannelsListDblClick()
         return;
     const QString name = model->nodes[size_t(row)].Name;
     if (MainFormWindow())
-        chatPart().JoinChannelByName(name);
+        chatLines().JoinChannelByName(name);
     close();
 }
 
@@ -404,7 +405,7 @@ void TfChannels::btJoinToChannelClick()
     if (name.isEmpty())
         return;
     if (MainFormWindow())
-        chatPart().JoinChannelByName(name);
+        chatLines().JoinChannelByName(name);
     close();
 }
 
@@ -424,7 +425,7 @@ void TfChannels::btCreateChannelClick()
     if (name.isEmpty())
         return;
     if (MainFormWindow())
-        chatPart().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
+        chatLines().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
     close();
 }
 
@@ -458,7 +459,7 @@ void TfChannels::nCloseChannelClick()
     QByteArray payload = ByteToBin(2);
     payload += PackStringW8(model->nodes[size_t(row)].Name);
     if (MainFormWindow())
-        connectionPart().SendPacket(227, payload);
+        serverLink().SendPacket(227, payload);
     // The row goes at once; a channel the server keeps comes back with the next list.
     model->removeAt(row);
 }
@@ -477,7 +478,7 @@ void TfChannels::nChangeTopicClick()
     if (!fChangeTopic->Execute(topic, this, newTopic))
         return;
     if (MainFormWindow())
-        contactsPart().SendChannelTopic(newTopic, name);
+        accountPanels().SendChannelTopic(newTopic, name);
     // The row may have moved while the dialog was open only through this window, so it is found
     // again by name.
     for (size_t i = 0; i < model->nodes.size(); ++i)

@@ -11,13 +11,14 @@
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/UserMenu.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/composer/InputIdle.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/EventSoundPlaying.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -58,7 +59,7 @@ void addSentence(RichView& view, const QString& text, const QString& channel, co
         if (piece.isEmpty())
             return;
         if (MainFormWindow())
-            chatPart().AddMarkupText(piece, view, false, 0, QString(), QString());
+            chatRendering().AddMarkupText(piece, view, false, 0, QString(), QString());
         else
             view.AddText(piece, 0, -1);
     };
@@ -93,7 +94,7 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     style->SetTextStyles(MarkupStyles::DesignedTextStyles());
     MarkupStyles::AppendComposedStyles(*style);
     style->SetParaStyles(MarkupStyles::AlignedParaStyles());
-    rvInviteToChannel->SetStyle(MainFormWindow() && chatPart().styleUserInformation ? chatPart().styleUserInformation
+    rvInviteToChannel->SetStyle(MainFormWindow() && chatRendering().StyleSheet(ChatStyleSheet::UserInformation) ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation)
                                                                                    : style);
     rvInviteToChannel->SetDocVAlign(RVDocVAlign::Center);
     rvInviteToChannel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,8 +179,8 @@ void TfInviteToChannel::ShowNextInvitation()
     InviteChannel = channel;
 
     // The main window's sheet may be made after this form.
-    if (MainFormWindow() && chatPart().styleUserInformation && rvInviteToChannel->Style() != chatPart().styleUserInformation)
-        rvInviteToChannel->SetStyle(chatPart().styleUserInformation);
+    if (MainFormWindow() && chatRendering().StyleSheet(ChatStyleSheet::UserInformation) && rvInviteToChannel->Style() != chatRendering().StyleSheet(ChatStyleSheet::UserInformation))
+        rvInviteToChannel->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::UserInformation));
     const QString sentence = LangString(QStringLiteral("MainWindow"), user->Female ? 74 : 73);
     rvInviteToChannel->Clear();
     rvInviteToChannel->AddText(QString(), 0, 1);
@@ -187,7 +188,7 @@ void TfInviteToChannel::ShowNextInvitation()
     rvInviteToChannel->AddText(QString(), 0, 1);
     const QString question = LangString(QStringLiteral("Invite"), 1);
     if (MainFormWindow())
-        chatPart().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
+        chatRendering().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
     else
         rvInviteToChannel->AddText(question, 0, -1);
     rvInviteToChannel->Format();
@@ -196,7 +197,7 @@ void TfInviteToChannel::ShowNextInvitation()
     answered = false;
     show();
     if (MainFormWindow())
-        shellSoundPart().PlayEventSound(EventSound::Messages, channel);
+        PlayClientEventSound(EventSound::Messages, channel);
 }
 
 void TfInviteToChannel::btApplyInviteClick()
@@ -222,7 +223,7 @@ void TfInviteToChannel::done(int result)
         else
             payload = ByteToBin(2) + PackStringW8(InviteChannel);
         if (MainFormWindow())
-            connectionPart().SendPacket(252, payload);
+            serverLink().SendPacket(252, payload);
     }
     QDialog::done(result);
 }

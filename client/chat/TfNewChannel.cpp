@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "client/foundation/text/NameRules.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 FORM_GLOBAL(TfNewChannel, fNewChannel);
 

@@ -3,7 +3,9 @@
 #include <QApplication>
 
 #include "client/parts/ChatLines.h"
-#include "client/parts/PartLinks.h"
+#include <QMainWindow>
+
+#include "client/parts/MainForm.h"
 #include "richview/RichView.h"
 
 bool IsMainInputIdle()

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include <functional>
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 
 class QDialog;
 class QIODevice;

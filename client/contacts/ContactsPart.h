@@ -62,7 +62,7 @@ public:
     // The Name panel alone: off while a gender change waits for the server's answer.
     void SetNamePanelEnabled(bool enabled) override;
     // Names of the user's contact groups, in their order.
-    QStringList UserGroupNames() const;
+    QStringList UserGroupNames() const override;
     // Both user-list views drawn again from the online list.
     void RefreshUserLists() override;
     // Both user lists rebuilt after the current chat window changed, which decides who is in the
@@ -100,11 +100,11 @@ public:
     // Selects a saved presence state (Alt+digit).
     void SelectState(int index);
     // A channel's new topic (cut to 255 characters), sent unless the joined channel has it already.
-    void SendChannelTopic(const QString& topic, const QString& channel);
+    void SendChannelTopic(const QString& topic, const QString& channel) override;
     // Opens the user context menu of an owner kind (0 main user list, 1 detached list, 2 chat
     // views, 3 board, 4 personal message, 5 invitation, 6 composer) at a screen position, acting
     // on the targets the owner hands over (the invitation window's menu finds its own).
-    void ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at);
+    void ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at) override;
     // Server 76: a user's profile for the user information window; 77: another client asks for
     // the own profile (answered with 210); 78: a user's photo.
     void HandleUserProfile(hvDataGet& data);
@@ -112,7 +112,7 @@ public:
     void HandleUserPhoto(hvDataGet& data);
     // The user-list command runner: one pending command, run by the timer tULExec on its next
     // tick, outside the menu or mouse handler that queued it.
-    void QueueUserListCommand(int code, const QByteArray& data);
+    void QueueUserListCommand(int code, const QByteArray& data) override;
     void tULExecTimer();
     // The channel, number and excerpt of the message whose author was right-clicked when the
     // delete item was chosen; the delete command uses these, not the window current later.
@@ -152,7 +152,7 @@ public:
     static constexpr int RegisteredUserNamesMax = 40000;
     QStringList RegisteredUserNames;
     bool RegisteredUserNamesSorted = false;
-    const QStringList& ReadRegisteredUserNames();
+    const QStringList& ReadRegisteredUserNames() override;
     void HandleRegisteredNameChange(hvDataGet& data);   // 35
     void HandleRegisteredNames(hvDataGet& data);        // 45
 

@@ -6,12 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 
 FORM_GLOBAL(TfAddUserObject, fAddUserObject);
@@ -112,7 +113,7 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbGroup);
         cbGroup->clear();
-        cbGroup->addItems((MainFormWindow() ? contactsPart().UserGroupNames() : QStringList()));
+        cbGroup->addItems((MainFormWindow() ? userLists().UserGroupNames() : QStringList()));
         if (cbGroup->count() > 0) cbGroup->setCurrentIndex(0);
     }
     {

@@ -24,11 +24,12 @@
 
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/TfAddUserObject.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/EventSoundPlaying.h"
 #include "client/foundation/text/FileHelpers.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 
 FORM_GLOBAL(TfIgnore, fIgnore);
 
@@ -507,7 +508,7 @@ void TfIgnore::btDeleteClick()
 bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
 {
     if (MainFormWindow())
-        shellSoundPart().PlaySoundFile(QString());
+        PlayClientSoundFile(QString());
     QDir().mkpath(soundsFolder());
     QFile::remove(baseName + QStringLiteral(".mp3"));
     QFile::remove(baseName + QStringLiteral(".wav"));
@@ -527,16 +528,16 @@ void TfIgnore::PlaySlotSound(int slot)
     const QString base = SlotBaseName(slot);
     if (QFile::exists(base + QStringLiteral(".wav"))) {
         PlayingSound = base + QStringLiteral(".wav");
-        shellSoundPart().PlaySoundFile(PlayingSound);
+        PlayClientSoundFile(PlayingSound);
     } else if (QFile::exists(base + QStringLiteral(".mp3"))) {
         const QString mp3 = base + QStringLiteral(".mp3");
         // A second press on a playing MP3 stops it.
-        if (shellSoundPart().Mp3Playing && PlayingSound == mp3) {
-            shellSoundPart().PlaySoundFile(QString());
+        if (ClientMp3Playing() && PlayingSound == mp3) {
+            PlayClientSoundFile(QString());
             PlayingSound.clear();
         } else {
             PlayingSound = mp3;
-            shellSoundPart().PlaySoundFile(mp3);
+            PlayClientSoundFile(mp3);
         }
     }
 }
@@ -582,7 +583,7 @@ void TfIgnore::done(int result)
     if (MainFormWindow() && (AlwaysShowChanged || ColoursChanged)) {
         if (AlwaysShowChanged)
             IgnoreList.RebuildOfflineList(true);
-        contactsPart().RefreshUserLists();
+        userLists().RefreshUserLists();
     }
     QDialog::done(result);
 }

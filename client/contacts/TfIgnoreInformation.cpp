@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 FORM_GLOBAL(TfIgnoreInformation, fIgnoreInformation);
 

@@ -18,11 +18,12 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/shell/hvGraphics.h"
 
 FORM_GLOBAL(TfUserGroupsConfigure, fUserGroupsConfigure);
@@ -155,11 +156,11 @@ void TfUserGroupsConfigure::LoadIcons()
 {
     GroupIcon = QIcon();
     MemberIcon = QIcon();
-    quint8 setting = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 0;
+    quint8 setting = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 0;
     if (setting > 2) {
         setting = 0;
         if (MainFormWindow())
-            shellSettingsPart().sMainSettings.UserListItemSize = 0;
+            CurrentMainSettings().UserListItemSize = 0;
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;
@@ -627,7 +628,7 @@ void TfUserGroupsConfigure::btApplyClick()
     btApply->setEnabled(false);
     IgnoreList.RebuildOfflineList(true);
     if (MainFormWindow())
-        contactsPart().RefreshUserLists();
+        userLists().RefreshUserLists();
 }
 
 void TfUserGroupsConfigure::btOKClick()

@@ -22,14 +22,15 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/text/TextFormat.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -307,7 +308,7 @@ void TfUserInfo::ShowProfile(const QString& version, const QByteArray& profile, 
             ClearPhoto();
             photoAreaText(LangString(QStringLiteral("Account"), 2));
             if (MainFormWindow())
-                connectionPart().SendPacket(211, PackStringW8(name));
+                serverLink().SendPacket(211, PackStringW8(name));
         }
     }
     showBlocks();

@@ -7,8 +7,10 @@
 #include <QPushButton>
 
 #include "client/foundation/dialogs/DialogButtons.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/shell/ExternalCommands.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 
 FORM_GLOBAL(TfUserListExternalCommandsConfigure, fUserListExternalCommandsConfigure);
 
@@ -69,16 +71,16 @@ bool TfUserListExternalCommandsConfigure::Execute(QWidget* owner)
     if (!MainFormWindow())
         return false;
     for (int i = 0; i < 3; ++i) {
-        eocn[i]->setText(shellSettingsPart().ExternalCommands[i].Name);
-        eoc[i]->setText(shellSettingsPart().ExternalCommands[i].Command);
+        eocn[i]->setText(CurrentExternalCommands()[i].Name);
+        eoc[i]->setText(CurrentExternalCommands()[i].Command);
     }
     exec();
     if (accepted) {
         for (int i = 0; i < 3; ++i) {
-            shellSettingsPart().ExternalCommands[i].Name = eocn[i]->text();
-            shellSettingsPart().ExternalCommands[i].Command = eoc[i]->text();
+            CurrentExternalCommands()[i].Name = eocn[i]->text();
+            CurrentExternalCommands()[i].Command = eoc[i]->text();
         }
-        shellSettingsPart().SaveExternalCommands();
+        SaveCurrentExternalCommands();
     }
     return accepted;
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -13,7 +14,8 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/MainForm.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
@@ -133,7 +135,7 @@ void TfUsersStat::recordPlacement()
     place.Bottom = r.Bottom;
     place.NoSavedPlace = false;
     if (MainFormWindow())
-        shellSettingsPart().ScheduleSaveWindowPositions();
+        ScheduleWindowPositionsSave();
 }
 
 void TfUsersStat::showEvent(QShowEvent* e)

@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 #include "client/parts/UserListOptions.h"
 
 class TfChatClient;

@@ -17,7 +17,8 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/ServerAddress.h"
 #include "platform/TickCount.h"
 
@@ -90,7 +91,7 @@ bool SameUserText(const QString& a, const QString& b)
 
 QString Lang(const QString& section, int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
+    return MainFormWindow() ? LangString(section, index) : QString();
 }
 
 }  // namespace

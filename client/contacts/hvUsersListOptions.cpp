@@ -15,10 +15,11 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/parts/FormFacts.h"
-#include "client/contacts/ContactsPart.h"
-#include "client/language/LanguagePart.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/parts/UserListOptions.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/MainWindowShell.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -301,12 +302,12 @@ void hvUsersList::OptionsMenuPopup()
                                        {107, "UserList", 23}, {110, "UserList", 35}};
     if (MainFormWindow()) {
         for (const Caption& c : captions) {
-            const QString text = languagePart().GetLangString(S(c.section), c.index);
+            const QString text = LangString(S(c.section), c.index);
             if (QAction* item = OptionItem(c.tag); item && !text.isEmpty())
                 item->setText(text);
         }
     }
-    const int size = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 1;
+    const int size = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 1;
     auto check = [&](int tag, bool on) {
         if (QAction* item = OptionItem(tag))
             item->setChecked(on);
@@ -394,9 +395,9 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 211:
     case 212:
         if (MainFormWindow()) {
-            shellSettingsPart().sMainSettings.UserListItemSize = quint8(tag - 210);
-            contactsPart().RefreshUserLists();
-            shellSettingsPart().SaveMainSettings();
+            CurrentMainSettings().UserListItemSize = quint8(tag - 210);
+            userLists().RefreshUserLists();
+            SaveCurrentMainSettings();
         }
         break;
     default:
@@ -459,9 +460,7 @@ void RelayoutOwner(hvUsersList& list)
         if (TfUsersStat* window = fUsersStat.Made())
             window->UpdateLayout();
     } else if (MainFormWindow()) {
-        shellSkinPart().UserListFastSearch = list.SearchEdit && !list.SearchEdit->isHidden();
-        if (shellSkinPart().SkinApplied)
-            shellSkinPart().RelayoutMainWindow(false);
+        mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
     }
 }
 

@@ -11,7 +11,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/FormFacts.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"
 #include "platform/IniFile.h"

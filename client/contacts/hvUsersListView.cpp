@@ -21,12 +21,13 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/UserListOptions.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/transfer/TransferPart.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -42,7 +43,7 @@ namespace {
 
 QString Lang(const char* section, int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(S(section), index) : QString();
+    return MainFormWindow() ? LangString(S(section), index) : QString();
 }
 
 // A colour value as the settings files keep it: red in the low byte.
@@ -82,11 +83,11 @@ std::vector<QPixmap> UserListStateImages(int sizeIndex)
 void hvUsersList::BuildStateImages()
 {
     StateImages.clear();
-    int size = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 1;
+    int size = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 1;
     if (size > 2) {
         size = 1;
         if (MainFormWindow())
-            shellSettingsPart().sMainSettings.UserListItemSize = 1;
+            CurrentMainSettings().UserListItemSize = 1;
     }
     const int px = size == 0 ? 16 : size == 1 ? 24 : 32;
     const double d = CurrentScreenScale();
@@ -460,7 +461,7 @@ void hvUsersList::queueClickCommand(int code)
     data += PackStringW8(GetFirstSelectedUserName());
     data += PackStringA8(QByteArray());
     if (MainFormWindow())
-        contactsPart().QueueUserListCommand(code, data);
+        userLists().QueueUserListCommand(code, data);
 }
 
 void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
@@ -477,7 +478,7 @@ void hvUsersList::popupUserMenu(const QPoint& globalPos)
     GetSelectedUserNames(targets.Names);
     targets.Address = GetSelectedUserAddress();
     targets.Group = GetSelectedGroupName();
-    contactsPart().ShowUserMenu(OwnerKind, targets, globalPos);
+    userLists().ShowUserMenu(OwnerKind, targets, globalPos);
 }
 
 void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos)
@@ -516,7 +517,7 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     if ((button == Qt::LeftButton || button == Qt::MiddleButton) && n == 1 && same) {
         if (button == Qt::MiddleButton)
             queueClickCommand(29);
-        else if (MainFormWindow() && shellSettingsPart().sMainSettings.DefaultPrivate)
+        else if (MainFormWindow() && CurrentMainSettings().DefaultPrivate)
             queueClickCommand(6);
         else if (MainFormWindow() && messageWindows().CanStartMessage())
             queueClickCommand(0);
@@ -619,7 +620,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
         return;
     const int i = ChatUsers.FindByName(node->Data.Name);
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
-    if (!user || transferPart().FileTransferRunning() || (user->Restrictions & 0x04))
+    if (!user || transferWindow().FileTransferRunning() || (user->Restrictions & 0x04))
         return;
     if (!EqualBits6To7(formFacts().OwnUserFlags, user->UserFlags)) {
         QString text = Lang("MainWindow", 63);

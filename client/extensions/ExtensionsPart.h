@@ -9,21 +9,12 @@ class QScreen;
 #include "client/parts/CompanionPrograms.h"
 #include "client/parts/PluginEvents.h"
 #include "client/parts/PartLinks.h"
+#include "client/extensions/PluginSlotInfo.h"
 
 struct TMessage;
 class hvDataGet;
 
 class TfChatClient;
-
-// One plug-in slot as the settings dialog shows it: its file name (the key of the start list),
-// display name, whether it runs, and which of its own windows it exports.
-struct sPluginSlotInfo {
-    QString FileName;
-    QString DisplayName;
-    bool Started = false;
-    bool HasOptions = false;
-    bool HasAbout = false;
-};
 
 // The main form's members for plug-ins, updates and linked programs. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
@@ -47,7 +38,7 @@ public:
     void ShowPluginOptions(int slot);
     void ShowPluginAbout(int slot);
     // The update check the user asked for (the About box's button).
-    void StartManualUpdateCheck();
+    void StartManualUpdateCheck() override;
     // Server code 98: the server asks for an update check now.
     void HandleUpdateNotice(hvDataGet& data);
     // Starts the history viewer for an account, optionally on a source, on that screen.

@@ -1,6 +1,6 @@
 #pragma once
 #include <QByteArray>
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 
 class TfChatClient;
 class hvDataGet;

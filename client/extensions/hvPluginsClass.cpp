@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "client/extensions/PluginHost.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/Library.h"

@@ -8,7 +8,7 @@
 
 #include "client/parts/PluginEvent.h"
 #include "plugin-sdk/halvenor_plugin.h"
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 
 #include "platform/Library.h"
 class TfChatClient;

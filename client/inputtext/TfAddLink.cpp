@@ -10,7 +10,8 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/parts/AccountPanels.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 
 FORM_GLOBAL(TfAddLink, fAddLink);
 

@@ -9,7 +9,7 @@
 #include "richview/RichViewEdit.h"
 
 #include <functional>
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 
 class QLineEdit;
 class QPlainTextEdit;

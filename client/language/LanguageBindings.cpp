@@ -13,7 +13,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "client/foundation/text/TextFormat.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/parts/FormFacts.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "client/language/LangString.h"
 #include "client/language/ReplacementTexts.h"
 #include "client/language/hvLanguageFile.h"
 #include "client/parts/PartLinks.h"
@@ -19,9 +20,6 @@ class hvDataGet;
 
 // The main form's members for the loaded language file and text lookup. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-// String N of a section of the running client's language file; empty before the main form exists.
-QString LangString(const QString& section, int index);
-
 class LanguagePart : public hvPartLinks {
 public:
     // Line index of the named section of the loaded language file, or an empty text.

@@ -2,7 +2,7 @@
 
 #include "client/chat/files/HistoryFileName.h"
 #include "client/parts/ChatLines.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/parts/MessageWindows.h"
 #include "client/parts/TransferWindow.h"

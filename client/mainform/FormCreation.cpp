@@ -1,6 +1,7 @@
 #include "client/mainform/FormCreation.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
+#include "client/parts/MainForm.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ namespace {
 void catchUpLateForm(QWidget* form, const char* className)
 {
     if (MainFormWindow())
-        foundationPart().TakeUpStartedState(form, className);
+        formFacts().TakeUpStartedState(form, className);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ public:
     void ReportModuleError(ErrorModule module, int code, bool isError = true) override;
     // The application's handler for exceptions nothing else caught: one "Application error (" line
     // in the system window, the same fault from the same place within a second only once.
-    void ApplicationException(QObject* sender, const QString& message);
+    void ApplicationException(QObject* sender, const QString& message) override;
 
     int LastCheckpoint = 0;
     uint32_t LastCheckpointTick = 0;
@@ -71,7 +71,7 @@ public:
     // ---- Windows built on first use ----
     // A window built after the start-up steps takes up what they gave the windows that existed
     // then: the loaded language's texts, the skin's pieces, the running timers.
-    void TakeUpStartedState(QWidget* form, const char* className);
+    void TakeUpStartedState(QWidget* form, const char* className) override;
 
 public:
     FoundationPart() = default;

@@ -1,6 +1,8 @@
 #include "client/mainform/LanguageApply.h"
 #include "client/language/LanguageBindings.h"
-#include "client/mainform/TfChatClient.h"
+#include "client/parts/MainForm.h"
+
+#include <QMainWindow>
 
 // Every window that sets its texts from the language file gets them again here; windows whose
 // texts are not built yet keep the captions of their design.
@@ -60,7 +62,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 
 namespace {
 

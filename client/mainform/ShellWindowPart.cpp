@@ -455,3 +455,10 @@ void ShellWindowPart::ApplySessionStateToLateForm(QWidget* form, bool flagsAppli
             fOptions->UnlockServerAddress();
     }
 }
+
+void ShellWindowPart::UserListFastSearchShown(bool shown)
+{
+    shellSkinPart().UserListFastSearch = shown;
+    if (shellSkinPart().SkinApplied)
+        shellSkinPart().RelayoutMainWindow(false);
+}

@@ -55,6 +55,7 @@ public:
     void ApplyServerFlagsToOptionsDialog() override;
     void UnlockOptionsServerAddress() override;
     void ApplySessionStateToLateForm(QWidget* form, bool flagsApplied) override;
+    void UserListFastSearchShown(bool shown) override;
     void tmCheckForUpdatesTimer();
     void tmClearingTimer();
     void tmTrayPopupMessagesTickTimer();

@@ -8,10 +8,11 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "client/language/LanguagePart.h"
-#include "client/extensions/ExtensionsPart.h"
-#include "client/mainform/FoundationPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/language/LangString.h"
+#include "client/parts/CompanionPrograms.h"
+#include "client/parts/FormFacts.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
 
 FORM_GLOBAL(TfAbout, fAbout);
 
@@ -27,14 +28,15 @@ namespace {
 const char* const HomePage = "https://halvenor.example/";
 const char* const SupportMail = "support@halvenor.example";
 
-QString languageOf(const hvPartLinks* c) {
-    return c ? c->shellSettingsPart().sMainSettings.Language : QString();
+// The main form's language, version and screen scale; the defaults while there is none.
+QString currentLanguage() {
+    return MainFormPartLinks() ? CurrentMainSettings().Language : QString();
 }
-QString versionOf(const hvPartLinks* c) {
-    return c ? c->foundationPart().ProgramVersionText : QString();
+QString currentVersion() {
+    return MainFormPartLinks() ? formFacts().ProgramVersionText : QString();
 }
-double scaleOf(const hvPartLinks* c) {
-    return c && c->foundationPart().ScreenScale > 0 ? c->foundationPart().ScreenScale : 1.0;
+double currentScale() {
+    return MainFormPartLinks() && formFacts().ScreenScale > 0 ? formFacts().ScreenScale : 1.0;
 }
 }  // namespace
 
@@ -110,7 +112,7 @@ void TfAbout::SetLanguageTexts(const QString& languageName) {
     }
     lbCSL->setText(home);
     lbCSL2->setText(mail);
-    lbVersion->setText(version + versionOf(MainFormPartLinks()));
+    lbVersion->setText(version + currentVersion());
     lbCheckForUpdates->setText(updates);
     lbSMAuthor->setText(credits);
     lbCopyr->setText(notice);
@@ -143,7 +145,7 @@ void TfAbout::layoutBox() {
                        static_cast<QWidget*>(lbCheckForUpdates), static_cast<QWidget*>(lbCopyr)})
         w->move(pw / 2 - w->width() / 2, w->y());
     OKButton->move(width() / 2 - OKButton->width() / 2, OKButton->y());
-    const int w = static_cast<int>(pw - 16 * scaleOf(MainFormPartLinks()));
+    const int w = static_cast<int>(pw - 16 * currentScale());
     const int h = w * 311 / 1280;
     imLogo->setGeometry(pw / 2 - w / 2, 8, w, h);
     imLogo->setText(QStringLiteral("Halvenor"));
@@ -152,7 +154,7 @@ void TfAbout::layoutBox() {
 void TfAbout::showEvent(QShowEvent* event) {
     lbCheckForUpdates->setEnabled(true);
     setWindowTitle(LangString(QStringLiteral("MainWindow"), 1));
-    SetLanguageTexts(languageOf(MainFormPartLinks()));
+    SetLanguageTexts(currentLanguage());
     layoutBox();
     for (QLabel* l : {lbSL, lbSL2, lbCheckForUpdates}) restLink(l);
     QDialog::showEvent(event);
@@ -170,7 +172,7 @@ void TfAbout::hotLink(QLabel* link) {
 
 void TfAbout::lbCheckForUpdatesClick() {
     if (!lbCheckForUpdates->isEnabled()) return;
-    if (MainFormWindow()) extensionsPart().StartManualUpdateCheck();
+    if (MainFormWindow()) companionPrograms().StartManualUpdateCheck();
     lbCheckForUpdates->setEnabled(false);
     restLink(lbCheckForUpdates);
 }

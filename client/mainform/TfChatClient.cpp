@@ -55,6 +55,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.facts = foundation_.get();
         protocol_.reset(new ProtocolPart);
         links_.connection = protocol_.get();
+        links_.serverLink = protocol_.get();
         links_.session = protocol_.get();
         accounts_.reset(new AccountsPart);
         links_.accounts = accounts_.get();

@@ -1,4 +1,5 @@
 #include "client/mainform/TfOptions.h"
+#include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/extensions/PluginStateIcons.h"
 #include "client/mainform/OptionsPageBuilder.h"
@@ -41,6 +42,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/MainForm.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "client/extensions/ExtensionsPart.h"
+#include "client/extensions/PluginSlotInfo.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/OptionsPages.h"
 #include "client/parts/FormWindows.h"
@@ -29,6 +29,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TfChatClient;
 class OptionsPageBuilder;
+class ExtensionsPart;
+class hvPartLinks;
 
 // One control and the setting it edits: Show copies the setting into the control, the change
 // test and Apply compare and store through the same pair, Defaults sets the default value.

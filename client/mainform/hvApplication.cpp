@@ -1,5 +1,6 @@
 #include "client/mainform/hvApplication.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
+#include "client/parts/MainForm.h"
 
 #include <QWidget>
 #include <exception>
@@ -28,7 +29,7 @@ void ReportUnhandledException(QObject* sender, const QString& message)
     if (!MainFormWindow())
         return;
     try {
-        foundationPart().ApplicationException(sender, message);
+        formFacts().ApplicationException(sender, message);
     } catch (...) {
         // The error line itself failed; there is nowhere left to report it.
     }

@@ -93,7 +93,7 @@ public:
     void tmVideoConferenceOnlySendDesktopTimer();
     void StopConferenceMedia() override;
     // For the own name whether the conference microphone is open, for another whether his audio plays.
-    bool IsConferenceAudioActive(const QString& user) const;
+    bool IsConferenceAudioActive(const QString& user) const override;
     // A channel has a conference when the settings switch conferences on and list it (any case).
     bool ChannelHasConference(const QString& channel) const;
     // Whether any joined channel's conference is joined.
@@ -281,7 +281,7 @@ public:
     // The clipboard as remote control sees it.
     ClipboardWatch& RemoteClipboard();
     // The timers of remote control, started when needed; each stops itself when done.
-    void StartRemoteMouseUpCheck();
+    void StartRemoteMouseUpCheck() override;
     void StartRemoteMouseCursor();
     void StartLayoutCheck();
     void tmRemoteCotrolMouseCursorTimer();

@@ -5,8 +5,9 @@
 #include "client/media/hvScreenStreamSend.h"
 
 #include "client/launcher/hvExternalProcesses.h"
-#include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/MediaLines.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -125,7 +126,7 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
             if (!listed)
                 remoteLeftButtonHolders += packed;
             if (MainFormWindow())
-                mediaPart().StartRemoteMouseUpCheck();
+                mediaLines().StartRemoteMouseUpCheck();
         } else if (in.Button == 1) {
             if (TrackHeldInput(name, heldButton(4), true))
                 injector.SetButton(InputInjector::Middle, true);
@@ -193,5 +194,5 @@ void hvScreenStreamSend::SendClipboard(const QString& text)
     AppendStringA24(fields, packed);
     for (int i = 0; i < count; ++i)
         if (requests[size_t(i)].ControlOn)
-            connectionPart().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
+            serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
 }

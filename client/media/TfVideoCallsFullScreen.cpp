@@ -1,7 +1,8 @@
 #include "client/media/TfVideoCallsFullScreen.h"
 
-#include "client/shell/ShellSettingsPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
@@ -95,7 +96,7 @@ void TfVideoCallsFullScreen::Arrange()
             TileDirty[i] = false;
         }
     }
-    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &CurrentMainSettings() : nullptr;
     TfVideo* v = fVideo.Made();
     const bool localPicture = v && !v->NoLocalVideo;
     // The inset keeps the local frame's shape in the bottom-right corner, at most a fifth of the

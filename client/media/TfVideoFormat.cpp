@@ -1,11 +1,12 @@
 #include "client/media/TfVideoFormat.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/EnforcedSettings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
@@ -38,13 +39,13 @@ constexpr int kMaxColourEntries = 99;
 
 sMainSettingsRecord* settings()
 {
-    return MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
+    return MainFormWindow() ? &CurrentMainSettings() : nullptr;
 }
 
 void save()
 {
     if (MainFormWindow())
-        shellSettingsPart().SaveMainSettings();
+        SaveCurrentMainSettings();
 }
 
 bool callWindowShown()
@@ -218,13 +219,13 @@ bool TfVideoFormat::eventFilter(QObject* watched, QEvent* event)
 
 bool TfVideoFormat::locked(const char* control) const
 {
-    return MainFormWindow() && shellSettingsPart().Enforced().IsLocked(QLatin1String(control));
+    return MainFormWindow() && CurrentEnforcedSettings().IsLocked(QLatin1String(control));
 }
 
 void TfVideoFormat::ApplyServerLocks()
 {
     if (MainFormWindow()) {
-        const EnforcedSettingsState& e = shellSettingsPart().Enforced();
+        const EnforcedSettingsState& e = CurrentEnforcedSettings();
         ResolutionLocked = e.ResolutionFixed;
         FrameRateLocked = e.FrameRateFixed;
         QualityLocked = e.QualityFixed;

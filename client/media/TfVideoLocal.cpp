@@ -7,9 +7,10 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideoCallsFullScreen.h"
@@ -261,7 +262,7 @@ void TfVideo::formShow()
 {
     localSizing_ = true;
     if (MainFormWindow())
-        VideoPaused = shellSettingsPart().sMainSettings.DefaultAudioOnly;
+        VideoPaused = CurrentMainSettings().DefaultAudioOnly;
     SendingDesktop = false;
     tmNoSignal.start();
     setWindowTitle(Accounts.CurrentLogin);
@@ -480,7 +481,7 @@ QImage TfVideo::GrabDesktop()
 
 int TfVideo::QualitySetting() const
 {
-    const int q = MainFormWindow() ? shellSettingsPart().sMainSettings.Quality : 40;
+    const int q = MainFormWindow() ? CurrentMainSettings().Quality : 40;
     return q < 10 ? 10 : (q > 80 ? 40 : q);
 }
 
@@ -583,7 +584,7 @@ QSize TfVideo::FormCanResize(QSize proposed)
     if (NoLocalVideo)
         return out;
     double a = 16.0 / 9.0;
-    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &CurrentMainSettings() : nullptr;
     if (LocalFrameProcessThread && LocalFrameProcessThread->frameWidth > 0 && LocalFrameProcessThread->frameHeight > 0)
         a = double(LocalFrameProcessThread->frameWidth) / LocalFrameProcessThread->frameHeight;
     else if (settings && settings->VideoWidth > 0 && settings->VideoHeight > 0)

@@ -3,7 +3,8 @@
 #include "client/media/ScreenFrameEncoder.h"
 
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/hvScreenStreamSend.h"
 #include "platform/ScreenCapture.h"
@@ -247,7 +248,7 @@ void cScreenSendThread::sendFrame(const sResult& result)
             // The send may end the session (a send queue past its limit, a cipher error), and the
             // end stops this very thread: it is kept until the send has returned, then freed.
             sending = true;
-            connectionPart().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
+            serverLink().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
             sending = false;
             if (disposeAfterSend) {
                 delete this;

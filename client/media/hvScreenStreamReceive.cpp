@@ -4,7 +4,8 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -34,7 +35,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 using namespace screenwire;
 
@@ -226,7 +227,7 @@ hvScreenStreamReceive::sScreenReceiveObject* hvScreenStreamReceive::At(int index
 void hvScreenStreamReceive::send(const QString& name, int subKind, const QByteArray& fields)
 {
     if (MainFormWindow())
-        connectionPart().SendPacket(197, Message(subKind, name, fields));
+        serverLink().SendPacket(197, Message(subKind, name, fields));
 }
 
 bool hvScreenStreamReceive::ShowViewer(const QString& name)
@@ -692,7 +693,7 @@ void hvScreenStreamReceive::SetControlGranted(const QString& name, bool granted)
 void hvScreenStreamReceive::grantedLater(const QString& name)
 {
     sScreenReceiveObject* r = At(FindByName(name));
-    if (!r || !r->ControlGranted || !MainFormWindow() || connectionPart().ServerVersion <= 590)
+    if (!r || !r->ControlGranted || !MainFormWindow() || serverLink().ServerVersionNumber() <= 590)
         return;
     // The viewer's clipboard goes to the sharer once; without text it is the empty text.
     QString text;

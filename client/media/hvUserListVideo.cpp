@@ -7,10 +7,11 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
-#include "client/media/MediaPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/MediaLines.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -144,7 +145,7 @@ void hvUserListVideo::Rebuild()
             continue;
         auto item = std::make_unique<sUserListVideoItem>();
         item->name = user->Name;
-        item->audioActive = MainFormWindow() && mediaPart().IsConferenceAudioActive(user->Name);
+        item->audioActive = MainFormWindow() && mediaLines().IsConferenceAudioActive(user->Name);
         Tiles.push_back(std::move(item));
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
@@ -298,7 +299,7 @@ void hvUserListVideo::DrawCaption(int index)
 
 void hvUserListVideo::SetAudioActive(const QString& name, bool active)
 {
-    if (!MainFormWindow() || !mediaPart().ConferenceTileAreaShown())
+    if (!MainFormWindow() || !mediaLines().ConferenceTileAreaShown())
         return;
     const int i = FindByName(name);
     if (i < 0 || Tiles[size_t(i)]->audioActive == active)
@@ -342,7 +343,7 @@ void hvUserListVideo::AddUser(const QString& name)
         return;
     auto item = std::make_unique<sUserListVideoItem>();
     item->name = name;
-    item->audioActive = MainFormWindow() && mediaPart().IsConferenceAudioActive(name);
+    item->audioActive = MainFormWindow() && mediaLines().IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
     ResetTile(Count() - 1, true);
@@ -377,7 +378,7 @@ void hvUserListVideo::TileClick(int index)
 {
     if (index < 0 || index >= Count() || !MainFormWindow())
         return;
-    contactsPart().QueueUserListCommand(shellSettingsPart().sMainSettings.DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
+    userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
 }
 
 void hvUserListVideo::TileMouseDown(int index) { mouseDownIndex_ = index; }
@@ -390,7 +391,7 @@ void hvUserListVideo::TileMouseUp(int index, int button)
         return;
     const QString name = Tiles[size_t(index)]->name;
     if (button == kMouseMiddle) {
-        contactsPart().QueueUserListCommand(29, packedOne(name));
+        userLists().QueueUserListCommand(29, packedOne(name));
     } else if (button == kMouseRight) {
         ClickedName = name;
         UsersListMain.ConferenceUserName = name;

@@ -2,7 +2,8 @@
 
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 
@@ -30,7 +31,7 @@ void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
         return;
     }
     if (step.Command != 0)
-        connectionPart().SendPacket(step.Command, step.Payload);
+        serverLink().SendPacket(step.Command, step.Payload);
     if (bar && step.Percent >= 0)
         bar->setValue(step.Percent);
     if (step.Completed) {

@@ -3,7 +3,8 @@
 #include "client/composer/InputTextTools.h"
 #include "client/composer/hvComposer.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/composer/ChatPictures.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -78,7 +79,7 @@ void ConvertComposerText(RichViewEdit& editor, bool switchLayout)
 
 QString composerLang(const char* section, int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(QLatin1String(section), index) : QString();
+    return MainFormWindow() ? LangString(QLatin1String(section), index) : QString();
 }
 
 int composerScaled(int value) { return int(value * (MainFormWindow() ? formFacts().ScreenScale : 1.0)); }

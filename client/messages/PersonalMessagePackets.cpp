@@ -7,7 +7,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/protocol/PacketInPlace.h"
 
 #include <cmath>
@@ -63,7 +63,7 @@ bool PersonalMessageFits(const sPersonalMessageOut& m)
     return FitsPersonalTextStream(CompressString(m.PackedText).size());
 }
 
-bool SendPersonalMessage(ConnectionPart& connection, const sPersonalMessageOut& m)
+bool SendPersonalMessage(hvServerLink& connection, const sPersonalMessageOut& m)
 {
     QByteArray payload = writePersonalMessage(m, true);
     if (payload.isEmpty())

@@ -43,7 +43,7 @@ QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& message);
 bool PersonalMessageFits(const sPersonalMessageOut& message);
 // Builds 242 as its own frame and hands it to the connection; a message to one user is kept in
 // the pending list. False (nothing sent) when the text does not fit.
-bool SendPersonalMessage(class ConnectionPart& connection, const sPersonalMessageOut& message);
+bool SendPersonalMessage(class hvServerLink& connection, const sPersonalMessageOut& message);
 // The packed text cut to at most maxBytes: whole items only, each item's text cut at a whole
 // UTF-16 code unit (a high surrogate left without its pair is dropped too).
 QByteArray CutPackedMessageText(const QByteArray& packed, int maxBytes);

@@ -3,9 +3,10 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
-#include "client/messages/MessagesPart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
+#include "client/parts/MessageWindows.h"
+#include "client/parts/ServerLink.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/model/hvMesVis.h"
 
@@ -20,25 +21,25 @@ public:
         sMessageStorePlace place;
         place.HistoryRoot = ClientLogs.HistoryFolder;
         place.Owner = Accounts.MessageStoreLogin;
-        place.ServerAddress = MainFormWindow() ? connectionPart().ServerAddressText() : QString();
+        place.ServerAddress = MainFormWindow() ? serverLink().ServerAddressText() : QString();
         place.LoggedIn = MainFormWindow() && !Accounts.CurrentLogin.isEmpty();
         return place;
     }
     void StoreWriteFailed(const QString& path) override
     {
         if (MainFormWindow())
-            systemError(ReplaceFirst(languagePart().GetLangString(QStringLiteral("Messages"), 47),
+            systemError(ReplaceFirst(LangString(QStringLiteral("Messages"), 47),
                                      QStringLiteral("%NAME%"), path));
     }
     void ListFull() override
     {
         if (MainFormWindow())
-            systemError(languagePart().GetLangString(QStringLiteral("Messages"), 48));
+            systemError(LangString(QStringLiteral("Messages"), 48));
     }
     void UnreadMarksChanged() override
     {
         if (MainFormWindow())
-            messagesPart().UpdateMessageNotifiers();
+            messageWindows().UpdateMessageNotifiers();
     }
 
 private:

@@ -2,7 +2,8 @@
 
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/MainForm.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -55,7 +56,7 @@ void TfChatInTip::prepareStyles()
     if (RVStyle* main = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
         for (int i = 0; i < main->TextStyleCount(); ++i) {
             RVTextStyle s = main->TextStyle(i);
-            hvChatRendering::ApplyFontToTextStyle(s, shellSettingsPart().sMainSettings.Font2);
+            hvChatRendering::ApplyFontToTextStyle(s, CurrentMainSettings().Font2);
             // Nothing in a popup acts as a link.
             s.Jump = false;
             styles.push_back(s);

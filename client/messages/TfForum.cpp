@@ -8,11 +8,12 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
+#include "client/parts/ServerLink.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QMainWindow>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -181,7 +183,7 @@ void TfForum::ApplyLanguage()
 
 QString TfForum::lang(int index, const QString& section) const
 {
-    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
+    return MainFormWindow() ? LangString(section, index) : QString();
 }
 
 bool TfForum::queryBlocked() const
@@ -252,7 +254,7 @@ void TfForum::RequestSections()
     ViewKind = 0;
     ShowWaiting();
     if (MainFormWindow())
-        connectionPart().SendPacket(208, ByteToBin(10));
+        serverLink().SendPacket(208, ByteToBin(10));
 }
 
 void TfForum::RequestSection(qint32 sectionId)
@@ -262,7 +264,7 @@ void TfForum::RequestSection(qint32 sectionId)
     QByteArray p = ByteToBin(11);
     AppendInt(p, sectionId);
     if (MainFormWindow())
-        connectionPart().SendPacket(208, p);
+        serverLink().SendPacket(208, p);
 }
 
 void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
@@ -277,7 +279,7 @@ void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
     AppendWord(p, commentCount & 0xFFFF);
     AppendByte(p, BoardRequestMode);
     if (MainFormWindow())
-        connectionPart().SendPacket(208, p);
+        serverLink().SendPacket(208, p);
 }
 
 void TfForum::RequestPostById(qint32 postId)
@@ -289,7 +291,7 @@ void TfForum::RequestPostById(qint32 postId)
     AppendWord(p, BoardPageSize);
     AppendByte(p, BoardRequestMode);
     if (MainFormWindow())
-        connectionPart().SendPacket(208, p);
+        serverLink().SendPacket(208, p);
 }
 
 void TfForum::showOneLine(const QString& text)
@@ -589,7 +591,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         AppendStringW8(list, name);
         AppendStringA8(list, address);
         if (MainFormWindow())
-            contactsPart().QueueUserListCommand(shellSettingsPart().sMainSettings.DefaultPrivate ? 6 : 0, list);
+            userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
         break;
     }
     case tagSection:
@@ -615,7 +617,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
             break;
         QByteArray p = ByteToBin(post ? 24 : 25);
         AppendInt(p, id);
-        connectionPart().SendPacket(207, p);
+        serverLink().SendPacket(207, p);
         if (post)
             RequestSection(CurrentSectionId);
         else
@@ -900,7 +902,7 @@ void TfForum::recordPlacement()
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
     if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
-        shellSettingsPart().ScheduleSaveWindowPositions();
+        ScheduleWindowPositionsSave();
 }
 
 void TfForum::resizeEvent(QResizeEvent* event)

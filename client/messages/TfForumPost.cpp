@@ -17,8 +17,9 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/language/LangString.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -29,6 +30,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPushButton>
 
 // The post view: one post with its poll, pictures, attachments and a page of comments.
@@ -61,7 +63,7 @@ void TfForum::DrawStoredPost(bool showResults)
     v.Moderator = (Accounts.Rights & 0x08) != 0;
     v.Scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     v.Lang = [](const QString& section, int n) {
-        return MainFormWindow() ? languagePart().GetLangString(section, n) : QString();
+        return MainFormWindow() ? LangString(section, n) : QString();
     };
     v.TimeText = [](double t) { return BoardTimeText(t); };
     v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
@@ -81,12 +83,12 @@ void TfForum::DrawStoredPost(bool showResults)
     v.OnVote = [this](const QByteArray& payload) {
         if (!MainFormWindow() || chatLines().CheckActionRate(5))
             return;
-        connectionPart().SendPacket(207, payload);
+        serverLink().SendPacket(207, payload);
         // The server answers with the post again; the navigation bar stays meanwhile.
         PostView.Clear();
         ClearView();
         rvForumWindow->SetDocVAlign(RVDocVAlign::Center);
-        rvForumWindow->AddText(languagePart().GetLangString(QStringLiteral("System"), 2), 0, 1);
+        rvForumWindow->AddText(LangString(QStringLiteral("System"), 2), 0, 1);
         rvForumWindow->Format();
     };
     v.Draw(*rvForumWindow, post, showResults);
@@ -196,7 +198,7 @@ void TfForum::TogglePicture(const QByteArray& tag)
             QByteArray p = ByteToBin(20);
             AppendInt(p, CurrentPostId);
             AppendStringA8(p, id);
-            connectionPart().SendPacket(208, p);
+            serverLink().SendPacket(208, p);
             // The placeholder that the server's picture answer fills.
             rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
                                           RVGraphic::Placeholder(), BoardLinkTagText(tagPictureFetching, PackStringA8(id)));
@@ -255,7 +257,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
     case tagDownloadAndOpen: {
         const QString ext = GetNormalisedExtension(record.Name);
         if (ext == QLatin1String("exe") || ext == QLatin1String("bat") || ext == QLatin1String("cmd")) {
-            if (ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+            if (ShowMessageBox(LangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
                 != mbResultYes)
                 return;
         }

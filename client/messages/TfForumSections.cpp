@@ -4,6 +4,7 @@
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/FormFacts.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/MainMenus.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"

@@ -8,8 +8,9 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/language/LangString.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -32,7 +33,7 @@ namespace {
 
 QString text(int index, const QString& section = QStringLiteral("Messages"))
 {
-    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
+    return MainFormWindow() ? LangString(section, index) : QString();
 }
 
 // A row reports a click or a right press as the attachment menu's request.
@@ -146,7 +147,7 @@ void TfMessages::ReleaseAttachments(int index)
             QByteArray p;
             AppendByte(p, 3);
             AppendStringA8(p, id);
-            connectionPart().SendPacket(201, p);
+            serverLink().SendPacket(201, p);
         }
     }
 }

@@ -4,9 +4,10 @@
 #include "client/model/hvChatUsers.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
-#include "client/contacts/ContactsPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
+#include "client/parts/UserListOptions.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/language/LanguageBindings.h"
@@ -37,7 +38,7 @@ namespace {
 
 QString chooserText(int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(QStringLiteral("Messages"), index) : QString();
+    return MainFormWindow() ? LangString(QStringLiteral("Messages"), index) : QString();
 }
 
 QCollator& nameCollator()
@@ -183,11 +184,11 @@ void TfSendMesChoseUsers::ApplyLanguage()
 
 void TfSendMesChoseUsers::LoadIcons()
 {
-    int sizeSetting = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 0;
+    int sizeSetting = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
         if (MainFormWindow())
-            shellSettingsPart().sMainSettings.UserListItemSize = 0;
+            CurrentMainSettings().UserListItemSize = 0;
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
     const double dpi = MainFormWindow() ? formFacts().ScreenScale : 1.0;
@@ -270,8 +271,8 @@ void TfSendMesChoseUsers::PrepareShow()
     eManualAddOfflineUser->clear();
     clearEntries();
     if (MainFormWindow()) {
-        cbShowOfflineUsers->setChecked(shellSettingsPart().sMainSettings.ShowOfflineUsers);
-        cbGroupsEnabled->setChecked(shellSettingsPart().sMainSettings.SortByGroups);
+        cbShowOfflineUsers->setChecked(CurrentMainSettings().ShowOfflineUsers);
+        cbGroupsEnabled->setChecked(CurrentMainSettings().SortByGroups);
     }
     QStringList wanted;
     if (fSendMessages.Get())
@@ -288,7 +289,7 @@ void TfSendMesChoseUsers::PrepareShow()
         wanted.removeOne(name);
         return 1;
     };
-    const QStringList* registered = MainFormWindow() ? &contactsPart().ReadRegisteredUserNames() : nullptr;
+    const QStringList* registered = MainFormWindow() ? &userLists().ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
         Entries.reserve(size_t(qMin(int(registered->size()), MaxEntries)));
@@ -551,7 +552,7 @@ void TfSendMesChoseUsers::cbShowOfflineUsersClick()
 {
     if (building)
         return;
-    const bool noRegistered = !MainFormWindow() || contactsPart().ReadRegisteredUserNames().isEmpty();
+    const bool noRegistered = !MainFormWindow() || userLists().ReadRegisteredUserNames().isEmpty();
     gbManualOfflineUsers->setVisible(noRegistered && cbShowOfflineUsers->isChecked());
     BuildTree();
 }
@@ -565,11 +566,11 @@ void TfSendMesChoseUsers::done(int result)
     Model->EndBuild();
     building = false;
     if (MainFormWindow()) {
-        auto& s = shellSettingsPart().sMainSettings;
+        auto& s = CurrentMainSettings();
         if (s.ShowOfflineUsers != cbShowOfflineUsers->isChecked() || s.SortByGroups != cbGroupsEnabled->isChecked()) {
             s.ShowOfflineUsers = cbShowOfflineUsers->isChecked();
             s.SortByGroups = cbGroupsEnabled->isChecked();
-            shellSettingsPart().SaveMainSettings();
+            SaveCurrentMainSettings();
         }
     }
     QDialog::done(result);

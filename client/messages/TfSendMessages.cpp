@@ -14,8 +14,9 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -291,7 +292,7 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
     // The editor takes chat markup: it gets the context menu of every text input.
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
     pmInputText->Attach(this, rvSendMes, nullptr);
     loadButtonImages();
     drawDeleteFileIcon();
@@ -793,7 +794,7 @@ void TfSendMessages::recordPlacement()
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
     if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
-        shellSettingsPart().ScheduleSaveWindowPositions();
+        ScheduleWindowPositionsSave();
 }
 
 bool TfSendMessages::ForeignModalOpen() const

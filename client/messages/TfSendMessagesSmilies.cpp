@@ -10,7 +10,8 @@
 #include "client/parts/TestSeams.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -57,7 +58,7 @@ void TfSendMessages::connectSmilies()
             if (MainFormWindow()) {
                 const QByteArray request = Smilies.StartDownload();
                 BuildSmiliesPanel();
-                connectionPart().SendPacket(216, request);
+                serverLink().SendPacket(216, request);
             }
             break;
         case PanelView::Click::Nothing:

@@ -24,6 +24,8 @@ public:
     // A user-name box that drops down empty is filled with the server's registered names, or the
     // online users' when the server sent none.
     virtual void FillUserNamesOnDropDown(QObject* sender) = 0;
+    // A channel's new topic (cut to 255 characters), sent unless the joined channel has it already.
+    virtual void SendChannelTopic(const QString& topic, const QString& channel) = 0;
 
 protected:
     ~hvAccountPanels() = default;

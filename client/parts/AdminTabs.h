@@ -20,7 +20,12 @@ public:
     virtual void LoadAdminAccountIcons() = 0;
     // A channel was renamed: the panel's and the restriction dialog's channel boxes follow.
     virtual void RenameChannel(const QString& oldName, const QString& newName) = 0;
+    // The most accounts one page of the accounts list asks the server for.
+    virtual int AccountsListLimit() const = 0;
 
 protected:
     ~hvAdminTabs() = default;
 };
+
+// The administration panel of the program's main form (only while it exists).
+hvAdminTabs& adminTabs();

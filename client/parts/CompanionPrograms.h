@@ -11,6 +11,8 @@ public:
     virtual void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) = 0;
     // Shows a picture in the image viewer.
     virtual void RunImageViewer(const QString& picturePath) = 0;
+    // The update check the user asked for (the About box's button).
+    virtual void StartManualUpdateCheck() = 0;
 
 protected:
     ~hvCompanionPrograms() = default;

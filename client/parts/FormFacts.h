@@ -15,6 +15,9 @@
 
 #include "client/parts/ErrorModule.h"
 
+class QObject;
+class QWidget;
+
 // The shim library's process-name query: process id, UTF-16 buffer, its size in characters ->
 // characters written, 0 on failure.
 using GetMBNProc = int (*)(long long pid, char16_t* buffer, int size);
@@ -74,6 +77,11 @@ public:
     virtual void Close1Click() = 0;
     // Sets StartupStage (tests may fail a stage through testseams::SetStartupStageSeam).
     virtual void EnterStartupStage(int stage) = 0;
+    // The application's handler for exceptions nothing else caught (one "Application error (" line).
+    virtual void ApplicationException(QObject* sender, const QString& message) = 0;
+    // A window built after the start-up steps takes up what they gave the windows that existed
+    // then: the loaded language's texts, the skin's pieces, the running timers.
+    virtual void TakeUpStartedState(QWidget* form, const char* className) = 0;
 
 protected:
     hvFormFacts() = default;

@@ -1,6 +1,7 @@
 #include "client/parts/MainForm.h"
 
 #include "client/parts/AccountPanels.h"
+#include "client/parts/AdminTabs.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/CompanionPrograms.h"
@@ -10,7 +11,9 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/parts/PartLinks.h"
+#include "client/parts/ServerLink.h"
 #include "client/parts/TransferWindow.h"
+#include "client/parts/UserListOptions.h"
 
 const hvPartSet* hvPartLinks::Making = nullptr;
 
@@ -31,6 +34,7 @@ hvPartLinks& MainFormLinks() { return *MainFormPartLinks(); }
 HV_PART_OF_MAIN_FORM(FoundationPart, foundationPart)
 HV_PART_OF_MAIN_FORM(hvFormFacts, formFacts)
 HV_PART_OF_MAIN_FORM(ConnectionPart, connectionPart)
+HV_PART_OF_MAIN_FORM(hvServerLink, serverLink)
 HV_PART_OF_MAIN_FORM(SessionPart, sessionPart)
 HV_PART_OF_MAIN_FORM(LoginPart, loginPart)
 HV_PART_OF_MAIN_FORM(AccountsPart, accountsPart)
@@ -57,4 +61,6 @@ HV_PART_OF_MAIN_FORM(hvAccountPanels, accountPanels)
 HV_PART_OF_MAIN_FORM(hvMessageWindows, messageWindows)
 HV_PART_OF_MAIN_FORM(hvCompanionPrograms, companionPrograms)
 HV_PART_OF_MAIN_FORM(hvTransferWindow, transferWindow)
+HV_PART_OF_MAIN_FORM(hvUserLists, userLists)
+HV_PART_OF_MAIN_FORM(hvAdminTabs, adminTabs)
 #undef HV_PART_OF_MAIN_FORM

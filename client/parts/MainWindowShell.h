@@ -50,6 +50,9 @@ public:
     // A settings dialog built after the server's flags (when flagsApplied) and enforced
     // settings came takes what they left on it.
     virtual void ApplySessionStateToLateForm(QWidget* form, bool flagsApplied) = 0;
+    // The main user list's fast-search box was shown or hidden: the skinned layout makes room
+    // for it (once the skin is applied).
+    virtual void UserListFastSearchShown(bool shown) = 0;
 
 protected:
     hvMainWindowShell() = default;

@@ -94,6 +94,8 @@ public:
     // The tile area (over the user list while shown) and whether it is shown.
     virtual QWidget* ConferenceTileArea() const = 0;
     virtual bool ConferenceTileAreaShown() const = 0;
+    // Whether a user's sound is heard in the conference now.
+    virtual bool IsConferenceAudioActive(const QString& user) const = 0;
     virtual void sbVideoConferenceULResize() = 0;
     // The main window closes: the conference's pictures, menus and devices are let go.
     virtual void FreeConferenceRenderer() = 0;
@@ -101,6 +103,8 @@ public:
     virtual void StopConferenceMedia() = 0;
     // The video tiles over the user list follow its new size.
     virtual void ArrangeUserListVideo() = 0;
+    // Remote control watches for the mouse button going up (the timer stops itself when done).
+    virtual void StartRemoteMouseUpCheck() = 0;
 
 protected:
     ~hvMediaLines() = default;

@@ -49,6 +49,7 @@ class hvCompanionPrograms;
 class hvFormFacts;
 class hvMainWindowShell;
 class hvMainMenus;
+class hvServerLink;
 
 class hvPartLinks;
 
@@ -61,6 +62,8 @@ struct hvPartSet {
     // The foundation as the features read its facts.
     hvFormFacts* facts = nullptr;
     ConnectionPart* connection = nullptr;
+    // The connection as the windows and features talk to the server.
+    hvServerLink* serverLink = nullptr;
     SessionPart* session = nullptr;
     LoginPart* login = nullptr;
     AccountsPart* accounts = nullptr;
@@ -120,6 +123,7 @@ public:
     hvMainWindowShell& mainWindowShell() const { return *set_->mainWindowShell; }
     hvMainMenus& mainMenus() const { return *set_->mainMenus; }
     ConnectionPart& connectionPart() const { return *set_->connection; }
+    hvServerLink& serverLink() const { return *set_->serverLink; }
     SessionPart& sessionPart() const { return *set_->session; }
     LoginPart& loginPart() const { return *set_->login; }
     AccountsPart& accountsPart() const { return *set_->accounts; }

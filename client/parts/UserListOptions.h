@@ -14,9 +14,13 @@ enum class UserListOption {
     GridLinesVert,
 };
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+class QPoint;
 class QWidget;
+struct sUserMenuTargets;
 class SkinImage;
 
 // What the session, the shell's skin, settings table and sounds, and the server's enforced
@@ -53,6 +57,15 @@ public:
     virtual void UpdateDetachedUserListLayout() = 0;
     virtual void BindDetachedUserListFrameButton(SkinImage* button) = 0;
     virtual void RefreshUserLists() = 0;
+    // Names of the user's contact groups, in their order.
+    virtual QStringList UserGroupNames() const = 0;
+    // A user-list command for the runner, which runs it on its next tick, outside the menu or
+    // mouse handler that queued it.
+    virtual void QueueUserListCommand(int code, const QByteArray& data) = 0;
+    // The server's registered user names, sorted.
+    virtual const QStringList& ReadRegisteredUserNames() = 0;
+    // The user context menu of an owner kind at a screen position (UserMenu.h).
+    virtual void ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at) = 0;
     // Values 0 or 1.
     virtual int UserListOptionValue(int list, UserListOption option) const = 0;
     virtual void SetUserListOption(int list, UserListOption option, int value) = 0;
@@ -64,3 +77,6 @@ public:
 protected:
     ~hvUserLists() = default;
 };
+
+// The user lists of the program's main form (only while it exists).
+hvUserLists& userLists();

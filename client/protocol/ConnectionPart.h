@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "client/parts/ErrorModule.h"
+#include "client/parts/ServerLink.h"
 #include "client/protocol/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,7 @@ struct ConnectSettings {
 // The main form's members for the server connection: frames, cipher, send queue, resolution,
 // proxy, reconnect, hello and the UDP media socket. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ConnectionPart : public hvPartLinks {
+class ConnectionPart : public hvPartLinks, public hvServerLink {
 public:
     static constexpr int MaxFrameBody = 3000000;
     // Bytes waiting in the send buffer beyond which the link counts as dead (the server stopped
@@ -66,12 +67,13 @@ public:
     bool ReceivePaused = false;
 
     // Send path and send queue.
-    void SendPacket(int command, QByteArray payload);
+    void SendPacket(int command, QByteArray payload) override;
     // The one place where tests without a server see what the client sends: every command and
     // payload handed to SendPacket or SendCancellablePacket, before it is framed. Tests with a
     // server read the test peer instead.
     std::function<void(int command, const QByteArray& payload)> PacketCapture;
-    void SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key);
+    void SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key) override;
+    bool IsConnected() const override { return Connected; }
     void FlushSendBuffer();
     void ClearOutgoingFrames();
     void RegisterOutgoingFrame(int code, int offset, const QByteArray& key, int length);
@@ -103,7 +105,7 @@ public:
     bool CheckDataFolderLock();
     // Releases the data-folder lock at exit, so a new instance may take the folder at once.
     void CloseDataFolderLock();
-    QString ServerAddressText() const { return ConnSettings.Server_address; }
+    QString ServerAddressText() const override { return ConnSettings.Server_address; }
     ConnectSettings ConnSettings;
     quintptr ServerSocket = 0;
     int ProxyState = 0;
@@ -115,6 +117,8 @@ public:
     bool ConnectionLostReported = false;
     QByteArray LocalIpText;
     QByteArray LocalTcpAddress;
+    QByteArray LocalTcpAddressBytes() const override { return LocalTcpAddress; }
+    int ServerVersionNumber() const override { return ServerVersion; }
     QByteArray LocalUdpAddress;
     // Reply bytes of the proxy that have not yet made a whole reply.
     QByteArray ProxyReplyBuffer;

@@ -4,7 +4,7 @@
 
 #include "client/shell/MainSettings.h"
 #include "client/shell/OptionsPages.h"
-#include "client/parts/PartLinks.h"
+class hvPartLinks;
 #include "client/parts/UserListOptions.h"
 
 class TMemIniFile;

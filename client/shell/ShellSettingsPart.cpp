@@ -1,5 +1,6 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/EnforcedSettings.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "platform/FileWrite.h"
 
 #include <QFile>
@@ -322,3 +323,11 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
     if (sMainSettings.DesktopAccessMode == 2)
         sMainSettings.DesktopAccessMode = 1;
 }
+
+sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().sMainSettings; }
+sNetworkSettingsRecord& CurrentNetworkSettings() { return shellSettingsPart().sNetworkSettings; }
+void SaveCurrentMainSettings() { shellSettingsPart().SaveMainSettings(); }
+void ScheduleWindowPositionsSave() { shellSettingsPart().ScheduleSaveWindowPositions(); }
+EnforcedSettingsState& CurrentEnforcedSettings() { return shellSettingsPart().Enforced(); }
+sExternalCommand* CurrentExternalCommands() { return shellSettingsPart().ExternalCommands; }
+void SaveCurrentExternalCommands() { shellSettingsPart().SaveExternalCommands(); }

@@ -1,4 +1,5 @@
 #include "client/shell/ShellSoundPart.h"
+#include "client/shell/EventSoundPlaying.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/OwnAccount.h"
 #include "client/parts/ChatLines.h"
@@ -93,3 +94,10 @@ void ShellSoundPart::N14Click()
     if (!c.shellSettingsPart().sMainSettings.Sounds)
         PlaySoundFile(QString());
 }
+
+void PlayClientEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
+{
+    shellSoundPart().PlayEventSound(sound, channel, soundSwitch);
+}
+void PlayClientSoundFile(const QString& path) { shellSoundPart().PlaySoundFile(path); }
+bool ClientMp3Playing() { return shellSoundPart().Mp3Playing; }

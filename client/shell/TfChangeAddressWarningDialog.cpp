@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/parts/FormWindows.h"
 
 FORM_GLOBAL(TfChangeAddressWarningDialog, fChangeAddressWarningDialog);

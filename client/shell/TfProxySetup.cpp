@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/parts/FormWindows.h"
 
 FORM_GLOBAL(TfProxySetup, fProxySetup);

@@ -1,5 +1,7 @@
 #include "client/shell/hvGraphics.h"
-#include "client/parts/PartLinks.h"
+#include <QMainWindow>
+
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"

@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 #include "client/foundation/dialogs/Choosers.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/transfer/TfFilesTransfer.h"
 
 FORM_GLOBAL(TfChoseFiles, fChoseFiles);
@@ -85,7 +86,7 @@ TfChoseFiles::~TfChoseFiles()
 
 void TfChoseFiles::ApplyLanguage()
 {
-    nDel->setText(MainFormWindow() ? languagePart().GetLangString(QStringLiteral("FileTransfer"), 9) : QString());
+    nDel->setText(MainFormWindow() ? LangString(QStringLiteral("FileTransfer"), 9) : QString());
 }
 
 int TfChoseFiles::ChosenCount() const
@@ -180,7 +181,7 @@ void TfChoseFiles::closeEvent(QCloseEvent* event)
 
 void TfChoseFiles::bAddFileClick()
 {
-    const QString title = MainFormWindow() ? languagePart().GetLangString(QStringLiteral("FileTransfer"), 57) : QString();
+    const QString title = MainFormWindow() ? LangString(QStringLiteral("FileTransfer"), 57) : QString();
     const QString chosen = ChooseFileToOpen(this, title, QString());
     if (!chosen.isEmpty())
         AddFile(chosen);
@@ -188,7 +189,7 @@ void TfChoseFiles::bAddFileClick()
 
 void TfChoseFiles::bAddFolderClick()
 {
-    const QString title = MainFormWindow() ? languagePart().GetLangString(QStringLiteral("FileTransfer"), 4) : QString();
+    const QString title = MainFormWindow() ? LangString(QStringLiteral("FileTransfer"), 4) : QString();
     QString chosen = ChooseFolder(this, title, QString());
     if (chosen.isEmpty())
         return;

@@ -24,11 +24,13 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/parts/ServerLink.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/shell/NetworkSettings.h"
+#include "client/shell/EventSoundPlaying.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -53,7 +55,7 @@ const hvChatUsers::sUsers* onlineUser(const QString& name)
 
 QString langText(const char* section, int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(QString::fromLatin1(section), index) : QString();
+    return MainFormWindow() ? LangString(QString::fromLatin1(section), index) : QString();
 }
 
 }  // namespace
@@ -163,14 +165,14 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
     connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [] {
         if (!MainFormWindow())
             return;
-        shellSettingsPart().sMainSettings.ReceiveFilesImmediately = !shellSettingsPart().sMainSettings.ReceiveFilesImmediately;
-        shellSettingsPart().SaveMainSettings();
+        CurrentMainSettings().ReceiveFilesImmediately = !CurrentMainSettings().ReceiveFilesImmediately;
+        SaveCurrentMainSettings();
     });
     connect(miAutoReplaceFiles, &QAction::triggered, this, [] {
         if (!MainFormWindow())
             return;
-        shellSettingsPart().sMainSettings.AutoReplaceFiles = !shellSettingsPart().sMainSettings.AutoReplaceFiles;
-        shellSettingsPart().SaveMainSettings();
+        CurrentMainSettings().AutoReplaceFiles = !CurrentMainSettings().AutoReplaceFiles;
+        SaveCurrentMainSettings();
     });
 }
 
@@ -384,8 +386,8 @@ void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
     const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
     miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));
     if (MainFormWindow()) {
-        miReceiveFilesImmediatelyFromAll->setChecked(shellSettingsPart().sMainSettings.ReceiveFilesImmediately);
-        miAutoReplaceFiles->setChecked(shellSettingsPart().sMainSettings.AutoReplaceFiles);
+        miReceiveFilesImmediatelyFromAll->setChecked(CurrentMainSettings().ReceiveFilesImmediately);
+        miAutoReplaceFiles->setChecked(CurrentMainSettings().AutoReplaceFiles);
     }
 }
 
@@ -472,7 +474,7 @@ void TfFilesTransfer::OnServerConnectionLost()
 void TfFilesTransfer::SendSignal(const QByteArray& payload)
 {
     if (MainFormWindow())
-        connectionPart().SendPacket(204, payload);
+        serverLink().SendPacket(204, payload);
 }
 
 bool TfFilesTransfer::TransfersAllowed() const
@@ -505,7 +507,7 @@ bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
 
 bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
 {
-    if (MainFormWindow() && shellSettingsPart().sMainSettings.ReceiveFilesImmediately)
+    if (MainFormWindow() && CurrentMainSettings().ReceiveFilesImmediately)
         return true;
     const hvChatUsers::sUsers* u = onlineUser(name);
     return u && IgnoreList.HasRule(name, u->Address, IgnoreRule::AcceptFilesWithoutAsking);
@@ -515,13 +517,13 @@ QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
 {
     if (!MainFormWindow())
         return QString();
-    QString folder = shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+    QString folder = CurrentMainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = formFacts().ReceivedFilesFolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    if (shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers) {
+    if (CurrentMainSettings().DivideFilesFromDifferentUsers) {
         // The sender's name is one folder level, whatever characters it holds.
         QString part = peer;
         part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
@@ -541,18 +543,18 @@ QByteArray TfFilesTransfer::OwnAddress() const
 {
     if (!MainFormWindow())
         return QByteArray(4, 0);
-    const QByteArray a = connectionPart().LocalTcpAddress.left(4);
+    const QByteArray a = serverLink().LocalTcpAddressBytes().left(4);
     return a.size() == 4 ? a : QByteArray(4, 0);
 }
 
 quint16 TfFilesTransfer::ListenPort() const
 {
-    return MainFormWindow() ? quint16(shellSettingsPart().sNetworkSettings.Client_TCP_port) : 30700;
+    return MainFormWindow() ? quint16(CurrentNetworkSettings().Client_TCP_port) : 30700;
 }
 
 bool TfFilesTransfer::AutoReplaceFiles() const
 {
-    return MainFormWindow() && shellSettingsPart().sMainSettings.AutoReplaceFiles;
+    return MainFormWindow() && CurrentMainSettings().AutoReplaceFiles;
 }
 
 ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 newSize)
@@ -580,7 +582,7 @@ void TfFilesTransfer::OfferArrived()
     ShowIncomingOfferDisplay();
     StartNotifier(true);
     if (MainFormWindow()) {
-        shellSoundPart().PlayEventSound(EventSound::Files, QString());
+        PlayClientEventSound(EventSound::Files, QString());
         mediaLines().UpdateKeepAwake();
     }
 }
@@ -721,7 +723,7 @@ void TfFilesTransfer::TransferFinished()
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
             chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
-        } else if (shellSettingsPart().sMainSettings.SendFilesLogging) {
+        } else if (CurrentMainSettings().SendFilesLogging) {
             QString line = ReplaceFirst(langText("MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());

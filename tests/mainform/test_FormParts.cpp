@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 
+#include "client/admin/AdminPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -14,6 +17,21 @@
 #include "client/parts/MainForm.h"
 #include "client/parts/MainMenus.h"
 #include "client/parts/MainWindowShell.h"
+#include "client/parts/MediaLines.h"
+#include "client/parts/AccountPanels.h"
+#include "client/parts/AdminTabs.h"
+#include "client/parts/CompanionPrograms.h"
+#include "client/parts/ServerLink.h"
+#include "client/parts/UserListOptions.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/shell/EventSoundPlaying.h"
+#include "client/shell/NetworkSettings.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/SoundPlayback.h"
 
 namespace {
 
@@ -120,3 +138,131 @@ TEST(FormParts, SettingsDialogIsTheProgramsOwn)
 }
 
 }  // namespace
+
+// The narrow accessors that windows use instead of the parts' headers reach the parts of the
+// form the program holds: a slot of the form's links left unfilled, or filled with another form's
+// part, shows here rather than as a crash in some window.
+TEST(FormParts, NarrowAccessorsAreTheHeldFormsParts)
+{
+    const HeldForm held;
+    MainFormFixture first;
+    MainFormFixture second;
+    for (TfChatClient* form : {first.form, second.form}) {
+        fChatClient = form;
+        struct Case {
+            const char* name;
+            const void* narrow;
+            const void* part;
+        };
+        const Case cases[] = {
+            {"serverLink", &serverLink(), static_cast<hvServerLink*>(&form->connectionPart())},
+            {"userLists", &userLists(), static_cast<hvUserLists*>(&form->contactsPart())},
+            {"accountPanels", &accountPanels(), static_cast<hvAccountPanels*>(&form->contactsPart())},
+            {"adminTabs", &adminTabs(), static_cast<hvAdminTabs*>(&form->adminPart())},
+            {"mediaLines", &mediaLines(), static_cast<hvMediaLines*>(&form->mediaPart())},
+            {"companionPrograms", &companionPrograms(), static_cast<hvCompanionPrograms*>(&form->extensionsPart())},
+            {"serverLink (member)", &form->serverLink(), static_cast<hvServerLink*>(&form->connectionPart())},
+            {"main settings", &CurrentMainSettings(), &form->shellSettingsPart().sMainSettings},
+            {"enforced settings", &CurrentEnforcedSettings(), &form->shellSettingsPart().Enforced()},
+            {"external commands", CurrentExternalCommands(), &form->shellSettingsPart().ExternalCommands[0]},
+            {"network settings", &CurrentNetworkSettings(), &form->shellSettingsPart().sNetworkSettings},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.narrow, c.part) << c.name;
+    }
+}
+
+TEST(FormParts, ServerLinkAnswersWithTheConnectionsState)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    ConnectionPart& connection = f.form->connectionPart();
+    QList<int> sent;
+    connection.PacketCapture = [&](int command, const QByteArray&) { sent.append(command); };
+    struct Case {
+        bool connected;
+        QString address;
+    };
+    const Case cases[] = {
+        {false, QString()},
+        {true, QStringLiteral("chat.example.org")},
+        {false, QStringLiteral("10.0.0.1")},
+    };
+    for (const Case& c : cases) {
+        connection.Connected = c.connected;
+        connection.ConnSettings.Server_address = c.address;
+        connection.LocalTcpAddress = c.address.toLatin1();
+        EXPECT_EQ(serverLink().IsConnected(), c.connected);
+        EXPECT_EQ(serverLink().ServerAddressText(), c.address);
+        EXPECT_EQ(serverLink().LocalTcpAddressBytes(), c.address.toLatin1());
+    }
+    connection.Connected = false;
+    serverLink().SendPacket(17, QByteArray("x"));
+    EXPECT_EQ(sent, QList<int>{17});
+    connection.PacketCapture = nullptr;
+}
+
+TEST(FormParts, FastSearchBoxReachesTheSkinsLayout)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    ShellSkinPart& skin = f.form->shellSkinPart();
+    skin.SkinApplied = false;  // no layout to redo: only the flag changes
+    for (bool shown : {true, false, true}) {
+        mainWindowShell().UserListFastSearchShown(shown);
+        EXPECT_EQ(skin.UserListFastSearch, shown);
+    }
+}
+
+TEST(FormParts, WindowsSoundsGoThroughTheSoundPart)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    QList<QPair<soundplayback::Request, QString>> requests;
+    soundplayback::SetHook([&](soundplayback::Request request, const QString& path) { requests.append({request, path}); });
+    struct Step {
+        QString path;
+        int requestsAfter;
+        bool mp3PlayingAfter;
+    };
+    // In order: a WAV leaves the MP3 state alone, an MP3 sets it, an empty path stops and clears
+    // it, a file of another kind is not played.
+    const Step steps[] = {
+        {QStringLiteral("/s/a.wav"), 1, false},
+        {QStringLiteral("/s/b.MP3"), 2, true},
+        {QString(), 3, false},
+        {QStringLiteral("/s/c.txt"), 3, false},
+    };
+    for (const Step& s : steps) {
+        PlayClientSoundFile(s.path);
+        EXPECT_EQ(requests.size(), s.requestsAfter) << s.path.toStdString();
+        EXPECT_EQ(ClientMp3Playing(), s.mp3PlayingAfter) << s.path.toStdString();
+        EXPECT_EQ(f.form->shellSoundPart().Mp3Playing, s.mp3PlayingAfter);
+    }
+    soundplayback::SetHook(nullptr);
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].first, soundplayback::Request::Wav);
+    EXPECT_EQ(requests[1].first, soundplayback::Request::Mp3);
+    EXPECT_EQ(requests[1].second, QStringLiteral("/s/b.MP3"));
+    EXPECT_EQ(requests[2].first, soundplayback::Request::Stop);
+}
+
+// The About box's logo follows the held form's screen scale; a scale that is not above zero (not
+// yet measured) counts as 1.
+TEST(FormParts, AboutLogoFollowsTheFormsScreenScale)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    struct Case {
+        double scale;
+        int logoWidth;
+    };
+    const Case cases[] = {{-1.0, 300}, {0.0, 300}, {0.5, 308}, {1.0, 300}, {2.0, 284}};
+    for (const Case& c : cases) {
+        f.form->foundationPart().ScreenScale = c.scale;
+        TfAbout about;
+        about.show();
+        EXPECT_EQ(about.imLogo->width(), c.logoWidth) << c.scale;
+        about.hide();
+    }
+}

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/DialogButtons.h"

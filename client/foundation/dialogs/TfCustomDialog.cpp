@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 FORM_GLOBAL(TfCustomDialog, fCustomDialog);

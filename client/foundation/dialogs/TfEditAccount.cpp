@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/text/NameRules.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/parts/FormFacts.h"
 

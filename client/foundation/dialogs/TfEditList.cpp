@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 

@@ -3,7 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 FORM_GLOBAL(TfSendImageProgress, fSendImageProgress);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 #include "client/parts/FormFacts.h"
 #include "platform/IniFile.h"
 
