@@ -283,9 +283,13 @@ struct CallSide {
             watchdog.start();
         };
         QObject::connect(&retry, &QTimer::timeout, offer);
+        // Each second without a drawn frame counts one more lost, also once every frame was
+        // offered, so that a round ends a second after its last loss.
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             ++lost;
             offer();
+            if (!done())
+                watchdog.start();
         });
         PaintWatch painted(shown, offer);
         RoundCost cost;
