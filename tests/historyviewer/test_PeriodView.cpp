@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,25 +330,30 @@ TEST_F(PeriodView, FindStepsThroughTheHitsOfThePeriodAsInAViewDrawnInOneGo)
         const char* word;
         bool matchCase;
     } cases[] = {{"quasar", false}, {"QUASAR", true}, {"user4", true}, {"Reason: spam 1", false},
-                 {"has left", true}, {":07:", true}, {"quoted", false}};
+                 {"has left", true}, {nullptr, true}, {"quoted", false}};
     for (const Case& c : cases) {
         for (const bool down : {true, false}) {
-            SCOPED_TRACE(std::string(c.word) + (down ? " down" : " up"));
             auto w = Open({"-source", "channel", "#main"});
             w->cbPeriod->setCurrentIndex(3);
             WaitIdle(*w);
             auto reference = Reference(*w, {"#main"}, true, false);
+            // No word: the minutes of the first time drawn (":mm:"). The records' times follow
+            // the clock the test runs at, so a fixed minute may be drawn nowhere.
+            const QString word = c.word ? QString::fromLatin1(c.word)
+                                        : QRegularExpression(":\\d\\d:").match(reference->GetPlainText()).captured(0);
+            SCOPED_TRACE(word.toStdString() + (down ? " down" : " up"));
+            ASSERT_FALSE(word.isEmpty());
             TFindDialog& f = *w->findMain;
-            f.edFindText->setText(c.word);
+            f.edFindText->setText(word);
             f.cbMatchCase->setChecked(c.matchCase);
             (down ? f.rbDown : f.rbUp)->setChecked(true);
             // The whole drawing searched the plain way, then the view found by found.
             std::vector<Hit> expected, got;
-            while (reference->SearchText(c.word, down, c.matchCase) && expected.size() < 2000)
+            while (reference->SearchText(word, down, c.matchCase) && expected.size() < 2000)
                 expected.push_back(HitOf(*reference));
             ASSERT_FALSE(expected.empty());
             while (w->findMainFind() && got.size() < 2000) {
-                ASSERT_EQ(w->rvMainLog->GetSelectedText().compare(c.word, c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), 0);
+                ASSERT_EQ(w->rvMainLog->GetSelectedText().compare(word, c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), 0);
                 got.push_back(HitOf(*w->rvMainLog));
             }
             for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
