@@ -64,6 +64,22 @@ bool isPictureName(const char* name)
     return dot && (strcasecmp(dot, ".bmp") == 0 || strcasecmp(dot, ".png") == 0 || strcasecmp(dot, ".ico") == 0);
 }
 
+// A main-panel button's looks other than its normal one (Buttons/<button>/over.png, pressed.png,
+// disabled.png): the start only checks that they are there, which the walk answers, and each is
+// read when the button first shows it (hvGraphics::buttonLook). Decoding them here would cost the
+// start and its memory for nothing. folder is the folder the file is in, depth its depth below
+// the skin's root.
+bool readWhenFirstShown(const QString& folder, int depth, const char* name)
+{
+    if (depth != 2 || !(strcasecmp(name, "over.png") == 0 || strcasecmp(name, "pressed.png") == 0
+                         || strcasecmp(name, "disabled.png") == 0))
+        return false;
+    const qsizetype end = folder.size() - 1;  // the folder's own '/'
+    const qsizetype nameAt = folder.lastIndexOf(QLatin1Char('/'), end - 1);
+    const qsizetype parentAt = nameAt > 0 ? folder.lastIndexOf(QLatin1Char('/'), nameAt - 1) : -1;
+    return parentAt >= 0 && QStringView(folder).sliced(parentAt + 1, nameAt - parentAt - 1) == u"Buttons";
+}
+
 // The picture files under folder (a path ending in '/'), subfolders included; every folder read
 // whole goes into folders with its names.
 void listPictures(const QString& folder, int depth, QStringList& into, QHash<QString, std::vector<Entry>>& folders)
@@ -88,7 +104,8 @@ void listPictures(const QString& folder, int depth, QStringList& into, QHash<QSt
         if (e->d_type == DT_DIR) {
             if (depth < MaxDepth)
                 listPictures(path + QLatin1Char('/'), depth + 1, into, folders);
-        } else if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)) {
+        } else if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)
+                   && !readWhenFirstShown(folder, depth, e->d_name)) {
             into.append(path);
         }
     }

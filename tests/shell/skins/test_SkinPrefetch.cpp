@@ -63,6 +63,15 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
         {"a/b/c/d/deep.bmp", encoded(sample(3, 3, 3).convertToFormat(QImage::Format_RGB888), "bmp"), true},
         {"UserListIcons/man_1.ico", encoded(sample(16, 16, 4), "ico"), true},
         {"Upper/CASE.PNG", encoded(sample(2, 2, 5), "png"), true},
+        // A main-panel button's other looks are read when the button first shows them: the start
+        // does not decode them. The same names anywhere else are pictures like any other.
+        {"Buttons/x/over.png", encoded(sample(9, 5, 6), "png"), false},
+        {"Buttons/x/Pressed.PNG", encoded(sample(9, 5, 7), "png"), false},
+        {"Buttons/x/disabled.png", encoded(sample(9, 5, 8), "png"), false},
+        {"Buttons/x/other.png", encoded(sample(9, 5, 9), "png"), true},
+        {"Buttons/over.png", encoded(sample(9, 5, 10), "png"), true},
+        {"SmiliesPanel/Buttons/y/over.png", encoded(sample(9, 5, 11), "png"), true},
+        {"Knobs/x/over.png", encoded(sample(9, 5, 12), "png"), true},
         // Named as a picture but not one by its bytes: the loader's own reader decides.
         {"Named/wrong.png", QByteArray("/* XPM */\nstatic char *p[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n"), false},
         {"Named/broken.png", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(30, 'x'), false},
@@ -86,6 +95,8 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
         }
         QImage again;
         EXPECT_FALSE(SkinPrefetch::Take(path, again)) << f.name << ": handed out twice";
+        // Held or not, the walk saw every file there.
+        EXPECT_EQ(SkinPrefetch::Lookup(path), SkinPrefetch::Seen::File) << f.name;
     }
     QImage none;
     EXPECT_FALSE(SkinPrefetch::Take(root + QStringLiteral("Buttons/x/missing.png"), none));
