@@ -78,6 +78,8 @@ struct hvSkinArchive::Directory {
         quint16 flags = 0;
     };
     unzFile zip = nullptr;
+    // The whole archive when it was read into memory; the reader's stream works on it.
+    QByteArray bytes;
     QStringList names;  // in the archive's order
     std::vector<Entry> entries;
     QHash<QString, int> byName;  // the first entry of each name
@@ -143,7 +145,87 @@ voidpf openRegularFile(voidpf, const void* name, int mode)
     return file;
 }
 
+// The reader's way through an archive read into memory (the opaque pointer is its bytes). A start
+// binds a dozen graphic packs and reads their directories entry by entry; through a file stream
+// each entry costs a seek and a read of the file, through this none.
+struct MemoryStream {
+    const QByteArray* bytes = nullptr;
+    quint64 at = 0;
+};
+
+voidpf openMemory(voidpf opaque, const void*, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !opaque)
+        return nullptr;
+    return new MemoryStream{static_cast<const QByteArray*>(opaque), 0};
+}
+
+uLong readMemory(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* s = static_cast<MemoryStream*>(stream);
+    const quint64 length = quint64(s->bytes->size());
+    if (s->at >= length)
+        return 0;
+    const quint64 n = std::min<quint64>(size, length - s->at);
+    std::memcpy(buffer, s->bytes->constData() + s->at, size_t(n));
+    s->at += n;
+    return uLong(n);
+}
+
+uLong writeMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T tellMemory(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->at; }
+
+// A place past the end is refused, as the reader never has reason to go there.
+long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* s = static_cast<MemoryStream*>(stream);
+    const quint64 length = quint64(s->bytes->size());
+    quint64 base = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = s->at;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = length;
+        break;
+    default:
+        return -1;
+    }
+    if (base > length || offset > length - base)
+        return -1;
+    s->at = base + offset;
+    return 0;
+}
+
+int closeMemory(voidpf, voidpf stream)
+{
+    delete static_cast<MemoryStream*>(stream);
+    return 0;
+}
+
+int errorMemory(voidpf, voidpf) { return 0; }
+
+// The archive's bytes when it is a regular file no larger than limit: true and bytes filled.
+// False for anything else, which is then left to the file stream (and its own refusals).
+bool readSmallArchive(const QString& path, qint64 limit, QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool small = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+    const bool read = small && readRegularFile(fd, bytes) && bytes.size() <= limit;
+    ::close(fd);
+    return read;
+}
+
 }  // namespace
+
+qint64 hvSkinArchive::WholeReadLimit = 4 * 1024 * 1024;
 
 hvSkinArchive::hvSkinArchive() = default;
 
@@ -159,10 +241,22 @@ bool hvSkinArchive::Bind(const QString& path)
 {
     Clear();
     fileName_ = path;
-    zlib_filefunc64_def io;
-    fill_fopen64_filefunc(&io);
-    io.zopen64_file = openRegularFile;
     auto dir = std::make_unique<Directory>();
+    zlib_filefunc64_def io;
+    if (readSmallArchive(path, WholeReadLimit, dir->bytes)) {
+        io.zopen64_file = openMemory;
+        io.zread_file = readMemory;
+        io.zwrite_file = writeMemory;
+        io.ztell64_file = tellMemory;
+        io.zseek64_file = seekMemory;
+        io.zclose_file = closeMemory;
+        io.zerror_file = errorMemory;
+        io.opaque = &dir->bytes;
+    } else {
+        dir->bytes.clear();
+        fill_fopen64_filefunc(&io);
+        io.zopen64_file = openRegularFile;
+    }
     dir->zip = unzOpen2_64(QFile::encodeName(path).constData(), &io);
     if (!dir->zip)
         return false;

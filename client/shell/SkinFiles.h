@@ -28,6 +28,10 @@ public:
     // The entry's bytes; filesExtracted is 1 when the entry was found and read whole, else 0.
     QByteArray Extract(const QString& entryName, int* filesExtracted = nullptr) const;
 
+    // Archives up to this size are read into memory whole when bound, and the reader works on
+    // those bytes; larger ones are read from the file as needed.
+    static qint64 WholeReadLimit;
+
     // The archive's central directory and its open file.
     struct Directory;
 

@@ -161,8 +161,14 @@ QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArr
     return out;
 }
 
-class SkinArchive : public ::testing::Test {
+// Every case runs twice: with the archive read into memory whole, as archives of a skin's size
+// are, and read from its file as it goes, as larger ones are.
+class SkinArchive : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override { hvSkinArchive::WholeReadLimit = GetParam() ? savedLimit : -1; }
+    void TearDown() override { hvSkinArchive::WholeReadLimit = savedLimit; }
+    const qint64 savedLimit = hvSkinArchive::WholeReadLimit;
+
     QString write(const QByteArray& bytes)
     {
         const QString path = dir.path() + QStringLiteral("/a%1.zip").arg(++files);
@@ -185,7 +191,7 @@ protected:
 
 const QByteArray Text = QByteArray("skin text, skin text, skin text, skin text\r\n").repeated(40);
 
-TEST_F(SkinArchive, ReadsWhatAZipLibraryWrote)
+TEST_P(SkinArchive, ReadsWhatAZipLibraryWrote)
 {
     const QString path = dir.path() + QStringLiteral("/lib.zip");
     const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(3000, '\x7f');
@@ -214,7 +220,7 @@ TEST_F(SkinArchive, ReadsWhatAZipLibraryWrote)
     EXPECT_TRUE(extract(archive, QStringLiteral("main.ini")).isNull());
 }
 
-TEST_F(SkinArchive, StoredDeflatedAndZip64EntriesReadTheSame)
+TEST_P(SkinArchive, StoredDeflatedAndZip64EntriesReadTheSame)
 {
     for (bool zip64 : {false, true}) {
         SCOPED_TRACE(zip64 ? "zip64" : "plain");
@@ -237,7 +243,7 @@ TEST_F(SkinArchive, StoredDeflatedAndZip64EntriesReadTheSame)
 
 // The end record of an archive without entries is its first byte, where the library does not look
 // for it: such an archive does not open. Either way there is nothing to read.
-TEST_F(SkinArchive, AnEmptyArchiveHasNothingToRead)
+TEST_P(SkinArchive, AnEmptyArchiveHasNothingToRead)
 {
     hvSkinArchive archive;
     archive.Bind(write(buildZip({})));
@@ -249,7 +255,7 @@ TEST_F(SkinArchive, AnEmptyArchiveHasNothingToRead)
     EXPECT_TRUE(extract(archive, "a").isNull());
 }
 
-TEST_F(SkinArchive, TheFirstOfTwoEntriesWithOneNameIsRead)
+TEST_P(SkinArchive, TheFirstOfTwoEntriesWithOneNameIsRead)
 {
     hvSkinArchive archive;
     ASSERT_TRUE(archive.Bind(write(buildZip({{"x", "first"}, {"y", "other"}, {"x", "second"}}))));
@@ -257,7 +263,7 @@ TEST_F(SkinArchive, TheFirstOfTwoEntriesWithOneNameIsRead)
     EXPECT_EQ(extract(archive, "x"), QByteArray("first"));
 }
 
-TEST_F(SkinArchive, NamesNotMarkedUtf8AreReadAsUtf8WhenTheyAreElseInTheOldCodePage)
+TEST_P(SkinArchive, NamesNotMarkedUtf8AreReadAsUtf8WhenTheyAreElseInTheOldCodePage)
 {
     hvSkinArchive archive;
     ASSERT_TRUE(archive.Bind(write(buildZip({{"gr\x81n.ini", "cp437"}, {"gr\xC3\xBCn2.ini", "utf-8"}, {"\xE1\xFF", "edges"}}))));
@@ -271,7 +277,7 @@ TEST_F(SkinArchive, NamesNotMarkedUtf8AreReadAsUtf8WhenTheyAreElseInTheOldCodePa
     EXPECT_EQ(archive.EntryNames(), QStringList{QString::fromUtf8("grün.ini")});
 }
 
-TEST_F(SkinArchive, ACommentAndBytesAfterTheEndRecordAreSkipped)
+TEST_P(SkinArchive, ACommentAndBytesAfterTheEndRecordAreSkipped)
 {
     const QByteArray comment("made by a tool, see its site");
     for (const QByteArray& after : {QByteArray(), QByteArray("trailing")}) {
@@ -288,7 +294,7 @@ TEST_F(SkinArchive, ACommentAndBytesAfterTheEndRecordAreSkipped)
 // The last end record's signature in the file's tail is the archive's end record: what it does
 // not describe is no archive, and no other candidate is tried (each would mean reading the
 // directory it claims, thousands of times over in a crafted tail).
-TEST_F(SkinArchive, OnlyTheLastEndRecordIsTaken)
+TEST_P(SkinArchive, OnlyTheLastEndRecordIsTaken)
 {
     Layout at;
     const QByteArray whole = buildZip({{"a", "1"}, {"b", "2"}}, false, {}, &at);
@@ -314,7 +320,7 @@ TEST_F(SkinArchive, OnlyTheLastEndRecordIsTaken)
     EXPECT_EQ(extract(archive, "b"), QByteArray("2"));
 }
 
-TEST_F(SkinArchive, WhatIsNoArchiveDoesNotOpen)
+TEST_P(SkinArchive, WhatIsNoArchiveDoesNotOpen)
 {
     hvSkinArchive archive;
     EXPECT_FALSE(archive.Bind(dir.path() + QStringLiteral("/missing.zip")));
@@ -327,7 +333,7 @@ TEST_F(SkinArchive, WhatIsNoArchiveDoesNotOpen)
 
 // An archive cut short anywhere either does not open or reads no entry but the whole ones it had:
 // nothing is read from outside the file, and what reads is what was written.
-TEST_F(SkinArchive, AnArchiveCutAtEveryByteNeverReadsPastItsEnd)
+TEST_P(SkinArchive, AnArchiveCutAtEveryByteNeverReadsPastItsEnd)
 {
     for (bool zip64 : {false, true}) {
         const QByteArray whole = buildZip({{"a.ini", Text, 8}, {"b", "stored"}}, zip64);
@@ -359,7 +365,7 @@ TEST_F(SkinArchive, AnArchiveCutAtEveryByteNeverReadsPastItsEnd)
 }
 
 // Damage in one entry: each case changes a built archive and the entry no longer reads.
-TEST_F(SkinArchive, DamagedEntriesAreRefused)
+TEST_P(SkinArchive, DamagedEntriesAreRefused)
 {
     struct Case {
         const char* what;
@@ -397,7 +403,7 @@ TEST_F(SkinArchive, DamagedEntriesAreRefused)
 }
 
 // A stored entry is checked as a deflated one is: its bytes against its checksum.
-TEST_F(SkinArchive, DamagedStoredEntriesAreRefused)
+TEST_P(SkinArchive, DamagedStoredEntriesAreRefused)
 {
     struct Case {
         const char* what;
@@ -427,7 +433,7 @@ TEST_F(SkinArchive, DamagedStoredEntriesAreRefused)
 
 // A stored entry's sizes must agree, and an entry says what it holds: one that would need more
 // than a skin ever does is refused before anything is read or made room for.
-TEST_F(SkinArchive, EntrySizesAreCheckedBeforeReading)
+TEST_P(SkinArchive, EntrySizesAreCheckedBeforeReading)
 {
     Layout at;
     QByteArray bytes = buildZip({{"s", "stored"}}, false, {}, &at);
@@ -458,7 +464,7 @@ TEST_F(SkinArchive, EntrySizesAreCheckedBeforeReading)
 
 // A deflated entry whose stream ends before the size it claims is refused, also when it ends
 // before its first byte.
-TEST_F(SkinArchive, ADeflatedEntryThatEndsEarlyIsRefused)
+TEST_P(SkinArchive, ADeflatedEntryThatEndsEarlyIsRefused)
 {
     for (qsizetype claimed : {1, 5}) {
         SCOPED_TRACE(claimed);
@@ -474,7 +480,7 @@ TEST_F(SkinArchive, ADeflatedEntryThatEndsEarlyIsRefused)
 }
 
 // A client started with its standard input closed opens the archive as descriptor 0.
-TEST_F(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
+TEST_P(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
 {
     const QString path = write(buildZip({{"a", "1"}}));
     const int saved = ::dup(0);
@@ -494,7 +500,7 @@ TEST_F(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
 }
 
 // The directory's place and count are checked against the file before it is read.
-TEST_F(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
+TEST_P(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
 {
     struct Case {
         const char* what;
@@ -545,7 +551,7 @@ TEST_F(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
     EXPECT_EQ(archive.EntryNames(), QStringList{"a"});
 }
 
-TEST_F(SkinArchive, Zip64RecordsMustBeWhole)
+TEST_P(SkinArchive, Zip64RecordsMustBeWhole)
 {
     struct Case {
         const char* what;
@@ -570,5 +576,40 @@ TEST_F(SkinArchive, Zip64RecordsMustBeWhole)
         EXPECT_FALSE(archive.Bind(write(bytes)) && extract(archive, "a") == QByteArray("1"));
     }
 }
+
+// An archive up to the limit is read whole when bound: what happens to its file afterwards does
+// not reach what was bound. One byte larger, it is read from the file, and a file cut short since
+// is refused rather than read past.
+TEST(SkinArchiveReading, AnArchiveUpToTheLimitIsReadWholeWhenBound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.zip");
+    // The entry read comes first, far from the directory at the end that binding reads last.
+    const QByteArray zip = buildZip({{"b.ini", Text, 0}, {"a.bin", QByteArray(64 * 1024, 'a'), 0}});
+    const qint64 saved = hvSkinArchive::WholeReadLimit;
+    for (const qint64 limit : {qint64(zip.size()), qint64(zip.size()) - 1}) {
+        SCOPED_TRACE(limit);
+        hvSkinArchive::WholeReadLimit = limit;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(zip);
+        f.close();
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(path));
+        ASSERT_TRUE(f.resize(0));
+        int extracted = -1;
+        const QByteArray bytes = archive.Extract(QStringLiteral("b.ini"), &extracted);
+        if (limit == zip.size()) {
+            EXPECT_EQ(extracted, 1);
+            EXPECT_EQ(bytes, Text);
+        } else {
+            EXPECT_EQ(extracted, 0);
+        }
+    }
+    hvSkinArchive::WholeReadLimit = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadPaths, SkinArchive, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "InMemory" : "FromTheFile"; });
 
 }  // namespace
