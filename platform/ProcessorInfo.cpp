@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include <sched.h>
+
 QString ProcessorNameString()
 {
     QFile info(QStringLiteral("/proc/cpuinfo"));
@@ -22,6 +24,15 @@ QString ProcessorNameString()
 
 int ProcessorCount()
 {
+    // The processors the calling thread may run on, which a start pinned to some of them (taskset,
+    // a container's share) has fewer of than the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : int(n);
 }

@@ -1,5 +1,6 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/SkinFiles.h"
+#include "platform/ProcessorInfo.h"
 #include "platform/WorkerThread.h"
 
 #include <QByteArray>
@@ -172,6 +173,10 @@ void decodeAll(Run* run, const QString& folder)
 void Start(const QString& skinFolder)
 {
     Finish();
+    // On a single processor the worker only takes turns with the start it was to run beside: the
+    // loader reads the pictures itself, and none it would not read are decoded.
+    if (ProcessorCount() < 2)
+        return;
     static bool endsWithTheApplication = false;
     if (!endsWithTheApplication && QCoreApplication::instance()) {
         // The worker decodes through the toolkit's image readers: it is done before they go.

@@ -13,7 +13,8 @@
 namespace SkinPrefetch {
 
 // Starts reading the pictures under skinFolder (a path ending in '/'). A folder that is not
-// there (an archive skin) gives nothing to take. Ends an earlier prefetch first.
+// there (an archive skin) gives nothing to take, nor does a start that may run on one processor
+// only. Ends an earlier prefetch first.
 void Start(const QString& skinFolder);
 // The decoded picture of the file at path when the prefetch has it: true, and image set. False
 // when the prefetch holds nothing for that path; the caller reads the file itself.

@@ -3,6 +3,7 @@
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/hvGraphics.h"
+#include "platform/ProcessorInfo.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 
 #include <functional>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -48,8 +51,40 @@ struct PrefetchEnd {
     ~PrefetchEnd() { SkinPrefetch::Finish(); }
 };
 
+// The prefetch runs only beside a second processor.
+#define NEEDS_TWO_PROCESSORS()                                                                      \
+    if (ProcessorCount() < 2)                                                                        \
+    GTEST_SKIP() << "this test runs on one processor only, where the start prefetches nothing"
+
+// Keeps the calling thread (and the threads it starts) on one of the processors it may use.
+struct OneProcessor {
+    cpu_set_t saved;
+    bool pinned = false;
+    OneProcessor()
+    {
+        CPU_ZERO(&saved);
+        if (::sched_getaffinity(0, sizeof saved, &saved) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &saved)) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+                return;
+            }
+        }
+    }
+    ~OneProcessor()
+    {
+        if (pinned)
+            ::sched_setaffinity(0, sizeof saved, &saved);
+    }
+};
+
 TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
 {
+    NEEDS_TWO_PROCESSORS();
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Skin/");
     struct File {
@@ -156,6 +191,7 @@ std::vector<QImage> skinPictures(hvGraphics& g)
 // is done before the loader asks (every picture from the prefetch) or the two go side by side.
 TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
 {
+    NEEDS_TWO_PROCESSORS();
     const QString program = testenv::programFolder();
     const QString root = program + QStringLiteral("Skins/Modern/");
     ASSERT_TRUE(OpenSkinStore(program, root));
@@ -185,6 +221,40 @@ TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
     }
 }
 
+// A start that may run on one processor only prefetches nothing: the worker would only take turns
+// with the loader, decoding what the loader never asks for on top. The skin loads the same.
+TEST(SkinPrefetch, OnOneProcessorNothingIsPrefetchedAndTheSkinLoadsTheSame)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    auto load = [&root](bool prefetch) {
+        auto g = std::make_unique<hvGraphics>();
+        g->installedFonts = {QStringLiteral("DejaVu Sans")};
+        PrefetchEnd end;
+        if (prefetch) {
+            SkinPrefetch::Start(root);
+            EXPECT_TRUE(SkinPrefetch::WaitForWorker(0));
+            EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::Unknown);
+            QImage none;
+            EXPECT_FALSE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), none));
+        }
+        EXPECT_TRUE(g->LoadSkin(root));
+        return skinPictures(*g);
+    };
+    const std::vector<QImage> plain = load(false);
+    std::vector<QImage> onOne;
+    {
+        OneProcessor one;
+        ASSERT_TRUE(one.pinned);
+        ASSERT_EQ(ProcessorCount(), 1);
+        onOne = load(true);
+    }
+    ASSERT_EQ(onOne.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(onOne[i], plain[i]) << "picture " << i;
+}
+
 }  // namespace
 
 // What the start's walk of the skin's folder saw answers whether a skin file is there exactly as
@@ -192,6 +262,7 @@ TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
 // for names the walk never read.
 TEST(SkinPrefetch, TheWalkAnswersWhetherAFileIsThereAsTheDiskDoes)
 {
+    NEEDS_TWO_PROCESSORS();
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Skin/");
     auto put = [](const QString& path, const QByteArray& bytes) {
