@@ -8,6 +8,9 @@
 #include "client/messages/ReceivedMessageStore.h"
 #include "client/model/hvMesVis.h"
 #include "client/extensions/ExtensionsPart.h"
+#include "client/chat/ChatStores.h"
+
+#include <QTemporaryDir>
 
 using namespace plugintest;
 
@@ -224,6 +227,11 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fChatClient = &c();
     fMessages = new TfMessages();
     fSendMessages = new TfSendMessages();
+    // The arrival is stored and its unread mark written under this test's own history folder.
+    QTemporaryDir history;
+    ASSERT_TRUE(history.isValid());
+    const QString savedHistoryRoot = ClientLogs.HistoryFolder;
+    ClientLogs.HistoryFolder = history.path() + QLatin1Char('/');
     Accounts.MessageStoreLogin = QStringLiteral("me");
     ReceivedMessageStore.Reset();
     Install(QStringLiteral("a.hvplug"));
@@ -264,8 +272,12 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fSendMessages = nullptr;
     fMessages = nullptr;
     fChatClient = nullptr;
+    // The unread mark waits for the loop's next turn: written here, not in a later test where
+    // the store has no history folder.
+    ReceivedMessageStore.FlushUnreadList();
     ReceivedMessageStore.Reset();
     Accounts.MessageStoreLogin.clear();
+    ClientLogs.HistoryFolder = savedHistoryRoot;
 }
 
 TEST_F(PluginEvents, PersonalMessageEventMarksWhereThePictureStands)
