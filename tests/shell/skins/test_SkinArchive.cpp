@@ -491,6 +491,9 @@ TEST_P(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
     {
         hvSkinArchive archive;
         bound = archive.Bind(path);
+        // Read whole, it no longer needs its file.
+        if (GetParam())
+            QFile::resize(path, 0);
         bytes = extract(archive, "a");
     }
     ASSERT_EQ(::dup2(saved, 0), 0);

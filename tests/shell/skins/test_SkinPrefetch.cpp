@@ -56,24 +56,25 @@ struct PrefetchEnd {
     if (ProcessorCount() < 2)                                                                        \
     GTEST_SKIP() << "this test runs on one processor only, where the start prefetches nothing"
 
-// Keeps the calling thread (and the threads it starts) on one of the processors it may use.
+// Keeps the calling thread (and the threads it starts) on the first count processors it may use;
+// pinned is false when it may use fewer.
 struct OneProcessor {
     cpu_set_t saved;
     bool pinned = false;
-    OneProcessor()
+    explicit OneProcessor(int count = 1)
     {
         CPU_ZERO(&saved);
-        if (::sched_getaffinity(0, sizeof saved, &saved) != 0)
+        if (::sched_getaffinity(0, sizeof saved, &saved) != 0 || CPU_COUNT(&saved) < count)
             return;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
             if (CPU_ISSET(cpu, &saved)) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
-                return;
+                CPU_SET(cpu, &some);
+                ++taken;
             }
         }
+        pinned = ::sched_setaffinity(0, sizeof some, &some) == 0;
     }
     ~OneProcessor()
     {
@@ -253,6 +254,17 @@ TEST(SkinPrefetch, OnOneProcessorNothingIsPrefetchedAndTheSkinLoadsTheSame)
     ASSERT_EQ(onOne.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_EQ(onOne[i], plain[i]) << "picture " << i;
+
+    // Two processors are enough for the worker.
+    OneProcessor two(2);
+    if (!two.pinned)
+        return;
+    PrefetchEnd end;
+    SkinPrefetch::Start(root);
+    ASSERT_TRUE(SkinPrefetch::WaitForWorker(30000));
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::File);
+    QImage normal;
+    EXPECT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), normal));
 }
 
 }  // namespace
