@@ -482,7 +482,8 @@ TEST_P(SkinArchive, ADeflatedEntryThatEndsEarlyIsRefused)
 // A client started with its standard input closed opens the archive as descriptor 0.
 TEST_P(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
 {
-    const QString path = write(buildZip({{"a", "1"}}));
+    // The entry lies far from the directory that binding reads last, beyond a file stream's buffer.
+    const QString path = write(buildZip({{"a", "1"}, {"pad", QByteArray(64 * 1024, 'p'), 0}}));
     const int saved = ::dup(0);
     ASSERT_GE(saved, 0);
     ::close(0);
