@@ -199,23 +199,30 @@ void hvBtPanel::Paint(int s)
         return;
     const QImage& composed = Composed(s);
     const sBtPanelObject& st = states[s];
-    QImage canvas = composed.isNull() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : composed;
-    {
-        QPainter p(&canvas);
-        const QFont font = SkinFont(st.fontName, st.fontSize, st.bold, st.italic);
-        p.setFont(font);
-        p.setPen(colourOf(st.fontColor));
-        const QFontMetrics fm(font);
-        const int A = canvas.width() - spaceLeft - spaceRight;
-        const QString text = FitCaption(caption, A, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
-        const int tw = fm.horizontalAdvance(text);
-        const int x = A / 2 + spaceLeft - tw / 2;
-        const int y = (canvas.height() - spaceTop - spaceBottom) / 2 + spaceTop - fm.height() / 2;
-        p.drawText(x, y + fm.ascent(), text);
+    const QSize size = composed.isNull() ? QSize(1, 1) : composed.size();
+    // The caption is printed over the composed state whenever the control paints: the state's
+    // picture is shared with the control rather than copied with the caption in it.
+    QImage picture = composed;
+    if (picture.isNull()) {
+        picture = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
     }
-    if (image->size() != canvas.size())
-        image->resize(canvas.size());
-    image->AssignBitmap(canvas);
+    const QFont font = SkinFont(st.fontName, st.fontSize, st.bold, st.italic);
+    const QFontMetrics fm(font);
+    const int A = size.width() - spaceLeft - spaceRight;
+    const QString text = FitCaption(caption, A, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+    const int tw = fm.horizontalAdvance(text);
+    const int x = A / 2 + spaceLeft - tw / 2;
+    const int y = (size.height() - spaceTop - spaceBottom) / 2 + spaceTop - fm.height() / 2 + fm.ascent();
+    const QColor colour = colourOf(st.fontColor);
+    if (image->size() != size)
+        image->resize(size);
+    image->AssignDrawing([picture, font, colour, x, y, text](QPainter& p, int, int) {
+        p.drawImage(0, 0, picture);
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(x, y, text);
+    });
     shownState = s;
 }
 

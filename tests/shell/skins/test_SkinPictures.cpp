@@ -172,8 +172,8 @@ TEST_F(SkinBorders, LoadMeasuresAndPlacesAroundTheRectangle)
     EXPECT_EQ(b.pieces[hvBorders::Corner4].image->geometry(), QRect(8, 49, 2, 2));
     EXPECT_EQ(QRect(b.outerLeft, b.outerTop, b.outerWidth, b.outerHeight), QRect(8, 18, 55, 33));
     // "none" leaves the left side undrawn; the top is painted blue.
-    EXPECT_NE(b.pieces[hvBorders::Left].image->PictureImage().pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_EQ(b.pieces[hvBorders::Top].image->PictureImage().pixelColor(49, 1), QColor(Qt::blue));
+    EXPECT_NE(b.pieces[hvBorders::Left].image->RenderedPicture().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(49, 1), QColor(Qt::blue));
 }
 
 TEST_F(SkinBorders, NegativeSizeCountsAsZeroAndMovesDoNotRepaint)
@@ -188,11 +188,11 @@ TEST_F(SkinBorders, NegativeSizeCountsAsZeroAndMovesDoNotRepaint)
     EXPECT_EQ(b.pieces[hvBorders::Corner2].image->size(), QSize(2, 2));
     b.PlaceAround(0, 0, 40, 20);
     // Scribble on a piece; a pure move must not repaint it.
-    QImage marked = b.pieces[hvBorders::Left].image->PictureImage();
+    QImage marked = b.pieces[hvBorders::Left].image->RenderedPicture();
     marked.setPixelColor(0, 0, Qt::green);
     b.pieces[hvBorders::Left].image->AssignBitmap(marked);
     b.PlaceAround(5, 5, 40, 20);
-    EXPECT_EQ(b.pieces[hvBorders::Left].image->PictureImage().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(b.pieces[hvBorders::Left].image->RenderedPicture().pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(b.pieces[hvBorders::Left].image->pos(), QPoint(3, 5));
 }
 
@@ -210,10 +210,10 @@ TEST_F(SkinBorders, UnfocusedLookAndItsCopies)
     b.PlaceAround(10, 10, 20, 20);
     a.SetFocused(2);  // anything but 1 is the unfocused look
     b.SetFocused(0);
-    EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::gray));
-    EXPECT_EQ(b.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
+    EXPECT_EQ(a.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(5, 0), QColor(Qt::gray));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(5, 0), QColor(Qt::blue));
     a.SetFocused(1);
-    EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
+    EXPECT_EQ(a.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(5, 0), QColor(Qt::blue));
 }
 
 // Activating and deactivating a window repaints its backgrounds only when the look, the size or
@@ -229,9 +229,9 @@ TEST_F(SkinBorders, BackgroundRepaintsOnlyWhenItsLookSizeOrControlChanged)
     createImages(b);
     b.PlaceAround(10, 10, 20, 20);
     b.SetFocused(1);
-    auto pixel = [&b](int x, int y) { return b.background->PictureImage().pixelColor(x, y); };
+    auto pixel = [&b](int x, int y) { return b.background->RenderedPicture().pixelColor(x, y); };
     auto mark = [&b] {
-        QImage marked = b.background->PictureImage();
+        QImage marked = b.background->RenderedPicture();
         marked.setPixelColor(0, 0, Qt::green);
         b.background->AssignBitmap(marked);
     };
@@ -529,7 +529,7 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
         ASSERT_FALSE(fresh->Composed(s).isNull());
         EXPECT_EQ(travelled->Composed(s), fresh->Composed(s)) << "state " << s;
     }
-    EXPECT_EQ(travelled->image->PictureImage(), fresh->image->PictureImage());
+    EXPECT_EQ(travelled->image->RenderedPicture(), fresh->image->RenderedPicture());
     // The inactive look is the skin's own pictures, not the translucent blue.
     const auto inactive = panelAfter([](hvBtPanel& p) {
         p.SetWidth(200);
