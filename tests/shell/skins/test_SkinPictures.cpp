@@ -509,9 +509,9 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
         return panel;
     };
     const auto fresh = panelAfter([](hvBtPanel& p) { p.SetWidth(200); });
-    // Only the shown state is composed until the pointer asks for another.
-    EXPECT_TRUE(fresh->states[1].composed.isNull());
-    EXPECT_TRUE(fresh->states[2].composed.isNull());
+    // The field draws its state when it paints: it keeps no picture of its width.
+    EXPECT_TRUE(fresh->image->PictureImage().isNull());
+    EXPECT_TRUE(fresh->image->HasDrawing());
     const auto travelled = panelAfter([](hvBtPanel& p) {
         p.SetWidth(120);
         p.SetActive(0);
