@@ -261,6 +261,45 @@ TEST_F(SkinBorders, BackgroundRepaintsOnlyWhenItsLookSizeOrControlChanged)
     EXPECT_EQ(pixel(0, 0), QColor(Qt::blue));
 }
 
+// A frame piece draws its picture when it paints, at the size it has then: it holds no picture
+// of that size, and after a resize it shows exactly what a fresh white canvas of the new size with
+// the picture drawn on it would show, in every draw style (a centred picture leaves no copy at
+// its old place when the piece grows).
+TEST_F(SkinBorders, PiecesShowTheirPictureAtEverySizeTheyAreGiven)
+{
+    QImage top(5, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            top.setPixelColor(x, y, QColor(40 * x, 100 * y, 200));
+    const char* const styles[] = {"tiled", "stretched", "centered", "topleft", "topright", "bottomright", "none"};
+    for (const char* style : styles) {
+        writeArea(QStringLiteral("Chat"), QStringLiteral("focused"), Qt::blue);
+        writeImage(root + QStringLiteral("Chat/focused/borders/top.bmp"), top, "BMP");
+        writeFile(root + QStringLiteral("Chat/properties.ini"), QByteArray("[Borders]\r\nDrawStyleTop=") + style + "\r\n");
+        hvBorders b;
+        ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), false)) << style;
+        createImages(b);
+        TImage* piece = b.pieces[hvBorders::Top].image;
+        for (int width : {50, 23, 77, 1, 64}) {
+            b.PlaceAround(10, 20, width, 30);
+            ASSERT_EQ(piece->size(), QSize(width, 2)) << style;
+            EXPECT_TRUE(piece->PictureImage().isNull()) << style << " " << width;
+            QImage expected = solid(width, 2, Qt::white);
+            DrawSkinPicture(expected, b.pieces[hvBorders::Top].focused, QString::fromLatin1(style));
+            EXPECT_EQ(piece->grab().toImage().convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32))
+                << style << " at width " << width;
+        }
+        // The unfocused look (the focused pictures here) is drawn the same way.
+        b.SetFocused(0);
+        QImage expected = solid(64, 2, Qt::white);
+        DrawSkinPicture(expected, b.pieces[hvBorders::Top].unfocused, QString::fromLatin1(style));
+        EXPECT_EQ(piece->grab().toImage().convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32)) << style;
+        for (auto& p : b.pieces)
+            delete p.image;
+        delete b.background;
+    }
+}
+
 TEST_F(SkinBorders, MissingPiecesAndFolders)
 {
     writeArea(QStringLiteral("UserList"), QStringLiteral("focused"), Qt::blue, false);
@@ -540,6 +579,49 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
     const QColor middle = fresh->Composed(0).pixelColor(100, fresh->Composed(0).height() / 2);
     EXPECT_GT(middle.red(), 100);
     EXPECT_EQ(middle.blue(), 255);
+}
+
+// The text field shows its state's frame with the caption over it, drawn when it paints: after a
+// new width the frame is the one of that width, and the field keeps no picture of its own.
+TEST(SkinTextPanel, TheFieldShowsItsFrameAndCaptionAtEachWidth)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    QWidget host;
+    hvBtPanel panel;
+    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+    ASSERT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+    panel.image = new SkinImage(&host);
+    panel.SetCaption(QStringLiteral("WWWWWWWW"));
+    for (int width : {200, 120, 260}) {
+        panel.SetWidth(width);
+        const QImage frame = panel.Composed(0).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(frame.size(), QSize(width, panel.states[0].height));
+        EXPECT_TRUE(panel.image->PictureImage().isNull());
+        const QImage shown = panel.image->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), frame.size()) << width;
+        // The frame everywhere but where the caption is printed, in the middle of the field.
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != frame.pixel(x, y)) {
+                    ++differing;
+                    EXPECT_GT(x, panel.spaceLeft) << width;
+                    EXPECT_LT(x, width - panel.spaceRight) << width;
+                }
+        EXPECT_GT(differing, 20) << "the caption is printed at width " << width;
+        for (int y = 0; y < shown.height(); ++y) {
+            EXPECT_EQ(shown.pixel(0, y), frame.pixel(0, y));
+            EXPECT_EQ(shown.pixel(width - 1, y), frame.pixel(width - 1, y));
+        }
+    }
+    // The pointer's state is drawn from its own pieces when it is shown.
+    panel.Paint(1);
+    EXPECT_EQ(panel.image->grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(0, 0),
+              panel.Composed(1).convertToFormat(QImage::Format_ARGB32).pixel(0, 0));
+    delete panel.image;
+    panel.image = nullptr;
 }
 
 // The content decides how skin picture bytes are read, whatever format their file name gives: the
