@@ -581,6 +581,48 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
     EXPECT_EQ(middle.blue(), 255);
 }
 
+// A frame with a piece that comes out empty (a side the skin lacks leaves no room for it, a missing
+// corner has no size) is plain white, as a frame that cannot be put together; the corners are drawn
+// as they are, whatever draw style they might carry.
+TEST(SkinTextPanel, AnEmptyPieceLeavesTheFrameWhiteAndCornersIgnoreStyles)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    const int width = 90;
+    auto frameWith = [&](const std::function<void(hvBtPanel::sBtPanelObject&)>& change) {
+        hvBtPanel panel;
+        panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+        EXPECT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+        change(panel.states[0]);
+        QWidget host;
+        panel.image = new SkinImage(&host);
+        panel.SetWidth(width);
+        const QImage frame = panel.Composed(0);
+        delete panel.image;
+        panel.image = nullptr;
+        return frame.convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage whole = frameWith([](hvBtPanel::sBtPanelObject&) {});
+    const QImage white = solid(whole.width(), whole.height(), Qt::white).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_NE(whole, white);
+    const struct {
+        const char* what;
+        int piece;
+    } empties[] = {{"left side (no width)", 0}, {"top side (no height)", 1}, {"right side", 2}, {"bottom side", 3}, {"corner", 4}};
+    for (const auto& e : empties) {
+        const QImage frame = frameWith([&e](hvBtPanel::sBtPanelObject& st) {
+            st.pieces[e.piece].sourceActive = QImage();
+        });
+        EXPECT_EQ(frame, white) << e.what;
+    }
+    // A corner ignores a draw style: "none" would leave it undrawn.
+    for (int corner = 4; corner < 8; ++corner) {
+        const QImage frame = frameWith([corner](hvBtPanel::sBtPanelObject& st) { st.pieces[corner].drawStyle = QStringLiteral("none"); });
+        EXPECT_EQ(frame, whole) << "corner " << corner;
+    }
+}
+
 // The text field shows its state's frame with the caption over it, drawn when it paints: after a
 // new width the frame is the one of that width, and the field keeps no picture of its own.
 TEST(SkinTextPanel, TheFieldShowsItsFrameAndCaptionAtEachWidth)
