@@ -8,6 +8,7 @@
 #include "client/chat/TfChangeTopic.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/parts/CompanionPrograms.h"
+#include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "richview/RichView.h"
@@ -40,6 +41,23 @@ QAction* ChatPart::ChatMenuItem(ChatMenu menu, const QString& name)
 }
 
 QMenu* ChatPart::ChatMenuOf(ChatMenu which)
+{
+    QMenu*& menu = which == ChatMenu::View       ? pmChatMemo
+                   : which == ChatMenu::Selected ? pmChatMemoSelected
+                   : which == ChatMenu::Tab      ? pmCloseChan
+                                                 : pmTopic;
+    if (menu)
+        return menu;
+    buildChatMenu(which);
+    // The menus are made when first asked for, not with the window: a language loaded before
+    // gives the new items the texts the window's others have.
+    hvPartLinks& c = links();
+    if (menu && c.languagePart().LanguageLoaded)
+        ApplyLanguageBindings(&c.formWindow(), "TfChatClient", menu);
+    return menu;
+}
+
+void ChatPart::buildChatMenu(ChatMenu which)
 {
     hvPartLinks& c = links();
     auto lang = [&c](const char* section, int n) { return c.languagePart().GetLangString(QString::fromLatin1(section), n); };
@@ -76,7 +94,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
             });
             QObject::connect(pmChatMemo, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::View); });
         }
-        return pmChatMemo;
+        return;
     case ChatMenu::Selected:
         if (!pmChatMemoSelected) {
             pmChatMemoSelected = new QMenu(&c.formWindow());
@@ -88,7 +106,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
                     v->CopyDef();
             });
         }
-        return pmChatMemoSelected;
+        return;
     case ChatMenu::Tab:
         if (!pmCloseChan) {
             pmCloseChan = new QMenu(&c.formWindow());
@@ -114,7 +132,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
             });
             QObject::connect(pmCloseChan, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::Tab); });
         }
-        return pmCloseChan;
+        return;
     case ChatMenu::Topic:
         if (!pmTopic) {
             pmTopic = new QMenu(&c.formWindow());
@@ -131,9 +149,8 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
             });
             QObject::connect(pmTopic, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::Topic); });
         }
-        return pmTopic;
+        return;
     }
-    return nullptr;
 }
 
 void ChatPart::ChatMenuPopup(ChatMenu which)

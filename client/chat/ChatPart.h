@@ -356,6 +356,7 @@ public:
     ~ChatPart();
 
 private:
+    void buildChatMenu(ChatMenu menu);
     QTimer* chanVisBtnMove = nullptr;
     QMenu* pmChatMemo = nullptr;
     QMenu* pmChatMemoSelected = nullptr;

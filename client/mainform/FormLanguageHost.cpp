@@ -39,12 +39,10 @@ void FormLanguageHost::LanguageFileMissing()
 void FormLanguageHost::HandOutLanguage(const QString& languageName)
 {
     hvPartLinks& c = links();
-    // The main form's menus belong to it from the start, so every load finds them to re-label.
+    // The main and tray menus belong to the form from the start, so every load finds them to
+    // re-label. The chat view's menus are made when first asked for and take the language then.
     c.shellMenuPart().BuildMainMenu();
     c.shellTrayPart().BuildTrayMenu();
-    for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::View, ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab,
-                                    ChatPart::ChatMenu::Topic})
-        c.chatPart().ChatMenuOf(menu);
     ApplyLanguageToForms(languageName);
     ApplyLanguageToMainPanel();
     c.chatLines().ApplyLanguageToChatTabs();

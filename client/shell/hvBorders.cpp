@@ -4,6 +4,8 @@
 #include "client/shell/SkinFiles.h"
 #include "platform/IniFile.h"
 
+#include <QPainter>
+
 const char* const hvBorders::PieceFiles[8] = {"left.bmp",    "top.bmp",     "right.bmp",   "bottom.bmp",
                                               "corner1.bmp", "corner2.bmp", "corner3.bmp", "corner4.bmp"};
 
@@ -18,22 +20,29 @@ void setBoundsIfDiffer(TImage* image, int l, int t, int w, int h)
         image->setGeometry(r);
 }
 
-// The picture of an image control keeps the control's size.
+// A frame piece is white wherever its picture leaves it uncovered, as a fresh canvas is.
+TImage::Drawing pieceDrawing(const QImage& picture, const QString& style)
+{
+    return [picture, style](QPainter& p, int width, int height) {
+        p.fillRect(0, 0, width, height, Qt::white);
+        DrawSkinPicture(p, picture, width, height, style);
+    };
+}
+
+// A piece not painted yet shows white at its size. The pieces draw at paint time at whatever size
+// they have (see TImage::AssignDrawing): none holds a picture of its size.
 void sizePicture(TImage* image)
 {
+    if (image->HasDrawing())
+        return;
     if (image->PictureWidth() == image->width() && image->PictureHeight() == image->height())
         return;
-    QImage canvas = image->PictureImage();
-    ResizeCanvas(canvas, image->width(), image->height());
-    image->AssignBitmap(canvas);
+    image->AssignDrawing(pieceDrawing(QImage(), QString()));
 }
 
 void paintInto(TImage* image, const QImage& picture, const QString& style)
 {
-    QImage canvas = image->PictureImage();
-    ResizeCanvas(canvas, image->width(), image->height());
-    DrawSkinPicture(canvas, picture, style);
-    image->AssignBitmap(canvas);
+    image->AssignDrawing(pieceDrawing(picture, style));
 }
 
 }  // namespace

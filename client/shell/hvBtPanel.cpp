@@ -36,8 +36,6 @@ hvBtPanel::hvBtPanel() = default;
 void hvBtPanel::FreeBitmaps()
 {
     for (sBtPanelObject& s : states) {
-        s.composed = QImage();
-        s.madeWidth = s.madeLook = -1;
         for (sPanelBorderObject& p : s.pieces)
             p = sPanelBorderObject();
     }
@@ -100,63 +98,82 @@ void hvBtPanel::SetWidth(int w)
     composedLook = look;
     sized = true;
     width = w;
-    // Only the state shown is composed now; the pointer's states follow when the pointer comes.
     Paint(shownState);
 }
 
-const QImage& hvBtPanel::Composed(int s)
+namespace {
+
+// One state's frame in one look, at a width: the nine pieces a paint draws. The pictures are the
+// skin's own, shared rather than copied.
+struct StateFrame {
+    QImage pieces[9];
+    QString styles[9];
+    int width = 1;
+    int height = 1;
+};
+
+StateFrame frameOf(const hvBtPanel::sBtPanelObject& st, bool active, int width)
 {
-    sBtPanelObject& st = states[s];
-    if (sized && (st.madeWidth != composedWidth || st.madeLook != composedLook))
-        composeState(s);
-    return st.composed;
+    StateFrame f;
+    for (int i = 0; i < 9; ++i) {
+        f.pieces[i] = active ? st.pieces[i].sourceActive : st.pieces[i].sourceInactive;
+        if (i < 4 || i == 8)
+            f.styles[i] = st.pieces[i].drawStyle;
+    }
+    f.width = qMax(1, width);
+    f.height = qMax(1, st.height);
+    return f;
 }
 
-void hvBtPanel::composeState(int s)
+// The frame on a white ground: the sides and the middle stretched or tiled between the corners,
+// each piece white where its picture leaves it uncovered. A piece that comes out empty (a missing
+// corner, a side with no room) leaves the whole frame white.
+void drawFrame(QPainter& p, const StateFrame& f, int w)
 {
-    sBtPanelObject& st = states[s];
-    const int w = composedWidth;
-    const bool active = composedLook == 0;
-    // The pieces stretched or tiled to this width are needed only to compose the picture: made
-    // afresh on a white ground here and let go once composed.
-    QImage work[9];
-    auto src = [&](int i) -> const QImage& { return active ? st.pieces[i].sourceActive : st.pieces[i].sourceInactive; };
-    {
-        const int lw = src(0).width();
-        const int rw = src(2).width();
-        const int th = src(1).height();
-        const int bh = src(3).height();
-        const int iw = qMax(1, w - lw - rw);
-        const int ih = qMax(1, st.height - th - bh);
-        const QSize sizes[9] = {{lw, ih}, {iw, th}, {rw, ih}, {iw, bh}, src(4).size(), src(5).size(), src(6).size(), src(7).size(), {iw, ih}};
-        for (int i = 0; i < 9; ++i) {
-            ResizeCanvas(work[i], sizes[i].width(), sizes[i].height());
-            if (!src(i).isNull())
-                DrawSkinPicture(work[i], src(i), i < 4 || i == 8 ? st.pieces[i].drawStyle : QString());
-        }
-    }
-    st.composed = QImage(qMax(1, w), qMax(1, st.height), QImage::Format_ARGB32_Premultiplied);
-    st.composed.fill(Qt::white);
-    st.madeWidth = w;
-    st.madeLook = composedLook;
-    for (const QImage& piece : work)
-        if (piece.isNull())
+    p.fillRect(0, 0, f.width, f.height, Qt::white);
+    const QImage* src = f.pieces;
+    const int lw = src[0].width();
+    const int rw = src[2].width();
+    const int th = src[1].height();
+    const int bh = src[3].height();
+    const int iw = qMax(1, w - lw - rw);
+    const int ih = qMax(1, f.height - th - bh);
+    const int H = f.height;
+    const QRect places[9] = {QRect(0, th, lw, ih),
+                             QRect(lw, 0, iw, th),
+                             QRect(lw + iw, th, rw, ih),
+                             QRect(lw, th + ih, iw, bh),
+                             QRect(QPoint(0, 0), src[4].size()),
+                             QRect(QPoint(w - src[5].width(), 0), src[5].size()),
+                             QRect(QPoint(w - src[6].width(), H - src[6].height()), src[6].size()),
+                             QRect(QPoint(0, H - src[7].height()), src[7].size()),
+                             QRect(lw, th, iw, ih)};
+    for (const QRect& r : places)
+        if (r.width() <= 0 || r.height() <= 0)
             return;
-    const int lw = work[0].width();
-    const int th = work[1].height();
-    const int iw = work[8].width();
-    const int ih = work[8].height();
-    const int H = st.height;
-    QPainter p(&st.composed);
-    p.drawImage(lw, th, work[8]);
-    p.drawImage(0, th, work[0]);
-    p.drawImage(lw, 0, work[1]);
-    p.drawImage(lw + iw, th, work[2]);
-    p.drawImage(lw, th + ih, work[3]);
-    p.drawImage(0, 0, work[4]);
-    p.drawImage(w - work[5].width(), 0, work[5]);
-    p.drawImage(w - work[6].width(), H - work[6].height(), work[6]);
-    p.drawImage(0, H - work[7].height(), work[7]);
+    for (int i : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
+        const QRect& r = places[i];
+        p.save();
+        p.translate(r.topLeft());
+        p.setClipRect(0, 0, r.width(), r.height(), Qt::IntersectClip);
+        p.fillRect(0, 0, r.width(), r.height(), Qt::white);
+        if (!src[i].isNull())
+            DrawSkinPicture(p, src[i], r.width(), r.height(), f.styles[i]);
+        p.restore();
+    }
+}
+
+}  // namespace
+
+QImage hvBtPanel::Composed(int s) const
+{
+    if (!sized || s < 0 || s > 2)
+        return QImage();
+    const StateFrame f = frameOf(states[s], composedLook == 0, composedWidth);
+    QImage picture(f.width, f.height, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    drawFrame(p, f, composedWidth);
+    return picture;
 }
 
 void hvBtPanel::SetActive(int active)
@@ -197,25 +214,33 @@ void hvBtPanel::Paint(int s)
         s = 0;
     if (!image || s < 0 || s > 2)
         return;
-    const QImage& composed = Composed(s);
     const sBtPanelObject& st = states[s];
-    QImage canvas = composed.isNull() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : composed;
-    {
-        QPainter p(&canvas);
-        const QFont font = SkinFont(st.fontName, st.fontSize, st.bold, st.italic);
+    // Before a width is set the state has no frame: a white dot with the caption's start.
+    const StateFrame frame = sized ? frameOf(st, composedLook == 0, composedWidth) : StateFrame();
+    const QSize size(frame.width, frame.height);
+    const QFont font = SkinFont(st.fontName, st.fontSize, st.bold, st.italic);
+    const QFontMetrics fm(font);
+    const int A = size.width() - spaceLeft - spaceRight;
+    const QString text = FitCaption(caption, A, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+    const int tw = fm.horizontalAdvance(text);
+    const int x = A / 2 + spaceLeft - tw / 2;
+    const int y = (size.height() - spaceTop - spaceBottom) / 2 + spaceTop - fm.height() / 2 + fm.ascent();
+    const QColor colour = colourOf(st.fontColor);
+    if (image->size() != size)
+        image->resize(size);
+    // The frame and the caption are drawn whenever the control paints: the panel holds no picture
+    // of its width, in any state.
+    const bool framed = sized;
+    const int w = composedWidth;
+    image->AssignDrawing([frame, framed, w, font, colour, x, y, text](QPainter& p, int, int) {
+        if (framed)
+            drawFrame(p, frame, w);
+        else
+            p.fillRect(0, 0, 1, 1, Qt::white);
         p.setFont(font);
-        p.setPen(colourOf(st.fontColor));
-        const QFontMetrics fm(font);
-        const int A = canvas.width() - spaceLeft - spaceRight;
-        const QString text = FitCaption(caption, A, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
-        const int tw = fm.horizontalAdvance(text);
-        const int x = A / 2 + spaceLeft - tw / 2;
-        const int y = (canvas.height() - spaceTop - spaceBottom) / 2 + spaceTop - fm.height() / 2;
-        p.drawText(x, y + fm.ascent(), text);
-    }
-    if (image->size() != canvas.size())
-        image->resize(canvas.size());
-    image->AssignBitmap(canvas);
+        p.setPen(colour);
+        p.drawText(x, y, text);
+    });
     shownState = s;
 }
 

@@ -7,10 +7,10 @@
 
 class SkinImage;
 
-// A clickable text field of the main window drawn from skin pictures: a nine-piece frame
-// composed at the panel's width for three states (normal, over, pressed) and two looks (active
-// and inactive window), with the caption printed on top. A state is composed when it is first
-// shown at a width and look: the pointer's states cost nothing until the pointer comes.
+// A clickable text field of the main window drawn from skin pictures: a nine-piece frame at the
+// panel's width for three states (normal, over, pressed) and two looks (active and inactive
+// window), with the caption printed on top. The shown state is drawn whenever the field paints,
+// from the skin's pieces: no state keeps a picture of the panel's width.
 class hvBtPanel {
 public:
     struct sPanelBorderObject {
@@ -20,10 +20,6 @@ public:
     };
     struct sBtPanelObject {
         sPanelBorderObject pieces[9];
-        // Composed when first shown at a width and look (madeWidth, madeLook); -1 before.
-        QImage composed;
-        int madeWidth = -1;
-        int madeLook = -1;
         int height = 10;
         quint32 fontColor = 0;
         QString fontName;
@@ -42,8 +38,9 @@ public:
     void SetCaption(const QString& text);
     void SetHint(const QString& text);
     void Paint(int state);
-    // The state's picture at the panel's width and look, composed now if it is not yet.
-    const QImage& Composed(int state);
+    // The state's frame at the panel's width and look, as the field draws it under the caption;
+    // empty before a width is set.
+    QImage Composed(int state) const;
     bool HitTest(int x, int y) const;
     void DestroyImage();
     void FreeBitmaps();
@@ -79,7 +76,4 @@ public:
     std::function<void(Qt::MouseButton, int x, int y)> ParentMouseDown;
     std::function<void(int x, int y)> ParentMouseMove;
     std::function<void(int tag, Qt::MouseButton)> OnClick;
-
-private:
-    void composeState(int state);
 };

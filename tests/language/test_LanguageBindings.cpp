@@ -326,6 +326,9 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
     form->chatLines().ShowSmiliesPanel(false);
     // The conference panel is made the first time a conference needs it.
     form->mediaLines().CreateConferenceControls();
+    // The chat view's selection, tab and topic menus are made the first time they are asked for.
+    for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab, ChatPart::ChatMenu::Topic})
+        form->chatPart().ChatMenuOf(menu);
     SwitchTo(QStringLiteral("English"));
     const QList<sLanguageBinding>& rows = LanguageBindings();
     QList<QStringList> english;
@@ -482,6 +485,42 @@ TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
     }
     // The help submenu's own caption.
     EXPECT_EQ(form->shellMenuPart().N1->title().toStdString(), "Zz MainWindow 7");
+}
+
+// The chat view's selection, tab and topic menus are not made with the window; made after a
+// language switch they show that language's texts, and a later switch re-labels them.
+TEST_F(LanguageBindingsTest, ChatMenusMadeOnFirstUseShowTheLanguageLoadedBefore)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    WriteMarkedLanguage(QStringLiteral("Yy"));
+    form->languagePart().ListLanguages();
+    SwitchTo(QStringLiteral("Zz"));
+    for (const char* name : {"pmChatMemoSelected", "pmCloseChan", "pmTopic"})
+        EXPECT_EQ(form->findChild<QMenu*>(QLatin1String(name)), nullptr) << name << " was made before it was asked for";
+    SwitchTo(QStringLiteral("Yy"));
+    const struct {
+        ChatPart::ChatMenu menu;
+        const char* item;
+        const char* text;  // after the language's name
+    } cases[] = {
+        {ChatPart::ChatMenu::Selected, "N29", "Buttons 28"},
+        {ChatPart::ChatMenu::Tab, "N15", "MainWindow 10"},
+        {ChatPart::ChatMenu::Tab, "N24", "MainWindow 9"},
+        {ChatPart::ChatMenu::Topic, "miTopicChange", "Buttons 13"},
+        {ChatPart::ChatMenu::Topic, "miTopicClear", "Buttons 1"},
+        {ChatPart::ChatMenu::Topic, "miTopicCopy", "Buttons 28"},
+    };
+    for (const auto& c : cases) {
+        QAction* item = form->chatPart().ChatMenuItem(c.menu, QLatin1String(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(item->text().toStdString(), std::string("Yy ") + c.text) << c.item;
+    }
+    // Made once: asking again gives the same menu.
+    EXPECT_EQ(form->chatPart().ChatMenuOf(ChatPart::ChatMenu::Topic), form->findChild<QMenu*>(QStringLiteral("pmTopic")));
+    SwitchTo(QStringLiteral("Zz"));
+    for (const auto& c : cases)
+        EXPECT_EQ(form->chatPart().ChatMenuItem(c.menu, QLatin1String(c.item))->text().toStdString(), std::string("Zz ") + c.text)
+            << c.item;
 }
 
 TEST_F(LanguageBindingsTest, SectionTheFileLacksEmptiesItsTargetsAndTheRestIsSet)

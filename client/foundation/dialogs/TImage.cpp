@@ -68,6 +68,15 @@ QSize TImage::minimumSizeHint() const { return paintsStill() ? sizeHint() : QLab
 
 void TImage::paintEvent(QPaintEvent* e)
 {
+    if (drawing_) {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect area = contentsRect();
+        p.setClipRect(area);
+        p.translate(area.topLeft());
+        drawing_(p, area.width(), area.height());
+        return;
+    }
     if (!paintsStill()) {
         QLabel::paintEvent(e);
         return;
@@ -80,9 +89,36 @@ void TImage::paintEvent(QPaintEvent* e)
     p.drawImage(area.topLeft(), image_);
 }
 
+void TImage::AssignDrawing(Drawing drawing)
+{
+    dropMovie();
+    kind_ = GraphicKind::None;
+    image_ = QImage();
+    jpegBytes_.clear();
+    if (!pixmap().isNull())
+        setPixmap(QPixmap());
+    drawing_ = std::move(drawing);
+    update();
+}
+
+QImage TImage::RenderedPicture() const
+{
+    if (!drawing_)
+        return image_;
+    const QRect area = contentsRect();
+    if (area.isEmpty())
+        return QImage();
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    drawing_(p, area.width(), area.height());
+    return picture;
+}
+
 void TImage::ClearPicture()
 {
     dropMovie();
+    drawing_ = nullptr;
     kind_ = GraphicKind::None;
     image_ = QImage();
     jpegBytes_.clear();
@@ -92,6 +128,7 @@ void TImage::ClearPicture()
 void TImage::AssignBitmap(const QImage& bitmap)
 {
     dropMovie();
+    drawing_ = nullptr;
     kind_ = bitmap.isNull() ? GraphicKind::None : GraphicKind::Bitmap;
     image_ = bitmap;
     jpegBytes_.clear();
@@ -101,6 +138,7 @@ void TImage::AssignBitmap(const QImage& bitmap)
 void TImage::AssignJpeg(const QImage& decoded, const QByteArray& jpegBytes)
 {
     dropMovie();
+    drawing_ = nullptr;
     kind_ = GraphicKind::Jpeg;
     image_ = decoded;
     jpegBytes_ = jpegBytes;
@@ -110,6 +148,7 @@ void TImage::AssignJpeg(const QImage& decoded, const QByteArray& jpegBytes)
 void TImage::AssignPng(const QImage& png)
 {
     dropMovie();
+    drawing_ = nullptr;
     kind_ = GraphicKind::Png;
     image_ = png;
     jpegBytes_.clear();
@@ -122,6 +161,7 @@ bool TImage::AssignGif(const QByteArray& gifBytes)
     if (!DecodePicture(gifBytes, "gif", first, false))
         return false;
     dropMovie();
+    drawing_ = nullptr;
     kind_ = GraphicKind::Gif;
     image_ = first;
     jpegBytes_.clear();

@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QLabel>
 
+#include <functional>
+
 class QBuffer;
 class QMovie;
+class QPainter;
 
 // The image control: shows one picture at its top-left corner. The picture remembers which kind
 // of graphic it is (bitmap, JPEG, PNG or animated GIF), because resizing treats them differently.
@@ -22,6 +25,17 @@ public:
     void AssignPng(const QImage& png);
     // An animated GIF; false when the bytes are no complete GIF within the size limit.
     bool AssignGif(const QByteArray& gifBytes);
+    // A picture drawn whenever the control paints, at the size the control has then, instead of
+    // a still picture of that size held in memory: a skin frame piece as wide as the window
+    // would otherwise cost a copy of that size. The drawing paints at (0, 0) within width x
+    // height; what it leaves unpainted shows what lies below. The control has no still picture
+    // (PictureImage() is empty) until another picture is assigned.
+    using Drawing = std::function<void(QPainter&, int width, int height)>;
+    void AssignDrawing(Drawing drawing);
+    bool HasDrawing() const { return bool(drawing_); }
+    // What the control shows at its present size: the drawing made on a transparent picture, or
+    // the still picture.
+    QImage RenderedPicture() const;
 
     GraphicKind PictureKind() const { return kind_; }
     // The VCL-style class name of the graphic in lower case: "tbitmap", "tjpegimage",
@@ -59,6 +73,7 @@ private:
     QByteArray gifBytes_;
     QBuffer* gifBuffer_ = nullptr;
     QMovie* movie_ = nullptr;
+    Drawing drawing_;
     bool transparent_ = false;
     bool paintsItself_ = false;
 };

@@ -190,9 +190,9 @@ TEST_F(MainLayout, ActiveLookSwitchesTheFrames)
 {
     applyAt(1.0, 900, 600);
     form->shellSkinPart().SetSkinActiveLook(1);
-    const QColor active = MainGraphics.borders[hvGraphics::bTop].background->PictureImage().pixelColor(100, 10);
+    const QColor active = MainGraphics.borders[hvGraphics::bTop].background->RenderedPicture().pixelColor(100, 10);
     form->shellSkinPart().SetSkinActiveLook(0);
-    const QColor inactive = MainGraphics.borders[hvGraphics::bTop].background->PictureImage().pixelColor(100, 10);
+    const QColor inactive = MainGraphics.borders[hvGraphics::bTop].background->RenderedPicture().pixelColor(100, 10);
     EXPECT_NE(active, inactive);
 }
 

@@ -172,8 +172,8 @@ TEST_F(SkinBorders, LoadMeasuresAndPlacesAroundTheRectangle)
     EXPECT_EQ(b.pieces[hvBorders::Corner4].image->geometry(), QRect(8, 49, 2, 2));
     EXPECT_EQ(QRect(b.outerLeft, b.outerTop, b.outerWidth, b.outerHeight), QRect(8, 18, 55, 33));
     // "none" leaves the left side undrawn; the top is painted blue.
-    EXPECT_NE(b.pieces[hvBorders::Left].image->PictureImage().pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_EQ(b.pieces[hvBorders::Top].image->PictureImage().pixelColor(49, 1), QColor(Qt::blue));
+    EXPECT_NE(b.pieces[hvBorders::Left].image->RenderedPicture().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(49, 1), QColor(Qt::blue));
 }
 
 TEST_F(SkinBorders, NegativeSizeCountsAsZeroAndMovesDoNotRepaint)
@@ -188,11 +188,11 @@ TEST_F(SkinBorders, NegativeSizeCountsAsZeroAndMovesDoNotRepaint)
     EXPECT_EQ(b.pieces[hvBorders::Corner2].image->size(), QSize(2, 2));
     b.PlaceAround(0, 0, 40, 20);
     // Scribble on a piece; a pure move must not repaint it.
-    QImage marked = b.pieces[hvBorders::Left].image->PictureImage();
+    QImage marked = b.pieces[hvBorders::Left].image->RenderedPicture();
     marked.setPixelColor(0, 0, Qt::green);
     b.pieces[hvBorders::Left].image->AssignBitmap(marked);
     b.PlaceAround(5, 5, 40, 20);
-    EXPECT_EQ(b.pieces[hvBorders::Left].image->PictureImage().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(b.pieces[hvBorders::Left].image->RenderedPicture().pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(b.pieces[hvBorders::Left].image->pos(), QPoint(3, 5));
 }
 
@@ -210,10 +210,10 @@ TEST_F(SkinBorders, UnfocusedLookAndItsCopies)
     b.PlaceAround(10, 10, 20, 20);
     a.SetFocused(2);  // anything but 1 is the unfocused look
     b.SetFocused(0);
-    EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::gray));
-    EXPECT_EQ(b.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
+    EXPECT_EQ(a.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(5, 0), QColor(Qt::gray));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(5, 0), QColor(Qt::blue));
     a.SetFocused(1);
-    EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
+    EXPECT_EQ(a.pieces[hvBorders::Top].image->RenderedPicture().pixelColor(5, 0), QColor(Qt::blue));
 }
 
 // Activating and deactivating a window repaints its backgrounds only when the look, the size or
@@ -229,9 +229,9 @@ TEST_F(SkinBorders, BackgroundRepaintsOnlyWhenItsLookSizeOrControlChanged)
     createImages(b);
     b.PlaceAround(10, 10, 20, 20);
     b.SetFocused(1);
-    auto pixel = [&b](int x, int y) { return b.background->PictureImage().pixelColor(x, y); };
+    auto pixel = [&b](int x, int y) { return b.background->RenderedPicture().pixelColor(x, y); };
     auto mark = [&b] {
-        QImage marked = b.background->PictureImage();
+        QImage marked = b.background->RenderedPicture();
         marked.setPixelColor(0, 0, Qt::green);
         b.background->AssignBitmap(marked);
     };
@@ -259,6 +259,45 @@ TEST_F(SkinBorders, BackgroundRepaintsOnlyWhenItsLookSizeOrControlChanged)
     ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), true));
     b.SetFocused(1);
     EXPECT_EQ(pixel(0, 0), QColor(Qt::blue));
+}
+
+// A frame piece draws its picture when it paints, at the size it has then: it holds no picture
+// of that size, and after a resize it shows exactly what a fresh white canvas of the new size with
+// the picture drawn on it would show, in every draw style (a centred picture leaves no copy at
+// its old place when the piece grows).
+TEST_F(SkinBorders, PiecesShowTheirPictureAtEverySizeTheyAreGiven)
+{
+    QImage top(5, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            top.setPixelColor(x, y, QColor(40 * x, 100 * y, 200));
+    const char* const styles[] = {"tiled", "stretched", "centered", "topleft", "topright", "bottomright", "none"};
+    for (const char* style : styles) {
+        writeArea(QStringLiteral("Chat"), QStringLiteral("focused"), Qt::blue);
+        writeImage(root + QStringLiteral("Chat/focused/borders/top.bmp"), top, "BMP");
+        writeFile(root + QStringLiteral("Chat/properties.ini"), QByteArray("[Borders]\r\nDrawStyleTop=") + style + "\r\n");
+        hvBorders b;
+        ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), false)) << style;
+        createImages(b);
+        TImage* piece = b.pieces[hvBorders::Top].image;
+        for (int width : {50, 23, 77, 1, 64}) {
+            b.PlaceAround(10, 20, width, 30);
+            ASSERT_EQ(piece->size(), QSize(width, 2)) << style;
+            EXPECT_TRUE(piece->PictureImage().isNull()) << style << " " << width;
+            QImage expected = solid(width, 2, Qt::white);
+            DrawSkinPicture(expected, b.pieces[hvBorders::Top].focused, QString::fromLatin1(style));
+            EXPECT_EQ(piece->grab().toImage().convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32))
+                << style << " at width " << width;
+        }
+        // The unfocused look (the focused pictures here) is drawn the same way.
+        b.SetFocused(0);
+        QImage expected = solid(64, 2, Qt::white);
+        DrawSkinPicture(expected, b.pieces[hvBorders::Top].unfocused, QString::fromLatin1(style));
+        EXPECT_EQ(piece->grab().toImage().convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32)) << style;
+        for (auto& p : b.pieces)
+            delete p.image;
+        delete b.background;
+    }
 }
 
 TEST_F(SkinBorders, MissingPiecesAndFolders)
@@ -509,9 +548,9 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
         return panel;
     };
     const auto fresh = panelAfter([](hvBtPanel& p) { p.SetWidth(200); });
-    // Only the shown state is composed until the pointer asks for another.
-    EXPECT_TRUE(fresh->states[1].composed.isNull());
-    EXPECT_TRUE(fresh->states[2].composed.isNull());
+    // The field draws its state when it paints: it keeps no picture of its width.
+    EXPECT_TRUE(fresh->image->PictureImage().isNull());
+    EXPECT_TRUE(fresh->image->HasDrawing());
     const auto travelled = panelAfter([](hvBtPanel& p) {
         p.SetWidth(120);
         p.SetActive(0);
@@ -529,7 +568,7 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
         ASSERT_FALSE(fresh->Composed(s).isNull());
         EXPECT_EQ(travelled->Composed(s), fresh->Composed(s)) << "state " << s;
     }
-    EXPECT_EQ(travelled->image->PictureImage(), fresh->image->PictureImage());
+    EXPECT_EQ(travelled->image->RenderedPicture(), fresh->image->RenderedPicture());
     // The inactive look is the skin's own pictures, not the translucent blue.
     const auto inactive = panelAfter([](hvBtPanel& p) {
         p.SetWidth(200);
@@ -540,6 +579,91 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
     const QColor middle = fresh->Composed(0).pixelColor(100, fresh->Composed(0).height() / 2);
     EXPECT_GT(middle.red(), 100);
     EXPECT_EQ(middle.blue(), 255);
+}
+
+// A frame with a piece that comes out empty (a side the skin lacks leaves no room for it, a missing
+// corner has no size) is plain white, as a frame that cannot be put together; the corners are drawn
+// as they are, whatever draw style they might carry.
+TEST(SkinTextPanel, AnEmptyPieceLeavesTheFrameWhiteAndCornersIgnoreStyles)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    const int width = 90;
+    auto frameWith = [&](const std::function<void(hvBtPanel::sBtPanelObject&)>& change) {
+        hvBtPanel panel;
+        panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+        EXPECT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+        change(panel.states[0]);
+        QWidget host;
+        panel.image = new SkinImage(&host);
+        panel.SetWidth(width);
+        const QImage frame = panel.Composed(0);
+        delete panel.image;
+        panel.image = nullptr;
+        return frame.convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage whole = frameWith([](hvBtPanel::sBtPanelObject&) {});
+    const QImage white = solid(whole.width(), whole.height(), Qt::white).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_NE(whole, white);
+    const struct {
+        const char* what;
+        int piece;
+    } empties[] = {{"left side (no width)", 0}, {"top side (no height)", 1}, {"right side", 2}, {"bottom side", 3}, {"corner", 4}};
+    for (const auto& e : empties) {
+        const QImage frame = frameWith([&e](hvBtPanel::sBtPanelObject& st) {
+            st.pieces[e.piece].sourceActive = QImage();
+        });
+        EXPECT_EQ(frame, white) << e.what;
+    }
+    // A corner ignores a draw style: "none" would leave it undrawn.
+    for (int corner = 4; corner < 8; ++corner) {
+        const QImage frame = frameWith([corner](hvBtPanel::sBtPanelObject& st) { st.pieces[corner].drawStyle = QStringLiteral("none"); });
+        EXPECT_EQ(frame, whole) << "corner " << corner;
+    }
+}
+
+// The text field shows its state's frame with the caption over it, drawn when it paints: after a
+// new width the frame is the one of that width, and the field keeps no picture of its own.
+TEST(SkinTextPanel, TheFieldShowsItsFrameAndCaptionAtEachWidth)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    QWidget host;
+    hvBtPanel panel;
+    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+    ASSERT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+    panel.image = new SkinImage(&host);
+    panel.SetCaption(QStringLiteral("WWWWWWWW"));
+    for (int width : {200, 120, 260}) {
+        panel.SetWidth(width);
+        const QImage frame = panel.Composed(0).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(frame.size(), QSize(width, panel.states[0].height));
+        EXPECT_TRUE(panel.image->PictureImage().isNull());
+        const QImage shown = panel.image->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), frame.size()) << width;
+        // The frame everywhere but where the caption is printed, in the middle of the field.
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != frame.pixel(x, y)) {
+                    ++differing;
+                    EXPECT_GT(x, panel.spaceLeft) << width;
+                    EXPECT_LT(x, width - panel.spaceRight) << width;
+                }
+        EXPECT_GT(differing, 20) << "the caption is printed at width " << width;
+        for (int y = 0; y < shown.height(); ++y) {
+            EXPECT_EQ(shown.pixel(0, y), frame.pixel(0, y));
+            EXPECT_EQ(shown.pixel(width - 1, y), frame.pixel(width - 1, y));
+        }
+    }
+    // The pointer's state is drawn from its own pieces when it is shown.
+    panel.Paint(1);
+    EXPECT_EQ(panel.image->grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(0, 0),
+              panel.Composed(1).convertToFormat(QImage::Format_ARGB32).pixel(0, 0));
+    delete panel.image;
+    panel.image = nullptr;
 }
 
 // The content decides how skin picture bytes are read, whatever format their file name gives: the
