@@ -30,8 +30,9 @@ TEST(ProcessorInfo, TheCountFollowsTheProcessorsTheThreadMayRunOn)
     }
     ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
     EXPECT_EQ(counts[0], 1);
-    if (taken == 2)
+    if (taken == 2) {
         EXPECT_EQ(counts[1], 2);
+    }
     // A thread started while pinned inherits the pin and counts the same.
     if (CPU_COUNT(&saved) > 1) {
         cpu_set_t one;
