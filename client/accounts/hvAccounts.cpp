@@ -2,6 +2,7 @@
 
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/MessageWindows.h"
 #include "client/accounts/TfInputPassword.h"
 #include "platform/AnsiCodePage.h"
