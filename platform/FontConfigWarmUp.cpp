@@ -1,5 +1,7 @@
 #include "platform/FontConfigWarmUp.h"
 
+#include "platform/ProcessorInfo.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
@@ -20,6 +22,10 @@ void StartFontConfigWarmUp()
     if (started)
         return;
     started = true;
+    // On one processor the thread would only take turns with the start for the same processor
+    // (and cost its own setting up): the toolkit then reads the configuration when it first needs it.
+    if (ProcessorCount() < 2)
+        return;
     warmUp = std::jthread([] { FcInit(); });
 }
 

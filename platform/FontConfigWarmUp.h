@@ -7,7 +7,8 @@
 // configuration for the process and is safe to call from several threads, so a font asked for
 // before the join is only slower, never wrong.
 
-// Starts the reading once; later calls do nothing.
+// Starts the reading once, when the program may run on a second processor; later calls do
+// nothing.
 void StartFontConfigWarmUp();
 // Joins the reading's thread, if it was started and not yet joined. Cheap otherwise.
 void FinishFontConfigWarmUp();

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QSplitter>
 #include <QKeyEvent>
 #include <QMouseEvent>
