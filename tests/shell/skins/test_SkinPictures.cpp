@@ -484,16 +484,29 @@ TEST_F(EmoticonTabs, OnlyTheLowerCaseWordTiles)
     }
 }
 
-// A text panel on the shipped skin: clicks inside the text area, margins to the window.
-TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
+// The shipped skin's folder, its store opened as the client opens it; empty when it cannot be.
+QString openShippedSkin()
 {
     const QString program = testenv::programFolder();
     const QString root = program + QStringLiteral("Skins/Modern/");
-    ASSERT_TRUE(OpenSkinStore(program, root));
+    return OpenSkinStore(program, root) ? root : QString();
+}
+
+// The shipped skin's topic field loaded into panel, in the font the tests draw with.
+bool loadTopicPanel(hvBtPanel& panel, const QString& root)
+{
+    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+    return panel.LoadFromSkin(root + QStringLiteral("Topic/"));
+}
+
+// A text panel on the shipped skin: clicks inside the text area, margins to the window.
+TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
+{
+    const QString root = openShippedSkin();
+    ASSERT_FALSE(root.isEmpty());
     QWidget host;
     hvBtPanel panel;
-    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
-    ASSERT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+    ASSERT_TRUE(loadTopicPanel(panel, root));
     panel.image = new SkinImage(&host);
     panel.image->Tag = 10;
     int clicks = 0, parentDowns = 0;
@@ -531,14 +544,12 @@ TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
 // when the pointer came at another width or look is composed again when shown at this one.
 TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
 {
-    const QString program = testenv::programFolder();
-    const QString root = program + QStringLiteral("Skins/Modern/");
-    ASSERT_TRUE(OpenSkinStore(program, root));
+    const QString root = openShippedSkin();
+    ASSERT_FALSE(root.isEmpty());
     QWidget host;
     auto panelAfter = [&](const std::function<void(hvBtPanel&)>& steps) {
         auto panel = std::make_unique<hvBtPanel>();
-        panel->installedFonts = {QStringLiteral("DejaVu Sans")};
-        EXPECT_TRUE(panel->LoadFromSkin(root + QStringLiteral("Topic/")));
+        EXPECT_TRUE(loadTopicPanel(*panel, root));
         for (hvBtPanel::sBtPanelObject& state : panel->states)
             for (hvBtPanel::sPanelBorderObject& piece : state.pieces)
                 if (!piece.sourceActive.isNull())
@@ -586,14 +597,12 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
 // as they are, whatever draw style they might carry.
 TEST(SkinTextPanel, AnEmptyPieceLeavesTheFrameWhiteAndCornersIgnoreStyles)
 {
-    const QString program = testenv::programFolder();
-    const QString root = program + QStringLiteral("Skins/Modern/");
-    ASSERT_TRUE(OpenSkinStore(program, root));
+    const QString root = openShippedSkin();
+    ASSERT_FALSE(root.isEmpty());
     const int width = 90;
     auto frameWith = [&](const std::function<void(hvBtPanel::sBtPanelObject&)>& change) {
         hvBtPanel panel;
-        panel.installedFonts = {QStringLiteral("DejaVu Sans")};
-        EXPECT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+        EXPECT_TRUE(loadTopicPanel(panel, root));
         change(panel.states[0]);
         QWidget host;
         panel.image = new SkinImage(&host);
@@ -627,13 +636,11 @@ TEST(SkinTextPanel, AnEmptyPieceLeavesTheFrameWhiteAndCornersIgnoreStyles)
 // new width the frame is the one of that width, and the field keeps no picture of its own.
 TEST(SkinTextPanel, TheFieldShowsItsFrameAndCaptionAtEachWidth)
 {
-    const QString program = testenv::programFolder();
-    const QString root = program + QStringLiteral("Skins/Modern/");
-    ASSERT_TRUE(OpenSkinStore(program, root));
+    const QString root = openShippedSkin();
+    ASSERT_FALSE(root.isEmpty());
     QWidget host;
     hvBtPanel panel;
-    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
-    ASSERT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+    ASSERT_TRUE(loadTopicPanel(panel, root));
     panel.image = new SkinImage(&host);
     panel.SetCaption(QStringLiteral("WWWWWWWW"));
     for (int width : {200, 120, 260}) {
