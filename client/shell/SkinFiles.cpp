@@ -36,11 +36,12 @@ namespace {
 // Skins are small; an entry claiming more than this is treated as unreadable.
 constexpr quint64 MaxSkinEntryBytes = 64u * 1024u * 1024u;
 
-// The whole of an open file when it is a regular file (not a folder or a pipe).
-bool readRegularFile(int fd, QByteArray& bytes)
+// The whole of an open file when it is a regular file (not a folder or a pipe) and, with a limit
+// (not negative), no larger than it.
+bool readRegularFile(int fd, QByteArray& bytes, qint64 limit)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (limit >= 0 && st.st_size > limit))
         return false;
     // Room for one byte more than the size said, so that the end is found without growing the
     // buffer; a file that grew since it was measured is still read to its end.
@@ -61,7 +62,24 @@ bool readRegularFile(int fd, QByteArray& bytes)
             break;
     }
     bytes.truncate(have);
-    return true;
+    return limit < 0 || have <= limit;
+}
+
+// The file at path read whole as readRegularFile reads it, opened without waiting, so that a pipe
+// of that name is refused rather than waited on. openError is the opening's error, or 0.
+bool readRegularFileNamed(const QString& path, QByteArray& bytes, qint64 limit, int* openError)
+{
+    if (openError)
+        *openError = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (openError)
+            *openError = errno;
+        return false;
+    }
+    const bool read = readRegularFile(fd, bytes, limit);
+    ::close(fd);
+    return read;
 }
 
 }  // namespace
@@ -209,20 +227,6 @@ int closeMemory(voidpf, voidpf stream)
 
 int errorMemory(voidpf, voidpf) { return 0; }
 
-// The archive's bytes when it is a regular file no larger than limit: true and bytes filled.
-// False for anything else, which is then left to the file stream (and its own refusals).
-bool readSmallArchive(const QString& path, qint64 limit, QByteArray& bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool small = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
-    const bool read = small && readRegularFile(fd, bytes) && bytes.size() <= limit;
-    ::close(fd);
-    return read;
-}
-
 }  // namespace
 
 qint64 hvSkinArchive::WholeReadLimit = 4 * 1024 * 1024;
@@ -243,7 +247,9 @@ bool hvSkinArchive::Bind(const QString& path)
     fileName_ = path;
     auto dir = std::make_unique<Directory>();
     zlib_filefunc64_def io;
-    if (readSmallArchive(path, WholeReadLimit, dir->bytes)) {
+    // An archive that is not a regular file up to the limit is left to the file stream (and its
+    // own refusals).
+    if (readRegularFileNamed(path, dir->bytes, WholeReadLimit, nullptr)) {
         io.zopen64_file = openMemory;
         io.zread_file = readMemory;
         io.zwrite_file = writeMemory;
@@ -489,17 +495,7 @@ bool SkinFileExists(const QString& path)
 
 bool ReadRegularFileAsNamed(const QString& path, QByteArray& bytes, int* openError)
 {
-    if (openError)
-        *openError = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (openError)
-            *openError = errno;
-        return false;
-    }
-    const bool read = readRegularFile(fd, bytes);
-    ::close(fd);
-    return read;
+    return readRegularFileNamed(path, bytes, -1, openError);
 }
 
 bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
