@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 #include <dirent.h>
@@ -36,12 +37,12 @@ namespace {
 // Skins are small; an entry claiming more than this is treated as unreadable.
 constexpr quint64 MaxSkinEntryBytes = 64u * 1024u * 1024u;
 
-// The whole of an open file when it is a regular file (not a folder or a pipe) and, with a limit
-// (not negative), no larger than it.
+// The whole of an open file when it is a regular file (not a folder or a pipe) no larger than
+// limit bytes.
 bool readRegularFile(int fd, QByteArray& bytes, qint64 limit)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (limit >= 0 && st.st_size > limit))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
         return false;
     // Room for one byte more than the size said, so that the end is found without growing the
     // buffer; a file that grew since it was measured is still read to its end.
@@ -62,7 +63,7 @@ bool readRegularFile(int fd, QByteArray& bytes, qint64 limit)
             break;
     }
     bytes.truncate(have);
-    return limit < 0 || have <= limit;
+    return have <= limit;
 }
 
 // The file at path read whole as readRegularFile reads it, opened without waiting, so that a pipe
@@ -495,7 +496,7 @@ bool SkinFileExists(const QString& path)
 
 bool ReadRegularFileAsNamed(const QString& path, QByteArray& bytes, int* openError)
 {
-    return readRegularFileNamed(path, bytes, -1, openError);
+    return readRegularFileNamed(path, bytes, std::numeric_limits<qint64>::max(), openError);
 }
 
 bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)

@@ -583,7 +583,8 @@ TEST_P(SkinArchive, Zip64RecordsMustBeWhole)
 
 // An archive up to the limit is read whole when bound: what happens to its file afterwards does
 // not reach what was bound. One byte larger, it is read from the file, and a file cut short since
-// is refused rather than read past.
+// is refused rather than read past. A limit below zero (the other tests' file-path runs) reads
+// every archive from its file.
 TEST(SkinArchiveReading, AnArchiveUpToTheLimitIsReadWholeWhenBound)
 {
     QTemporaryDir dir;
@@ -591,7 +592,7 @@ TEST(SkinArchiveReading, AnArchiveUpToTheLimitIsReadWholeWhenBound)
     // The entry read comes first, far from the directory at the end that binding reads last.
     const QByteArray zip = buildZip({{"b.ini", Text, 0}, {"a.bin", QByteArray(64 * 1024, 'a'), 0}});
     const qint64 saved = hvSkinArchive::WholeReadLimit;
-    for (const qint64 limit : {qint64(zip.size()), qint64(zip.size()) - 1}) {
+    for (const qint64 limit : {qint64(zip.size()), qint64(zip.size()) - 1, qint64(-1)}) {
         SCOPED_TRACE(limit);
         hvSkinArchive::WholeReadLimit = limit;
         QFile f(path);
