@@ -1,11 +1,14 @@
 // The floor for the client's start-up: a bare Qt window, started and measured the way the client
 // is (HALVENOR_QUIT_AFTER_START=1 prints the time from main() to the window's first paint and the
-// resident size then, and quits). bench_startup launches both in one run.
+// resident size then, and quits). bench_startup launches both in one run. Started with "-text", the
+// window shows one line of text as well: what the first text on a screen costs (the font
+// configuration, the font list and the first shaping), which the bare window never pays.
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
+#include <QLabel>
 #include <QWidget>
 #include <cstdio>
 
@@ -58,6 +61,8 @@ int main(int argc, char** argv)
     paint.window = &window;
     paint.startedAtMs = startedAtMs;
     app.installEventFilter(&paint);
+    if (QApplication::arguments().contains(QStringLiteral("-text")))
+        (new QLabel(QStringLiteral("Welcome to the chat"), &window))->move(20, 20);
     window.resize(800, 600);
     window.setWindowTitle(QStringLiteral("Halvenor"));
     window.show();

@@ -12,7 +12,9 @@
 // painted window), times_bare_window (their ratio), client_rss_kb and bare_rss_kb (resident size
 // at that moment), rss_times_bare_window, and client_from_main_ms / bare_from_main_ms (the same
 // start measured inside each program, from main()). The client starts as a new user does: no
-// server address yet, so its window comes with the first-start dialog over it.
+// server address yet, so its window comes with the first-start dialog over it. text_window_ms,
+// text_times_bare_window and text_rss_times_bare_window: the bare window with one line of text,
+// launched in the same turns; the part of the client's ratios that any window showing text pays.
 // Counters of BM_IdleAfterLoginAgainstBareWindow: login_rss_kb (the client a second after the test
 // server accepted its saved account), bare_rss_kb and rss_times_bare_window. It is skipped with
 // a message when the test server program is not built.
@@ -162,7 +164,8 @@ struct Launch {
 
 // One launch with a fresh profile folder of its own; `prepare` fills the profile before the start.
 template <class Prepare>
-Launch LaunchOnce(const std::string& program, const char* quitAfter, const char* marker, Prepare prepare)
+Launch LaunchOnce(const std::string& program, const char* quitAfter, const char* marker, Prepare prepare,
+                  const std::vector<std::string>& arguments = {})
 {
     Launch r;
     char pattern[] = "/tmp/halvenor-bench-XXXXXX";
@@ -176,7 +179,9 @@ Launch LaunchOnce(const std::string& program, const char* quitAfter, const char*
     const auto t0 = Clock::now();
     // The desktop's configuration folder is the launch's own too: a new profile starts with the
     // desktop session, and its autostart entry must not land among the user's own.
-    if (child.Start(program, {"-cfg_" + profile},
+    std::vector<std::string> args = {"-cfg_" + profile};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    if (child.Start(program, args,
                     {"QT_QPA_PLATFORM", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HALVENOR_QUIT_AFTER_START"},
                     {"QT_QPA_PLATFORM=offscreen", std::string("HALVENOR_QUIT_AFTER_START=") + quitAfter,
                      "XDG_DATA_HOME=" + std::string(base) + "/share", "XDG_CONFIG_HOME=" + std::string(base) + "/config"})) {
@@ -222,17 +227,19 @@ void BM_StartupAgainstBareWindow(benchmark::State& state)
             state.SkipWithError(("not built: " + p).c_str());
             return;
         }
-    Series client, bare;
+    Series client, bare, text;
     for (auto _ : state) {
         const Launch b = LaunchOnce(bareWindowPath(), "1", "startup-ms=", NoProfile);
         const Launch c = LaunchOnce(clientPath(), "1", "startup-ms=", NoProfile);
-        if (!b.ok || !c.ok) {
-            state.SkipWithError(b.ok ? "the client did not start and quit cleanly" : "the bare window did not start");
+        const Launch t = LaunchOnce(bareWindowPath(), "1", "startup-ms=", NoProfile, {"-text"});
+        if (!b.ok || !c.ok || !t.ok) {
+            state.SkipWithError(!c.ok ? "the client did not start and quit cleanly" : "the bare window did not start");
             return;
         }
         state.SetIterationTime((b.wallMs + c.wallMs) / 1000);
         bare.Add(b);
         client.Add(c);
+        text.Add(t);
     }
     const double clientMs = Median(client.wallMs), bareMs = Median(bare.wallMs);
     const double clientRss = Median(client.rssKb), bareRss = Median(bare.rssKb);
@@ -244,6 +251,9 @@ void BM_StartupAgainstBareWindow(benchmark::State& state)
     state.counters["rss_times_bare_window"] = clientRss / bareRss;
     state.counters["client_from_main_ms"] = Median(client.fromMainMs);
     state.counters["bare_from_main_ms"] = Median(bare.fromMainMs);
+    state.counters["text_window_ms"] = Median(text.wallMs);
+    state.counters["text_times_bare_window"] = Median(text.wallMs) / bareMs;
+    state.counters["text_rss_times_bare_window"] = Median(text.rssKb) / bareRss;
 }
 BENCHMARK(BM_StartupAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(15));
 
