@@ -1,5 +1,6 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/SkinFiles.h"
+#include "platform/FileWrite.h"
 #include "platform/ProcessorInfo.h"
 #include "platform/WorkerThread.h"
 
@@ -18,8 +19,13 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace SkinPrefetch {
 namespace {
@@ -39,9 +45,25 @@ struct Item {
 struct Entry {
     QString name;
     char kind;
+    // In a pack's folder: the picture of that name in the pack, counted from 1; 0 for none.
+    quint32 picture = 0;
 };
 
+// A pack mapped into memory; the pictures handed out from it point into it.
+struct Pack {
+    const uchar* data = nullptr;
+    size_t size = 0;
+    ~Pack()
+    {
+        if (data)
+            ::munmap(const_cast<uchar*>(data), size);
+    }
+};
+
+
 struct Run {
+    // A start from the skin's pack: the names of its folders point into it, so it goes last.
+    std::shared_ptr<const Pack> pack;
     std::mutex mutex;
     // Every folder the walk read whole (a path ending in '/') and the names in it.
     QHash<QString, std::vector<Entry>> folders;
@@ -81,38 +103,68 @@ bool readWhenFirstShown(const QString& folder, int depth, const char* name)
     return parentAt >= 0 && QStringView(folder).sliced(parentAt + 1, nameAt - parentAt - 1) == u"Buttons";
 }
 
-// The picture files under folder (a path ending in '/'), subfolders included; every folder read
-// whole goes into folders with its names.
-void listPictures(const QString& folder, int depth, QStringList& into, QHash<QString, std::vector<Entry>>& folders)
+qint64 changedNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+// The picture files under folder (a path ending in '/'), subfolders included, when into is given;
+// every folder read whole goes into folders with its names, and into changed (when given) with its
+// time of change as it was before it was read. Each folder is opened by its name in the folder
+// above it, not by its whole path again.
+struct Listing {
+    QStringList* into = nullptr;
+    QHash<QString, std::vector<Entry>>* folders = nullptr;
+    QHash<QString, qint64>* changed = nullptr;
+};
+
+void listFolder(int above, const QByteArray& name, const QString& folder, int depth, const Listing& listing)
 {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    const int fd = ::openat(above, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return;
+    struct stat st;
+    if (listing.changed && ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+    }
     std::vector<Entry> names;
+    std::vector<QByteArray> subfolders;
     bool whole = true;
-    while (true) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            whole = errno == 0;
+    alignas(8) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            whole = n == 0;
             break;
         }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        const QString name = QFile::decodeName(e->d_name);
-        const QString path = folder + name;
-        names.push_back({name, e->d_type == DT_DIR ? 'd' : e->d_type == DT_REG ? 'f' : '?'});
-        if (e->d_type == DT_DIR) {
-            if (depth < MaxDepth)
-                listPictures(path + QLatin1Char('/'), depth + 1, into, folders);
-        } else if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)
-                   && !readWhenFirstShown(folder, depth, e->d_name)) {
-            into.append(path);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                continue;
+            names.push_back({QFile::decodeName(e->d_name), e->d_type == DT_DIR ? 'd' : e->d_type == DT_REG ? 'f' : '?'});
+            if (e->d_type == DT_DIR) {
+                if (depth < MaxDepth)
+                    subfolders.emplace_back(e->d_name);
+            } else if (listing.into && (e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)
+                       && !readWhenFirstShown(folder, depth, e->d_name)) {
+                listing.into->append(folder + names.back().name);
+            }
         }
     }
-    ::closedir(dir);
-    if (whole)
-        folders.insert(folder, std::move(names));
+    for (const QByteArray& sub : subfolders)
+        listFolder(fd, sub, folder + QFile::decodeName(sub) + QLatin1Char('/'), depth + 1, listing);
+    ::close(fd);
+    if (!whole)
+        return;
+    if (listing.changed)
+        listing.changed->insert(folder, changedNs(st));
+    listing.folders->insert(folder, std::move(names));
+}
+
+void listPictures(const QString& folder, const Listing& listing)
+{
+    listFolder(AT_FDCWD, QFile::encodeName(folder), folder, 0, listing);
 }
 
 void decodeAll(Run* run, const QString& folder);
@@ -131,7 +183,7 @@ void decodeAll(Run* run, const QString& folder)
 {
     QStringList paths;
     QHash<QString, std::vector<Entry>> folders;
-    listPictures(folder, 0, paths, folders);
+    listPictures(folder, Listing{&paths, &folders, nullptr});
     {
         std::lock_guard lock(run->mutex);
         run->folders = std::move(folders);
@@ -168,11 +220,195 @@ void decodeAll(Run* run, const QString& folder)
     }
 }
 
+// The pack, in the byte order of the machine that made it (another one's fails the magic): a
+// header, then its tables of fixed-size records (the folders, the names in them, the pictures),
+// the names' text (UTF-16) and the pixels, each picture's rows as they are in memory. The names
+// are used where they lie in the mapped file.
+constexpr quint32 PackMagic = 0x50535648;  // "HVSP"
+constexpr quint32 PackVersion = 1;
+constexpr qint64 MaxPackBytes = qint64(512) << 20;
+constexpr int MaxPackedSide = 16384;
+constexpr quint64 PixelAlignment = 64;
+
+struct PackHeader {
+    quint32 magic;
+    quint32 version;
+    quint32 folderCount;
+    quint32 entryCount;
+    quint32 pictureCount;
+    quint32 indexCrc;  // of everything from the folders' table to the end of the text
+    quint64 foldersAt;
+    quint64 entriesAt;
+    quint64 picturesAt;
+    quint64 textAt;
+    quint64 textChars;
+    quint64 pixelsAt;
+};
+struct PackFolder {
+    quint64 pathAt;  // in characters from the start of the text; the path below the skin's folder
+    quint32 pathChars;
+    quint32 entryCount;
+    quint64 firstEntry;
+    qint64 changedNs;  // the folder's time of change before it was read
+};
+struct PackEntry {
+    quint64 nameAt;
+    quint32 nameChars;
+    quint32 picture;  // counted from 1; 0 for none
+    qint8 kind;
+    char unused[7];
+};
+struct PackPicture {
+    qint64 fileSize;  // the file's size and time of change when it was read
+    qint64 changedNs;
+    qint32 width;
+    qint32 height;
+    qint64 bytesPerLine;
+    qint32 format;
+    qint32 unused;
+    quint64 at;  // from the start of the pixels
+};
+
+// A table of count records of type T at `at` lies whole inside a pack of size bytes.
+template <class T>
+bool tableFits(quint64 at, quint64 count, quint64 size)
+{
+    return at % alignof(T) == 0 && at <= size && count <= (size - at) / sizeof(T);
+}
+
+// A path below the skin's folder as the pack holds it: no way out of the folder, no empty name.
+bool isInsidePath(QStringView path, bool folder)
+{
+    if (path.isEmpty())
+        return folder;
+    if (folder != path.endsWith(QLatin1Char('/')))
+        return false;
+    for (const QStringView name : (folder ? path.chopped(1) : path).split(QLatin1Char('/'))) {
+        if (name.isEmpty() || name == u"." || name == u"..")
+            return false;
+    }
+    return true;
+}
+
+bool isPackedFormat(int format)
+{
+    return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32
+           || format == QImage::Format_RGB32;
+}
+
+bool isSoundPicture(const PackPicture& p, quint64 pixelBytes)
+{
+    return p.width > 0 && p.height > 0 && p.width <= MaxPackedSide && p.height <= MaxPackedSide && isPackedFormat(p.format)
+           && p.bytesPerLine >= qint64(p.width) * 4 && p.bytesPerLine <= qint64(MaxPackedSide) * 4 + qint64(PixelAlignment)
+           && p.bytesPerLine % 4 == 0 && p.at % PixelAlignment == 0 && p.at <= pixelBytes
+           && quint64(p.bytesPerLine) * quint64(p.height) <= pixelBytes - p.at;
+}
+
+// Reads the pack's tables into run: every folder that has not changed since, with its names. False
+// when the pack is not whole and sound.
+bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
+{
+    PackHeader h;
+    if (pack.size < sizeof h)
+        return false;
+    std::memcpy(&h, pack.data, sizeof h);
+    if (h.magic != PackMagic || h.version != PackVersion || !tableFits<PackFolder>(h.foldersAt, h.folderCount, pack.size)
+        || !tableFits<PackEntry>(h.entriesAt, h.entryCount, pack.size)
+        || !tableFits<PackPicture>(h.picturesAt, h.pictureCount, pack.size)
+        || !tableFits<char16_t>(h.textAt, h.textChars, pack.size) || h.pixelsAt % PixelAlignment != 0
+        || h.pixelsAt > pack.size || h.foldersAt > h.textAt + h.textChars * 2
+        || ::crc32(0, pack.data + h.foldersAt, uInt(h.textAt + h.textChars * 2 - h.foldersAt)) != h.indexCrc)
+        return false;
+    const auto* folders = reinterpret_cast<const PackFolder*>(pack.data + h.foldersAt);
+    const auto* entries = reinterpret_cast<const PackEntry*>(pack.data + h.entriesAt);
+    const auto* pictures = reinterpret_cast<const PackPicture*>(pack.data + h.picturesAt);
+    const auto* text = reinterpret_cast<const char16_t*>(pack.data + h.textAt);
+    auto textAt = [&h, text](quint64 at, quint32 chars) {
+        return at <= h.textChars && chars <= h.textChars - at ? QStringView(text + at, qsizetype(chars)) : QStringView();
+    };
+    for (quint32 i = 0; i < h.pictureCount; ++i) {
+        if (!isSoundPicture(pictures[i], pack.size - h.pixelsAt))
+            return false;
+    }
+    for (quint32 i = 0; i < h.folderCount; ++i) {
+        const PackFolder& f = folders[i];
+        const QStringView path = textAt(f.pathAt, f.pathChars);
+        if ((path.isNull() && f.pathChars != 0) || !isInsidePath(path, true) || f.firstEntry > h.entryCount
+            || f.entryCount > h.entryCount - f.firstEntry)
+            return false;
+        std::vector<Entry> names;
+        names.reserve(f.entryCount);
+        for (quint64 j = f.firstEntry; j < f.firstEntry + f.entryCount; ++j) {
+            const PackEntry& e = entries[j];
+            const QStringView name = textAt(e.nameAt, e.nameChars);
+            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == u"." || name == u".."
+                || (e.kind != 'd' && e.kind != 'f' && e.kind != '?') || e.picture > h.pictureCount)
+                return false;
+            // The name is the pack's own text, kept while the run keeps the pack.
+            names.push_back({QString::fromRawData(name.data(), name.size()), char(e.kind), e.picture});
+        }
+        // A folder that changed since (a name added, taken away or renamed) is left to the disk.
+        QString folder = skinFolder;
+        folder += path;
+        struct stat st;
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && changedNs(st) == f.changedNs)
+            run.folders.insert(folder, std::move(names));
+    }
+    return true;
+}
+
+// The run of skinFolder's pack, or null when it has none that can be used.
+Run* openPack(const QString& skinFolder)
+{
+    const int fd = ::open(QFile::encodeName(PackPathOf(skinFolder)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= qint64(sizeof(PackHeader)) && st.st_size <= MaxPackBytes)
+        mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto pack = std::make_shared<Pack>();
+    pack->data = static_cast<const uchar*>(mapped);
+    pack->size = size_t(st.st_size);
+    auto run = std::make_unique<Run>();
+    run->pack = pack;
+    if (!readPack(*pack, skinFolder, *run))
+        return nullptr;
+    run->listed = true;
+    run->ended = true;
+    return run.release();
+}
+
+// The entry of the file at path in a folder the run holds, or null.
+const Entry* entryOf(const Run& run, const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == path.size() - 1)
+        return nullptr;
+    const auto folder = run.folders.constFind(path.left(slash + 1));
+    if (folder == run.folders.cend())
+        return nullptr;
+    const QStringView name = QStringView(path).sliced(slash + 1);
+    for (const Entry& e : *folder) {
+        if (e.name == name)
+            return &e;
+    }
+    return nullptr;
+}
+
+void releasePack(void* pack) { delete static_cast<std::shared_ptr<const Pack>*>(pack); }
+
 }  // namespace
 
 void Start(const QString& skinFolder)
 {
     Finish();
+    // Pictures decoded when the program was built beat decoding them, on any number of processors.
+    if ((current = openPack(skinFolder)))
+        return;
     // On a single processor the worker only takes turns with the start it was to run beside: the
     // loader reads the pictures itself, and none it would not read are decoded.
     if (ProcessorCount() < 2)
@@ -193,6 +429,21 @@ bool Take(const QString& path, QImage& image)
     if (!current)
         return false;
     Run& run = *current;
+    if (run.pack) {
+        const Entry* e = entryOf(run, path);
+        if (!e || e->kind != 'f' || e->picture == 0)
+            return false;
+        const PackHeader* h = reinterpret_cast<const PackHeader*>(run.pack->data);
+        const PackPicture& p = reinterpret_cast<const PackPicture*>(run.pack->data + h->picturesAt)[e->picture - 1];
+        // Only while the file is still what the pack was made from.
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != p.fileSize
+            || changedNs(st) != p.changedNs)
+            return false;
+        image = QImage(run.pack->data + h->pixelsAt + p.at, p.width, p.height, qsizetype(p.bytesPerLine),
+                       QImage::Format(p.format), releasePack, new std::shared_ptr<const Pack>(run.pack));
+        return true;
+    }
     std::unique_lock lock(run.mutex);
     if (!run.listed) {
         run.claimedEarly.insert(path);
@@ -266,12 +517,108 @@ void Finish()
         std::lock_guard lock(current->mutex);
         current->stop = true;
     }
-    current->worker->Stop();
+    if (current->worker)
+        current->worker->Stop();
     delete current;
     current = nullptr;
     // The worker's scratch memory (file bytes, the readers' buffers, pictures no one took) went
     // back to a heap of its own, which keeps its pages; they are handed back to the system.
     malloc_trim(0);
+}
+
+QString PackPathOf(const QString& skinFolder)
+{
+    QString path = skinFolder;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path + QStringLiteral(".pictures");
+}
+
+bool WritePack(const QString& skinFolder, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QStringList paths;
+    QHash<QString, std::vector<Entry>> listed;
+    QHash<QString, qint64> changed;
+    listPictures(skinFolder, Listing{&paths, &listed, &changed});
+    if (!listed.contains(skinFolder))
+        return fail(QStringLiteral("cannot read the folder %1").arg(skinFolder));
+    paths.sort();
+    // The pictures, each with its file's size and time of change as they were before it was read:
+    // a file changed meanwhile does not match what the pack holds.
+    std::vector<PackPicture> pictures;
+    QHash<QString, quint32> pictureOf;
+    QByteArray pixels;
+    QByteArray bytes;
+    for (const QString& path : paths) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !ReadRegularFileAsNamed(path, bytes))
+            continue;
+        const QImage image = DecodeSkinPictureByContent(bytes);
+        if (image.isNull() || !isPackedFormat(image.format()) || image.width() > MaxPackedSide || image.height() > MaxPackedSide)
+            continue;
+        pixels.resize(qsizetype((quint64(pixels.size()) + PixelAlignment - 1) / PixelAlignment * PixelAlignment), '\0');
+        pictures.push_back(PackPicture{qint64(st.st_size), changedNs(st), image.width(), image.height(),
+                                       qint64(image.bytesPerLine()), qint32(image.format()), 0, quint64(pixels.size())});
+        pixels.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        pictureOf.insert(path, quint32(pictures.size()));
+    }
+    // The folders in the order of their names, so that the same skin makes the same pack.
+    QStringList names = listed.keys();
+    names.sort();
+    std::vector<PackFolder> folders;
+    std::vector<PackEntry> entries;
+    QString text;
+    auto addText = [&text](const QString& s) {
+        const quint64 at = quint64(text.size());
+        text += s;
+        return at;
+    };
+    for (const QString& folder : names) {
+        const std::vector<Entry>& inside = listed[folder];
+        const QString path = folder.mid(skinFolder.size());
+        folders.push_back(PackFolder{addText(path), quint32(path.size()), quint32(inside.size()), quint64(entries.size()),
+                                     changed.value(folder)});
+        for (const Entry& e : inside) {
+            PackEntry r{};
+            r.nameAt = addText(e.name);
+            r.nameChars = quint32(e.name.size());
+            r.picture = pictureOf.value(folder + e.name);
+            r.kind = qint8(e.kind);
+            entries.push_back(r);
+        }
+    }
+    PackHeader h{};
+    h.magic = PackMagic;
+    h.version = PackVersion;
+    h.folderCount = quint32(folders.size());
+    h.entryCount = quint32(entries.size());
+    h.pictureCount = quint32(pictures.size());
+    h.foldersAt = sizeof h;
+    h.entriesAt = h.foldersAt + folders.size() * sizeof(PackFolder);
+    h.picturesAt = h.entriesAt + entries.size() * sizeof(PackEntry);
+    h.textAt = h.picturesAt + pictures.size() * sizeof(PackPicture);
+    h.textChars = quint64(text.size());
+    h.pixelsAt = (h.textAt + h.textChars * 2 + PixelAlignment - 1) / PixelAlignment * PixelAlignment;
+    QByteArray out;
+    out.reserve(qsizetype(h.pixelsAt) + pixels.size());
+    out.append(reinterpret_cast<const char*>(&h), sizeof h);
+    out.append(reinterpret_cast<const char*>(folders.data()), qsizetype(folders.size() * sizeof(PackFolder)));
+    out.append(reinterpret_cast<const char*>(entries.data()), qsizetype(entries.size() * sizeof(PackEntry)));
+    out.append(reinterpret_cast<const char*>(pictures.data()), qsizetype(pictures.size() * sizeof(PackPicture)));
+    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    h.indexCrc = quint32(::crc32(0, reinterpret_cast<const Bytef*>(out.constData()) + h.foldersAt, uInt(out.size()) - uInt(h.foldersAt)));
+    std::memcpy(out.data(), &h, sizeof h);
+    out.resize(qsizetype(h.pixelsAt), '\0');
+    out.append(pixels);
+    QString written;
+    if (!hvReplaceFile(PackPathOf(skinFolder), out, {}, &written))
+        return fail(written);
+    return true;
 }
 
 }  // namespace SkinPrefetch

@@ -10,6 +10,13 @@
 // the worker is decoding at that moment is waited for. A picture is handed out once; asked for
 // again, it is read again. Only pictures whose bytes plainly are
 // one format are kept (what any reader makes of them); anything else is left to the loader.
+//
+// A skin folder may come with its pictures already decoded: a pack beside it (PackPathOf), made
+// when the program was built (WritePack). The start then takes the walk's names and the pictures
+// from the pack, on any number of processors, and reads from the disk only what has changed
+// since: a folder whose time of change is not the one the pack saw is left to the disk, and a
+// picture is handed out only while its file still has the size and time of change the pack
+// holds. A pack that cannot be read whole and sound is not used.
 namespace SkinPrefetch {
 
 // Starts reading the pictures under skinFolder (a path ending in '/'). A folder that is not
@@ -28,7 +35,14 @@ Seen Lookup(const QString& path);
 // Waits until the worker has decoded every picture it was going to, at most timeoutMs; false
 // when it had not by then. What it holds stays to be taken.
 bool WaitForWorker(int timeoutMs);
-// Ends the prefetch: the worker stops at the next file and what it held is let go.
+// Ends the prefetch: the worker stops at the next file and what it held is let go. Pictures
+// handed out from a pack keep it open until the last of them goes.
 void Finish();
+
+// The pack of the skin folder skinFolder (a path ending in '/'): a file beside the folder.
+QString PackPathOf(const QString& skinFolder);
+// Walks skinFolder as the start does and writes its pack, with every picture the start would
+// decode in the order it reads them. False, with error set, when it could not be written.
+bool WritePack(const QString& skinFolder, QString* error = nullptr);
 
 }  // namespace SkinPrefetch

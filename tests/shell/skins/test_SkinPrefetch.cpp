@@ -4,10 +4,12 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/ProcessorInfo.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -17,7 +19,9 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -148,6 +152,21 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
     EXPECT_FALSE(SkinPrefetch::Take(dir.path() + QStringLiteral("/NoSuchSkin/a.png"), none));
 }
 
+// A copy of the shipped skin in folder, without its pack: the skin's root, ending in '/'.
+QString copyOfShippedSkin(const QTemporaryDir& folder)
+{
+    const QString from = testenv::programFolder() + QStringLiteral("Skins/Modern/");
+    const QString root = folder.path() + QStringLiteral("/Skins/Modern/");
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString to = root + path.mid(from.size());
+        QDir().mkpath(QFileInfo(to).path());
+        EXPECT_TRUE(QFile::copy(path, to)) << qPrintable(to);
+    }
+    return root;
+}
+
 // Every picture of the shipped skin, wherever it lands in the loaded skin.
 std::vector<QImage> skinPictures(hvGraphics& g)
 {
@@ -193,9 +212,9 @@ std::vector<QImage> skinPictures(hvGraphics& g)
 TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
 {
     NEEDS_TWO_PROCESSORS();
-    const QString program = testenv::programFolder();
-    const QString root = program + QStringLiteral("Skins/Modern/");
-    ASSERT_TRUE(OpenSkinStore(program, root));
+    const QTemporaryDir dir;
+    const QString root = copyOfShippedSkin(dir);
+    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
     auto load = [&root](const std::function<void()>& before) {
         auto g = std::make_unique<hvGraphics>();
         g->installedFonts = {QStringLiteral("DejaVu Sans")};
@@ -226,9 +245,9 @@ TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
 // with the loader, decoding what the loader never asks for on top. The skin loads the same.
 TEST(SkinPrefetch, OnOneProcessorNothingIsPrefetchedAndTheSkinLoadsTheSame)
 {
-    const QString program = testenv::programFolder();
-    const QString root = program + QStringLiteral("Skins/Modern/");
-    ASSERT_TRUE(OpenSkinStore(program, root));
+    const QTemporaryDir dir;
+    const QString root = copyOfShippedSkin(dir);
+    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
     auto load = [&root](bool prefetch) {
         auto g = std::make_unique<hvGraphics>();
         g->installedFonts = {QStringLiteral("DejaVu Sans")};
@@ -345,4 +364,255 @@ TEST(SkinPrefetch, TheWalkAnswersWhetherAFileIsThereAsTheDiskDoes)
     EXPECT_EQ(SkinPrefetch::Lookup(dir.path() + QStringLiteral("/Outside/linked.png")), SkinPrefetch::Seen::Unknown);
     SkinPrefetch::Finish();
     EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::Unknown);
+}
+
+namespace {
+
+// A small skin: a few folders, pictures of each kind the pack holds, and a file that is no
+// picture. Its root, ending in '/'.
+QString smallSkin(const QTemporaryDir& dir)
+{
+    const QString root = dir.path() + QStringLiteral("/Skins/Small/");
+    writeFile(root + QStringLiteral("Main.ini"), QByteArray("[Size]\r\nMainWindowMinWidth=300\r\n"));
+    writeFile(root + QStringLiteral("Top/a.bmp"), encoded(sample(3, 2, 1).convertToFormat(QImage::Format_RGB888), "bmp"));
+    writeFile(root + QStringLiteral("Top/b.png"), encoded(sample(4, 3, 2), "png"));
+    writeFile(root + QStringLiteral("Other/c.bmp"), encoded(sample(2, 2, 3).convertToFormat(QImage::Format_RGB888), "bmp"));
+    return root;
+}
+
+// What the loader gets for each of paths: whether it is there, its bytes, and the picture the
+// prefetch hands out for it (null when none).
+struct Answer {
+    bool exists = false;
+    QByteArray bytes;
+    QImage taken;
+    bool operator==(const Answer& o) const { return exists == o.exists && bytes == o.bytes && taken == o.taken; }
+};
+std::vector<Answer> answers(const QString& root, const QStringList& paths)
+{
+    std::vector<Answer> r;
+    for (const QString& p : paths) {
+        Answer a;
+        a.exists = SkinFileExists(root + p);
+        ReadSkinFileBytes(root + p, a.bytes);
+        SkinPrefetch::Take(root + p, a.taken);
+        r.push_back(a);
+    }
+    return r;
+}
+
+// Sets the file's time of change one second later.
+void touchLater(const QString& path)
+{
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+}  // namespace
+
+// A skin with its pack loads the same pictures as from its files, on one processor and on more,
+// and what it asks of its folders is answered from the pack.
+TEST(SkinPack, AStartFromThePackLoadsTheSamePicturesOnAnyNumberOfProcessors)
+{
+    const QTemporaryDir dir;
+    const QString root = copyOfShippedSkin(dir);
+    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+    auto load = [&root] {
+        auto g = std::make_unique<hvGraphics>();
+        g->installedFonts = {QStringLiteral("DejaVu Sans")};
+        EXPECT_TRUE(g->LoadSkin(root));
+        return skinPictures(*g);
+    };
+    const std::vector<QImage> plain = load();
+    QString error;
+    ASSERT_TRUE(SkinPrefetch::WritePack(root, &error)) << qPrintable(error);
+    ASSERT_TRUE(QFileInfo(SkinPrefetch::PackPathOf(root)).isFile());
+    EXPECT_EQ(SkinPrefetch::PackPathOf(root), dir.path() + QStringLiteral("/Skins/Modern.pictures"));
+    for (const int processors : {1, 0}) {
+        OneProcessor pinned(processors == 1 ? 1 : CPU_SETSIZE);
+        if (processors == 1) {
+            ASSERT_TRUE(pinned.pinned);
+        }
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::File);
+        EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/")), SkinPrefetch::Seen::Folder);
+        EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/focused/borders/nothing.bmp")), SkinPrefetch::Seen::Missing);
+        QImage normal;
+        ASSERT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), normal));
+        QByteArray bytes;
+        ASSERT_TRUE(ReadSkinFileBytes(root + QStringLiteral("Buttons/Halvenor/normal.png"), bytes));
+        EXPECT_EQ(normal, DecodeSkinPicture(bytes));
+        // Handed out again while the file is what the pack was made from; read when first shown,
+        // a button's other looks are not in the pack.
+        QImage again;
+        EXPECT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), again));
+        EXPECT_FALSE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/over.png"), again));
+        const std::vector<QImage> packed = load();
+        ASSERT_EQ(packed.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(packed[i], plain[i]) << "picture " << i << " on " << processors;
+    }
+    // The pictures handed out keep the pack they point into after the start has let it go.
+    QImage kept;
+    {
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        ASSERT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), kept));
+    }
+    QByteArray bytes;
+    ASSERT_TRUE(ReadSkinFileBytes(root + QStringLiteral("Buttons/Halvenor/normal.png"), bytes));
+    EXPECT_EQ(kept, DecodeSkinPicture(bytes));
+}
+
+// What changed in the skin since its pack was made is asked of the disk: a picture written again
+// or only touched, a name added to a folder or taken away.
+TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
+{
+    const QStringList paths = {QStringLiteral("Main.ini"), QStringLiteral("Top/a.bmp"), QStringLiteral("Top/b.png"),
+                               QStringLiteral("Top/new.bmp"), QStringLiteral("Other/c.bmp"), QStringLiteral("Other/")};
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> change;
+        std::vector<bool> fromPack;  // for each path: the pack hands out its picture
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const QString&) {}, {false, true, true, false, true, false}},
+        {"a picture written again", [](const QString& root) {
+             QFile f(root + QStringLiteral("Top/a.bmp"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(encoded(sample(5, 5, 9).convertToFormat(QImage::Format_RGB888), "bmp"));
+             f.close();
+             touchLater(root + QStringLiteral("Top/a.bmp"));
+         }, {false, false, true, false, true, false}},
+        {"a picture touched", [](const QString& root) { touchLater(root + QStringLiteral("Top/b.png")); },
+         {false, true, false, false, true, false}},
+        {"a name added", [](const QString& root) {
+             writeFile(root + QStringLiteral("Top/new.bmp"), encoded(sample(2, 1, 7).convertToFormat(QImage::Format_RGB888), "bmp"));
+         }, {false, false, false, false, true, false}},
+        {"a name taken away", [](const QString& root) { ASSERT_TRUE(QFile::remove(root + QStringLiteral("Other/c.bmp"))); },
+         {false, true, true, false, false, false}},
+    };
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    for (const Case& c : cases) {
+        const QTemporaryDir dir;
+        const QString root = smallSkin(dir);
+        ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+        ASSERT_TRUE(SkinPrefetch::WritePack(root));
+        c.change(root);
+        const std::vector<Answer> fromDisk = answers(root, paths);
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        const std::vector<Answer> withPack = answers(root, paths);
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(withPack[size_t(i)].exists, fromDisk[size_t(i)].exists) << c.name << ": " << qPrintable(paths[i]);
+            EXPECT_EQ(withPack[size_t(i)].bytes, fromDisk[size_t(i)].bytes) << c.name << ": " << qPrintable(paths[i]);
+            EXPECT_EQ(!withPack[size_t(i)].taken.isNull(), c.fromPack[size_t(i)]) << c.name << ": " << qPrintable(paths[i]);
+            if (!withPack[size_t(i)].taken.isNull()) {
+                EXPECT_EQ(withPack[size_t(i)].taken, DecodeSkinPicture(fromDisk[size_t(i)].bytes)) << c.name;
+            }
+        }
+    }
+}
+
+// A pack cut short anywhere, or with any byte of its header, tables and names changed, is either
+// not used at all or answers as the disk does; never a picture from outside it.
+TEST(SkinPack, ADamagedPackIsNotUsedOrAnswersAsTheDisk)
+{
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    const QTemporaryDir dir;
+    const QString root = smallSkin(dir);
+    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+    ASSERT_TRUE(SkinPrefetch::WritePack(root));
+    QFile packFile(SkinPrefetch::PackPathOf(root));
+    ASSERT_TRUE(packFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = packFile.readAll();
+    packFile.close();
+    const QStringList paths = {QStringLiteral("Main.ini"), QStringLiteral("Top/a.bmp"), QStringLiteral("Top/b.png"),
+                               QStringLiteral("Other/c.bmp"), QStringLiteral("Other/"), QStringLiteral("Top/none.png")};
+    const std::vector<Answer> fromDisk = answers(root, paths);
+    auto usePack = [&](const QByteArray& bytes) {
+        QFile f(SkinPrefetch::PackPathOf(root));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        const bool used = SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")) != SkinPrefetch::Seen::Unknown;
+        std::vector<Answer> r = answers(root, paths);
+        for (Answer& a : r)
+            a.taken = a.taken.isNull() ? QImage() : a.taken.copy();
+        return std::make_pair(used, r);
+    };
+    // Whole, it is used; the pictures it hands out are the files' own.
+    const auto [wholeUsed, wholeAnswers] = usePack(whole);
+    ASSERT_TRUE(wholeUsed);
+    for (size_t i = 0; i < fromDisk.size(); ++i) {
+        EXPECT_EQ(wholeAnswers[i].exists, fromDisk[i].exists) << i;
+        if (!wholeAnswers[i].taken.isNull()) {
+            EXPECT_EQ(wholeAnswers[i].taken, DecodeSkinPicture(fromDisk[i].bytes)) << i;
+        }
+    }
+    for (qsizetype cut = 0; cut < whole.size(); ++cut)
+        EXPECT_FALSE(usePack(whole.left(cut)).first) << "cut at " << cut;
+    // Every byte changed in turn: a pack still used says what the disk says of every name, and the
+    // pictures it hands out have the files' sizes (a changed pixel is a changed pixel, as in a file).
+    for (qsizetype at = 0; at < whole.size(); ++at) {
+        QByteArray changed = whole;
+        changed[at] = char(changed[at] ^ 0x5A);
+        const auto [used, got] = usePack(changed);
+        if (!used)
+            continue;
+        for (size_t i = 0; i < fromDisk.size(); ++i) {
+            EXPECT_EQ(got[i].exists, fromDisk[i].exists) << "byte " << at << ", " << qPrintable(paths[qsizetype(i)]);
+            EXPECT_EQ(got[i].bytes, fromDisk[i].bytes) << "byte " << at;
+            if (!got[i].taken.isNull()) {
+                EXPECT_EQ(got[i].taken.size(), DecodeSkinPicture(fromDisk[i].bytes).size()) << "byte " << at;
+            }
+        }
+    }
+}
+
+// A pack that cannot be written whole (a full disk) is not written at all: the one before stays.
+TEST(SkinPack, AFullDiskLeavesThePackThatWasThere)
+{
+    const QTemporaryDir dir;
+    const QString root = smallSkin(dir);
+    ASSERT_TRUE(SkinPrefetch::WritePack(root));
+    QFile before(SkinPrefetch::PackPathOf(root));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray was = before.readAll();
+    before.close();
+    writeFile(root + QStringLiteral("Top/d.png"), encoded(sample(40, 40, 5), "png"));
+    QString error;
+    {
+        const FileSizeLimit limit(256);
+        EXPECT_FALSE(SkinPrefetch::WritePack(root, &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    QFile after(SkinPrefetch::PackPathOf(root));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), was);
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Skins")).entryList(QDir::Files), QStringList{QStringLiteral("Small.pictures")});
+    EXPECT_FALSE(SkinPrefetch::WritePack(dir.path() + QStringLiteral("/Skins/NoSuchSkin/"), &error));
+}
+
+// The build packs every shipped skin beside it, and a start of the program uses it.
+TEST(SkinPack, TheShippedSkinsComeWithPacksTheStartUses)
+{
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    for (const char* skin : {"Modern", "Modern_150", "Modern_225"}) {
+        const QString root = testenv::programFolder() + QStringLiteral("Skins/") + QLatin1String(skin) + QLatin1Char('/');
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::File) << skin;
+        QImage normal;
+        EXPECT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), normal)) << skin;
+    }
 }
