@@ -517,13 +517,16 @@ void Finish()
         std::lock_guard lock(current->mutex);
         current->stop = true;
     }
-    if (current->worker)
+    const bool worked = current->worker != nullptr;
+    if (worked)
         current->worker->Stop();
     delete current;
     current = nullptr;
     // The worker's scratch memory (file bytes, the readers' buffers, pictures no one took) went
-    // back to a heap of its own, which keeps its pages; they are handed back to the system.
-    malloc_trim(0);
+    // back to a heap of its own, which keeps its pages; they are handed back to the system. A start
+    // from a pack had no worker and nothing to hand back.
+    if (worked)
+        malloc_trim(0);
 }
 
 QString PackPathOf(const QString& skinFolder)
