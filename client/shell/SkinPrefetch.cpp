@@ -80,6 +80,9 @@ struct Run {
 };
 
 Run* current = nullptr;
+// A pack's run once the start has ended: its pictures are still handed out (each while its file
+// is what the pack was made from), but what its folders held is no longer an answer.
+Run* afterStart = nullptr;
 
 bool isPictureName(const char* name)
 {
@@ -113,6 +116,8 @@ struct Listing {
     QStringList* into = nullptr;
     QHash<QString, std::vector<Entry>>* folders = nullptr;
     QHash<QString, qint64>* changed = nullptr;
+    // The main-panel buttons' disabled looks as well, which a window not yet connected shows.
+    bool disabledLooks = false;
 };
 
 void listFolder(int above, const QByteArray& name, const QString& folder, int depth, const Listing& listing)
@@ -147,7 +152,8 @@ void listFolder(int above, const QByteArray& name, const QString& folder, int de
                 if (depth < MaxDepth)
                     subfolders.emplace_back(e->d_name);
             } else if (listing.into && (e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)
-                       && !readWhenFirstShown(folder, depth, e->d_name)) {
+                       && (!readWhenFirstShown(folder, depth, e->d_name)
+                           || (listing.disabledLooks && strcasecmp(e->d_name, "disabled.png") == 0))) {
                 listing.into->append(folder + names.back().name);
             }
         }
@@ -406,6 +412,8 @@ void releasePack(void* pack) { delete static_cast<std::shared_ptr<const Pack>*>(
 void Start(const QString& skinFolder)
 {
     Finish();
+    delete afterStart;
+    afterStart = nullptr;
     // Pictures decoded when the program was built beat decoding them, on any number of processors.
     if ((current = openPack(skinFolder)))
         return;
@@ -426,9 +434,9 @@ void Start(const QString& skinFolder)
 
 bool Take(const QString& path, QImage& image)
 {
-    if (!current)
+    if (!current && !afterStart)
         return false;
-    Run& run = *current;
+    Run& run = current ? *current : *afterStart;
     if (run.pack) {
         const Entry* e = entryOf(run, path);
         if (!e || e->kind != 'f' || e->picture == 0)
@@ -520,7 +528,13 @@ void Finish()
     const bool worked = current->worker != nullptr;
     if (worked)
         current->worker->Stop();
-    delete current;
+    if (current->pack) {
+        // The buttons' looks shown later come from the pack too.
+        delete afterStart;
+        afterStart = current;
+    } else {
+        delete current;
+    }
     current = nullptr;
     // The worker's scratch memory (file bytes, the readers' buffers, pictures no one took) went
     // back to a heap of its own, which keeps its pages; they are handed back to the system. A start
@@ -547,7 +561,7 @@ bool WritePack(const QString& skinFolder, QString* error)
     QStringList paths;
     QHash<QString, std::vector<Entry>> listed;
     QHash<QString, qint64> changed;
-    listPictures(skinFolder, Listing{&paths, &listed, &changed});
+    listPictures(skinFolder, Listing{&paths, &listed, &changed, true});
     if (!listed.contains(skinFolder))
         return fail(QStringLiteral("cannot read the folder %1").arg(skinFolder));
     paths.sort();

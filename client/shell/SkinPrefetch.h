@@ -35,14 +35,16 @@ Seen Lookup(const QString& path);
 // Waits until the worker has decoded every picture it was going to, at most timeoutMs; false
 // when it had not by then. What it holds stays to be taken.
 bool WaitForWorker(int timeoutMs);
-// Ends the prefetch: the worker stops at the next file and what it held is let go. Pictures
-// handed out from a pack keep it open until the last of them goes.
+// Ends the prefetch: the worker stops at the next file and what it held is let go. A pack's
+// pictures are still handed out after it (the buttons' looks shown later), each while its file is
+// what the pack was made from, until the next Start; what its folders held no longer answers
+// Lookup. Pictures handed out from a pack keep it open until the last of them goes.
 void Finish();
 
 // The pack of the skin folder skinFolder (a path ending in '/'): a file beside the folder.
 QString PackPathOf(const QString& skinFolder);
 // Walks skinFolder as the start does and writes its pack, with every picture the start would
-// decode in the order it reads them. False, with error set, when it could not be written.
+// decode and the main-panel buttons' disabled looks. False, with error set, when it could not be written.
 bool WritePack(const QString& skinFolder, QString* error = nullptr);
 
 }  // namespace SkinPrefetch

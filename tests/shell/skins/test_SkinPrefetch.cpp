@@ -456,15 +456,25 @@ TEST(SkinPack, AStartFromThePackLoadsTheSamePicturesOnAnyNumberOfProcessors)
         for (size_t i = 0; i < plain.size(); ++i)
             EXPECT_EQ(packed[i], plain[i]) << "picture " << i << " on " << processors;
     }
-    // The pictures handed out keep the pack they point into after the start has let it go.
+    // Once the start has ended, the pack still gives the buttons' disabled looks (shown while not
+    // connected), each while its file is unchanged, but no longer says what a folder holds. The
+    // pictures handed out keep the pack they point into after the next start lets it go.
     QImage kept;
     {
         PrefetchEnd end;
         SkinPrefetch::Start(root);
-        ASSERT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), kept));
     }
+    const QString disabled = root + QStringLiteral("Buttons/Halvenor/disabled.png");
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::Unknown);
+    ASSERT_TRUE(SkinPrefetch::Take(disabled, kept));
     QByteArray bytes;
-    ASSERT_TRUE(ReadSkinFileBytes(root + QStringLiteral("Buttons/Halvenor/normal.png"), bytes));
+    ASSERT_TRUE(ReadSkinFileBytes(disabled, bytes));
+    touchLater(disabled);
+    QImage stale;
+    EXPECT_FALSE(SkinPrefetch::Take(disabled, stale));
+    SkinPrefetch::Start(dir.path() + QStringLiteral("/NoSuchSkin/"));
+    SkinPrefetch::Finish();
+    EXPECT_FALSE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), stale));
     EXPECT_EQ(kept, DecodeSkinPicture(bytes));
 }
 
