@@ -256,6 +256,9 @@ void hvUsersList::Setup(int main)
 {
     if (!Tree)
         return;
+    // The header shows only with a column besides the nick (LayoutColumns decides): hidden until
+    // then, its size (with the font of its captions) is not measured for nothing.
+    Tree->setHeaderHidden(true);
     Tree->setModel(model_.get());
     Tree->Prepare();
     if (SearchTimer) {
