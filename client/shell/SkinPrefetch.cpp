@@ -1,5 +1,6 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/SkinFiles.h"
+#include "client/shell/SkinPackFormat.h"
 #include "platform/FileWrite.h"
 #include "platform/ProcessorInfo.h"
 #include "platform/WorkerThread.h"
@@ -25,7 +26,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace SkinPrefetch {
 namespace {
@@ -226,54 +226,16 @@ void decodeAll(Run* run, const QString& folder)
     }
 }
 
-// The pack, in the byte order of the machine that made it (another one's fails the magic): a
-// header, then its tables of fixed-size records (the folders, the names in them, the pictures),
-// the names' text (UTF-16) and the pixels, each picture's rows as they are in memory. The names
-// are used where they lie in the mapped file.
-constexpr quint32 PackMagic = 0x50535648;  // "HVSP"
-constexpr quint32 PackVersion = 1;
-constexpr qint64 MaxPackBytes = qint64(512) << 20;
-constexpr int MaxPackedSide = 16384;
-constexpr quint64 PixelAlignment = 64;
-
-struct PackHeader {
-    quint32 magic;
-    quint32 version;
-    quint32 folderCount;
-    quint32 entryCount;
-    quint32 pictureCount;
-    quint32 indexCrc;  // of everything from the folders' table to the end of the text
-    quint64 foldersAt;
-    quint64 entriesAt;
-    quint64 picturesAt;
-    quint64 textAt;
-    quint64 textChars;
-    quint64 pixelsAt;
-};
-struct PackFolder {
-    quint64 pathAt;  // in characters from the start of the text; the path below the skin's folder
-    quint32 pathChars;
-    quint32 entryCount;
-    quint64 firstEntry;
-    qint64 changedNs;  // the folder's time of change before it was read
-};
-struct PackEntry {
-    quint64 nameAt;
-    quint32 nameChars;
-    quint32 picture;  // counted from 1; 0 for none
-    qint8 kind;
-    char unused[7];
-};
-struct PackPicture {
-    qint64 fileSize;  // the file's size and time of change when it was read
-    qint64 changedNs;
-    qint32 width;
-    qint32 height;
-    qint64 bytesPerLine;
-    qint32 format;
-    qint32 unused;
-    quint64 at;  // from the start of the pixels
-};
+using PackHeader = SkinPackFormat::Header;
+using PackFolder = SkinPackFormat::Folder;
+using PackEntry = SkinPackFormat::Entry;
+using PackPicture = SkinPackFormat::Picture;
+constexpr quint32 PackMagic = SkinPackFormat::Magic;
+constexpr quint32 PackVersion = SkinPackFormat::Version;
+constexpr qint64 MaxPackBytes = SkinPackFormat::MaxBytes;
+constexpr int MaxPackedSide = SkinPackFormat::MaxSide;
+constexpr quint64 PixelAlignment = SkinPackFormat::PixelAlignment;
+using SkinPackFormat::IndexCrc;
 
 // A table of count records of type T at `at` lies whole inside a pack of size bytes.
 template <class T>
@@ -323,7 +285,7 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
         || !tableFits<PackPicture>(h.picturesAt, h.pictureCount, pack.size)
         || !tableFits<char16_t>(h.textAt, h.textChars, pack.size) || h.pixelsAt % PixelAlignment != 0
         || h.pixelsAt > pack.size || h.foldersAt > h.textAt + h.textChars * 2
-        || ::crc32(0, pack.data + h.foldersAt, uInt(h.textAt + h.textChars * 2 - h.foldersAt)) != h.indexCrc)
+        || IndexCrc(pack.data, h) != h.indexCrc)
         return false;
     const auto* folders = reinterpret_cast<const PackFolder*>(pack.data + h.foldersAt);
     const auto* entries = reinterpret_cast<const PackEntry*>(pack.data + h.entriesAt);
@@ -628,7 +590,7 @@ bool WritePack(const QString& skinFolder, QString* error)
     out.append(reinterpret_cast<const char*>(entries.data()), qsizetype(entries.size() * sizeof(PackEntry)));
     out.append(reinterpret_cast<const char*>(pictures.data()), qsizetype(pictures.size() * sizeof(PackPicture)));
     out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    h.indexCrc = quint32(::crc32(0, reinterpret_cast<const Bytef*>(out.constData()) + h.foldersAt, uInt(out.size()) - uInt(h.foldersAt)));
+    h.indexCrc = IndexCrc(reinterpret_cast<const uchar*>(out.constData()), h);
     std::memcpy(out.data(), &h, sizeof h);
     out.resize(qsizetype(h.pixelsAt), '\0');
     out.append(pixels);

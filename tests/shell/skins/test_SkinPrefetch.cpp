@@ -1,6 +1,7 @@
 // The skin's pictures decoded on a second thread at the start: the loader gets from it exactly
 // what it would have read itself, and reads itself whatever the prefetch does not hold.
 #include "client/shell/SkinFiles.h"
+#include "client/shell/SkinPackFormat.h"
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/ProcessorInfo.h"
@@ -625,4 +626,157 @@ TEST(SkinPack, TheShippedSkinsComeWithPacksTheStartUses)
         QImage normal;
         EXPECT_TRUE(SkinPrefetch::Take(root + QStringLiteral("Buttons/Halvenor/normal.png"), normal)) << skin;
     }
+}
+
+// Each bound of what a pack may say holds one step past its edge: a pack that says it (checksum
+// and all) is used at the edge and not used one step past it, so that nothing is read outside the
+// file and no picture is made of what the bounds forbid.
+TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
+{
+    namespace F = SkinPackFormat;
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    const QTemporaryDir dir;
+    const QString root = smallSkin(dir);
+    ASSERT_TRUE(SkinPrefetch::WritePack(root));
+    QFile packFile(SkinPrefetch::PackPathOf(root));
+    ASSERT_TRUE(packFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = packFile.readAll();
+    packFile.close();
+    F::Header h;
+    std::memcpy(&h, whole.constData(), sizeof h);
+    ASSERT_GT(h.pictureCount, 0u);
+    // The records as the pack holds them, changed in a copy of it whose checksum is made anew.
+    struct Pack {
+        QByteArray bytes;
+        F::Header& header() { return *reinterpret_cast<F::Header*>(bytes.data()); }
+        F::Folder& folder(quint64 i) { return reinterpret_cast<F::Folder*>(bytes.data() + header().foldersAt)[i]; }
+        F::Entry& entry(quint64 i) { return reinterpret_cast<F::Entry*>(bytes.data() + header().entriesAt)[i]; }
+        F::Picture& picture(quint64 i) { return reinterpret_cast<F::Picture*>(bytes.data() + header().picturesAt)[i]; }
+        // Zeros after the pixels, for a picture moved there; where they begin, from the pixels.
+        quint64 grow(qsizetype n)
+        {
+            const quint64 at = (quint64(bytes.size()) - header().pixelsAt + F::PixelAlignment - 1) / F::PixelAlignment
+                               * F::PixelAlignment;
+            bytes.resize(qsizetype(header().pixelsAt + at) + n, '\0');
+            return at;
+        }
+    };
+    // The picture whose pixels end the pack, and the name that ends the text.
+    quint32 lastPicture = 0;
+    for (quint32 i = 1; i < h.pictureCount; ++i) {
+        F::Picture a, b;
+        std::memcpy(&a, whole.constData() + h.picturesAt + i * sizeof(F::Picture), sizeof a);
+        std::memcpy(&b, whole.constData() + h.picturesAt + lastPicture * sizeof(F::Picture), sizeof b);
+        if (a.at > b.at)
+            lastPicture = i;
+    }
+    const quint32 lastEntry = h.entryCount - 1;
+    const quint32 lastFolder = h.folderCount - 1;
+    constexpr int Side = F::MaxSide;
+    struct Case {
+        const char* name;
+        bool used;
+        std::function<void(Pack&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"as written", true, [](Pack&) {}},
+        {"a picture one row longer than the pixels", false, [&](Pack& p) { p.picture(lastPicture).height += 1; }},
+        {"a picture of width 0", false, [&](Pack& p) { p.picture(0).width = 0; }},
+        {"a picture of width 1", true, [&](Pack& p) { p.picture(0).width = 1; }},
+        {"a picture of height 0", false, [&](Pack& p) { p.picture(0).height = 0; }},
+        {"the widest picture", true, [&](Pack& p) {
+             const quint64 at = p.grow(qsizetype(Side) * 4);
+             p.picture(0) = {0, 0, Side, 1, qint64(Side) * 4, QImage::Format_ARGB32_Premultiplied, 0, at};
+         }},
+        {"wider than the widest", false, [&](Pack& p) {
+             const quint64 at = p.grow(qsizetype(Side + 1) * 4);
+             p.picture(0) = {0, 0, Side + 1, 1, qint64(Side + 1) * 4, QImage::Format_ARGB32_Premultiplied, 0, at};
+         }},
+        {"the tallest picture", true, [&](Pack& p) {
+             const quint64 at = p.grow(qsizetype(Side) * 4);
+             p.picture(0) = {0, 0, 1, Side, 4, QImage::Format_ARGB32_Premultiplied, 0, at};
+         }},
+        {"taller than the tallest", false, [&](Pack& p) {
+             const quint64 at = p.grow(qsizetype(Side + 1) * 4);
+             p.picture(0) = {0, 0, 1, Side + 1, 4, QImage::Format_ARGB32_Premultiplied, 0, at};
+         }},
+        {"the longest rows", true, [&](Pack& p) {
+             const quint64 at = p.grow(qsizetype(Side) * 4 + 64);
+             p.picture(0) = {0, 0, 1, 1, qint64(Side) * 4 + 64, QImage::Format_ARGB32_Premultiplied, 0, at};
+         }},
+        {"rows longer than the longest", false, [&](Pack& p) {
+             const quint64 at = p.grow(qsizetype(Side) * 4 + 68);
+             p.picture(0) = {0, 0, 1, 1, qint64(Side) * 4 + 68, QImage::Format_ARGB32_Premultiplied, 0, at};
+         }},
+        {"rows one pixel short", false, [&](Pack& p) { p.picture(0).bytesPerLine = qint64(p.picture(0).width - 1) * 4; }},
+        {"rows not a whole number of pixels", false, [&](Pack& p) { p.picture(0).bytesPerLine += 2; }},
+        {"pixels off their alignment", false, [&](Pack& p) { p.picture(0).at += 4; }},
+        {"another format of 32 bits", true, [&](Pack& p) { p.picture(0).format = QImage::Format_RGB32; }},
+        {"a format of 24 bits", false, [&](Pack& p) { p.picture(0).format = QImage::Format_RGB888; }},
+        {"the text up to the end of the pack", true, [&](Pack& p) {
+             p.header().textChars = (quint64(p.bytes.size()) - p.header().textAt) / 2;
+         }},
+        {"the text past the end of the pack", false, [&](Pack& p) {
+             p.header().textChars = (quint64(p.bytes.size()) - p.header().textAt) / 2 + 1;
+         }},
+        {"a name one character past the text", false, [&](Pack& p) { p.entry(lastEntry).nameChars += 1; }},
+        {"a folder one name past the table", false, [&](Pack& p) { p.folder(lastFolder).entryCount += 1; }},
+        {"an empty folder at the table's end", true, [&](Pack& p) {
+             p.folder(lastFolder).firstEntry = p.header().entryCount;
+             p.folder(lastFolder).entryCount = 0;
+         }},
+        {"an empty folder past the table's end", false, [&](Pack& p) {
+             p.folder(lastFolder).firstEntry = p.header().entryCount + 1;
+             p.folder(lastFolder).entryCount = 0;
+         }},
+        {"the last picture named", true, [&](Pack& p) { p.entry(0).picture = p.header().pictureCount; }},
+        {"a picture past the last named", false, [&](Pack& p) { p.entry(0).picture = p.header().pictureCount + 1; }},
+        {"a name of an unknown kind", false, [&](Pack& p) { p.entry(0).kind = 'x'; }},
+        {"a folder outside the skin", false, [&](Pack& p) {
+             // The root folder's path made "../", over the first three characters of the text.
+             F::Folder& f = p.folder(0);
+             f.pathAt = 0;
+             f.pathChars = 3;
+             auto* text = reinterpret_cast<char16_t*>(p.bytes.data() + p.header().textAt);
+             text[0] = u'.';
+             text[1] = u'.';
+             text[2] = u'/';
+         }},
+    };
+    for (const Case& c : cases) {
+        Pack p{whole};
+        c.change(p);
+        p.header().indexCrc = F::IndexCrc(reinterpret_cast<const uchar*>(p.bytes.constData()), p.header());
+        QFile f(SkinPrefetch::PackPathOf(root));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(p.bytes);
+        f.close();
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        const bool used = SkinPrefetch::Lookup(root + QStringLiteral("Top/")) != SkinPrefetch::Seen::Unknown;
+        EXPECT_EQ(used, c.used) << c.name;
+        // Every picture it hands out lies inside the file: copying it reads each of its pixels.
+        for (const char* name : {"Top/a.bmp", "Top/b.png", "Other/c.bmp"}) {
+            QImage taken;
+            if (SkinPrefetch::Take(root + QLatin1String(name), taken))
+                EXPECT_EQ(taken.copy().size(), taken.size()) << c.name << ": " << name;
+        }
+    }
+}
+
+// A skin of no pictures has a pack too: its pixels begin where it ends.
+TEST(SkinPack, ASkinWithoutPicturesHasAPackToo)
+{
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    const QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Skins/Bare/");
+    writeFile(root + QStringLiteral("Main.ini"), QByteArray("[Size]\r\n"));
+    writeFile(root + QStringLiteral("Top/properties.ini"), QByteArray("[Size]\r\n"));
+    ASSERT_TRUE(SkinPrefetch::WritePack(root));
+    PrefetchEnd end;
+    SkinPrefetch::Start(root);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/properties.ini")), SkinPrefetch::Seen::File);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/none.bmp")), SkinPrefetch::Seen::Missing);
 }
