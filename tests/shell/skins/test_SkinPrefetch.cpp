@@ -759,8 +759,9 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
         // Every picture it hands out lies inside the file: copying it reads each of its pixels.
         for (const char* name : {"Top/a.bmp", "Top/b.png", "Other/c.bmp"}) {
             QImage taken;
-            if (SkinPrefetch::Take(root + QLatin1String(name), taken))
+            if (SkinPrefetch::Take(root + QLatin1String(name), taken)) {
                 EXPECT_EQ(taken.copy().size(), taken.size()) << c.name << ": " << name;
+            }
         }
     }
 }
