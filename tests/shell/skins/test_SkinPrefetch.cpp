@@ -381,6 +381,25 @@ QString smallSkin(const QTemporaryDir& dir)
     return root;
 }
 
+// The small skin in dir with its pack written: the skin's root, and the pack's bytes in pack.
+QString packedSmallSkin(const QTemporaryDir& dir, QByteArray& pack)
+{
+    const QString root = smallSkin(dir);
+    EXPECT_TRUE(SkinPrefetch::WritePack(root));
+    QFile f(SkinPrefetch::PackPathOf(root));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    pack = f.readAll();
+    return root;
+}
+
+// Writes bytes as root's pack.
+void putPack(const QString& root, const QByteArray& bytes)
+{
+    QFile f(SkinPrefetch::PackPathOf(root));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
 // What the loader gets for each of paths: whether it is there, its bytes, and the picture the
 // prefetch hands out for it (null when none).
 struct Answer {
@@ -537,21 +556,14 @@ TEST(SkinPack, ADamagedPackIsNotUsedOrAnswersAsTheDisk)
     OneProcessor one;
     ASSERT_TRUE(one.pinned);
     const QTemporaryDir dir;
-    const QString root = smallSkin(dir);
+    QByteArray whole;
+    const QString root = packedSmallSkin(dir, whole);
     ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
-    ASSERT_TRUE(SkinPrefetch::WritePack(root));
-    QFile packFile(SkinPrefetch::PackPathOf(root));
-    ASSERT_TRUE(packFile.open(QIODevice::ReadOnly));
-    const QByteArray whole = packFile.readAll();
-    packFile.close();
     const QStringList paths = {QStringLiteral("Main.ini"), QStringLiteral("Top/a.bmp"), QStringLiteral("Top/b.png"),
                                QStringLiteral("Other/c.bmp"), QStringLiteral("Other/"), QStringLiteral("Top/none.png")};
     const std::vector<Answer> fromDisk = answers(root, paths);
     auto usePack = [&](const QByteArray& bytes) {
-        QFile f(SkinPrefetch::PackPathOf(root));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        putPack(root, bytes);
         PrefetchEnd end;
         SkinPrefetch::Start(root);
         const bool used = SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")) != SkinPrefetch::Seen::Unknown;
@@ -593,12 +605,8 @@ TEST(SkinPack, ADamagedPackIsNotUsedOrAnswersAsTheDisk)
 TEST(SkinPack, AFullDiskLeavesThePackThatWasThere)
 {
     const QTemporaryDir dir;
-    const QString root = smallSkin(dir);
-    ASSERT_TRUE(SkinPrefetch::WritePack(root));
-    QFile before(SkinPrefetch::PackPathOf(root));
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    const QByteArray was = before.readAll();
-    before.close();
+    QByteArray was;
+    const QString root = packedSmallSkin(dir, was);
     writeFile(root + QStringLiteral("Top/d.png"), encoded(sample(40, 40, 5), "png"));
     QString error;
     {
@@ -637,12 +645,8 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
     OneProcessor one;
     ASSERT_TRUE(one.pinned);
     const QTemporaryDir dir;
-    const QString root = smallSkin(dir);
-    ASSERT_TRUE(SkinPrefetch::WritePack(root));
-    QFile packFile(SkinPrefetch::PackPathOf(root));
-    ASSERT_TRUE(packFile.open(QIODevice::ReadOnly));
-    const QByteArray whole = packFile.readAll();
-    packFile.close();
+    QByteArray whole;
+    const QString root = packedSmallSkin(dir, whole);
     F::Header h;
     std::memcpy(&h, whole.constData(), sizeof h);
     ASSERT_GT(h.pictureCount, 0u);
@@ -733,6 +737,18 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
         {"the last picture named", true, [&](Pack& p) { p.entry(0).picture = p.header().pictureCount; }},
         {"a picture past the last named", false, [&](Pack& p) { p.entry(0).picture = p.header().pictureCount + 1; }},
         {"a name of an unknown kind", false, [&](Pack& p) { p.entry(0).kind = 'x'; }},
+        {"no pictures, their table at the pack's end", true, [&](Pack& p) {
+             for (quint32 i = 0; i < p.header().entryCount; ++i)
+                 p.entry(i).picture = 0;
+             p.header().pictureCount = 0;
+             p.header().picturesAt = quint64(p.bytes.size());
+         }},
+        {"no pictures, their table past the pack's end", false, [&](Pack& p) {
+             for (quint32 i = 0; i < p.header().entryCount; ++i)
+                 p.entry(i).picture = 0;
+             p.header().pictureCount = 0;
+             p.header().picturesAt = quint64(p.bytes.size()) + 8;
+         }},
         {"a folder outside the skin", false, [&](Pack& p) {
              // The root folder's path made "../", over the first three characters of the text.
              F::Folder& f = p.folder(0);
@@ -748,10 +764,7 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
         Pack p{whole};
         c.change(p);
         p.header().indexCrc = F::IndexCrc(reinterpret_cast<const uchar*>(p.bytes.constData()), p.header());
-        QFile f(SkinPrefetch::PackPathOf(root));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(p.bytes);
-        f.close();
+        putPack(root, p.bytes);
         PrefetchEnd end;
         SkinPrefetch::Start(root);
         const bool used = SkinPrefetch::Lookup(root + QStringLiteral("Top/")) != SkinPrefetch::Seen::Unknown;
@@ -780,4 +793,53 @@ TEST(SkinPack, ASkinWithoutPicturesHasAPackToo)
     SkinPrefetch::Start(root);
     EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/properties.ini")), SkinPrefetch::Seen::File);
     EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/none.bmp")), SkinPrefetch::Seen::Missing);
+}
+
+// The largest pack there may be is used, one byte more is not (the rest of such a pack is never
+// read, so it is made without taking room on the disk).
+TEST(SkinPack, TheLargestPackIsUsedAndOneByteMoreIsNot)
+{
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    const QTemporaryDir dir;
+    QByteArray whole;
+    const QString root = packedSmallSkin(dir, whole);
+    for (const qint64 size : {SkinPackFormat::MaxBytes, SkinPackFormat::MaxBytes + 1}) {
+        putPack(root, whole);
+        ASSERT_TRUE(QFile::resize(SkinPrefetch::PackPathOf(root), size));
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/")) != SkinPrefetch::Seen::Unknown,
+                  size == SkinPackFormat::MaxBytes) << size;
+    }
+}
+
+// Pictures up to the largest side the pack takes are packed; a larger one is left to the loader,
+// which reads it from its file.
+TEST(SkinPack, PicturesLargerThanThePackTakesAreLeftToTheLoader)
+{
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    const QTemporaryDir dir;
+    const QString root = smallSkin(dir);
+    constexpr int Side = SkinPackFormat::MaxSide;
+    struct Case {
+        const char* name;
+        int width, height;
+        bool packed;
+    };
+    const std::vector<Case> cases = {{"Long/wide.png", Side, 1, true}, {"Long/wider.png", Side + 1, 1, false},
+                                     {"Long/tall.png", 1, Side, true}, {"Long/taller.png", 1, Side + 1, false}};
+    for (const Case& c : cases)
+        writeFile(root + QLatin1String(c.name), encoded(sample(c.width, c.height, 4), "png"));
+    ASSERT_TRUE(SkinPrefetch::WritePack(root));
+    PrefetchEnd end;
+    SkinPrefetch::Start(root);
+    for (const Case& c : cases) {
+        QImage taken;
+        EXPECT_EQ(SkinPrefetch::Take(root + QLatin1String(c.name), taken), c.packed) << c.name;
+        if (c.packed) {
+            EXPECT_EQ(taken.size(), QSize(c.width, c.height)) << c.name;
+        }
+    }
 }
