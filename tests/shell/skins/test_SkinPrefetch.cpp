@@ -5,12 +5,12 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/ProcessorInfo.h"
+#include "tests/shell/skins/SkinFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -44,7 +44,7 @@ QImage sample(int w, int h, int seed)
     return picture;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeSkinFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -121,7 +121,7 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
         {"properties.ini", QByteArray("[Size]\r\nHeight=3\r\n"), false},
     };
     for (const File& f : files)
-        writeFile(root + QLatin1String(f.name), f.bytes);
+        writeSkinFile(root + QLatin1String(f.name), f.bytes);
 
     PrefetchEnd end;
     SkinPrefetch::Start(root);
@@ -156,16 +156,8 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
 // A copy of the shipped skin in folder, without its pack: the skin's root, ending in '/'.
 QString copyOfShippedSkin(const QTemporaryDir& folder)
 {
-    const QString from = testenv::programFolder() + QStringLiteral("Skins/Modern/");
-    const QString root = folder.path() + QStringLiteral("/Skins/Modern/");
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString to = root + path.mid(from.size());
-        QDir().mkpath(QFileInfo(to).path());
-        EXPECT_TRUE(QFile::copy(path, to)) << qPrintable(to);
-    }
-    return root;
+    skinfixture::copyDefaultSkin(folder.path() + QStringLiteral("/"), QStringLiteral("Modern"));
+    return folder.path() + QStringLiteral("/Skins/Modern/");
 }
 
 // Every picture of the shipped skin, wherever it lands in the loaded skin.
@@ -374,10 +366,10 @@ namespace {
 QString smallSkin(const QTemporaryDir& dir)
 {
     const QString root = dir.path() + QStringLiteral("/Skins/Small/");
-    writeFile(root + QStringLiteral("Main.ini"), QByteArray("[Size]\r\nMainWindowMinWidth=300\r\n"));
-    writeFile(root + QStringLiteral("Top/a.bmp"), encoded(sample(3, 2, 1).convertToFormat(QImage::Format_RGB888), "bmp"));
-    writeFile(root + QStringLiteral("Top/b.png"), encoded(sample(4, 3, 2), "png"));
-    writeFile(root + QStringLiteral("Other/c.bmp"), encoded(sample(2, 2, 3).convertToFormat(QImage::Format_RGB888), "bmp"));
+    writeSkinFile(root + QStringLiteral("Main.ini"), QByteArray("[Size]\r\nMainWindowMinWidth=300\r\n"));
+    writeSkinFile(root + QStringLiteral("Top/a.bmp"), encoded(sample(3, 2, 1).convertToFormat(QImage::Format_RGB888), "bmp"));
+    writeSkinFile(root + QStringLiteral("Top/b.png"), encoded(sample(4, 3, 2), "png"));
+    writeSkinFile(root + QStringLiteral("Other/c.bmp"), encoded(sample(2, 2, 3).convertToFormat(QImage::Format_RGB888), "bmp"));
     return root;
 }
 
@@ -521,7 +513,7 @@ TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
         {"a picture touched", [](const QString& root) { touchLater(root + QStringLiteral("Top/b.png")); },
          {false, true, false, false, true, false}},
         {"a name added", [](const QString& root) {
-             writeFile(root + QStringLiteral("Top/new.bmp"), encoded(sample(2, 1, 7).convertToFormat(QImage::Format_RGB888), "bmp"));
+             writeSkinFile(root + QStringLiteral("Top/new.bmp"), encoded(sample(2, 1, 7).convertToFormat(QImage::Format_RGB888), "bmp"));
          }, {false, false, false, false, true, false}},
         {"a name taken away", [](const QString& root) { ASSERT_TRUE(QFile::remove(root + QStringLiteral("Other/c.bmp"))); },
          {false, true, true, false, false, false}},
@@ -607,7 +599,7 @@ TEST(SkinPack, AFullDiskLeavesThePackThatWasThere)
     const QTemporaryDir dir;
     QByteArray was;
     const QString root = packedSmallSkin(dir, was);
-    writeFile(root + QStringLiteral("Top/d.png"), encoded(sample(40, 40, 5), "png"));
+    writeSkinFile(root + QStringLiteral("Top/d.png"), encoded(sample(40, 40, 5), "png"));
     QString error;
     {
         const FileSizeLimit limit(256);
@@ -786,8 +778,8 @@ TEST(SkinPack, ASkinWithoutPicturesHasAPackToo)
     ASSERT_TRUE(one.pinned);
     const QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/Skins/Bare/");
-    writeFile(root + QStringLiteral("Main.ini"), QByteArray("[Size]\r\n"));
-    writeFile(root + QStringLiteral("Top/properties.ini"), QByteArray("[Size]\r\n"));
+    writeSkinFile(root + QStringLiteral("Main.ini"), QByteArray("[Size]\r\n"));
+    writeSkinFile(root + QStringLiteral("Top/properties.ini"), QByteArray("[Size]\r\n"));
     ASSERT_TRUE(SkinPrefetch::WritePack(root));
     PrefetchEnd end;
     SkinPrefetch::Start(root);
@@ -831,7 +823,7 @@ TEST(SkinPack, PicturesLargerThanThePackTakesAreLeftToTheLoader)
     const std::vector<Case> cases = {{"Long/wide.png", Side, 1, true}, {"Long/wider.png", Side + 1, 1, false},
                                      {"Long/tall.png", 1, Side, true}, {"Long/taller.png", 1, Side + 1, false}};
     for (const Case& c : cases)
-        writeFile(root + QLatin1String(c.name), encoded(sample(c.width, c.height, 4), "png"));
+        writeSkinFile(root + QLatin1String(c.name), encoded(sample(c.width, c.height, 4), "png"));
     ASSERT_TRUE(SkinPrefetch::WritePack(root));
     PrefetchEnd end;
     SkinPrefetch::Start(root);
