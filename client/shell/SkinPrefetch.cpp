@@ -60,7 +60,6 @@ struct Pack {
     }
 };
 
-
 struct Run {
     // A start from the skin's pack: the names of its folders point into it, so it goes last.
     std::shared_ptr<const Pack> pack;
@@ -226,16 +225,7 @@ void decodeAll(Run* run, const QString& folder)
     }
 }
 
-using PackHeader = SkinPackFormat::Header;
-using PackFolder = SkinPackFormat::Folder;
-using PackEntry = SkinPackFormat::Entry;
-using PackPicture = SkinPackFormat::Picture;
-constexpr quint32 PackMagic = SkinPackFormat::Magic;
-constexpr quint32 PackVersion = SkinPackFormat::Version;
-constexpr qint64 MaxPackBytes = SkinPackFormat::MaxBytes;
-constexpr int MaxPackedSide = SkinPackFormat::MaxSide;
-constexpr quint64 PixelAlignment = SkinPackFormat::PixelAlignment;
-using SkinPackFormat::IndexCrc;
+namespace Format = SkinPackFormat;
 
 // A table of count records of type T at `at` lies whole inside a pack of size bytes.
 template <class T>
@@ -264,11 +254,12 @@ bool isPackedFormat(int format)
            || format == QImage::Format_RGB32;
 }
 
-bool isSoundPicture(const PackPicture& p, quint64 pixelBytes)
+bool isSoundPicture(const Format::Picture& p, quint64 pixelBytes)
 {
-    return p.width > 0 && p.height > 0 && p.width <= MaxPackedSide && p.height <= MaxPackedSide && isPackedFormat(p.format)
-           && p.bytesPerLine >= qint64(p.width) * 4 && p.bytesPerLine <= qint64(MaxPackedSide) * 4 + qint64(PixelAlignment)
-           && p.bytesPerLine % 4 == 0 && p.at % PixelAlignment == 0 && p.at <= pixelBytes
+    constexpr qint64 LongestRow = qint64(Format::MaxSide) * 4 + qint64(Format::PixelAlignment);
+    return p.width > 0 && p.height > 0 && p.width <= Format::MaxSide && p.height <= Format::MaxSide
+           && isPackedFormat(p.format) && p.bytesPerLine >= qint64(p.width) * 4 && p.bytesPerLine <= LongestRow
+           && p.bytesPerLine % 4 == 0 && p.at % Format::PixelAlignment == 0 && p.at <= pixelBytes
            && quint64(p.bytesPerLine) * quint64(p.height) <= pixelBytes - p.at;
 }
 
@@ -276,20 +267,20 @@ bool isSoundPicture(const PackPicture& p, quint64 pixelBytes)
 // when the pack is not whole and sound.
 bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
 {
-    PackHeader h;
+    Format::Header h;
     if (pack.size < sizeof h)
         return false;
     std::memcpy(&h, pack.data, sizeof h);
-    if (h.magic != PackMagic || h.version != PackVersion || !tableFits<PackFolder>(h.foldersAt, h.folderCount, pack.size)
-        || !tableFits<PackEntry>(h.entriesAt, h.entryCount, pack.size)
-        || !tableFits<PackPicture>(h.picturesAt, h.pictureCount, pack.size)
-        || !tableFits<char16_t>(h.textAt, h.textChars, pack.size) || h.pixelsAt % PixelAlignment != 0
+    if (h.magic != Format::Magic || h.version != Format::Version || !tableFits<Format::Folder>(h.foldersAt, h.folderCount, pack.size)
+        || !tableFits<Format::Entry>(h.entriesAt, h.entryCount, pack.size)
+        || !tableFits<Format::Picture>(h.picturesAt, h.pictureCount, pack.size)
+        || !tableFits<char16_t>(h.textAt, h.textChars, pack.size) || h.pixelsAt % Format::PixelAlignment != 0
         || h.pixelsAt > pack.size || h.foldersAt > h.textAt + h.textChars * 2
-        || IndexCrc(pack.data, h) != h.indexCrc)
+        || Format::IndexCrc(pack.data, h) != h.indexCrc)
         return false;
-    const auto* folders = reinterpret_cast<const PackFolder*>(pack.data + h.foldersAt);
-    const auto* entries = reinterpret_cast<const PackEntry*>(pack.data + h.entriesAt);
-    const auto* pictures = reinterpret_cast<const PackPicture*>(pack.data + h.picturesAt);
+    const auto* folders = reinterpret_cast<const Format::Folder*>(pack.data + h.foldersAt);
+    const auto* entries = reinterpret_cast<const Format::Entry*>(pack.data + h.entriesAt);
+    const auto* pictures = reinterpret_cast<const Format::Picture*>(pack.data + h.picturesAt);
     const auto* text = reinterpret_cast<const char16_t*>(pack.data + h.textAt);
     auto textAt = [&h, text](quint64 at, quint32 chars) {
         return at <= h.textChars && chars <= h.textChars - at ? QStringView(text + at, qsizetype(chars)) : QStringView();
@@ -299,7 +290,7 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
             return false;
     }
     for (quint32 i = 0; i < h.folderCount; ++i) {
-        const PackFolder& f = folders[i];
+        const Format::Folder& f = folders[i];
         const QStringView path = textAt(f.pathAt, f.pathChars);
         if ((path.isNull() && f.pathChars != 0) || !isInsidePath(path, true) || f.firstEntry > h.entryCount
             || f.entryCount > h.entryCount - f.firstEntry)
@@ -307,7 +298,7 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
         std::vector<Entry> names;
         names.reserve(f.entryCount);
         for (quint64 j = f.firstEntry; j < f.firstEntry + f.entryCount; ++j) {
-            const PackEntry& e = entries[j];
+            const Format::Entry& e = entries[j];
             const QStringView name = textAt(e.nameAt, e.nameChars);
             if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == u"." || name == u".."
                 || (e.kind != 'd' && e.kind != 'f' && e.kind != '?') || e.picture > h.pictureCount)
@@ -333,7 +324,7 @@ Run* openPack(const QString& skinFolder)
         return nullptr;
     struct stat st;
     void* mapped = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= qint64(sizeof(PackHeader)) && st.st_size <= MaxPackBytes)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= qint64(sizeof(Format::Header)) && st.st_size <= Format::MaxBytes)
         mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (mapped == MAP_FAILED)
@@ -403,8 +394,8 @@ bool Take(const QString& path, QImage& image)
         const Entry* e = entryOf(run, path);
         if (!e || e->kind != 'f' || e->picture == 0)
             return false;
-        const PackHeader* h = reinterpret_cast<const PackHeader*>(run.pack->data);
-        const PackPicture& p = reinterpret_cast<const PackPicture*>(run.pack->data + h->picturesAt)[e->picture - 1];
+        const Format::Header* h = reinterpret_cast<const Format::Header*>(run.pack->data);
+        const Format::Picture& p = reinterpret_cast<const Format::Picture*>(run.pack->data + h->picturesAt)[e->picture - 1];
         // Only while the file is still what the pack was made from.
         struct stat st;
         if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != p.fileSize
@@ -529,7 +520,7 @@ bool WritePack(const QString& skinFolder, QString* error)
     paths.sort();
     // The pictures, each with its file's size and time of change as they were before it was read:
     // a file changed meanwhile does not match what the pack holds.
-    std::vector<PackPicture> pictures;
+    std::vector<Format::Picture> pictures;
     QHash<QString, quint32> pictureOf;
     QByteArray pixels;
     QByteArray bytes;
@@ -538,10 +529,11 @@ bool WritePack(const QString& skinFolder, QString* error)
         if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !ReadRegularFileAsNamed(path, bytes))
             continue;
         const QImage image = DecodeSkinPictureByContent(bytes);
-        if (image.isNull() || !isPackedFormat(image.format()) || image.width() > MaxPackedSide || image.height() > MaxPackedSide)
+        if (image.isNull() || !isPackedFormat(image.format()) || image.width() > Format::MaxSide || image.height() > Format::MaxSide)
             continue;
-        pixels.resize(qsizetype((quint64(pixels.size()) + PixelAlignment - 1) / PixelAlignment * PixelAlignment), '\0');
-        pictures.push_back(PackPicture{qint64(st.st_size), changedNs(st), image.width(), image.height(),
+        constexpr quint64 Align = Format::PixelAlignment;
+        pixels.resize(qsizetype((quint64(pixels.size()) + Align - 1) / Align * Align), '\0');
+        pictures.push_back(Format::Picture{qint64(st.st_size), changedNs(st), image.width(), image.height(),
                                        qint64(image.bytesPerLine()), qint32(image.format()), 0, quint64(pixels.size())});
         pixels.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
         pictureOf.insert(path, quint32(pictures.size()));
@@ -549,8 +541,8 @@ bool WritePack(const QString& skinFolder, QString* error)
     // The folders in the order of their names, so that the same skin makes the same pack.
     QStringList names = listed.keys();
     names.sort();
-    std::vector<PackFolder> folders;
-    std::vector<PackEntry> entries;
+    std::vector<Format::Folder> folders;
+    std::vector<Format::Entry> entries;
     QString text;
     auto addText = [&text](const QString& s) {
         const quint64 at = quint64(text.size());
@@ -560,10 +552,10 @@ bool WritePack(const QString& skinFolder, QString* error)
     for (const QString& folder : names) {
         const std::vector<Entry>& inside = listed[folder];
         const QString path = folder.mid(skinFolder.size());
-        folders.push_back(PackFolder{addText(path), quint32(path.size()), quint32(inside.size()), quint64(entries.size()),
+        folders.push_back(Format::Folder{addText(path), quint32(path.size()), quint32(inside.size()), quint64(entries.size()),
                                      changed.value(folder)});
         for (const Entry& e : inside) {
-            PackEntry r{};
+            Format::Entry r{};
             r.nameAt = addText(e.name);
             r.nameChars = quint32(e.name.size());
             r.picture = pictureOf.value(folder + e.name);
@@ -571,26 +563,26 @@ bool WritePack(const QString& skinFolder, QString* error)
             entries.push_back(r);
         }
     }
-    PackHeader h{};
-    h.magic = PackMagic;
-    h.version = PackVersion;
+    Format::Header h{};
+    h.magic = Format::Magic;
+    h.version = Format::Version;
     h.folderCount = quint32(folders.size());
     h.entryCount = quint32(entries.size());
     h.pictureCount = quint32(pictures.size());
     h.foldersAt = sizeof h;
-    h.entriesAt = h.foldersAt + folders.size() * sizeof(PackFolder);
-    h.picturesAt = h.entriesAt + entries.size() * sizeof(PackEntry);
-    h.textAt = h.picturesAt + pictures.size() * sizeof(PackPicture);
+    h.entriesAt = h.foldersAt + folders.size() * sizeof(Format::Folder);
+    h.picturesAt = h.entriesAt + entries.size() * sizeof(Format::Entry);
+    h.textAt = h.picturesAt + pictures.size() * sizeof(Format::Picture);
     h.textChars = quint64(text.size());
-    h.pixelsAt = (h.textAt + h.textChars * 2 + PixelAlignment - 1) / PixelAlignment * PixelAlignment;
+    h.pixelsAt = (h.textAt + h.textChars * 2 + Format::PixelAlignment - 1) / Format::PixelAlignment * Format::PixelAlignment;
     QByteArray out;
     out.reserve(qsizetype(h.pixelsAt) + pixels.size());
     out.append(reinterpret_cast<const char*>(&h), sizeof h);
-    out.append(reinterpret_cast<const char*>(folders.data()), qsizetype(folders.size() * sizeof(PackFolder)));
-    out.append(reinterpret_cast<const char*>(entries.data()), qsizetype(entries.size() * sizeof(PackEntry)));
-    out.append(reinterpret_cast<const char*>(pictures.data()), qsizetype(pictures.size() * sizeof(PackPicture)));
+    out.append(reinterpret_cast<const char*>(folders.data()), qsizetype(folders.size() * sizeof(Format::Folder)));
+    out.append(reinterpret_cast<const char*>(entries.data()), qsizetype(entries.size() * sizeof(Format::Entry)));
+    out.append(reinterpret_cast<const char*>(pictures.data()), qsizetype(pictures.size() * sizeof(Format::Picture)));
     out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    h.indexCrc = IndexCrc(reinterpret_cast<const uchar*>(out.constData()), h);
+    h.indexCrc = Format::IndexCrc(reinterpret_cast<const uchar*>(out.constData()), h);
     std::memcpy(out.data(), &h, sizeof h);
     out.resize(qsizetype(h.pixelsAt), '\0');
     out.append(pixels);
