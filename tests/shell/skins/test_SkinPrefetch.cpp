@@ -541,6 +541,36 @@ TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
     }
 }
 
+// While the start runs, the skin's files are asked about below its folder opened once; after it,
+// by their whole paths: a skin folder put in the place of the one the start read is the one whose
+// files decide, and a picture changed in it is read from it.
+TEST(SkinPack, AfterTheStartTheFolderNowInTheSkinsPlaceAnswers)
+{
+    OneProcessor one;
+    ASSERT_TRUE(one.pinned);
+    const QTemporaryDir dir;
+    QByteArray pack;
+    const QString root = packedSmallSkin(dir, pack);
+    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+    const QString picture = root + QStringLiteral("Top/b.png");
+    {
+        PrefetchEnd end;
+        SkinPrefetch::Start(root);
+        QImage during;
+        EXPECT_TRUE(SkinPrefetch::Take(picture, during));
+    }
+    QImage unchanged;
+    EXPECT_TRUE(SkinPrefetch::Take(picture, unchanged));
+    ASSERT_TRUE(QDir().rename(dir.path() + QStringLiteral("/Skins/Small"), dir.path() + QStringLiteral("/Skins/Before")));
+    const QString replaced = smallSkin(dir);
+    ASSERT_EQ(replaced, root);
+    writeSkinFile(picture, encoded(sample(4, 3, 5), "png"));
+    touchLater(picture);
+    QImage after;
+    EXPECT_FALSE(SkinPrefetch::Take(picture, after));
+    EXPECT_TRUE(after.isNull());
+}
+
 // A pack cut short anywhere, or with any byte of its header, tables and names changed, is either
 // not used at all or answers as the disk does; never a picture from outside it.
 TEST(SkinPack, ADamagedPackIsNotUsedOrAnswersAsTheDisk)
