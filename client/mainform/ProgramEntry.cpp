@@ -115,7 +115,7 @@ struct QuitAfterStart : QObject {
 // lets them out once the main window has painted; a start that shows no window lets them out as
 // soon as its message loop runs, an accepted log-in at once, and the end of the program in any
 // case. Only the program's own files are held: the messages and marks the user receives are
-// written at once.
+// written at once. The skin's pictures its pack handed out unasked are asked about then too.
 struct AfterFirstPaint : QObject {
     bool done = false;
 
@@ -136,6 +136,8 @@ struct AfterFirstPaint : QObject {
         done = true;
         qApp->removeEventFilter(this);
         hvReleaseReplacements();
+        if (fChatClient && !Application.Terminated())
+            fChatClient->shellSkinPart().AskSkinFilesAfterFirstWindow();
     }
 };
 

@@ -213,6 +213,12 @@ QString ShellSkinPart::skinRoot(const QString& name) const
 
 void ShellSkinPart::StartSkinPrefetch() { SkinPrefetch::Start(skinRoot(S(";std"))); }
 
+void ShellSkinPart::AskSkinFilesAfterFirstWindow()
+{
+    if (!SkinPrefetch::HandedOutStillMatch() && SkinApplied)
+        ApplySkin(S(";std"));
+}
+
 void ShellSkinPart::ApplySkin(const QString& name)
 {
     hvPartLinks& c = links();

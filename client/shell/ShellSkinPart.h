@@ -92,6 +92,10 @@ public:
     // Once the skin's name is known at the start: its pictures are decoded on a second thread
     // while the start goes on (see SkinPrefetch.h).
     void StartSkinPrefetch();
+    // Once the first window has shown: the skin's pictures a pack handed out unasked while the
+    // start ran are asked about, and a skin of which a picture changed on the disk since its pack
+    // was made is loaded again, showing that picture as the disk has it.
+    void AskSkinFilesAfterFirstWindow();
     // Before the skin first lays the window out: the size its first placement will give it, so
     // that the window is laid out once, at that size.
     void GiveMainWindowItsFirstSize();

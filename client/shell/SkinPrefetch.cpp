@@ -82,6 +82,11 @@ struct Run {
     // One long job: walk, list, decode; Finish stops it between two pictures.
     std::unique_ptr<WorkerThread> worker;
 
+    // Pictures handed out from the pack while the start ran, which hands them out without asking
+    // their files: each file is asked once the first window has shown (HandedOutStillMatch). The
+    // path and the picture, counted from 1.
+    std::vector<std::pair<QString, quint32>> unchecked;
+
     ~Run() { closeRoot(); }
     void closeRoot()
     {
@@ -365,6 +370,15 @@ Run* openPack(const QString& skinFolder)
     return run.release();
 }
 
+// Whether the file at path is still the one picture (counted from 1) of the run's pack was made from.
+bool stillAsPacked(const Run& run, const QString& path, quint32 picture)
+{
+    const Format::Header* h = reinterpret_cast<const Format::Header*>(run.pack->data);
+    const Format::Picture& p = reinterpret_cast<const Format::Picture*>(run.pack->data + h->picturesAt)[picture - 1];
+    struct stat st;
+    return run.statOf(path, st) && S_ISREG(st.st_mode) && st.st_size == p.fileSize && changedNs(st) == p.changedNs;
+}
+
 // The entry of the file at path in a folder the run holds, or null.
 const Entry* entryOf(const Run& run, const QString& path)
 {
@@ -418,12 +432,14 @@ bool Take(const QString& path, QImage& image)
         const Entry* e = entryOf(run, path);
         if (!e || e->kind != 'f' || e->picture == 0)
             return false;
+        // While the start runs, at once (its file is asked later, hundreds of files in one go
+        // after the first window); after it, only while the file is still what the pack was made from.
+        if (&run == current)
+            run.unchecked.emplace_back(path, e->picture);
+        else if (!stillAsPacked(run, path, e->picture))
+            return false;
         const Format::Header* h = reinterpret_cast<const Format::Header*>(run.pack->data);
         const Format::Picture& p = reinterpret_cast<const Format::Picture*>(run.pack->data + h->picturesAt)[e->picture - 1];
-        // Only while the file is still what the pack was made from.
-        struct stat st;
-        if (!run.statOf(path, st) || !S_ISREG(st.st_mode) || st.st_size != p.fileSize || changedNs(st) != p.changedNs)
-            return false;
         image = QImage(run.pack->data + h->pixelsAt + p.at, p.width, p.height, qsizetype(p.bytesPerLine),
                        QImage::Format(p.format), releasePack, new std::shared_ptr<const Pack>(run.pack));
         return true;
@@ -447,6 +463,18 @@ bool Take(const QString& path, QImage& image)
     image = std::move(run.items[i].image);
     run.items[i].image = QImage();
     return true;
+}
+
+bool HandedOutStillMatch()
+{
+    Run* run = current ? current : afterStart;
+    if (!run)
+        return true;
+    bool match = true;
+    for (const auto& [path, picture] : run->unchecked)
+        match = stillAsPacked(*run, path, picture) && match;
+    run->unchecked.clear();
+    return match;
 }
 
 Seen Lookup(const QString& path)

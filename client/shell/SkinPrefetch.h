@@ -16,7 +16,9 @@
 // from the pack, on any number of processors, and reads from the disk only what has changed
 // since: a folder whose time of change is not the one the pack saw is left to the disk, and a
 // picture is handed out only while its file still has the size and time of change the pack
-// holds. A pack that cannot be read whole and sound is not used.
+// holds. While the start runs, that is asked of the files afterwards (HandedOutStillMatch), all
+// at once, once the first window has shown: a skin's hundreds of files asked one by one are a
+// good part of the start. A pack that cannot be read whole and sound is not used.
 namespace SkinPrefetch {
 
 // Starts reading the pictures under skinFolder (a path ending in '/'). A folder that is not
@@ -32,6 +34,10 @@ bool Take(const QString& path, QImage& image);
 // could not tell, or there only in another case (the caller looks at the disk itself).
 enum class Seen { Unknown, File, Folder, Missing };
 Seen Lookup(const QString& path);
+// Asks the file of each picture a pack handed out while the start ran whether it is still what
+// the pack was made from; each is asked once. False when any is not: the skin is then to be loaded
+// again, and pictures handed out after the start are asked about before they are.
+bool HandedOutStillMatch();
 // Waits until the worker has decoded every picture it was going to, at most timeoutMs; false
 // when it had not by then. What it holds stays to be taken.
 bool WaitForWorker(int timeoutMs);

@@ -1,5 +1,10 @@
 // The skin's pictures decoded on a second thread at the start: the loader gets from it exactly
 // what it would have read itself, and reads itself whatever the prefetch does not hold.
+#include "client/mainform/FoundationPart.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinPackFormat.h"
 #include "client/shell/SkinPrefetch.h"
@@ -491,7 +496,10 @@ TEST(SkinPack, AStartFromThePackLoadsTheSamePicturesOnAnyNumberOfProcessors)
 }
 
 // What changed in the skin since its pack was made is asked of the disk: a picture written again
-// or only touched, a name added to a folder or taken away.
+// or only touched, a name added to a folder or taken away. A folder that changed is read from the
+// disk at once; a picture file changed in a folder that did not is found when the pictures handed
+// out while the start ran are asked about, after the first window, and from then on is read from
+// the disk.
 TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
 {
     const QStringList paths = {QStringLiteral("Main.ini"), QStringLiteral("Top/a.bmp"), QStringLiteral("Top/b.png"),
@@ -499,24 +507,27 @@ TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
     struct Case {
         const char* name;
         std::function<void(const QString& root)> change;
-        std::vector<bool> fromPack;  // for each path: the pack hands out its picture
+        std::vector<bool> duringStart;  // for each path: the pack hands out its picture while the start runs
+        bool stillMatch;                // what was handed out then is still what the files hold
+        std::vector<bool> afterStart;   // for each path: the pack hands out its picture after the start
     };
     const std::vector<Case> cases = {
-        {"nothing", [](const QString&) {}, {false, true, true, false, true, false}},
+        {"nothing", [](const QString&) {}, {false, true, true, false, true, false}, true,
+         {false, true, true, false, true, false}},
         {"a picture written again", [](const QString& root) {
              QFile f(root + QStringLiteral("Top/a.bmp"));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(encoded(sample(5, 5, 9).convertToFormat(QImage::Format_RGB888), "bmp"));
              f.close();
              touchLater(root + QStringLiteral("Top/a.bmp"));
-         }, {false, false, true, false, true, false}},
+         }, {false, true, true, false, true, false}, false, {false, false, true, false, true, false}},
         {"a picture touched", [](const QString& root) { touchLater(root + QStringLiteral("Top/b.png")); },
-         {false, true, false, false, true, false}},
+         {false, true, true, false, true, false}, false, {false, true, false, false, true, false}},
         {"a name added", [](const QString& root) {
              writeSkinFile(root + QStringLiteral("Top/new.bmp"), encoded(sample(2, 1, 7).convertToFormat(QImage::Format_RGB888), "bmp"));
-         }, {false, false, false, false, true, false}},
+         }, {false, false, false, false, true, false}, true, {false, false, false, false, true, false}},
         {"a name taken away", [](const QString& root) { ASSERT_TRUE(QFile::remove(root + QStringLiteral("Other/c.bmp"))); },
-         {false, true, true, false, false, false}},
+         {false, true, true, false, false, false}, true, {false, true, true, false, false, false}},
     };
     OneProcessor one;
     ASSERT_TRUE(one.pinned);
@@ -527,18 +538,81 @@ TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
         ASSERT_TRUE(SkinPrefetch::WritePack(root));
         c.change(root);
         const std::vector<Answer> fromDisk = answers(root, paths);
-        PrefetchEnd end;
-        SkinPrefetch::Start(root);
-        const std::vector<Answer> withPack = answers(root, paths);
+        std::vector<Answer> during;
+        {
+            PrefetchEnd end;
+            SkinPrefetch::Start(root);
+            during = answers(root, paths);
+        }
+        EXPECT_EQ(SkinPrefetch::HandedOutStillMatch(), c.stillMatch) << c.name;
+        // Each is asked about once.
+        EXPECT_TRUE(SkinPrefetch::HandedOutStillMatch()) << c.name;
+        const std::vector<Answer> after = answers(root, paths);
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            EXPECT_EQ(withPack[size_t(i)].exists, fromDisk[size_t(i)].exists) << c.name << ": " << qPrintable(paths[i]);
-            EXPECT_EQ(withPack[size_t(i)].bytes, fromDisk[size_t(i)].bytes) << c.name << ": " << qPrintable(paths[i]);
-            EXPECT_EQ(!withPack[size_t(i)].taken.isNull(), c.fromPack[size_t(i)]) << c.name << ": " << qPrintable(paths[i]);
-            if (!withPack[size_t(i)].taken.isNull()) {
-                EXPECT_EQ(withPack[size_t(i)].taken, DecodeSkinPicture(fromDisk[size_t(i)].bytes)) << c.name;
+            const size_t k = size_t(i);
+            EXPECT_EQ(during[k].exists, fromDisk[k].exists) << c.name << ": " << qPrintable(paths[i]);
+            EXPECT_EQ(during[k].bytes, fromDisk[k].bytes) << c.name << ": " << qPrintable(paths[i]);
+            EXPECT_EQ(!during[k].taken.isNull(), c.duringStart[k]) << c.name << ": " << qPrintable(paths[i]);
+            EXPECT_EQ(!after[k].taken.isNull(), c.afterStart[k]) << c.name << ": " << qPrintable(paths[i]);
+            if (!after[k].taken.isNull()) {
+                EXPECT_EQ(after[k].taken, DecodeSkinPicture(fromDisk[k].bytes)) << c.name;
             }
         }
     }
+}
+
+// A picture written again in place since the skin's pack was made (its folder unchanged) shows as
+// the pack has it while the start runs, and as the disk has it once the pictures handed out are
+// asked about after the first window.
+TEST(SkinPack, APictureChangedSinceThePackShowsAsTheDiskHasItAfterTheFirstWindow)
+{
+    const QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/");
+    skinfixture::copyDefaultSkin(program, QStringLiteral("Modern"));
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(SkinPrefetch::WritePack(root));
+    const QString changed = root + QStringLiteral("Buttons/Halvenor/normal.png");
+    QByteArray before;
+    ASSERT_TRUE(ReadSkinFileBytes(changed, before));
+    const QImage old = DecodeSkinPicture(before);
+    ASSERT_FALSE(old.isNull());
+    QFile f(changed);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(encoded(sample(old.width(), old.height(), 11), "png"));
+    f.close();
+    touchLater(changed);
+    QByteArray now;
+    ASSERT_TRUE(ReadSkinFileBytes(changed, now));
+    const QImage fresh = DecodeSkinPicture(now);
+    ASSERT_NE(fresh, old);
+
+    Application.ResetForTest();
+    auto form = std::make_unique<TfChatClient>();
+    fChatClient = form.get();
+    form->foundationPart().ProgramFolder = program;
+    form->foundationPart().DataFolder = program + QStringLiteral("Data/");
+    QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
+    form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+    auto shows = [](const QImage& picture) {
+        for (const QImage& p : skinPictures(MainGraphics))
+            if (p == picture)
+                return true;
+        return false;
+    };
+    form->shellSkinPart().CreatePanelButtons();
+    form->shellSkinPart().StartSkinPrefetch();
+    form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
+    SkinPrefetch::Finish();
+    ASSERT_TRUE(form->shellSkinPart().SkinApplied);
+    EXPECT_TRUE(shows(old));
+    EXPECT_FALSE(shows(fresh));
+    form->shellSkinPart().AskSkinFilesAfterFirstWindow();
+    EXPECT_TRUE(shows(fresh));
+    EXPECT_FALSE(shows(old));
+    form.reset();
+    fChatClient = nullptr;
+    Application.ResetForTest();
 }
 
 // While the start runs, the skin's files are asked about below its folder opened once; after it,
