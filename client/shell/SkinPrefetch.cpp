@@ -83,9 +83,9 @@ struct Run {
     std::unique_ptr<WorkerThread> worker;
 
     // Pictures handed out from the pack while the start ran, which hands them out without asking
-    // their files: each file is asked once the first window has shown (HandedOutStillMatch). The
-    // path and the picture, counted from 1.
-    std::vector<std::pair<QString, quint32>> unchecked;
+    // their files: each file is asked once the first window has shown (HandedOutStillMatch). By
+    // the picture's number in the pack (counted from 1); its path is its folder's and its name.
+    std::vector<bool> unchecked;
 
     ~Run() { closeRoot(); }
     void closeRoot()
@@ -365,6 +365,7 @@ Run* openPack(const QString& skinFolder)
     run->rootFd = ::open(QFile::encodeName(skinFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (!readPack(*pack, skinFolder, *run))
         return nullptr;
+    run->unchecked.assign(reinterpret_cast<const Format::Header*>(pack->data)->pictureCount + size_t(1), false);
     run->listed = true;
     run->ended = true;
     return run.release();
@@ -435,7 +436,7 @@ bool Take(const QString& path, QImage& image)
         // While the start runs, at once (its file is asked later, hundreds of files in one go
         // after the first window); after it, only while the file is still what the pack was made from.
         if (&run == current)
-            run.unchecked.emplace_back(path, e->picture);
+            run.unchecked[e->picture] = true;
         else if (!stillAsPacked(run, path, e->picture))
             return false;
         const Format::Header* h = reinterpret_cast<const Format::Header*>(run.pack->data);
@@ -468,12 +469,16 @@ bool Take(const QString& path, QImage& image)
 bool HandedOutStillMatch()
 {
     Run* run = current ? current : afterStart;
-    if (!run)
+    if (!run || run->unchecked.empty())
         return true;
     bool match = true;
-    for (const auto& [path, picture] : run->unchecked)
-        match = stillAsPacked(*run, path, picture) && match;
-    run->unchecked.clear();
+    for (auto folder = run->folders.cbegin(); folder != run->folders.cend(); ++folder) {
+        for (const Entry& e : folder.value()) {
+            if (e.picture != 0 && run->unchecked[e.picture])
+                match = stillAsPacked(*run, folder.key() + e.name, e.picture) && match;
+        }
+    }
+    run->unchecked.assign(run->unchecked.size(), false);
     return match;
 }
 
