@@ -9,11 +9,11 @@
 namespace {
 
 // What the start adds to the heap between main and the first window, measured with the shipped
-// skin and language on a first start (about 1.8 MB); a returning user's start adds more.
-constexpr std::size_t StartHeapBytes = 1800 * 1024;
-// Of that, what the font configuration's reading leaves on the heap (about 0.25 MB). Read on a
+// skin and language on a first start (about 1.75 MB); a returning user's start adds more.
+constexpr std::size_t StartHeapBytes = 1760 * 1024;
+// Of that, what the font configuration's reading leaves on the heap (about 0.3 MB). Read on a
 // thread of its own, it lands on that thread's heap instead.
-constexpr std::size_t FontConfigHeapBytes = 256 * 1024;
+constexpr std::size_t FontConfigHeapBytes = 320 * 1024;
 
 }  // namespace
 
