@@ -2,6 +2,9 @@
 // case runs in a fresh process: what the heap holds depends on everything allocated before.
 #include "platform/HeapPrefault.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,12 +104,25 @@ TEST_F(HeapPrefault, TheFreedPiecesStayWithTheHeap)
         // Far more than a start needs is held to 256 pieces (16 MB).
         {std::size_t(1) << 40, MB, 16, 16},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        const int units = exitCodeOf(heapGrowth, c.bytes, c.unit);
-        EXPECT_GE(units, c.lowest);
-        EXPECT_LE(units, c.highest);
+    // The same where the allocator keeps no caches of small freed blocks: a freed block then joins
+    // its neighbours at once, and only a block still allocated keeps the pieces from the free end.
+    const char* const tunings[] = {nullptr, "glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0"};
+    const QByteArray before = qgetenv("GLIBC_TUNABLES");
+    for (const char* tuning : tunings) {
+        // A death test's child is this program started again: it reads the tuning as it starts.
+        if (tuning)
+            qputenv("GLIBC_TUNABLES", tuning);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.bytes << " " << (tuning ? tuning : "default"));
+            const int units = exitCodeOf(heapGrowth, c.bytes, c.unit);
+            EXPECT_GE(units, c.lowest);
+            EXPECT_LE(units, c.highest);
+        }
     }
+    if (before.isNull())
+        qunsetenv("GLIBC_TUNABLES");
+    else
+        qputenv("GLIBC_TUNABLES", before);
 }
 
 }  // namespace
