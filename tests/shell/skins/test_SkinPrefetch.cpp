@@ -389,6 +389,19 @@ QString packedSmallSkin(const QTemporaryDir& dir, QByteArray& pack)
     return root;
 }
 
+// The small skin with its pack, its store opened, on one processor: the pack is used on any
+// number of them, and one is where nothing else could have decoded the pictures.
+struct OpenPackedSmallSkin {
+    OneProcessor one;
+    QTemporaryDir dir;
+    QByteArray pack;
+    QString root;
+    OpenPackedSmallSkin() : root(packedSmallSkin(dir, pack))
+    {
+        EXPECT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+    }
+};
+
 // Writes bytes as root's pack.
 void putPack(const QString& root, const QByteArray& bytes)
 {
@@ -620,12 +633,10 @@ TEST(SkinPack, APictureChangedSinceThePackShowsAsTheDiskHasItAfterTheFirstWindow
 // files decide, and a picture changed in it is read from it.
 TEST(SkinPack, AfterTheStartTheFolderNowInTheSkinsPlaceAnswers)
 {
-    OneProcessor one;
-    ASSERT_TRUE(one.pinned);
-    const QTemporaryDir dir;
-    QByteArray pack;
-    const QString root = packedSmallSkin(dir, pack);
-    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+    const OpenPackedSmallSkin skin;
+    ASSERT_TRUE(skin.one.pinned);
+    const QTemporaryDir& dir = skin.dir;
+    const QString& root = skin.root;
     const QString picture = root + QStringLiteral("Top/b.png");
     {
         PrefetchEnd end;
@@ -649,12 +660,10 @@ TEST(SkinPack, AfterTheStartTheFolderNowInTheSkinsPlaceAnswers)
 // not used at all or answers as the disk does; never a picture from outside it.
 TEST(SkinPack, ADamagedPackIsNotUsedOrAnswersAsTheDisk)
 {
-    OneProcessor one;
-    ASSERT_TRUE(one.pinned);
-    const QTemporaryDir dir;
-    QByteArray whole;
-    const QString root = packedSmallSkin(dir, whole);
-    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+    const OpenPackedSmallSkin skin;
+    ASSERT_TRUE(skin.one.pinned);
+    const QString& root = skin.root;
+    const QByteArray& whole = skin.pack;
     const QStringList paths = {QStringLiteral("Main.ini"), QStringLiteral("Top/a.bmp"), QStringLiteral("Top/b.png"),
                                QStringLiteral("Other/c.bmp"), QStringLiteral("Other/"), QStringLiteral("Top/none.png")};
     const std::vector<Answer> fromDisk = answers(root, paths);
