@@ -420,14 +420,9 @@ void ShellSkinPart::LoadGraphicPacks()
 {
     MainGraphics.LoadGraphicPacks(formFacts().ProgramFolder);
     // Every window carries the program's icon: the pack's first online tray icon.
-    for (int i = 0; i < MainGraphics.objectCount; ++i) {
-        const hvGraphics::sGraphicsObject& o = MainGraphics.objects[i];
-        if (o.kind == 4 && o.pack == QLatin1String("trayicons") && o.name == QLatin1String("state1_1")
-            && !MainGraphics.Picture(i).isNull()) {
-            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(o.picture)));
-            break;
-        }
-    }
+    const int icon = MainGraphics.Find(S("trayicons"), S("state1_1"), 4);
+    if (icon >= 0 && !MainGraphics.Picture(icon).isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(MainGraphics.objects[icon].picture)));
 }
 
 // ---- Surface and images ----

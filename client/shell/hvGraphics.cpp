@@ -393,13 +393,24 @@ void hvGraphics::FitButtonImage(int n)
 
 // ---- Graphic packs ----
 
+namespace {
+
+// A pack's name: its archive's file name up to the first dot, lower-cased.
+QString packNameOf(const QString& archivePath)
+{
+    const QString file = GetLastPathPart(archivePath).toLower();
+    const qsizetype dot = file.indexOf(QLatin1Char('.'));
+    return dot < 0 ? file : file.left(dot);
+}
+
+}  // namespace
+
 void hvGraphics::loadPackArchive(const QString& archivePath)
 {
     hvSkinArchive reader;
     if (!reader.Bind(archivePath))
         return;
-    QString pack = GetLastPathPart(archivePath).toLower();
-    pack = pack.left(pack.indexOf(QLatin1Char('.')) < 0 ? pack.size() : pack.indexOf(QLatin1Char('.')));
+    const QString pack = packNameOf(archivePath);
     for (const QString& entry : reader.EntryNames()) {
         if (objectCount >= MaxGraphicsObjects)
             return;
@@ -445,8 +456,32 @@ void hvGraphics::LoadGraphicPacks(const QString& programFolder)
     for (const QString& path : all) {
         if (path.endsWith(QLatin1Char('/')) || GetNormalisedExtension(GetLastPathPart(path)) != QLatin1String("zip"))
             continue;
-        loadPackArchive(path);
+        unlistedPacks.emplace_back(packNameOf(path), path);
     }
+}
+
+void hvGraphics::listPack(const QString& pack)
+{
+    for (auto at = unlistedPacks.begin(); at != unlistedPacks.end();) {
+        if (at->first == pack) {
+            const QString archive = at->second;
+            at = unlistedPacks.erase(at);
+            loadPackArchive(archive);
+        } else {
+            ++at;
+        }
+    }
+}
+
+int hvGraphics::Find(const QString& packIn, const QString& nameIn, quint8 kind)
+{
+    const QString pack = packIn.toLower();
+    const QString name = nameIn.toLower();
+    listPack(pack);
+    for (int i = 0; i < objectCount; ++i)
+        if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
+            return i;
+    return -1;
 }
 
 int hvGraphics::LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind)
@@ -534,11 +569,10 @@ const QImage& hvGraphics::Picture(int n)
 
 const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, quint8 kind)
 {
+    if (const int i = Find(packIn, nameIn, kind); i >= 0)
+        return Picture(i).isNull() ? placeholder() : objects[i].picture;
     const QString pack = packIn.toLower();
     const QString name = nameIn.toLower();
-    for (int i = 0; i < objectCount; ++i)
-        if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
-            return Picture(i).isNull() ? placeholder() : objects[i].picture;
     const int loaded = LoadFromDefaultPack(pack, name, kind);
     if (loaded >= 0)
         return objects[loaded].picture.isNull() ? placeholder() : objects[loaded].picture;

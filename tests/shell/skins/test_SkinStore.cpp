@@ -553,27 +553,35 @@ TEST_F(GraphicPacks, CustomPackReplacesTheDefaultWholeAndMissingPicturesComeOnDe
          {{QStringLiteral("Male16.ico"), solid(16, 16, Qt::blue)}, {QStringLiteral("Male16.png"), solid(8, 8, Qt::yellow)}});
     hvGraphics g;
     g.LoadGraphicPacks(program);
-    EXPECT_EQ(g.objectCount, 3);
+    // A pack's pictures are listed when one of them is first asked for.
+    EXPECT_EQ(g.objectCount, 0);
     EXPECT_EQ(g.GetIcon(QStringLiteral("UserList"), QStringLiteral("MALE16")).pixelColor(3, 3), QColor(Qt::green));
-    const int before = g.objectCount;
+    EXPECT_EQ(g.objectCount, 1);  // the custom pack alone: it replaces the default one whole
     EXPECT_EQ(g.GetIcon(QStringLiteral("userlist"), QStringLiteral("female16")).pixelColor(3, 3), QColor(Qt::red));
-    EXPECT_EQ(g.objectCount, before + 1);  // read once from the default pack
+    EXPECT_EQ(g.objectCount, 2);  // read once from the default pack
     EXPECT_EQ(&g.GetIcon(QStringLiteral("userlist"), QStringLiteral("Female16")), &g.GetIcon(QStringLiteral("USERLIST"), QStringLiteral("female16")));
     EXPECT_EQ(g.GetIcon(QStringLiteral("icons"), QStringLiteral("male16")).width(), 16);
     EXPECT_EQ(g.GetPng(QStringLiteral("icons"), QStringLiteral("male16")).width(), 8);
+    EXPECT_EQ(g.objectCount, 4);  // each pack listed once
+    const int png = g.Find(QStringLiteral("Icons"), QStringLiteral("MALE16"), 3);
+    ASSERT_GE(png, 0);
+    EXPECT_EQ(g.Picture(png).width(), 8);
+    EXPECT_EQ(g.Find(QStringLiteral("icons"), QStringLiteral("female16"), 4), -1);
+    EXPECT_EQ(g.objectCount, 4);
     EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
 {
-    // A pack holds more pictures than a start shows: the start lists them, and each is read when
-    // first asked for, the same one from then on.
+    // A pack holds more pictures than a start shows: the first picture asked for of a pack lists
+    // them all, and each is read when first asked for, the same one from then on.
     pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
          {{QStringLiteral("a.png"), solid(4, 4, Qt::blue)}, {QStringLiteral("b.png"), solid(4, 4, Qt::red)}});
     hvGraphics g;
     g.LoadGraphicPacks(program);
-    EXPECT_EQ(g.objectCount, 2);
+    EXPECT_EQ(g.objectCount, 0);
     EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("a")).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(g.objectCount, 2);
     // The pack changes on disk after the start: a picture already read stays as it was read, one
     // not read yet comes from the pack as it is now.
     QDir(program + QStringLiteral("packsrc")).removeRecursively();
