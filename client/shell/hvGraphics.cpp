@@ -431,7 +431,10 @@ void hvGraphics::loadPackArchive(const QString& archivePath)
 
 void hvGraphics::LoadGraphicPacks(const QString& programFolder)
 {
+    // The packs are found anew: what was listed of them before is forgotten.
     ProgramFolder = programFolder;
+    objectCount = 0;
+    unlistedPacks.clear();
     QStringList custom;
     QStringList defaults;
     if (QFileInfo(programFolder + S("Graphics/Custom")).isDir())

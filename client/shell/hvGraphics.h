@@ -57,8 +57,9 @@ public:
     // Skin.
     bool LoadSkin(const QString& skinRoot);
 
-    // Graphic packs. The packs are found at start; what a pack holds is listed when a picture of
-    // that pack is first asked for (a start shows pictures of a few packs only).
+    // Graphic packs. The packs are found at start (found again, what was listed before is
+    // forgotten); what a pack holds is listed when a picture of that pack is first asked for (a
+    // start shows pictures of a few packs only).
     void LoadGraphicPacks(const QString& programFolder);
     // The object of the picture, listing its pack first; -1 when the packs lack it (nothing
     // reported: a lookup reports a missing picture).

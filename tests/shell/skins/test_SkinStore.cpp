@@ -595,6 +595,21 @@ TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Finding the packs again forgets what was listed of them: each pack is listed once however often
+// the packs are found, and the table of pictures does not fill up with copies.
+TEST_F(GraphicPacks, FindingThePacksAgainListsEachPackOnce)
+{
+    pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
+         {{QStringLiteral("a.png"), solid(4, 4, Qt::blue)}, {QStringLiteral("b.png"), solid(4, 4, Qt::red)}});
+    hvGraphics g;
+    for (int round = 0; round < hvGraphics::MaxGraphicsObjects; ++round) {
+        g.LoadGraphicPacks(program);
+        ASSERT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("b")).pixelColor(1, 1), QColor(Qt::red)) << round;
+        ASSERT_EQ(g.objectCount, 2) << round;
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 // Lookups run inside server command handlers: a missing picture stops nothing. It is drawn as a
 // placeholder and named once in the system window, an icon as much as a PNG.
 TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneSystemLine)

@@ -134,6 +134,17 @@ TEST_F(TrayIcon, WindowsCarryTheProgramIcon)
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
+// At a start the tray icons' pack is the first one listed, and the program's icon (its first
+// online state) the first picture of all.
+TEST_F(TrayIcon, TheProgramIconIsFoundAsTheFirstPictureListed)
+{
+    QApplication::setWindowIcon(QIcon());
+    form->shellSkinPart().LoadGraphicPacks();
+    ASSERT_GE(MainGraphics.objectCount, 1);
+    EXPECT_EQ(MainGraphics.objects[0].name, QStringLiteral("state1_1"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
 }  // namespace
 
 namespace {
