@@ -725,6 +725,8 @@ TEST(SkinPictureDecoding, TheContentDecidesTheFormat)
 // A file whose size the system does not know beforehand (it says 0) is still read to its end.
 TEST(SkinFileReading, AFileLargerThanItsStatedSizeIsReadWhole)
 {
+    // Skin files are read from the disk (not from an archive skin another test opened).
+    ASSERT_TRUE(OpenSkinStore(testenv::programFolder(), testenv::programFolder() + QStringLiteral("Skins/Modern/")));
     QByteArray bytes;
     ASSERT_TRUE(ReadSkinFileBytes(QStringLiteral("/proc/self/status"), bytes));
     EXPECT_TRUE(bytes.startsWith("Name:")) << bytes.left(40).toStdString();
