@@ -63,11 +63,6 @@ struct Pack {
 struct Run {
     // A start from the skin's pack: the names of its folders point into it, so it goes last.
     std::shared_ptr<const Pack> pack;
-    // While the start runs, the skin's folder, opened once: a file is asked about by its path
-    // below it, not by its whole path from the root again. Closed when the start ends; the skin is
-    // then asked about by whole paths, as the folder may have been replaced since.
-    QString root;
-    int rootFd = -1;
     std::mutex mutex;
     // Every folder the walk read whole (a path ending in '/') and the names in it.
     QHash<QString, std::vector<Entry>> folders;
@@ -86,23 +81,6 @@ struct Run {
     // their files: each file is asked once the first window has shown (HandedOutStillMatch). By
     // the picture's number in the pack (counted from 1); its path is its folder's and its name.
     std::vector<bool> unchecked;
-
-    ~Run() { closeRoot(); }
-    void closeRoot()
-    {
-        if (rootFd >= 0)
-            ::close(rootFd);
-        rootFd = -1;
-    }
-    // stat of the file or folder at path (root + what follows), below the open root while there is one.
-    bool statOf(QStringView path, struct stat& st) const
-    {
-        if (rootFd >= 0 && path.startsWith(root)) {
-            const QStringView below = path.sliced(root.size());
-            return ::fstatat(rootFd, below.isEmpty() ? "." : QFile::encodeName(below.toString()).constData(), &st, 0) == 0;
-        }
-        return ::stat(QFile::encodeName(path.toString()).constData(), &st) == 0;
-    }
 };
 
 Run* current = nullptr;
@@ -337,7 +315,7 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
         QString folder = skinFolder;
         folder += path;
         struct stat st;
-        if (run.statOf(folder, st) && S_ISDIR(st.st_mode) && changedNs(st) == f.changedNs)
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && changedNs(st) == f.changedNs)
             run.folders.insert(folder, std::move(names));
     }
     return true;
@@ -361,8 +339,6 @@ Run* openPack(const QString& skinFolder)
     pack->size = size_t(st.st_size);
     auto run = std::make_unique<Run>();
     run->pack = pack;
-    run->root = skinFolder;
-    run->rootFd = ::open(QFile::encodeName(skinFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (!readPack(*pack, skinFolder, *run))
         return nullptr;
     run->unchecked.assign(reinterpret_cast<const Format::Header*>(pack->data)->pictureCount + size_t(1), false);
@@ -377,7 +353,8 @@ bool stillAsPacked(const Run& run, const QString& path, quint32 picture)
     const Format::Header* h = reinterpret_cast<const Format::Header*>(run.pack->data);
     const Format::Picture& p = reinterpret_cast<const Format::Picture*>(run.pack->data + h->picturesAt)[picture - 1];
     struct stat st;
-    return run.statOf(path, st) && S_ISREG(st.st_mode) && st.st_size == p.fileSize && changedNs(st) == p.changedNs;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == p.fileSize
+           && changedNs(st) == p.changedNs;
 }
 
 // The entry of the file at path in a folder the run holds, or null.
@@ -539,7 +516,6 @@ void Finish()
         current->worker->Stop();
     if (current->pack) {
         // The buttons' looks shown later come from the pack too.
-        current->closeRoot();
         delete afterStart;
         afterStart = current;
     } else {

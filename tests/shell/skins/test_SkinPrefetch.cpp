@@ -628,9 +628,9 @@ TEST(SkinPack, APictureChangedSinceThePackShowsAsTheDiskHasItAfterTheFirstWindow
     Application.ResetForTest();
 }
 
-// While the start runs, the skin's files are asked about below its folder opened once; after it,
-// by their whole paths: a skin folder put in the place of the one the start read is the one whose
-// files decide, and a picture changed in it is read from it.
+// After the start the skin's files are asked about by their whole paths: a skin folder put in the
+// place of the one the start read is the one whose files decide, and a picture changed in it is
+// read from it.
 TEST(SkinPack, AfterTheStartTheFolderNowInTheSkinsPlaceAnswers)
 {
     const OpenPackedSmallSkin skin;
