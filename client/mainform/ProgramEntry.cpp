@@ -5,7 +5,6 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/mainform/EndSignals.h"
-#include "client/messages/ReceivedMessageStore.h"
 #include "platform/FileWrite.h"
 
 #include <QApplication>
@@ -254,8 +253,6 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         afterFirstPaint->finish();
     else
         hvReleaseReplacements();
-    // The unread marks of the last arrivals wait for the loop's next turn, which does not come.
-    ReceivedMessageStore.FlushUnreadList();
     if (!qEnvironmentVariable("HALVENOR_QUIT_AFTER_START").isEmpty()) {
         std::printf("ended failed=%d\n", fChatClient && foundationPart().StartupFailed ? 1 : 0);
         std::fflush(stdout);

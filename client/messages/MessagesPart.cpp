@@ -89,7 +89,8 @@ void SaveUnreadPrivateChats(hvPartLinks& c)
     if (c.messagesPart().UnreadChatsLoading)
         return;
     const QString owner = Accounts.MessageStoreLogin;
-    if (owner.isEmpty())
+    // Without a history root the path would name the working folder.
+    if (owner.isEmpty() || ClientLogs.HistoryFolder.isEmpty())
         return;
     QStringList names;
     for (int p = 0; p < ChanVis.Count; ++p) {
@@ -100,12 +101,11 @@ void SaveUnreadPrivateChats(hvPartLinks& c)
             names.append(s->Name.mid(1));
     }
     const QString path = UnreadPrivateChatsPath(ClientLogs.HistoryFolder, owner, c.connectionPart().ServerAddressText());
-    if (names.isEmpty()) {
-        if (FileOrFolderExists(path))
-            WriteStoreFile(QByteArray(), path);
-        return;
-    }
-    if (!WriteStoreFile(BuildUnreadPrivateChats(names), path))
+    // None left: the file goes rather than staying as a list of nothing. A file the disk did not
+    // let go, or did not take, is said: at the next start it would open the wrong chats.
+    const bool written = names.isEmpty() ? !FileOrFolderExists(path) || WriteStoreFile(QByteArray(), path)
+                                         : WriteStoreFile(BuildUnreadPrivateChats(names), path);
+    if (!written)
         c.chatLines().AddSystemLine(
             c.languagePart().GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
             QStringLiteral(";sys"), false, true, QStringLiteral("error"));
@@ -222,9 +222,16 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
 {
     hvPartLinks& c = links();
     const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.connectionPart().ServerVersion);
-    // The receipt goes before any rule is looked at: the server counts the message delivered.
-    if (PersonalMessageWantsReceipt(m.Flags))
+    // With the receipt the server counts the message delivered and forgets it: it goes only once
+    // the message and its unread mark are on the disk, so that a kill in between loses nothing
+    // (the server then delivers it again). A message the rules drop is answered all the same.
+    bool answered = !PersonalMessageWantsReceipt(m.Flags);
+    auto answer = [&] {
+        if (answered)
+            return;
+        answered = true;
         c.connectionPart().SendPacket(206, PackStringW8(m.Sender));
+    };
     const int user = ChatUsers.FindByName(m.Sender);
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     const QString address = u ? u->Address : QStringLiteral("N/A");
@@ -274,12 +281,12 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         AppendInt(event, position);
         c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
-    if (c.shellSettingsPart().sMainSettings.DisableMessages)
+    if (c.shellSettingsPart().sMainSettings.DisableMessages
+        || ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
+        || IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages)) {
+        answer();
         return;
-    if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
-        return;
-    if (IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages))
-        return;
+    }
 
     const QByteArray ipv4 = IPv4ToBin(address);
     if (!c.shellSettingsPart().sMainSettings.HistoryImages && (m.Flags & 0x04)) {
@@ -295,6 +302,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     ReceivedMessageStore.AddReceived(m.Sender, text, m.Attachments,
                                      position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
                                      m.Time);
+    answer();
     if (!c.shellSoundPart().PlayUserSound(m.Sender, address, 3))
         c.shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     if (important && fMessages.Get()) {

@@ -10,6 +10,8 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/model/hvMesVis.h"
 
+#include <QDir>
+
 namespace {
 
 // The main form as the store's surroundings: its history root, account and server, its system
@@ -30,6 +32,12 @@ public:
         if (MainFormWindow())
             systemError(ReplaceFirst(LangString(QStringLiteral("Messages"), 47),
                                      QStringLiteral("%NAME%"), path));
+    }
+    void DamagedStoreKept(const QString& copy) override
+    {
+        if (MainFormWindow())
+            systemError(ReplaceFirst(LangString(QStringLiteral("Messages"), 50), QStringLiteral("%NAME%"),
+                                     QDir::toNativeSeparators(copy)));
     }
     void ListFull() override
     {

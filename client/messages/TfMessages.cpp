@@ -244,8 +244,6 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
 
 TfMessages::~TfMessages()
 {
-    // An arrival's unread mark not written yet still reaches the disk.
-    ReceivedMessageStore.FlushUnreadList();
     if (UserPopupMenus[4].Owner == this)
         UserPopupMenus[4].Destroy();
     if (fMessages == this)

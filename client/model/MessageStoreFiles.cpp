@@ -279,6 +279,9 @@ static bool makeFolderFor(const QString& path)
 
 bool WriteStoreFile(const QByteArray& bytes, const QString& path)
 {
+    // A path made without a history root names the working folder: refused.
+    if (QFileInfo(path).isRelative())
+        return false;
     if (bytes.isEmpty()) {
         // A held version goes first, so that nothing brings the file back after its removal.
         hvReleaseReplacement(path);
@@ -298,7 +301,7 @@ bool AppendStoreFile(const QByteArray& bytes, const QString& path)
 {
     if (bytes.isEmpty())
         return true;
-    if (!makeFolderFor(path))
+    if (QFileInfo(path).isRelative() || !makeFolderFor(path))
         return false;
     // A held version of the file is written first: the release would otherwise put it over
     // these bytes.
@@ -315,7 +318,10 @@ bool AppendStoreFile(const QByteArray& bytes, const QString& path)
         return false;
     }
     const off_t before = st.st_size;
-    bool ok = hvWriteAll(fd, bytes.constData(), bytes.size());
+    // On the disk before the caller goes on: the receipt that follows lets the server forget the
+    // message. (A file that cannot be synced, such as a pipe, is taken as written.)
+    bool ok = hvWriteAll(fd, bytes.constData(), bytes.size())
+              && (::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS);
     if (!ok) {
         // A record cut halfway would be read as the start of the next one: take it back.
         while (::ftruncate(fd, before) != 0 && errno == EINTR) {

@@ -66,6 +66,6 @@ QStringList ParseUnreadPrivateChats(const QByteArray& bytes);
 // Replace the whole file (empty bytes delete it) / append to it, creating the folder, on the disk
 // at once even while the start holds its replacements. False when the disk did not take the
 // bytes; the old file is then left as it was (an append that got only part of its bytes onto the
-// disk is cut back to where it began).
+// disk is cut back to where it began). A relative path (one made without a history root) is refused.
 bool WriteStoreFile(const QByteArray& bytes, const QString& path);
 bool AppendStoreFile(const QByteArray& bytes, const QString& path);

@@ -2,11 +2,13 @@
 
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/PacketWriters.h"
 #include "client/model/ReceivedMessageText.h"
 #include "client/model/hvMesVis.h"
 #include "platform/FileWrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <climits>
@@ -44,19 +46,19 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
 {
     const bool added = list_.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
     const sMessageStorePlace place = host_.StorePlace();
-    const bool storable = store == 1 && sender != ServerSenderName && !place.Owner.isEmpty() && place.LoggedIn;
+    // Without a history root there is no account folder: the paths would name the working folder.
+    const bool storable = store == 1 && sender != ServerSenderName && !place.Owner.isEmpty()
+                          && !place.HistoryRoot.isEmpty() && place.LoggedIn;
+    qint32 storedId = -1;
     if (added) {
+        storedId = list_.At(list_.Count - 1).Id;
         if (storable)
             storeArrival(storedOf(list_.At(list_.Count - 1), files));
-        // Written once the arrivals of this turn of the event loop are in: a burst of messages
-        // rewrites the unread file once, not once per message.
-        if (read == 0)
-            scheduleUnreadSave();
     } else {
-        // The list is full, and the server already has its receipt: the message waits behind
-        // the list (no held message gives up its place, nor its attachments on the server) and
-        // comes into the list as messages are closed. A stored one waits on disk; the server's
-        // notice, or a message with no store open, waits in memory, as it would have been listed.
+        // The list is full: the message waits behind the list (no held message gives up its
+        // place, nor its attachments on the server) and comes into the list as messages are
+        // closed. A stored one waits on disk; the server's notice, or a message with no store
+        // open, waits in memory, as it would have been listed.
         sOverflowMessage kept;
         kept.Message.Id = list_.NewUniqueId();
         for (int i = 0; i < StoreOverflow.size(); ++i) {
@@ -73,28 +75,53 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         kept.Unread = read == 0;
         kept.Stored = storable;
         StoreOverflow.append(kept);
+        storedId = kept.Message.Id;
         if (storable)
             storeArrival(kept.Message);
-        if (kept.Unread)
-            scheduleUnreadSave();
         host_.ListFull();
+    }
+    if (read == 0) {
+        // The mark goes to the disk with the record, before the caller answers the server: a
+        // kill right after must not bring the message back as read. The notifiers follow once
+        // the arrivals of this turn of the event loop are in: a burst starts or flashes them
+        // once, not once per message.
+        if (storable)
+            storeUnreadMark(storedId);
+        scheduleNotifierUpdate();
     }
     emit MessageAdded(added ? list_.Count - 1 : -1);
 }
 
-void hvMessageStoreModel::scheduleUnreadSave()
+void hvMessageStoreModel::scheduleNotifierUpdate()
 {
-    if (unreadSavePending_)
+    if (notifierUpdatePending_)
         return;
-    unreadSavePending_ = true;
+    notifierUpdatePending_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { FlushUnreadList(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!notifierUpdatePending_)
+                return;
+            notifierUpdatePending_ = false;
+            host_.UnreadMarksChanged();
+        },
+        Qt::QueuedConnection);
 }
 
-void hvMessageStoreModel::FlushUnreadList()
+void hvMessageStoreModel::storeUnreadMark(qint32 id)
 {
-    if (unreadSavePending_)
-        SaveUnreadList();
+    const sMessageStorePlace place = host_.StorePlace();
+    const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
+    // The file is a run of whole ids, so one more is appended; a file that does not show the
+    // list's marks (a write that failed) or does not end on a whole id is written whole instead.
+    if (unreadFileStale_ || QFileInfo(path).size() % 4 != 0) {
+        writeUnreadFile();
+        return;
+    }
+    if (!AppendStoreFile(IntToBin(id), path)) {
+        unreadFileStale_ = true;
+        storeFailed(path);
+    }
 }
 
 void hvMessageStoreModel::storeArrival(const sStoredMessage& message)
@@ -130,7 +157,7 @@ QString hvMessageStoreModel::GetStorePath(const QString& account) const
 
 void hvMessageStoreModel::SaveStore(const QString& account)
 {
-    if (account.isEmpty())
+    if (account.isEmpty() || host_.StorePlace().HistoryRoot.isEmpty())
         return;
     QByteArray bytes;
     for (int i = 0; i < list_.Count; ++i) {
@@ -151,7 +178,16 @@ void hvMessageStoreModel::SaveStore(const QString& account)
 
 void hvMessageStoreModel::SaveUnreadList()
 {
-    unreadSavePending_ = false;
+    writeUnreadFile();
+    notifierUpdatePending_ = false;
+    host_.UnreadMarksChanged();
+}
+
+void hvMessageStoreModel::writeUnreadFile()
+{
+    const sMessageStorePlace place = host_.StorePlace();
+    if (place.Owner.isEmpty() || place.HistoryRoot.isEmpty())
+        return;
     QList<qint32> ids;
     for (int i = 0; i < list_.Count; ++i)
         if (list_.At(i).Read == 0)
@@ -159,13 +195,10 @@ void hvMessageStoreModel::SaveUnreadList()
     for (const sOverflowMessage& waiting : StoreOverflow)
         if (waiting.Unread && waiting.Stored)
             ids.append(waiting.Message.Id);
-    const sMessageStorePlace place = host_.StorePlace();
-    if (!place.Owner.isEmpty()) {
-        const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
-        if (!WriteStoreFile(BuildUnreadIds(ids), path))
-            storeFailed(path);
-    }
-    host_.UnreadMarksChanged();
+    const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
+    unreadFileStale_ = !WriteStoreFile(BuildUnreadIds(ids), path);
+    if (unreadFileStale_)
+        storeFailed(path);
 }
 
 void hvMessageStoreModel::MessagesRemoved()
@@ -180,7 +213,8 @@ void hvMessageStoreModel::Reset()
     list_.Current = -1;
     StoreOverflow.clear();
     StoreDamaged = false;
-    unreadSavePending_ = false;
+    notifierUpdatePending_ = false;
+    unreadFileStale_ = false;
 }
 
 void hvMessageStoreModel::LoadStore(const QString& account)
@@ -194,6 +228,12 @@ void hvMessageStoreModel::LoadStore(const QString& account)
     StoreDamaged = false;
     const sMessageStorePlace place = host_.StorePlace();
     const QString& root = place.HistoryRoot;
+    // No history root, no account folder: nothing is read from, or written into, the working
+    // folder.
+    if (root.isEmpty()) {
+        host_.UnreadMarksChanged();
+        return;
+    }
     const QString path = MessageStorePath(root, account, place.ServerAddress);
     const QString oldPath = OldMessageStorePath(root, account, place.ServerAddress);
     bool convert = false;
@@ -206,15 +246,19 @@ void hvMessageStoreModel::LoadStore(const QString& account)
         // written whole.
         const QByteArray repaired = RepairStoreBytes(bytes, VclNow());
         if (repaired.size() != bytes.size()) {
-            if (!KeepDamagedStoreCopy(path, bytes) || !WriteStoreFile(repaired, path))
+            const bool copied = !QFileInfo(DamagedStoreCopyPath(path)).isFile() && KeepDamagedStoreCopy(path, bytes);
+            if (!QFileInfo(DamagedStoreCopyPath(path)).isFile() || !WriteStoreFile(repaired, path))
                 StoreDamaged = true;
+            else if (copied)
+                host_.DamagedStoreKept(DamagedStoreCopyPath(path));
             bytes = repaired;
         }
     } else if (FileOrFolderExists(oldPath)) {
         bytes = ReadFileBytes(oldPath);
         convert = true;
     }
-    const QList<sStoredMessage> records = ParseStoreRecords(bytes, convert, INT_MAX);
+    int readUpTo = 0;
+    const QList<sStoredMessage> records = ParseStoreRecords(bytes, convert, INT_MAX, &readUpTo);
     for (int i = 0; i < records.size(); ++i) {
         const sStoredMessage& m = records[i];
         if (i < hvMesVis::MaxRecords) {
@@ -243,12 +287,20 @@ void hvMessageStoreModel::LoadStore(const QString& account)
         // the file system can: a kill or a power cut in between leaves one of the two whole.
         if (WriteStoreFile(converted, path)) {
             hvSyncFolder(MessageStoreFolder(root, account));
-            QFile::remove(oldPath);
+            // Records behind a damaged one could not be read: the older file is kept beside the
+            // new store, as a damaged store is, rather than going with them.
+            const QString copy = DamagedStoreCopyPath(path);
+            if (readUpTo == bytes.size())
+                QFile::remove(oldPath);
+            else if (!QFileInfo::exists(copy) && QFile::rename(oldPath, copy))
+                host_.DamagedStoreKept(copy);
         } else {
             storeFailed(path);
         }
     }
     const QList<qint32> unread = ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, place.ServerAddress)));
+    // The list's marks are what the file says: arrivals append to it from here on.
+    unreadFileStale_ = false;
     for (qint32 id : unread) {
         const int i = list_.FindById(id);
         if (i >= 0)

@@ -36,6 +36,9 @@ public:
         virtual void StoreWriteFailed(const QString& path) = 0;
         // A stored arrival found the list full and waits on disk behind it.
         virtual void ListFull() = 0;
+        // A store, or an older one being converted, held records that could not be read: the
+        // file as it was is kept at `copy` (said once, when the copy is made).
+        virtual void DamagedStoreKept(const QString& copy) = 0;
         // The unread marks were written, or a store was loaded: the notifiers follow.
         virtual void UnreadMarksChanged() = 0;
 
@@ -51,8 +54,10 @@ public:
     // A message that has just arrived, read 0, its record appended to the store.
     void AddReceived(const QString& sender, const hvReceivedMessageText& text, const QByteArray& files,
                      const QByteArray& picture, double time);
-    // A message into the list (id -1: a new id); store 1 appends it to the store file, read 0
-    // writes the unread file once the arrivals of this turn of the event loop are in.
+    // A message into the list (id -1: a new id); store 1 appends it to the store file, and with
+    // read 0 its unread mark to the unread file, both on the disk when this returns (the receipt
+    // to the server may go then); the notifiers hear of the mark once the arrivals of this turn
+    // of the event loop are in.
     void AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
                     const QByteArray& files, const QByteArray& picture, double time);
 
@@ -62,10 +67,8 @@ public:
     void LoadStore(const QString& account);
     // Writes the list and the messages waiting behind it as the store of `account`.
     void SaveStore(const QString& account);
-    // Writes the unread marks now (a write still pending is then not needed).
+    // Writes the unread marks whole, then the notifiers follow.
     void SaveUnreadList();
-    // A pending write of the unread marks happens now; nothing when none is pending.
-    void FlushUnreadList();
     // Messages were taken out of the list: waiting ones move in and the store is rewritten, so
     // that a closed message never comes back after a restart.
     void MessagesRemoved();
@@ -101,9 +104,16 @@ private:
     void storeArrival(const sStoredMessage& message);
     // Takes waiting stored messages into the list while it has room.
     void takeFromOverflow();
-    void scheduleUnreadSave();
+    // Appends the unread mark of a stored arrival to the unread file.
+    void storeUnreadMark(qint32 id);
+    // The unread file as the list's marks are now.
+    void writeUnreadFile();
+    void scheduleNotifierUpdate();
 
     hvMesVis& list_;
     Host& host_;
-    bool unreadSavePending_ = false;
+    bool notifierUpdatePending_ = false;
+    // The unread file on the disk may not show the list's marks (a write of it failed): the next
+    // mark rewrites it whole rather than appending to it.
+    bool unreadFileStale_ = false;
 };

@@ -272,9 +272,6 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fSendMessages = nullptr;
     fMessages = nullptr;
     fChatClient = nullptr;
-    // The unread mark waits for the loop's next turn: written here, not in a later test where
-    // the store has no history folder.
-    ReceivedMessageStore.FlushUnreadList();
     ReceivedMessageStore.Reset();
     Accounts.MessageStoreLogin.clear();
     ClientLogs.HistoryFolder = savedHistoryRoot;

@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -204,7 +207,89 @@ protected:
     QString log;
 };
 
+// A file of the store made a pipe that is already full, held open at both ends by the test: the
+// client's write into it blocks, so the client can be killed at exactly that moment.
+struct FullPipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+    bool Make(const QString& path)
+    {
+        QFile::remove(path);
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkfifo(native.constData(), 0600) != 0)
+            return false;
+        readEnd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writeEnd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (readEnd < 0 || writeEnd < 0)
+            return false;
+        const QByteArray page(4096, 'x');
+        while (::write(writeEnd, page.constData(), size_t(page.size())) > 0) {
+        }
+        while (::write(writeEnd, "x", 1) > 0) {
+        }
+        return errno == EAGAIN;
+    }
+    ~FullPipe()
+    {
+        if (readEnd >= 0)
+            ::close(readEnd);
+        if (writeEnd >= 0)
+            ::close(writeEnd);
+    }
+};
+
+// Whether the process has the file open (it is inside its write to it).
+bool holdsOpen(qint64 pid, const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+// The receipt lets the server forget a message. The client is killed while it writes a new
+// message's record, or its unread mark, into the store (the file a full pipe, so the write
+// waits): no receipt has gone out by then, so the server still holds the message and delivers it
+// again, rather than it being lost or coming back read.
+TEST_F(ClientEndings, AKillWhileAMessageIsWrittenComesBeforeItsReceipt)
+{
+    struct Case {
+        const char* name;
+        bool storeBlocks;  // else the unread file blocks
+    } cases[] = {{"killed inside the record's write", true}, {"killed inside the unread mark's write", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(history()).removeRecursively();
+        log.clear();
+        start();
+        // The message of the log-in is in the store, and the store was read: the log-in is over.
+        ASSERT_TRUE(server.TakeCommand(kAccount, 206, nullptr, 30000)) << output().toStdString();
+        ASSERT_TRUE(testpeer::PumpUntil([this] { return storedId(QStringLiteral("came at log-in")) >= 0; }, 30000));
+        const QString blocked = k.storeBlocks ? storePath() : unreadPath();
+        FullPipe pipe;
+        ASSERT_TRUE(pipe.Make(blocked));
+        server.SendTo(kAccount, 31, endingsCode31(QStringLiteral("bob"), QStringLiteral("second")));
+        bool receipt = false;
+        ASSERT_TRUE(testpeer::PumpUntil(
+            [&] {
+                receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
+                return receipt || holdsOpen(client.processId(), blocked);
+            },
+            30000))
+            << "the client never wrote the message: " << output().toStdString();
+        endWith(SIGKILL);
+        // Everything the client sent before its end has been read by now.
+        receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
+        EXPECT_FALSE(receipt) << "the receipt went before the message was on the disk";
+        if (!k.storeBlocks) {
+            EXPECT_GE(storedId(QStringLiteral("second")), 0) << "the record comes before its mark";
+        }
+    }
+}
 
 // Killed while its start still holds its files, the client has left on the disk every message it
 // had: an older store it converted at the log-in is in the new store (and the older file goes only

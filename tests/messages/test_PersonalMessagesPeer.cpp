@@ -144,6 +144,47 @@ TEST_F(PersonalMessagesPeer, AMessageIsStoredUnreadAndAnsweredWithTheReceipt) {
     EXPECT_TRUE(fMessages->isHidden());
 }
 
+// The receipt tells the server it may forget the message: when it leaves, the message's record
+// and its unread mark are already on the disk, so a kill at that moment loses nothing and brings
+// nothing back as read. A message the rules drop is still answered.
+TEST_F(PersonalMessagesPeer, TheReceiptGoesOnlyOnceTheMessageAndItsUnreadMarkAreOnTheDisk) {
+    const QString unreadPath = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText());
+    struct Seen {
+        QByteArray store, unread;
+    };
+    QList<Seen> atReceipt;
+    c.connectionPart().PacketCapture = [&](int command, const QByteArray&) {
+        if (command == 206)
+            atReceipt.append({msgtest::FileBytes(StorePath()), msgtest::FileBytes(unreadPath)});
+    };
+    const struct {
+        const char* name;
+        bool dropped;
+    } cases[] = {{"a message kept", false}, {"a second message kept", false}, {"a message the rules drop", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.shellSettingsPart().sMainSettings.DisableMessages = k.dropped;
+        const int before = ReceivedMessages.Count;
+        atReceipt.clear();
+        Send(31, Code31().Body());
+        ASSERT_EQ(atReceipt.size(), 1) << "one receipt per message";
+        ASSERT_TRUE(peer.TakePacket(206));
+        if (k.dropped) {
+            EXPECT_EQ(ReceivedMessages.Count, before);
+            continue;
+        }
+        ASSERT_EQ(ReceivedMessages.Count, before + 1);
+        const qint32 id = ReceivedMessages.At(before).Id;
+        const QList<sStoredMessage> stored = ParseStoreRecords(atReceipt[0].store, false, 10);
+        ASSERT_EQ(stored.size(), before + 1) << "the record was not on the disk when the receipt went";
+        EXPECT_EQ(stored.last().Id, id);
+        EXPECT_TRUE(ParseUnreadIds(atReceipt[0].unread).contains(id))
+            << "the unread mark was not on the disk when the receipt went";
+    }
+    c.shellSettingsPart().sMainSettings.DisableMessages = false;
+    c.connectionPart().PacketCapture = nullptr;
+}
+
 TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {
     const struct {
         int flags;
@@ -289,8 +330,7 @@ TEST_F(PersonalMessagesWithoutWindow, AMessageIsStoredWithoutTheWindowAndListedB
     record.Body = m.packed;
     EXPECT_EQ(msgtest::FileBytes(StorePath()), BuildStoreRecord(record));
     const QString unread = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText());
-    EXPECT_TRUE(testpeer::PumpUntil([&] { return msgtest::FileBytes(unread) == IntToBin(id); }))
-        << "the unread mark was not written in time";
+    EXPECT_EQ(msgtest::FileBytes(unread), IntToBin(id));
 
     // The window made now shows the message, and hears of the next one.
     fMessages = new TfMessages();

@@ -39,7 +39,9 @@ struct RecordingHost : hvMessageStoreModel::Host {
     QStringList failed;
     int listFull = 0;
     int unreadChanged = 0;
+    QStringList damagedKept;
     sMessageStorePlace StorePlace() const override { return place; }
+    void DamagedStoreKept(const QString& copy) override { damagedKept << copy; }
     void StoreWriteFailed(const QString& path) override { failed << path; }
     void ListFull() override { ++listFull; }
     void UnreadMarksChanged() override { ++unreadChanged; }
@@ -85,12 +87,19 @@ struct MessageStoreModel : ::testing::Test {
 
 }  // namespace
 
-TEST_F(MessageStoreModel, AnArrivalIsListedStoredAndItsUnreadMarkWrittenOncePerBurst)
+TEST_F(MessageStoreModel, AnArrivalIsStoredWithItsUnreadMarkAtOnceAndTheNotifiersHearOncePerBurst)
 {
     QSignalSpy added(model.get(), &hvMessageStoreModel::MessageAdded);
-    for (int i = 0; i < 3; ++i)
+    QList<qint32> ids;
+    for (int i = 0; i < 3; ++i) {
         model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QString::number(i))), QByteArray(),
                            QByteArray(), 46000 + i);
+        // Before the caller answers the server, and without a turn of the event loop: the record
+        // and its unread mark are both on the disk.
+        ids.append(list->At(i).Id);
+        EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 10).size(), i + 1);
+        EXPECT_EQ(fileBytes(unreadPath()), BuildUnreadIds(ids));
+    }
     ASSERT_EQ(list->Count, 3);
     ASSERT_EQ(added.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -99,14 +108,75 @@ TEST_F(MessageStoreModel, AnArrivalIsListedStoredAndItsUnreadMarkWrittenOncePerB
     EXPECT_EQ(list->At(2).Read, 0);
     EXPECT_EQ(fileBytes(storePath()), BuildStoreRecord(recordOf(0)) + BuildStoreRecord(recordOf(1))
                                           + BuildStoreRecord(recordOf(2)));
-    // The unread marks wait for the burst to end, then go in one write.
-    EXPECT_FALSE(QFile::exists(unreadPath()));
+    // The notifiers follow the burst once.
     EXPECT_EQ(host.unreadChanged, 0);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return host.unreadChanged > 0; })) << "the unread marks were never written";
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return host.unreadChanged > 0; })) << "the notifiers never heard";
     QCoreApplication::processEvents();
     EXPECT_EQ(host.unreadChanged, 1);
-    EXPECT_EQ(fileBytes(unreadPath()), BuildUnreadIds({list->At(0).Id, list->At(1).Id, list->At(2).Id}));
     EXPECT_TRUE(host.failed.isEmpty());
+}
+
+// The unread file is appended to only while it shows the list's marks: after a whole write that
+// failed, or behind a torn id, the next arrival writes it whole, so that no message read since
+// comes back unread and no id is read out of step.
+TEST_F(MessageStoreModel, AnUnreadFileThatDoesNotShowTheListIsWrittenWholeByTheNextArrival)
+{
+    const struct {
+        const char* name;
+        bool failedWrite;
+        QByteArray tail;
+    } cases[] = {{"a torn id at its end", false, QByteArray("\x01\x02", 2)},
+                 {"a whole write that failed", true, QByteArray()}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        model->Reset();
+        QFile::remove(unreadPath());
+        QFile::remove(storePath());
+        host.failed.clear();
+        model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("a"))), QByteArray(),
+                           QByteArray(), 1);
+        const qint32 first = list->At(0).Id;
+        if (k.failedWrite) {
+            // Read, but the disk does not take the file without its mark.
+            list->At(0).Read = 1;
+            QFile::remove(unreadPath());
+            ASSERT_TRUE(QDir().mkpath(unreadPath()));  // a folder in the file's place
+            model->SaveUnreadList();
+            EXPECT_EQ(host.failed, QStringList{unreadPath()});
+            ASSERT_TRUE(QDir().rmdir(unreadPath()));
+            ASSERT_TRUE(WriteStoreFile(IntToBin(first), unreadPath()));  // as it was before
+        } else {
+            QFile f(unreadPath());
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(k.tail);
+        }
+        model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QStringLiteral("b"))), QByteArray(),
+                           QByteArray(), 2);
+        const qint32 second = list->At(1).Id;
+        EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())),
+                  k.failedWrite ? QList<qint32>{second} : (QList<qint32>{first, second}));
+        EXPECT_EQ(fileBytes(unreadPath()).size() % 4, 0);
+    }
+}
+
+// A store writer never writes without a history root: the paths would name the working folder.
+TEST_F(MessageStoreModel, WithoutAHistoryRootNothingIsWrittenIntoTheWorkingFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    host.place.HistoryRoot.clear();
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("x"))), QByteArray(),
+                       QByteArray(), 1);
+    model->SaveUnreadList();
+    model->MessagesRemoved();
+    model->SaveStore(QStringLiteral("me"));
+    EXPECT_EQ(list->Count, 1) << "still listed";
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    EXPECT_TRUE(host.failed.isEmpty());
+    ASSERT_TRUE(QDir::setCurrent(saved));
 }
 
 TEST_F(MessageStoreModel, WithoutAnAccountOrFromTheServerAMessageIsListedButNotStored)
@@ -377,5 +447,76 @@ TEST_F(MessageStoreModel, AFullListKeepsAMessageTheStoreNeverHoldsInMemory)
             EXPECT_FALSE(stored.contains(QStringLiteral("notice")));
         }
         EXPECT_EQ(stored.size(), hvMesVis::MaxRecords - (k.sender == ServerSenderName ? 1 : 0));
+    }
+}
+
+// An older store is converted record by record up to the first one that cannot be read; the
+// older file then stays beside the new store as its damaged copy (the records behind the damage
+// are in it), and the user hears of it once. A store of the current form that is mended keeps
+// its damaged copy the same way, and says so once too.
+TEST_F(MessageStoreModel, ADamagedStoreIsKeptBesideTheNewOneAndSaidOnce)
+{
+    auto record = [](qint32 id, const QString& text) {
+        sStoredMessage m;
+        m.Id = id;
+        m.SenderName = QStringLiteral("carl");
+        m.Time = 45000;
+        m.Body = packed(text);
+        return m;
+    };
+    // A body shorter than its two count bytes ends the reading of the older form.
+    sStoredMessage broken = record(2, QString());
+    broken.Body = QByteArray(1, '\0');
+    const struct {
+        const char* name;
+        bool older;
+        QByteArray bytes;
+        QStringList kept;  // what the new store holds
+        bool damaged;
+    } cases[] = {
+        {"an older store, damaged inside", true,
+         BuildStoreRecord(record(1, "one")).mid(5) + BuildStoreRecord(broken).mid(5)
+             + BuildStoreRecord(record(3, "three")).mid(5),
+         {QStringLiteral("one")}, true},
+        {"an older store, whole", true,
+         BuildStoreRecord(record(1, "one")).mid(5) + BuildStoreRecord(record(3, "three")).mid(5),
+         {QStringLiteral("one"), QStringLiteral("three")}, false},
+        {"a store torn at its end", false,
+         BuildStoreRecord(record(1, "one")) + BuildStoreRecord(record(3, "three")).left(12),
+         {QStringLiteral("one")}, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(history.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(MessageStoreFolder(host.place.HistoryRoot, QStringLiteral("me"))));
+        model->Reset();
+        host.damagedKept.clear();
+        const QString oldPath =
+            OldMessageStorePath(host.place.HistoryRoot, QStringLiteral("me"), host.place.ServerAddress);
+        {
+            QFile f(k.older ? oldPath : storePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(k.bytes);
+        }
+        model->LoadStore(QStringLiteral("me"));
+        QStringList texts;
+        for (const sStoredMessage& m : ParseStoreRecords(fileBytes(storePath()), false, 100))
+            texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(m.Body.constData() + 4),
+                                        (m.Body.size() - 4) / 2);
+        EXPECT_EQ(texts, k.kept);
+        EXPECT_EQ(list->Count, k.kept.size());
+        EXPECT_FALSE(QFile::exists(oldPath)) << "converted once";
+        const QString copy = DamagedStoreCopyPath(storePath());
+        if (k.damaged) {
+            EXPECT_EQ(fileBytes(copy), k.bytes) << "the damaged file is kept whole";
+            EXPECT_EQ(host.damagedKept, QStringList{copy});
+        } else {
+            EXPECT_FALSE(QFile::exists(copy));
+            EXPECT_TRUE(host.damagedKept.isEmpty());
+        }
+        // The next log-in reads the new store and says nothing more.
+        model->LoadStore(QStringLiteral("me"));
+        EXPECT_EQ(list->Count, k.kept.size());
+        EXPECT_EQ(host.damagedKept.size(), k.damaged ? 1 : 0);
     }
 }
