@@ -24,6 +24,10 @@ bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TY
 # lines and the symbols the built libraries take from each other. A climb fails the run.
 python3 scripts/check-floors.py --build "$dir"
 
+# A user's file is replaced in one step, never opened and cut first: every other opening of a file
+# for writing is listed (scripts/check-file-writes.py says which writers may).
+python3 scripts/check-file-writes.py
+
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

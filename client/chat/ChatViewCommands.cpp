@@ -1,6 +1,7 @@
 // The main window's commands on a chat window's content and a channel's topic, and the chat view's
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/composer/hvComposer.h"
@@ -318,13 +319,11 @@ void ChatPart::nSavePictureAsClick()
         return;
     if (GetNormalisedExtension(path) != extension)
         path += QLatin1Char('.') + extension;
-    if (picture->SourceBytes().isEmpty()) {
-        picture->CurrentImage().save(path, "BMP");
-        return;
-    }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(picture->SourceBytes());
+    // The picture's own bytes when it has them; else the picture as shown, as a bitmap.
+    if (picture->SourceBytes().isEmpty())
+        SaveUserPicture(path, picture->CurrentImage(), "BMP");
+    else
+        SaveUserFile(path, picture->SourceBytes());
 }
 
 void ChatPart::miOpenOriginalImageClick()

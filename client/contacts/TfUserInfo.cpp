@@ -1,4 +1,5 @@
 #include "client/contacts/TfUserInfo.h"
+#include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
 
@@ -412,10 +413,8 @@ QString TfUserInfo::nSavePictureAsClick()
         return QString();
     if (GetNormalisedExtension(QFileInfo(file).fileName()) != ext)
         file += QLatin1Char('.') + ext;
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!SaveUserFile(file, PhotoStream))
         return QString();
-    out.write(PhotoStream);
     return file;
 }
 

@@ -1,4 +1,5 @@
 #include "client/messages/TfForum.h"
+#include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/chat/files/VclTime.h"
 #include "client/chat/files/hvUserGroups.h"
@@ -498,13 +499,11 @@ void TfForum::miSavePictureAsClick()
         path += QLatin1Char('.') + ext;
     const QByteArray source = PictureHolder->SourceBytes();
     if (!source.isEmpty()) {
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(source);
+        SaveUserFile(path, source);
         return;
     }
-    const QImage image = PictureHolder->CurrentImage();
-    image.save(path, ext == QLatin1String("jpg") ? "JPEG" : ext == QLatin1String("bmp") ? "BMP" : "GIF");
+    SaveUserPicture(path, PictureHolder->CurrentImage(),
+                    ext == QLatin1String("jpg") ? "JPEG" : ext == QLatin1String("bmp") ? "BMP" : "GIF");
 }
 
 // ---- the view's items ----

@@ -1,4 +1,5 @@
 #include "client/messages/TfForum.h"
+#include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/ChatFileStore.h"
@@ -285,9 +286,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
             path += QLatin1Char('.') + ext;
         if (!fetch(bytes, name))
             return;
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(bytes);
+        SaveUserFile(path, bytes);
         break;
     }
     default: break;

@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/composer/ChatFileStore.h"
 #include "client/chat/ChatStores.h"
@@ -205,7 +206,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
             return;
         if (GetNormalisedExtension(path) != QLatin1String("jpg"))
             path += QStringLiteral(".jpg");
-        shownPicture->CurrentImage().save(path, "JPEG", 90);
+        SaveUserPicture(path, shownPicture->CurrentImage(), "JPEG", 90);
     });
     connect(rvMes, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint&, int item, int offset) { rvMesRVMouseDown(button, item, offset); });

@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/ChatFileStore.h"
@@ -241,10 +242,8 @@ void TfMessages::miSaveFileAsClick(int index)
     QString name;
     if (!fetchAttachment(index, bytes, name))
         return;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    if (!SaveUserFile(path, bytes))
         return;
-    out.close();
     markDownloaded(index);
 }
 

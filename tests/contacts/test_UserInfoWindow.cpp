@@ -1,6 +1,7 @@
 // The user information window with the profile commands: profiles plain and compressed, photos
 // from the cache or the server, the guards against stale and broken data, and the own profile
 // answered to other clients.
+#include "tests/support/FullDiskSave.h"
 #include "tests/support/ShownItems.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "client/foundation/dialogs/Choosers.h"
@@ -187,6 +188,25 @@ TEST_F(UserInfoTest, TheOwnAccountShowsTheOwnProfileWithoutAnyPacket) {
     EXPECT_TRUE(SentWith(211).empty());
     EXPECT_EQ(fUserInfo->eFullName->text(), QStringLiteral("Bob Stone"));
     EXPECT_NE(fUserInfo->PhotoImage, nullptr);
+}
+
+// On a disk that fills up the photo saved over a file the user already has leaves that file
+// whole, and a box says the photo was not written.
+TEST_F(UserInfoTest, SavingThePhotoOnAFullDiskLeavesTheEarlierFileWholeAndSaysSo) {
+    const QByteArray photo = Jpeg();
+    OpenFor(QStringLiteral("bob"));
+    Profile(QStringLiteral("bob"), PlainProfile(photo));
+    Photo(QStringLiteral("bob"), photo);
+    const QString path = root + QStringLiteral("pic.jpg");
+    testseams::SetFileChooserSeam([&path](ChooserKind) { return path; });
+    const auto noChooser = qScopeGuard([] { testseams::SetFileChooserSeam(nullptr); });
+    QString saved = QStringLiteral("not asked");
+    const fulldisk::Outcome out =
+        fulldisk::SaveOver(path, "the user's own picture", 8, [&] { saved = fUserInfo->nSavePictureAsClick(); });
+    EXPECT_EQ(out.file, QByteArray("the user's own picture"));
+    EXPECT_EQ(saved, QString());
+    ASSERT_EQ(out.boxes.size(), 1);
+    EXPECT_TRUE(out.boxes[0].contains(QDir::toNativeSeparators(path))) << out.boxes[0].toStdString();
 }
 
 TEST_F(UserInfoTest, SavingAJpegAppendsItsExtensionUnlessTheNameHasIt) {

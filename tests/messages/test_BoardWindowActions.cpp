@@ -33,6 +33,7 @@
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
 #include "tests/support/ChooserAnswers.h"
+#include "tests/support/FullDiskSave.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPictures.h"
@@ -550,6 +551,44 @@ TEST_F(BoardWindowActions, SaveAsKeepsTheExtensionAndShowInFolderOpensTheFolder)
     EXPECT_EQ(ReadAll(received + "report.pdf"), content);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(received));
+}
+
+// On a disk that fills up, neither an attachment nor a held picture saved over a file the user
+// already has cuts that file: it stays whole and a box says the new one was not written.
+TEST_F(BoardWindowActions, SaveAsOnAFullDiskLeavesTheEarlierFileWholeAndSaysSo)
+{
+    const QString base = folder.path() + QStringLiteral("/");
+    const QByteArray content("an attached report, longer than the room on the disk");
+    const QByteArray key = AttachedPost(QStringLiteral("report.pdf"), content);
+    {
+        // Fetched once beforehand: the save then takes it from the cache.
+        ChooserAnswers chooser({base + "first.pdf"});
+        forum->PostItemJump(-1, ActionTag(TfForum::tagSaveAs, key));
+        ASSERT_EQ(ReadAll(base + "first.pdf"), content);
+    }
+    const QByteArray gif =
+        QByteArray::fromHex("474946383961010001008000 00ffffff000000 2c00000000010001000002024401003b");
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<void()> save;
+    } cases[] = {
+        {"an attachment", "kept.pdf", [&] { forum->PostItemJump(-1, ActionTag(TfForum::tagSaveAs, key)); }},
+        {"a held picture", "kept.gif",
+         [&] {
+             forum->HoldPicture(RVGraphic::FromBytes(gif, "gif"), QByteArray());
+             forum->miSavePictureAsClick();
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString path = base + QLatin1String(k.file);
+        ChooserAnswers chooser({path});
+        const fulldisk::Outcome out = fulldisk::SaveOver(path, "the user's own file", 8, k.save);
+        EXPECT_EQ(out.file, QByteArray("the user's own file"));
+        ASSERT_EQ(out.boxes.size(), 1);
+        EXPECT_TRUE(out.boxes[0].contains(QDir::toNativeSeparators(path))) << out.boxes[0].toStdString();
+    }
 }
 
 TEST_F(BoardWindowActions, SaveAsTakesJpegAndJpgForOneExtension)

@@ -16,6 +16,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RichView.h"
 #include "tests/support/ChooserAnswers.h"
+#include "tests/support/FullDiskSave.h"
 #include "tests/support/TestPictures.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
@@ -282,6 +283,21 @@ TEST_F(MessagesWindow, OpeningAProgramShowsItsFolderOnly) {
     }
 }
 
+// On a disk that fills up the user's earlier file stays whole, a box says the file was not
+// written, and the attachment is not taken as downloaded.
+TEST_F(MessagesWindow, SaveAsOnAFullDiskLeavesTheEarlierFileWholeAndSaysSo) {
+    const QByteArray content("the attachment, longer than the room on the disk");
+    const QByteArray id = CachedFile(content);
+    Add("ann", Packed({"x"}), msgtest::Attachments({{id, "report.pdf", qint32(content.size())}}));
+    const QString path = data.path() + "/report.pdf";
+    ChooserAnswers chooser({path});
+    const fulldisk::Outcome out = fulldisk::SaveOver(path, "the user's own report", 8, [&] { fMessages->miSaveFileAsClick(0); });
+    EXPECT_EQ(out.file, QByteArray("the user's own report"));
+    ASSERT_EQ(out.boxes.size(), 1);
+    EXPECT_TRUE(out.boxes[0].contains(QDir::toNativeSeparators(path))) << out.boxes[0].toStdString();
+    EXPECT_EQ(ReceivedMessages.At(0).Files[0].Downloaded, 0);
+}
+
 TEST_F(MessagesWindow, SaveAsKeepsTheExtension) {
     const QByteArray content("pdf");
     const QByteArray id = CachedFile(content);
@@ -331,6 +347,13 @@ TEST_F(MessagesWindow, APictureIsSavedAsJpegWhereTheSaveDialogSays) {
         EXPECT_EQ(back.size(), QSize(40, 30)) << name.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(folder + "kept.JPG.jpg"));
+
+    // On a disk that fills up the user's earlier file stays whole and a box says so.
+    ChooserAnswers full({folder + "red.jpg"});
+    const fulldisk::Outcome out = fulldisk::SaveOver(folder + "red.jpg", "the user's own picture", 8, [&] { save->trigger(); });
+    EXPECT_EQ(out.file, QByteArray("the user's own picture"));
+    ASSERT_EQ(out.boxes.size(), 1);
+    EXPECT_TRUE(out.boxes[0].contains(QDir::toNativeSeparators(folder + "red.jpg"))) << out.boxes[0].toStdString();
 }
 
 TEST_F(MessagesWindow, ALanguageChangeNamesNoSenderWhileTheListIsEmpty) {

@@ -1,5 +1,6 @@
 // The chat view commands (clear, save as RTF, line limits, menus), the chat fonts, and the input
 // menu's formatting and spelling suggestions with a real Debian dictionary and with none.
+#include "tests/support/FullDiskSave.h"
 #include "tests/chat/windows/ChatWindowFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/FileSizeLimit.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QDir>
@@ -633,6 +635,40 @@ TEST_F(ChatViewMenus, ThePictureMenuCopiesAndSavesThePictureInItsOwnFormat)
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), jpeg);
     }
+}
+
+// On a disk that fills up, a picture saved over a file the user already has leaves that file
+// whole, and a box says the picture was not written.
+TEST_F(ChatViewMenus, SavingAPictureOnAFullDiskLeavesTheEarlierFileWholeAndSaysSo)
+{
+    const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
+    ASSERT_GE(RightClickAnnsPicture(jpeg, QByteArray(16, '\x22')), 0);
+    Menu("pmChatMemoPicture")->hide();
+    const QString path = dataFolder.path() + QStringLiteral("/shot.jpg");
+    const fulldisk::Outcome out = fulldisk::SaveOver(path, "the user's own picture", 8, [&] {
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* nameEdit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!nameEdit) {
+                modal->close();
+                return;
+            }
+            nameEdit->setText(path);
+            // The dialog asks whether the file the user has is to be replaced: yes.
+            WhenModal([](QWidget* question) {
+                auto* box = qobject_cast<QMessageBox*>(question);
+                if (box && box->button(QMessageBox::Yes))
+                    box->button(QMessageBox::Yes)->click();
+                else
+                    question->close();
+            });
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        MenuItem("pmChatMemoPicture", "nSavePictureAs")->trigger();
+    });
+    EXPECT_EQ(out.file, QByteArray("the user's own picture"));
+    ASSERT_EQ(out.boxes.size(), 1);
+    EXPECT_TRUE(out.boxes[0].contains(QDir::toNativeSeparators(path))) << out.boxes[0].toStdString();
 }
 
 TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
