@@ -784,6 +784,8 @@ void ChatPart::SwitchToUnreadChatWindow()
     ChanVis.CurrentUnread = false;
     UpdateChannelNotifiers();
     UpdateTrayUnreadState();
+    // The chat switched to is read now: a restart must not bring it back unread.
+    messageWindows().SaveUnreadPrivateChats();
 }
 
 void ChatPart::UpdateTrayUnreadState() { shellTrayPart().SetTrayNotifyState(ChanVis.GetUnreadState()); }

@@ -522,6 +522,24 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
     EXPECT_FALSE(QFileInfo::exists(ListPath()));
 }
 
+// A private chat read by switching to it from the tray is no longer in the list: after a restart
+// it does not come back unread.
+TEST_F(UnreadPrivateChats, APrivateChatReadThroughTheTrayLeavesTheList) {
+    client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#general"), false);
+    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    ASSERT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), (QStringList{"ann", "bob"}));
+    client->chatLines().SwitchToUnreadChatWindow();
+    ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&ann"));
+    EXPECT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), QStringList{"bob"});
+    client->chatLines().SwitchToUnreadChatWindow();
+    ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&bob"));
+    EXPECT_FALSE(QFileInfo::exists(ListPath())) << "nothing unread any more: the file goes";
+}
+
 TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
     client->messagesPart().UnreadChatsLoading = true;
     client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
