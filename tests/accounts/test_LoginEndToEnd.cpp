@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -22,6 +23,7 @@
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/hvCryptClient.h"
+#include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "tests/mainform/StartupTestSupport.h"
@@ -149,8 +151,20 @@ TEST_F(LoginEndToEnd, FirstStartThenNewNameThenAutomaticLogin) {
     const Login224 l = readLogin(login.payload);
     EXPECT_EQ(l.name, QStringLiteral("Tester"));
     EXPECT_EQ(l.flags & 0x01, 0x01);
+    // A start that still holds its files (its window not painted yet, or started to the tray)
+    // lets them out at the log-in: the account saved then is on the disk at once, not only when
+    // the window paints or the program ends, so a kill right after the log-in keeps it.
+    const QString accountsPath = data + "Config/Accounts/Accounts.ini";
+    const auto endHold = qScopeGuard([] { hvReleaseReplacements(); });
+    hvHoldReplacements();
     peer.SendCommand(26, loginAccepted());
     ASSERT_TRUE(testpeer::PumpUntil([] { return Accounts.CurrentLogin == QLatin1String("Tester"); }));
+    EXPECT_FALSE(hvHeldReplacement(accountsPath)) << "the account saved at the log-in is still held";
+    {
+        QFile onDisk(accountsPath);
+        ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly)) << "the account saved at the log-in is not on the disk";
+        EXPECT_TRUE(TMemIniFile::DecodeFileText(onDisk.readAll()).contains(QStringLiteral("Tester")));
+    }
     EXPECT_TRUE(WasLoggedIn);
     EXPECT_FALSE(fAuthorisation->isVisible());
     EXPECT_FALSE(fAuthorisation->CloseQuitsProgram);
