@@ -9,6 +9,7 @@
 #include "client/mainform/EndSignals.h"
 #include "client/model/MessageStoreFiles.h"
 #include "platform/IniFile.h"
+#include "tests/support/BlockedWrite.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/TestServer.h"
@@ -25,9 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -207,48 +205,6 @@ protected:
     QString log;
 };
 
-// A file of the store made a pipe that is already full, held open at both ends by the test: the
-// client's write into it blocks, so the client can be killed at exactly that moment.
-struct FullPipe {
-    int readEnd = -1;
-    int writeEnd = -1;
-    bool Make(const QString& path)
-    {
-        QFile::remove(path);
-        const QByteArray native = QFile::encodeName(path);
-        if (::mkfifo(native.constData(), 0600) != 0)
-            return false;
-        readEnd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        writeEnd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (readEnd < 0 || writeEnd < 0)
-            return false;
-        const QByteArray page(4096, 'x');
-        while (::write(writeEnd, page.constData(), size_t(page.size())) > 0) {
-        }
-        while (::write(writeEnd, "x", 1) > 0) {
-        }
-        return errno == EAGAIN;
-    }
-    ~FullPipe()
-    {
-        if (readEnd >= 0)
-            ::close(readEnd);
-        if (writeEnd >= 0)
-            ::close(writeEnd);
-    }
-};
-
-// Whether the process has the file open (it is inside its write to it).
-bool holdsOpen(qint64 pid, const QString& path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 // The receipt lets the server forget a message. The client is killed while it writes a new
@@ -277,7 +233,7 @@ TEST_F(ClientEndings, AKillWhileAMessageIsWrittenComesBeforeItsReceipt)
         ASSERT_TRUE(testpeer::PumpUntil(
             [&] {
                 receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
-                return receipt || holdsOpen(client.processId(), blocked);
+                return receipt || HoldsOpen(client.processId(), blocked);
             },
             30000))
             << "the client never wrote the message: " << output().toStdString();

@@ -12,6 +12,7 @@
 
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/model/MessageStoreFiles.h"
+#include "tests/support/BlockedWrite.h"
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
@@ -168,6 +169,53 @@ TEST(PersonalMessagesEndToEnd, AComposedMessageWithAPictureAndTwoAttachmentsArri
     EXPECT_TRUE(benOut.contains(QStringLiteral("ben: picture: yes"))) << ben.output.toStdString();
     EXPECT_TRUE(benOut.contains(QStringLiteral("ben: files 2: %1 %2").arg(sent[0], sent[1])))
         << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
+}
+
+// Ben's client is killed while it writes ann's message into his store (the store a full pipe,
+// so the write waits): his receipt has not gone, so the server holds the message back for him,
+// and after he starts again the message is delivered once more and kept, unread.
+TEST(PersonalMessagesEndToEnd, AMessageWhoseRecipientIsKilledWhileStoringItIsDeliveredAgain)
+{
+    ASSERT_TRUE(QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
+    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(annProfile));
+    ASSERT_TRUE(QDir().mkpath(benProfile));
+    const QString store = MessageStorePath(benProfile + QStringLiteral("History/"), QStringLiteral("ben"), server.Address());
+
+    ClientRun ben;
+    runClient(ben, {server.Address(), "ben", "ann", benProfile, "await"});
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ben.output.contains("ben: store open"); }, 60000)) << ben.output.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    FullPipe pipe;
+    ASSERT_TRUE(pipe.Make(store));
+    ClientRun ann;
+    runClient(ann, {server.Address(), "ann", "ben", annProfile, "note"});
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return HoldsOpen(ben.process.processId(), store); }, 60000))
+        << "ben's client never wrote the message:\n" << ben.output.toStdString() << "\nann:\n" << ann.output.toStdString();
+    ben.process.kill();
+    ASSERT_TRUE(ben.process.waitForFinished(10000));
+    ASSERT_TRUE(server.WaitForLogout(QStringLiteral("ben"), 30000));
+    ASSERT_TRUE(waitEnded({&ann})) << ann.output.toStdString();
+    expectClean(ann);
+    EXPECT_EQ(HeldPersonalMessages(server, "ben"), 1) << "the server took the message as delivered";
+
+    // Ben again, his store a file once more: the message comes and stays.
+    pipe.Close();
+    ASSERT_TRUE(QFile::remove(store));
+    ClientRun again;
+    runClient(again, {server.Address(), "ben", "ann", benProfile, "await"});
+    ASSERT_TRUE(waitEnded({&again})) << again.output.toStdString();
+    expectClean(again);
+    EXPECT_TRUE(again.output.contains("ben: received: ann | Kept across a kill | unread of 1")) << again.output.toStdString();
+    const QList<sStoredMessage> stored = ParseStoreRecords(readAll(store), false, 10);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(GetMainMessageText(stored[0].Body), QStringLiteral("Kept across a kill"));
+    EXPECT_EQ(HeldPersonalMessages(server, "ben"), 0);
 }
 
 }  // namespace

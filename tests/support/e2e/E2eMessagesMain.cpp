@@ -208,6 +208,34 @@ void collectScript()
     say(QStringLiteral("files %1: %2").arg(files).arg(digests.join(QLatin1Char(' '))));
 }
 
+const QString kNote = QStringLiteral("Kept across a kill");
+
+// One message to the partner once he is online.
+void noteScript()
+{
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    sendMessage(opt.partner, kNote);
+    say(QStringLiteral("sent the note"));
+    testpeer::PumpFor(500);
+}
+
+// Says when the account's store is open (the test may then stand in its way), then waits for the
+// partner's note and says how it is held.
+void awaitScript()
+{
+    step("the store is open", [] { return Accounts.MessageStoreLogin == opt.me; });
+    say(QStringLiteral("store open"));
+    step("the note arrived", [] { return findMessage(opt.partner, kNote) >= 0; }, 100000);
+    if (exitCode != 0)
+        return;
+    const hvMesVis::sMessageVisual& r = ReceivedMessages.At(findMessage(opt.partner, kNote));
+    say(QStringLiteral("received: %1 | %2 | %3 of %4")
+            .arg(r.SenderName, GetMainMessageText(r.Body), r.Read ? QStringLiteral("read") : QStringLiteral("unread"))
+            .arg(ReceivedMessages.Count));
+}
+
 void script()
 {
     if (opt.role == QLatin1String("send"))
@@ -218,6 +246,10 @@ void script()
         composeScript();
     else if (opt.role == QLatin1String("collect"))
         collectScript();
+    else if (opt.role == QLatin1String("note"))
+        noteScript();
+    else if (opt.role == QLatin1String("await"))
+        awaitScript();
     else
         reopenScript();
     if (exitCode == 0)
@@ -234,7 +266,7 @@ int main(int argc, char** argv)
     hvApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 6) {
-        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect\n");
+        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect|note|await\n");
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5]};
