@@ -70,19 +70,30 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The test server and the two users' empty profile folders.
+struct AnnAndBen {
+    QTemporaryDir dir;
+    TestServer server;
+    QString annProfile, benProfile;
+    // False when the scripted client is not built or a folder could not be made.
+    bool Prepare()
+    {
+        annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
+        benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
+        return QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")) && dir.isValid()
+            && server.Listen() && QDir().mkpath(annProfile) && QDir().mkpath(benProfile);
+    }
+};
+
 TEST(PersonalMessagesEndToEnd, SentWhileOfflineReceivedReadDeletedAndKeptAcrossARestart)
 {
-    ASSERT_TRUE(QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TestServer server;
-    ASSERT_TRUE(server.Listen());
+    AnnAndBen users;
+    ASSERT_TRUE(users.Prepare());
+    TestServer& server = users.server;
+    const QString& annProfile = users.annProfile;
+    const QString& benProfile = users.benProfile;
     // Ben has an account on the server but is not online yet.
     server.RegisteredNames.append(QStringLiteral("ben"));
-    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
-    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(annProfile));
-    ASSERT_TRUE(QDir().mkpath(benProfile));
 
     ClientRun ann, ben;
     runClient(ann, {server.Address(), "ann", "ben", annProfile, "send"});
@@ -139,15 +150,11 @@ TEST(PersonalMessagesEndToEnd, SentWhileOfflineReceivedReadDeletedAndKeptAcrossA
 // files he saves from the messages window are byte for byte what ann attached.
 TEST(PersonalMessagesEndToEnd, AComposedMessageWithAPictureAndTwoAttachmentsArrivesIntact)
 {
-    ASSERT_TRUE(QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TestServer server;
-    ASSERT_TRUE(server.Listen());
-    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
-    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(annProfile));
-    ASSERT_TRUE(QDir().mkpath(benProfile));
+    AnnAndBen users;
+    ASSERT_TRUE(users.Prepare());
+    TestServer& server = users.server;
+    const QString& annProfile = users.annProfile;
+    const QString& benProfile = users.benProfile;
 
     ClientRun ann, ben;
     runClient(ben, {server.Address(), "ben", "ann", benProfile, "collect"});
@@ -176,15 +183,11 @@ TEST(PersonalMessagesEndToEnd, AComposedMessageWithAPictureAndTwoAttachmentsArri
 // and after he starts again the message is delivered once more and kept, unread.
 TEST(PersonalMessagesEndToEnd, AMessageWhoseRecipientIsKilledWhileStoringItIsDeliveredAgain)
 {
-    ASSERT_TRUE(QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TestServer server;
-    ASSERT_TRUE(server.Listen());
-    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
-    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(annProfile));
-    ASSERT_TRUE(QDir().mkpath(benProfile));
+    AnnAndBen users;
+    ASSERT_TRUE(users.Prepare());
+    TestServer& server = users.server;
+    const QString& annProfile = users.annProfile;
+    const QString& benProfile = users.benProfile;
     const QString store = MessageStorePath(benProfile + QStringLiteral("History/"), QStringLiteral("ben"), server.Address());
 
     ClientRun ben;
