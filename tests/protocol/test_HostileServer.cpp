@@ -455,7 +455,7 @@ TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
     EXPECT_GT(view->ItemCount(), limit - 10);
 }
 
-TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
+TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondInItsOwnWords)
 {
     // A join of a user who is not online writes a module line; the server sends a thousand.
     uint32_t now = 5000000;
@@ -474,7 +474,7 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     now += 1;
     Send({{23, join}});
     EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")),
-              QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
+              QStringList({line, line}));
     // Another line is shown at once, and so is the first one again after a quiet second.
     c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;
