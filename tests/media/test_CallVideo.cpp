@@ -354,6 +354,25 @@ TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
     EXPECT_EQ(scaler->JobsRun(), 1u);
 }
 
+// A frame of the picture's size that comes while an older one is still being scaled waits its
+// turn: drawn at once, it would be covered by the older one when that is done.
+TEST_F(CallVideoTest, TheNewestFrameIsTheOneShownWhileAnOlderIsStillBeingScaled)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
+    ASSERT_NE(scaler, nullptr);
+    const QSize target = peer.videoImage->size();
+    ASSERT_FALSE(target.isEmpty());
+    scaler->Queue(DrawTestCameraFrame(target * 4, 1, 0), target, false);
+    ASSERT_TRUE(scaler->Busy());
+    scaler->Queue(DrawTestCameraFrame(target, 2, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !scaler->Busy() && peer.videoImage->FramesDrawn >= 1; }, 5000));
+    testpeer::PumpFor(100);
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 2) << "an older frame covered the newest";
+}
+
 TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
 {
     auto jpegOf = [](int w, int h) {
