@@ -224,7 +224,8 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
             state.QualityFixed = true;
             changed = quality != d->get(settings);
             d->set(settings, quality);
-            state.QualityTrackPosition = RoundHalfUp((quality - 10) * 100.0 / 70.0);
+            // The track bar ends at 80; a higher imposed quality shows at its end.
+            state.QualityTrackPosition = qMin(100, RoundHalfUp((quality - 10) * 100.0 / 70.0));
             break;
         }
         }
