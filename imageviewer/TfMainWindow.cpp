@@ -498,9 +498,12 @@ void TfMainWindow::DeleteCurrentFile()
     if (!AskViewerQuestion(question, this))
         return;
     StepFile(1);
-    // Into the desktop's trash rather than erased, so a slip of the key can be undone; a file
-    // that cannot go there stays where it is, without a message.
-    QFile::moveToTrash(shown);
+    // Into the desktop's trash rather than erased, so a slip of the key can be undone. A file
+    // that cannot go there (no trash on its disk, or it is gone) stays where it is, and the user
+    // is told: the picture moved on, which would otherwise look like a deletion.
+    if (!QFile::moveToTrash(shown))
+        ShowViewerError(QStringLiteral("%1 was not deleted: it could not be moved to the trash.").arg(QFileInfo(shown).fileName()),
+                        this);
 }
 
 QString TfMainWindow::JpegSaveName(const QString& fileName)

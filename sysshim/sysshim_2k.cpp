@@ -10,12 +10,12 @@ SYSSHIM_EXPORT int _GetMBN(long long pid, char16_t* buffer, int size)
         return 0;
     const size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // Cut to what the buffer holds, never inside a UTF-8 sequence.
+    // Cut to what the buffer holds, one whole character at a time from the end: its continuation
+    // bytes, then its first byte, never a byte of the character before it.
     while (!name.empty() && sysshim::CopyUtf16(name, buffer, size) < 0) {
-        name.pop_back();
         while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
             name.pop_back();
-        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0)
+        if (!name.empty())
             name.pop_back();
     }
     const int n = name.empty() ? 0 : sysshim::CopyUtf16(name, buffer, size);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -21,6 +22,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/hvClickLabel.h"
+#include "client/shell/hvGraphics.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
@@ -408,6 +410,22 @@ void TfAuthorisation::ShowPanel(const QByteArray& name) {
         imGenderFemale->resize(s24, s24);
         imGenderBorder->resize(s28, s28);
         imGenderBorderOver->resize(s28, s28);
+        // The pictures of the user icons pack, when the packs are loaded; the glyphs stand in
+        // before that.
+        const std::pair<QLabel*, const char*> pictures[] = {{imGenderMale, "Male"}, {imGenderFemale, "Female"},
+                                                            {imGenderBorder, "GenderBorder_normal"},
+                                                            {imGenderBorderOver, "GenderBorder_over"}};
+        for (const auto& [label, pictureName] : pictures) {
+            if (MainGraphics.ProgramFolder.isEmpty())
+                break;
+            const QImage png = MainGraphics.GetPng(QStringLiteral("UserIcons"), QLatin1String(pictureName));
+            if (png.isNull())
+                continue;
+            label->setText(QString());
+            label->setFrameShape(QFrame::NoFrame);
+            label->setPixmap(QPixmap::fromImage(
+                png.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        }
         const int w = pFirstAuthorisation->width();
         imGenderMale->move(w / 2 - (gap + imGenderMale->width() + imGenderFemale->width()) / 2, imGenderMale->y());
         imGenderFemale->move(imGenderMale->x() + imGenderMale->width() + gap, imGenderFemale->y());

@@ -30,6 +30,7 @@
 #include "client/parts/MainForm.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LangString.h"
@@ -355,11 +356,13 @@ void TfSetupProfiles::btClearPhotoClick()
 
 void TfSetupProfiles::btOKClick()
 {
-    Accounts.FullName = eFullName->text().left(50).trimmed();
-    Accounts.Birthday = eBirthday->text().left(25).trimmed();
-    Accounts.Contacts = mContacts->toPlainText().left(350).trimmed();
-    Accounts.Work = mWork->toPlainText().left(350).trimmed();
-    Accounts.Notes = mNotes->toPlainText().left(1000).trimmed();
+    // Trimmed exactly as the account's loader trims them, so the profile's digest is the same
+    // after a restart and the profile is not sent again for nothing.
+    Accounts.FullName = TrimBlanksAndControls(eFullName->text().left(50));
+    Accounts.Birthday = TrimBlanksAndControls(eBirthday->text().left(25));
+    Accounts.Contacts = TrimBlanksAndControls(mContacts->toPlainText().left(350));
+    Accounts.Work = TrimBlanksAndControls(mWork->toPlainText().left(350));
+    Accounts.Notes = TrimBlanksAndControls(mNotes->toPlainText().left(1000));
     Accounts.Photo = EditorPhoto;
     Accounts.SendProfileInfo();
     Accounts.SaveAccountData();

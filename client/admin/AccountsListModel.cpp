@@ -9,6 +9,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/AnsiCodePage.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
@@ -25,7 +26,9 @@ static bool MoreAccountRecords(const hvDataGet& reader, int index, int announced
 
 int CompareAccountRows(const sAccountsListClient& first, const sAccountsListClient& second, int column)
 {
-    const int byName = second.name.compare(first.name, Qt::CaseInsensitive);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int byName = collator.compare(second.name, first.name);
     if (column == 1)
         return byName;
     int result = 0;
@@ -136,7 +139,6 @@ void AccountsListModel::clearParsedRecords()
     m_records.clear();
     m_search.clear();
     m_days.clear();
-    m_foldedNames.clear();
     m_foldedHardwareIds.clear();
     m_addressKeys.clear();
     for (std::vector<int>& r : m_ranks)
@@ -204,7 +206,6 @@ void AccountsListModel::readRecords()
     const size_t expected = size_t(qMax(announced, int(reader.Remaining() / 8)));
     m_records.reserve(expected);
     m_search.reserve(expected);
-    m_foldedNames.reserve(expected);
     m_foldedHardwareIds.reserve(expected);
     m_addressKeys.reserve(expected);
     QHash<qint32, int> dayIndex;
@@ -232,7 +233,6 @@ void AccountsListModel::readRecords()
         }
         texts.day = *day;
         m_search.push_back(std::move(texts));
-        m_foldedNames.push_back(FoldedCompareKey(row.name));
         m_foldedHardwareIds.push_back(FoldedCompareKey(row.hardwareId));
         // The address text is "N/A" or four dotted octets made from these very bytes.
         qint64 key = -1;
@@ -268,8 +268,27 @@ const std::vector<int>& AccountsListModel::ranks(int column)
         }
     };
     if (slot == 1 || slot == 4) {
-        assign([this](int a, int b) { return m_foldedNames[size_t(a)] < m_foldedNames[size_t(b)]; },
-               [this](int a, int b) { return m_foldedNames[size_t(a)] == m_foldedNames[size_t(b)]; });
+        // Names sort as people read them: the user's locale's order, letter case aside. The keys
+        // are made once per sort, so each comparison is a plain byte comparison.
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        if (collator.locale().language() == QLocale::C) {
+            // The C locale has no order of its own: the names' units, letter case aside (the
+            // collator's sort keys would not ignore case there).
+            std::vector<QString> keys;
+            keys.reserve(n);
+            for (const sAccountsListClient& row : m_records)
+                keys.push_back(FoldedCompareKey(row.name));
+            assign([&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; },
+                   [&keys](int a, int b) { return keys[size_t(a)] == keys[size_t(b)]; });
+            return rank;
+        }
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (const sAccountsListClient& row : m_records)
+            keys.push_back(collator.sortKey(row.name));
+        assign([&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; },
+               [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) == 0; });
         return rank;
     }
     // The other columns fall back to the names on a tie.

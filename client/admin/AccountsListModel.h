@@ -129,7 +129,6 @@ private:
     };
     std::vector<sSearchTexts> m_search;
     std::vector<qint32> m_days;              // the distinct registration days
-    std::vector<QString> m_foldedNames;
     std::vector<QString> m_foldedHardwareIds;
     std::vector<qint64> m_addressKeys;       // -1 for "N/A", else the address as a number
     // Index 0..3 the data columns; 4 any other column, which orders by name alone.

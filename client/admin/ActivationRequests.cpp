@@ -94,7 +94,9 @@ int CompareActivationItems(const sActivationListClient& first, const QStringList
     const QString b = secondTexts.value(column);
     if (column == 2)
         return CompareIPv4Text(a, b);
-    return a.compare(b, Qt::CaseInsensitive);
+    // Text columns in the user's locale's order, letter case aside.
+    const int c = QString::localeAwareCompare(a.toLower(), b.toLower());
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
 }
 
 static void AppendNames(QByteArray& packet, const QStringList& names)

@@ -299,6 +299,8 @@ public:
 
     // Opens the find dialog over the log, its captions in the current language.
     void miServerLogFindClick();
+    // The log's context menu: Copy only while the view has a selection.
+    void pmServerLogPopup();
     // Searches the log for the dialog's text from the selection on, in the dialog's direction and
     // letter case; the view selects and shows the hit. False when there is none (nothing changes).
     bool fdServerLogFind();
@@ -325,6 +327,10 @@ public:
     RichView* rvServerLog = nullptr;
     std::unique_ptr<RVStyle> styleServerLog;
     TFindDialog* fdServerLog = nullptr;
+    QMenu* pmServerLog = nullptr;
+    QAction* miServerLogFind = nullptr;
+    QAction* miServerLogCopy = nullptr;
+    QAction* miServerLogSelectAll = nullptr;
 
     // ---- pages built by the accounts, activation, board-section and forcing code ----
     void BuildAccountsPage();

@@ -27,6 +27,19 @@
 
 namespace {
 constexpr int kWelcomeLimit = 15000;
+
+// How many of the memo's characters fit the limit once Apply writes each line break as CR LF:
+// the memo must never hold more than goes out, or the end of an edited greeting is lost unseen.
+qsizetype FittingWelcomeLength(const QString& text)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        units += text[i] == QLatin1Char('\n') ? 2 : 1;
+        if (units > kWelcomeLimit)
+            return i;
+    }
+    return text.size();
+}
 }  // namespace
 
 void TfAdminPanel::BuildChannelsOptionsPage()
@@ -95,9 +108,9 @@ void TfAdminPanel::BuildChannelsOptionsPage()
     connect(mWelcomeMessage, &QPlainTextEdit::textChanged, this, [this] {
         // The memo holds at most the welcome limit; a longer paste is cut.
         const QString text = mWelcomeMessage->toPlainText();
-        if (text.size() > kWelcomeLimit) {
+        if (const qsizetype fit = FittingWelcomeLength(text); fit < text.size()) {
             QSignalBlocker block(mWelcomeMessage);
-            mWelcomeMessage->setPlainText(text.left(kWelcomeLimit));
+            mWelcomeMessage->setPlainText(text.left(fit));
         }
         UpdateChannelApply();
     });

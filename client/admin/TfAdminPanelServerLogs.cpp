@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -63,35 +64,45 @@ void TfAdminPanel::BuildServerLogsPage()
     spServerLogs->setSizes({200, 600});
     layout->addWidget(spServerLogs);
 
-    auto* copy = new QAction(rvServerLog);
-    copy->setObjectName(QStringLiteral("miServerLogCopy"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    rvServerLog->addAction(copy);
-    connect(copy, &QAction::triggered, this, [this] {
+    // Find, Copy, Select all: each also a shortcut of the view.
+    pmServerLog = new QMenu(rvServerLog);
+    pmServerLog->setObjectName(QStringLiteral("pmServerLog"));
+    auto item = [this](QAction*& action, const char* name, QKeySequence::StandardKey key) {
+        action = new QAction(rvServerLog);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        rvServerLog->addAction(action);
+        pmServerLog->addAction(action);
+    };
+    item(miServerLogFind, "miServerLogFind", QKeySequence::Find);
+    item(miServerLogCopy, "miServerLogCopy", QKeySequence::Copy);
+    item(miServerLogSelectAll, "miServerLogSelectAll", QKeySequence::SelectAll);
+    connect(miServerLogFind, &QAction::triggered, this, &TfAdminPanel::miServerLogFindClick);
+    connect(miServerLogCopy, &QAction::triggered, this, [this] {
         if (rvServerLog->SelectionExists())
             rvServerLog->CopyDef();
     });
-    auto* find = new QAction(rvServerLog);
-    find->setObjectName(QStringLiteral("miServerLogFind"));
-    find->setShortcut(QKeySequence::Find);
-    find->setShortcutContext(Qt::WidgetShortcut);
-    rvServerLog->addAction(find);
-    connect(find, &QAction::triggered, this, &TfAdminPanel::miServerLogFindClick);
-    rvServerLog->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* selectAll = new QAction(rvServerLog);
-    selectAll->setObjectName(QStringLiteral("miServerLogSelectAll"));
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setShortcutContext(Qt::WidgetShortcut);
-    rvServerLog->addAction(selectAll);
-    connect(selectAll, &QAction::triggered, this, [this] {
+    connect(miServerLogSelectAll, &QAction::triggered, this, [this] {
         rvServerLog->SelectAll();
         rvServerLog->Format();
     });
+    rvServerLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rvServerLog, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pmServerLogPopup();
+        pmServerLog->popup(rvServerLog->mapToGlobal(at));
+    });
+    // Copy disabled for the menu stays a working shortcut once a selection is made.
+    connect(pmServerLog, &QMenu::aboutToHide, this, [this] { miServerLogCopy->setEnabled(true); });
 
     connect(VSTServerLogStructure, &QTreeWidget::currentItemChanged, this,
             &TfAdminPanel::VSTServerLogStructureChange);
     connect(VSTServerLogStructure, &QTreeWidget::itemExpanded, this, &TfAdminPanel::VSTServerLogStructureExpanded);
+}
+
+void TfAdminPanel::pmServerLogPopup()
+{
+    miServerLogCopy->setEnabled(rvServerLog->SelectionExists());
 }
 
 void TfAdminPanel::miServerLogFindClick()

@@ -400,9 +400,9 @@ void ChatPart::RenderActionMessage(const sChatMessage& m)
     AddMarkupText(text, view, false, 1, window, author);
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
-    if (wantsTrayPopup(c, window, position) && !c.sessionPart().IsOwnName(author)) {
-        // The name and the action stand on one line.
-        const QByteArray parts = PackStringW16(QString()) + PackStringW16(text) + PackStringW16(author);
+    if (wantsTrayPopup(c, window, position)) {
+        // The name and the action stand on one line, a blank between them.
+        const QByteArray parts = PackStringW16(QString()) + PackStringW16(QLatin1Char(' ') + text) + PackStringW16(author);
         messageWindows().AddTextPopup(QString(), author + QLatin1Char(' ') + text, parts, 1, window, 1,
                                        GetHeaderStyle(author, address));
     }

@@ -13,6 +13,7 @@
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/parts/FormFacts.h"
+#include "client/parts/MessageWindows.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -294,8 +295,10 @@ void hvSmiliesPanel::DownloadTimer(hvPartLinks& c)
     if (qint32(GetTickCount() - Smilies.DueTick) < 0)
         return;
     const QByteArray request = Smilies.StartDownload();
+    // Both emoticon panels show that the download has begun.
     if (Shown())
         Build(c);
+    c.messageWindows().RefreshComposerSmilies();
     c.connectionPart().SendPacket(216, request);
     Smilies.DueTick = 0;
     tmSmiliesDownload->stop();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "client/language/LangString.h"
@@ -14,6 +15,8 @@
 #include "client/foundation/wire/Ipv4.h"
 #include "client/parts/UserListOptions.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
+#include "client/parts/FormFacts.h"
+#include "client/shell/hvGraphics.h"
 
 FORM_GLOBAL(TfAddUserObject, fAddUserObject);
 
@@ -187,7 +190,16 @@ void TfAddUserObject::UpdateUserIcon() {
     }
     UserIconName = !user ? QStringLiteral("User") : (user->Female ? QStringLiteral("Female") : QStringLiteral("Male"));
     imUserIcon->setToolTip(UserIconName);
-    imUserIcon->setText(!user ? QStringLiteral("\u25CB") : (user->Female ? QStringLiteral("\u2640") : QStringLiteral("\u2642")));
+    const QImage png = MainGraphics.ProgramFolder.isEmpty() ? QImage() : MainGraphics.GetPng(QStringLiteral("UserIcons"), UserIconName);
+    if (png.isNull()) {
+        // Without the packs a glyph says the same.
+        imUserIcon->setText(!user ? QStringLiteral("\u25CB") : (user->Female ? QStringLiteral("\u2640") : QStringLiteral("\u2642")));
+    } else {
+        const int side = int(16 * (MainFormWindow() ? formFacts().ScreenScale : 1.0));
+        imUserIcon->resize(side, side);
+        imUserIcon->setText(QString());
+        imUserIcon->setPixmap(QPixmap::fromImage(png.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
     const int h = imUserIcon->height();
     imUserIcon->move(width() / 2 - imUserIcon->width() / 2, leIPRange2->y() + leIPRange2->height() / 2 - h / 2);
 }

@@ -21,13 +21,16 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/TfAddUserObject.h"
+#include "client/contacts/hvUsersList.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/EventSoundPlaying.h"
 #include "client/foundation/text/FileHelpers.h"
+#include "platform/FileWrite.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 
@@ -360,6 +363,17 @@ void TfIgnore::SoundBoxClick(int slot)
     btPlaySound[i]->setEnabled(on && !lIgnore->selectedItems().isEmpty() && SoundFileExists(slot));
 }
 
+namespace {
+// Always-shown users appear only in a list by channel that shows the other users.
+bool AnyListShowsAlwaysShownUsers()
+{
+    for (const hvUsersList* list : {&UsersListMain, &UsersListStat})
+        if (list->Options.GroupsCustom == 0 && list->Options.OtherUsersVisible == 1)
+            return true;
+    return false;
+}
+}  // namespace
+
 void TfIgnore::EnableControls(bool on)
 {
     btDelete->setEnabled(on);
@@ -375,6 +389,8 @@ void TfIgnore::EnableControls(bool on)
             b->setChecked(false);
         b->setEnabled(on);
     }
+    if (on)
+        cbShowOffline->setEnabled(AnyListShowsAlwaysShownUsers());
     const bool wasLoading = loading;
     loading = true;
     for (int i = 0; i < 3; ++i)
@@ -513,9 +529,24 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
     QFile::remove(baseName + QStringLiteral(".mp3"));
     QFile::remove(baseName + QStringLiteral(".wav"));
     const QString target = baseName + QLatin1Char('.') + GetNormalisedExtension(QFileInfo(path).fileName());
-    if (!QFile::copy(path, target)) {
+    // Copied by hand so that a failure reports the system's own error code.
+    int code = 0;
+    QFile source(path);
+    errno = 0;
+    if (!source.open(QIODevice::ReadOnly)) {
+        code = errno != 0 ? errno : ENOENT;
+    } else {
+        const QByteArray bytes = source.readAll();
+        hvReplaceFileOptions options;
+        options.writeAtOnce = true;
+        if (source.error() != QFileDevice::NoError)
+            code = errno != 0 ? errno : EIO;
+        else if (errno = 0; !hvReplaceFile(target, bytes, options))
+            code = errno != 0 ? errno : EIO;
+    }
+    if (code != 0) {
         if (MainFormWindow())
-            formFacts().ReportModuleError(ErrorModule::SoundInstall, int(QFile(path).error()));
+            formFacts().ReportModuleError(ErrorModule::SoundInstall, code);
         return false;
     }
     return true;

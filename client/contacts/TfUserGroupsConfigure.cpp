@@ -291,10 +291,9 @@ void TfUserGroupsConfigure::FillTree()
     dragged.clear();
     VSTUserGroups->setUpdatesEnabled(false);
     VSTUserGroups->clear();
-    const QStringList locked = UserGroups.ServerLockedNames.value_or(QStringList());
     for (int g = 0; g < UserGroups.Count(); ++g) {
         const auto& group = UserGroups.Group(g);
-        QTreeWidgetItem* node = addGroupNode(group.Name, locked.contains(group.Name));
+        QTreeWidgetItem* node = addGroupNode(group.Name, UserGroups.IsServerLocked(group.Name));
         for (const QString& m : group.Members)
             addMemberNode(node, m);
         sortMembers(node);

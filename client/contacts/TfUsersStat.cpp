@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
@@ -110,11 +111,14 @@ void TfUsersStat::placeOnFirstShow()
         r = FirstPlacement(primaryArea, nullptr, primaryArea, scale);
     } else {
         const TRect saved{place.Left, place.Top, place.Right, place.Bottom};
-        const QRect savedRect = RectToQRect(saved);
-        QScreen* nearest = QGuiApplication::screenAt(savedRect.center());
-        if (!nearest)
-            nearest = primary;
-        r = FirstPlacement(primaryArea, &saved, RectFromQRect(nearest ? nearest->availableGeometry() : savedRect), scale);
+        // The monitor the saved place belongs to, or the nearest one when it has been detached.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        std::vector<TRect> monitors;
+        for (QScreen* screen : screens)
+            monitors.push_back(RectFromQRect(screen->geometry()));
+        const int nearest = NearestMonitor(monitors.data(), int(monitors.size()), saved);
+        const TRect area = nearest >= 0 ? RectFromQRect(screens[nearest]->availableGeometry()) : primaryArea;
+        r = FirstPlacement(primaryArea, &saved, area, scale);
     }
     setGeometry(RectToQRect(r));
     UsersStatPlaced = true;

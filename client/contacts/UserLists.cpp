@@ -82,10 +82,14 @@ void CreateMainUserList(hvPartLinks& c)
     // Over the list the wheel scrolls two lines unless the list has the focus.
     c.chatLines().RouteWheelToMainWindow(tree->viewport());
     UsersListMain.OwnerKind = 0;
-    UsersListMain.SearchEdit = c.shellSkinPart().UserListSearchEdit;
-    UsersListMain.SearchTimer = new QTimer(&c.formWindow());
+    // The list's user menu is built when it is first opened.
+    c.formFacts().EnterStartupStage(87);
+    c.formFacts().EnterStartupStage(88);
     UsersListMain.OptionsMenu = new QMenu(&c.formWindow());
     UsersListMain.Options.IniPath = c.formFacts().DataFolder.isEmpty() ? QString() : c.formFacts().DataFolder + QStringLiteral("Config/UsersList1.ini");
+    UsersListMain.SearchEdit = c.shellSkinPart().UserListSearchEdit;
+    c.formFacts().EnterStartupStage(89);
+    UsersListMain.SearchTimer = new QTimer(&c.formWindow());
     UsersListMain.Setup(1);
     c.shellSkinPart().UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
     // The detached list stays inactive until its window is shown.

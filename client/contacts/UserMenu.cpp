@@ -329,8 +329,7 @@ void hvUserPopupMenu::OnMenuPopup()
     // 9. Move to group.
     qDeleteAll(GroupItems);
     GroupItems.clear();
-    const QStringList locked = UserGroups.ServerLockedNames.value_or(QStringList());
-    if (group >= 0 && locked.contains(UserGroups.Group(group).Name))
+    if (group >= 0 && UserGroups.IsServerLocked(UserGroups.Group(group).Name))
         Items[25]->setEnabled(false);
     if (ServerGroupsMode == 3) {
         Items[25]->setVisible(false);
@@ -353,7 +352,7 @@ void hvUserPopupMenu::OnMenuPopup()
             item->setText(gname);
             item->setCheckable(true);
             item->setChecked(group == n - 4);
-            item->setEnabled(!locked.contains(gname));
+            item->setEnabled(!UserGroups.IsServerLocked(gname));
         }
         if (!item->isSeparator())
             QObject::connect(item, &QAction::triggered, GroupMenu, [this, n] { OnMoveToGroupClick(n); });
@@ -400,11 +399,10 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
             return;
         target = UserGroups.Group(n - 4).Name;
     }
-    const QStringList locked = UserGroups.ServerLockedNames.value_or(QStringList());
     bool changed = false;
     for (const QString& name : GetTargetNames()) {
         const int current = UserGroups.FindGroupOfMember(name);
-        if (current >= 0 && locked.contains(UserGroups.Group(current).Name))
+        if (current >= 0 && UserGroups.IsServerLocked(UserGroups.Group(current).Name))
             continue;
         if (current >= 0) {
             UserGroups.DeleteMember(current, UserGroups.FindMember(current, name));
@@ -417,7 +415,7 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
             int g = UserGroups.FindGroup(target);
             if (g < 0)
                 g = UserGroups.AddGroup(target);
-            if (g >= 0 && !locked.contains(UserGroups.Group(g).Name))
+            if (g >= 0 && !UserGroups.IsServerLocked(UserGroups.Group(g).Name))
                 UserGroups.AddMemberSorted(g, name);
         }
     }

@@ -1171,7 +1171,7 @@ void hvUsersList::RemoveUser(const QString& name)
     if (!node)
         return;
     if (Options.GroupsCustom == 1) {
-        if (UserGroups.FindGroupOfMember(name) >= 0 && Options.ShowOffline == 1 && node->Parent) {
+        if (UserGroups.FindGroupOfMember(name) >= 0 && Options.ShowOffline == 1) {
             makeOffline(node);
             repaintRow(node);
             refreshParentCaptions();

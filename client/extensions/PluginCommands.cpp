@@ -204,7 +204,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         if (!IsValidNick(name))
             return;
-        c.chatLines().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::WithSound);
         if (kind <= 1)
             c.chatLines().SendChatText(text, QStringLiteral("&") + name, kind == 1);
         return;

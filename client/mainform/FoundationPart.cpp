@@ -13,28 +13,24 @@ void FoundationPart::TraceCheckpoint(int checkpoint)
 
 void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isError)
 {
-    QString text = isError
+    const QString text = isError
         ? QStringLiteral("Error in module %1 (%2)").arg(static_cast<int>(module)).arg(code)
         : QStringLiteral("Module %1 (%2) is activated").arg(static_cast<int>(module)).arg(code);
     // A server can make the same fault as often as it sends packets: the system window and the
-    // history get one line a second for it, not one per packet.
+    // history get one line a second for it, not one per packet. The line is the same each time,
+    // so that whatever reads the history finds the module lines it knows.
     const uint32_t now = GetTickCount();
     if (text == LastModuleErrorText) {
         // Folded only while the line shown last is still the newest of the system window.
         const QList<sSystemLine> lines = chatLines().SystemLines().Lines(QStringLiteral(";sys"));
         const bool stillNewest = !lines.isEmpty() && lines.last().text == LastModuleErrorShown;
-        if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000) {
-            ++ModuleErrorRepeats;
+        if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000)
             return;
-        }
-        if (ModuleErrorRepeats > 0)
-            text += QStringLiteral(" (%1 times since the last line)").arg(ModuleErrorRepeats + 1);
     } else {
         LastModuleErrorText = text;
     }
     LastModuleErrorTick = now;
     LastModuleErrorShown = text;
-    ModuleErrorRepeats = 0;
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 

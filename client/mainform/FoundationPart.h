@@ -19,7 +19,7 @@ class FoundationPart : public hvPartLinks, public hvFormFacts {
 public:
     // ---- Diagnostics ----
     // Records the number of the main-form method being entered, for application-error lines.
-    void TraceCheckpoint(int checkpoint);
+    void TraceCheckpoint(int checkpoint) override;
     void ReportModuleError(ErrorModule module, int code, bool isError = true) override;
     // The application's handler for exceptions nothing else caught: one "Application error (" line
     // in the system window, the same fault from the same place within a second only once.
@@ -33,7 +33,6 @@ public:
     QString LastModuleErrorText;
     QString LastModuleErrorShown;   // the text of its last line, with the count when it had one
     uint32_t LastModuleErrorTick = 0;
-    int ModuleErrorRepeats = 0;   // repeats of LastModuleErrorText since it was last shown
 
     // ---- Start-up ----
     // Runs the numbered start-up stages. Never throws: a failure shows one message box with the

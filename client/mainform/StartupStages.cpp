@@ -221,16 +221,14 @@ bool FoundationPart::CreateIconsAndUserLists()
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
     c.shellSkinPart().CreateImageLists();
-    CreateMainUserList(c);
     c.languagePart().ListLanguages();
     EnterStartupStage(81);
     c.contactsPart().RebuildAccountsMenu();
     EnterStartupStage(82);
     // The tray menu's sound and pop-up switches follow the settings once the tray menu exists.
     EnterStartupStage(86);
-    EnterStartupStage(87);
-    EnterStartupStage(88);
-    EnterStartupStage(89);
+    // Enters 87 to 89 as it goes, so a failure names the step it happened in.
+    CreateMainUserList(c);
     EnterStartupStage(90);
     EnterStartupStage(91);
     c.shellWindowPart().ShowTaskbarButton();

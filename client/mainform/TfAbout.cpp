@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 
@@ -13,6 +14,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MainForm.h"
 #include "client/shell/MainSettingsAccess.h"
+#include "client/shell/hvGraphics.h"
 
 FORM_GLOBAL(TfAbout, fAbout);
 
@@ -148,7 +150,15 @@ void TfAbout::layoutBox() {
     const int w = static_cast<int>(pw - 16 * currentScale());
     const int h = w * 311 / 1280;
     imLogo->setGeometry(pw / 2 - w / 2, 8, w, h);
-    imLogo->setText(QStringLiteral("Halvenor"));
+    // The logo scaled with its alpha channel; the name stands in only without the packs.
+    const QImage logo = MainGraphics.ProgramFolder.isEmpty() ? QImage()
+                                                             : MainGraphics.GetPng(QStringLiteral("Other"), QStringLiteral("Logo"));
+    if (logo.isNull() || w <= 0 || h <= 0) {
+        imLogo->setText(QStringLiteral("Halvenor"));
+    } else {
+        imLogo->setText(QString());
+        imLogo->setPixmap(QPixmap::fromImage(logo.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
 }
 
 void TfAbout::showEvent(QShowEvent* event) {

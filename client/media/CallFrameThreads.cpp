@@ -174,24 +174,39 @@ bool CallFrameDecoder::Decode(const QByteArray& jpeg, QSize showSize, QImage& im
         dropHandle();
         return false;
     }
-    if (width <= 0 || height <= 0 || width > kMaxCallFrameSide || height > kMaxCallFrameSide ||
-        qint64(width) * height > kMaxCallFramePixels)
+    if (width <= 0 || height <= 0)
         return false;
     // A picture shown smaller than the frame is decoded at the decoder's nearest reduction above
-    // that size; one shown larger (or not yet at all) whole.
+    // that size; one shown larger (or not yet at all) whole. Only what fits the bounds of a
+    // decoded frame is considered: a frame larger than those (a wide desktop) is decoded at the
+    // largest reduction that fits, and refused only when even the smallest does not.
+    auto fits = [](qint64 w, qint64 h) {
+        return w <= kMaxCallFrameSide && h <= kMaxCallFrameSide && w * h <= kMaxCallFramePixels;
+    };
     const int minWidth = showSize.width() > 0 ? qMin(showSize.width(), width) : width;
     const int minHeight = showSize.height() > 0 ? qMin(showSize.height(), height) : height;
     int count = 0;
     const tjscalingfactor* factors = HV_LAZY(TurboJpegLibrary, tjGetScalingFactors)(&count);
-    int bestWidth = width, bestHeight = height;
-    for (int i = 0; factors && i < count; ++i) {
-        const int w = TJSCALED(width, factors[i]);
-        const int h = TJSCALED(height, factors[i]);
-        if (w >= minWidth && h >= minHeight && qint64(w) * h < qint64(bestWidth) * bestHeight) {
+    int bestWidth = 0, bestHeight = 0;
+    bool bestCovers = false;
+    auto consider = [&](int w, int h) {
+        if (w <= 0 || h <= 0 || !fits(w, h))
+            return;
+        const bool covers = w >= minWidth && h >= minHeight;
+        const qint64 area = qint64(w) * h, bestArea = qint64(bestWidth) * bestHeight;
+        // The smallest that covers the shown size; without one, the largest there is.
+        if (bestWidth == 0 || (covers && !bestCovers) || (covers && area < bestArea)
+            || (!covers && !bestCovers && area > bestArea)) {
             bestWidth = w;
             bestHeight = h;
+            bestCovers = covers;
         }
-    }
+    };
+    consider(width, height);
+    for (int i = 0; factors && i < count; ++i)
+        consider(TJSCALED(width, factors[i]), TJSCALED(height, factors[i]));
+    if (bestWidth == 0)
+        return false;
     QImage out = pictures_.Take(bestWidth, bestHeight);
     if (out.isNull())
         return false;

@@ -78,8 +78,8 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
         case StateControlWithdrawn: ScreenStreamReceive.SetControlGranted(name, false); break;
         case StatePasswordRequired: ScreenStreamReceive.AskPassword(name); break;
         case StateWrongPassword: ScreenStreamReceive.ShowWrongPassword(name); break;
-        case StateCaptureUnavailable: ScreenStreamReceive.StopViewing(name, hvScreenStreamReceive::EndNoScreen); break;
-        case StateTooManyViewers: ScreenStreamReceive.StopViewing(name, hvScreenStreamReceive::EndTooManyViewers); break;
+        case StateCaptureUnavailable: ScreenStreamReceive.RefusalReason(name, hvScreenStreamReceive::EndNoScreen); break;
+        case StateTooManyViewers: ScreenStreamReceive.RefusalReason(name, hvScreenStreamReceive::EndTooManyViewers); break;
         case StateViewerClosed: ScreenStreamSend.StopSharing(name); break;
         default: break;
         }

@@ -610,6 +610,14 @@ void hvScreenStreamReceive::StartViewing(const QString& name)
     r->ScreenImage->show();
 }
 
+void hvScreenStreamReceive::RefusalReason(const QString& name, int reason)
+{
+    const sScreenReceiveObject* r = At(FindByName(name));
+    if (!r || r->Streaming)
+        return;
+    StopViewing(name, reason);
+}
+
 void hvScreenStreamReceive::StopViewing(const QString& name, int reason)
 {
     sScreenReceiveObject* r = At(FindByName(name));

@@ -119,6 +119,9 @@ public:
 
     int FindByName(const QString& name) const;
     bool IsControlGranted(const QString& name) const;
+    // A sharer's reason for the refusal that follows it (EndNoScreen, EndTooManyViewers). Only a
+    // view that has not started takes it: the same state numbers mean nothing to a running view.
+    void RefusalReason(const QString& name, int reason);
     int Count() const { return count; }
     sScreenReceiveObject* At(int index);
 

@@ -313,6 +313,23 @@ void TfForum::ShowWaiting()
 void TfForum::ShowRefusal(hvDataGet&)
 {
     showOneLine(lang(30));
+    // A page the user may not read still leads back: to the section it was asked from, or to
+    // the list of sections.
+    if (!NavSectionName.isEmpty()) {
+        SetNavigation(NavSectionName, QString());
+        return;
+    }
+    for (int& e : LinkExtents)
+        e = 0;
+    const QString text = lang(1);
+    llNavigation1->setText(QStringLiteral("<a href=\"1\">%1</a>").arg(text.toHtmlEscaped()));
+    LinkExtents[0] = QFontMetrics(llNavigation1->font()).horizontalAdvance(text);
+    pNavigation->show();
+}
+
+void TfForum::GoBack()
+{
+    llNavigation1LinkClick(!NavPostTitle.isEmpty() && !NavSectionName.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
 void TfForum::ClearView()
@@ -834,6 +851,11 @@ void TfForum::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+        GoBack();
         return;
     }
     QWidget::keyPressEvent(event);

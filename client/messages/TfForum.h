@@ -141,6 +141,9 @@ public:
     void FormDestroy();
     void btAddPostClick();
     void llNavigation1LinkClick(const QString& link);
+    // Backspace and Alt+Left: up one level, to the section of the post shown, else to the list
+    // of sections.
+    void GoBack();
     void llNavigation1MouseDown(int x);
     void rvForumWindowJump(int item);
     // A left button release over an item inside a table cell.

@@ -63,6 +63,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -758,7 +759,9 @@ bool TfMessages::eventFilter(QObject* watched, QEvent* event)
     if (watched == imSenderIcon || watched == lbSenderName) {
         switch (event->type()) {
         case QEvent::Enter: {
-            const QString hint = SenderHint();
+            // Shown as typed: the state text is another user's, and a tool tip would take markup
+            // in it as rich text (pictures, links, layout).
+            const QString hint = Qt::convertFromPlainText(SenderHint(), Qt::WhiteSpacePre);
             imSenderIcon->setToolTip(hint);
             lbSenderName->setToolTip(hint);
             setSenderUnderlined(true);

@@ -71,8 +71,10 @@ public:
     // ---- Calls a feature makes of the foundation ----
     // Adds the "Error in module " (or "Module ... is activated") line to the system window. The
     // same line again within a second of its last showing, while that is still the system
-    // window's newest line, is only counted; the next line shown for it says how often it came.
+    // window's newest line, is left out.
     virtual void ReportModuleError(ErrorModule module, int code, bool isError = true) = 0;
+    // Notes the step the program is at, for the line of a fault nothing else caught.
+    virtual void TraceCheckpoint(int checkpoint) = 0;
     // The main window's Close command: to the tray or out of the program, as the settings say.
     virtual void Close1Click() = 0;
     // Sets StartupStage (tests may fail a stage through testseams::SetStartupStageSeam).

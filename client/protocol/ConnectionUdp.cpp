@@ -7,6 +7,7 @@
 #include "client/protocol/ConnectionEvents.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/parts/FormFacts.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
 
@@ -80,8 +81,11 @@ bool ConnectionPart::SendDatagram(const QByteArray& data, const QByteArray& addr
 
 void ConnectionPart::WMUdpSocket(TMessage& message)
 {
+    hvFormFacts& facts = formFacts();
+    facts.TraceCheckpoint(240);
     const int event = WSAGetSelectEvent(message.LParam);
     if (event == FD_READ) {
+        facts.TraceCheckpoint(2407);
         if (UdpReceiveBuffer.size() != 65536)
             UdpReceiveBuffer = QByteArray(65536, '\0');
         const SOCKET s = SOCKET(message.WParam);
@@ -95,18 +99,22 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
                 return;
             if (n <= 5)
                 continue;
+            facts.TraceCheckpoint(2408);
             // Read where it was received: the datagram is done with before the next one is.
             hvDataGet data;
             data.SetData(UdpReceiveBuffer, n);
             const QByteArray key = data.ReadBytes(5);
+            facts.TraceCheckpoint(2409);
             // Without a call window there is no call for a datagram to belong to.
             if (!mediaLines().ProcessCallDatagram(connaddr::HostOrderToBin(from), key, data))
                 continue;
+            facts.TraceCheckpoint(2410);
             // What the datagram set off may have closed the socket (the call ended).
             if (s != UdpSocket)
                 return;
         }
     } else if (event == FD_WRITE) {
+        facts.TraceCheckpoint(2411);
         UdpRetryQueue.SendQueued([this](const QByteArray& data, const QByteArray& address) {
             return SendDatagram(data, address, true);
         });

@@ -49,9 +49,9 @@ int MarksOf(const sSettingDescriptor& d) {
     switch (d.enforced) {
     case EnforcedRule::UserListSwitch: return MarkUserLists;
     case EnforcedRule::Port: return MarkMain | MarkNetwork;
+    // The stream is made again for its size and rate; the quality is read at each frame.
     case EnforcedRule::Resolution:
-    case EnforcedRule::FrameRate:
-    case EnforcedRule::Quality: return MarkMain | MarkVideo;
+    case EnforcedRule::FrameRate: return MarkMain | MarkVideo;
     case EnforcedRule::InRange:
     case EnforcedRule::AudioDelay: return MarkMain | MarkAudio;
     default: return MarkMain;
@@ -217,13 +217,15 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
             break;
         }
         case EnforcedRule::Quality: {
-            // Halves round upward, in the quality and in the track-bar position alike.
-            // Corrected as loading the settings corrects it: below 10 is 10, above 80 the default.
-            const int quality = d->correct(RoundHalfUp(value * 0.875 + 10));
+            // Halves round upward, in the quality and in the track-bar position alike. Values
+            // past 80 give qualities up to 97.5 as imposed; what no value of a JPEG quality can
+            // be is held to its ends.
+            const int quality = RoundHalfUp(qBound(10.0, value * 0.875 + 10, 100.0));
             state.QualityFixed = true;
             changed = quality != d->get(settings);
             d->set(settings, quality);
-            state.QualityTrackPosition = RoundHalfUp((quality - 10) * 100.0 / 70.0);
+            // The track bar ends at 80; a higher imposed quality shows at its end.
+            state.QualityTrackPosition = qMin(100, RoundHalfUp((quality - 10) * 100.0 / 70.0));
             break;
         }
         }
@@ -233,14 +235,17 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     ApplyMenuLocks(links(), state);
     // The settings dialog locks the controls and shows the enforced values at once, also while open.
     if (hvSettingsWindow* options = MadeSettingsWindow()) options->ApplyServerLocks();
-    // A running call takes the imposed video and voice settings at once; the call settings dialog
-    // locks its controls.
-    mediaLines().ApplyEnforcedCallSettings((marks & MarkVideo) != 0, (marks & MarkAudio) != 0);
+    // The call settings dialog locks its controls, and a running call takes the imposed voice
+    // settings at once: both are the rows' own work.
+    mediaLines().ApplyEnforcedCallSettings(false, (marks & MarkAudio) != 0);
 
-    // Without the exit byte the changes are in force but not written.
+    // Without the exit byte the changes are in force but neither written nor refreshed.
     if (cut || data.Remaining() <= 0) return;
     ExitHidden = data.ReadByte() != 0;
     mainWindowShell().SetExitItemsVisible(!ExitHidden);
+
+    // A running call's picture is made again for an imposed size or frame rate.
+    if (marks & MarkVideo) mediaLines().ApplyEnforcedCallSettings(true, false);
 
     if (marks & MarkMain) {
         ++state.MainSettingsSaves;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -20,6 +21,9 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/accounts/LoginPart.h"
 #include "client/mainform/ShellMenuPart.h"
+#include "client/accounts/hvClickLabel.h"
+#include "client/shell/hvGraphics.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -44,6 +48,28 @@ TEST_F(LoginDialogTest, FirstGreetingWithoutAccountsAsksForANewName) {
     ASSERT_EQ(Accounts.Count, 1);
     EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("NewName"));
     EXPECT_TRUE(QFile::exists(root + "Config/Accounts/Accounts.ini"));
+}
+
+TEST_F(LoginDialogTest, TheNewNamePanelShowsTheGenderPicturesOfTheUserIconsPack) {
+    MainGraphics.objectCount = 0;
+    MainGraphics.LoadGraphicPacks(testenv::programFolder());
+    Greeting();
+    ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation"));
+    const std::pair<QLabel*, const char*> pictures[] = {{fAuthorisation->imGenderMale, "Male"}, {fAuthorisation->imGenderFemale, "Female"},
+                                                        {fAuthorisation->imGenderBorder, "GenderBorder_normal"},
+                                                        {fAuthorisation->imGenderBorderOver, "GenderBorder_over"}};
+    for (const auto& [label, name] : pictures) {
+        SCOPED_TRACE(name);
+        const QImage png = MainGraphics.GetPng(QStringLiteral("UserIcons"), QLatin1String(name));
+        ASSERT_FALSE(png.isNull()) << "the pack has the picture";
+        ASSERT_FALSE(label->pixmap().isNull());
+        EXPECT_EQ(label->pixmap().size(), label->size());
+        EXPECT_TRUE(label->text().isEmpty());
+        EXPECT_TRUE(label->pixmap().toImage()
+                    == QPixmap::fromImage(png.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)).toImage());
+    }
+    EXPECT_EQ(fAuthorisation->imGenderMale->size(), QSize(24, 24));
+    EXPECT_EQ(fAuthorisation->imGenderBorder->size(), QSize(28, 28));
 }
 
 TEST_F(LoginDialogTest, GreetingLogsInWithTheSavedAccountAtOnce) {

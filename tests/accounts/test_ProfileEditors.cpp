@@ -24,6 +24,7 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/shell/hvGraphics.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -164,6 +165,29 @@ TEST_F(ProfileEditorsTest, GifIsKeptUpTo81920BytesAndRefusedWithAMessageBeyond) 
     EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, true).isEmpty());
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_TRUE(TfSetupProfiles::PreparePhoto(QByteArray("GIF89a broken"), 0, false).isEmpty());
+}
+
+TEST_F(ProfileEditorsTest, OkTrimsTheFieldsAsTheAccountsLoaderDoes) {
+    // Control characters at the ends go, as on loading; other spaces stay, as on loading.
+    struct Case {
+        QString typed, kept;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\x01" "Ann\x1f"), QStringLiteral("Ann")},
+        {QStringLiteral(" \tAnn \x02"), QStringLiteral("Ann")},
+        {QStringLiteral("\u2003Ann\u2003"), QStringLiteral("\u2003Ann\u2003")},
+        {QStringLiteral("\x7f"), QStringLiteral("\x7f")},
+    };
+    for (const Case& c : cases) {
+        fSetupProfiles->LoadProfile();
+        fSetupProfiles->show();
+        fSetupProfiles->eFullName->setText(c.typed);
+        fSetupProfiles->mNotes->setPlainText(c.typed);
+        QTest::mouseClick(fSetupProfiles->btOK, Qt::LeftButton);
+        EXPECT_EQ(Accounts.FullName, c.kept);
+        EXPECT_EQ(Accounts.Notes, c.kept);
+        EXPECT_EQ(Accounts.FullName, TrimBlanksAndControls(Accounts.FullName));
+    }
 }
 
 TEST_F(ProfileEditorsTest, OkSendsTheProfileAndTheGenderOnlyWhenItChanged) {

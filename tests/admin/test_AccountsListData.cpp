@@ -2,6 +2,7 @@
 // rule and the removal of one record from the bytes.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
@@ -282,6 +283,23 @@ void SortLikeTheTree(std::vector<sAccountsListClient>& rows, int column, Qt::Sor
 }
 
 }  // namespace
+
+TEST(AccountsListData, NamesSortInTheLocalesOrder)
+{
+    // An accented capital sorts beside its plain letter, not after "z" as its code would put it.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AccountsListModel model;
+    LoadedModel(model, {{QStringLiteral("zoe"), 100}, {QString::fromUtf8("\xC3\x89mile"), 100}, {QStringLiteral("eve"), 100},
+                        {QStringLiteral("Adam"), 100}});
+    model.HeaderClick(1);
+    EXPECT_EQ(NamesOf(model), (QStringList{"Adam", QString::fromUtf8("\xC3\x89mile"), "eve", "zoe"}));
+    sAccountsListClient first, second;
+    first.name = QString::fromUtf8("\xC3\x89mile");
+    second.name = QStringLiteral("eve");
+    EXPECT_GT(CompareAccountRows(first, second, 1), 0);
+    QLocale::setDefault(before);
+}
 
 TEST(AccountsListData, FoldedKeysOrderAsTheCaseInsensitiveComparison)
 {

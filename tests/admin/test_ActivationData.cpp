@@ -1,5 +1,6 @@
 // Account activation: reply 42 sub 2, the packets 220, the exception list, the compare used by
 // both request lists and the remembered rejection reasons.
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include "client/admin/ActivationRequests.h"
@@ -152,6 +153,12 @@ TEST(ActivationData, CompareIsAStrictOrderByColumn)
     EXPECT_GT(CompareActivationItems(early, te, late, tl, 1), 0);   // bob after Anna, ignoring case
     EXPECT_GT(CompareActivationItems(early, te, late, tl, 2), 0);   // .10 after .9
     EXPECT_EQ(CompareActivationItems(early, {"t", "ANNA"}, late, tl, 1), 0);
+    // Text columns follow the user's locale: an accented capital sorts beside its plain letter.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_LT(CompareActivationItems(early, {"t", QString::fromUtf8("\xC3\x89mile")}, late, {"t", "eve"}, 1), 0);
+    EXPECT_LT(CompareActivationItems(early, {"t", "x", "y", QString::fromUtf8("\xC3\x89mile")}, late, {"t", "x", "y", "zoe"}, 3), 0);
+    QLocale::setDefault(before);
 }
 
 TEST(ActivationData, StatusTextOfProcessedRequests)

@@ -1,6 +1,7 @@
 #include "tests/admin/AdminPanelFixture.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -191,6 +192,51 @@ TEST_F(AdminPanelTest, AMultiLineGreetingIsComparedAndSentInItsStoredForm)
     sent.clear();
     fAdminPanel->btApplyChannelOptions->click();
     EXPECT_EQ(sentGreeting(), QStringLiteral("Welcome!\r\nBe kind.\r\nRules: some."));
+}
+
+// The memo holds no more than Apply sends, counting each line break as the two characters it goes
+// out as, so an edited greeting near the limit is never cut unseen.
+TEST_F(AdminPanelTest, TheGreetingLimitCountsALineBreakAsTwo)
+{
+    AddJoined("#a");
+    Rights(0x0010);
+    Open(1);
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    const QString x14998(14998, QLatin1Char('x'));
+    const Case cases[] = {
+        // Neighbours keep different texts, so that each one is a change to apply.
+        {x14998 + QStringLiteral("yz"), x14998 + QStringLiteral("yz")},
+        {QStringLiteral("\n").repeated(7501), QStringLiteral("\n").repeated(7500)},
+        {x14998 + QStringLiteral("yz!"), x14998 + QStringLiteral("yz")},
+        {QStringLiteral("\n").repeated(7500), QStringLiteral("\n").repeated(7500)},
+        {x14998 + QStringLiteral("\n"), x14998 + QStringLiteral("\n")},
+        {x14998 + QStringLiteral("y\n"), x14998 + QStringLiteral("y")},
+        {x14998 + QStringLiteral("\nz"), x14998 + QStringLiteral("\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        fAdminPanel->mWelcomeMessage->setPlainText(c.typed);
+        const QString kept = fAdminPanel->mWelcomeMessage->toPlainText();
+        EXPECT_EQ(kept.size(), c.kept.size());
+        EXPECT_EQ(kept, c.kept);
+        // What Apply sends is the whole of what the memo shows.
+        sent.clear();
+        fAdminPanel->btApplyChannelOptions->click();
+        const std::vector<QByteArray> packets = Take(227);
+        ASSERT_EQ(packets.size(), 1u);
+        hvDataGet d;
+        d.SetData(packets[0]);
+        d.Skip(1);
+        d.ReadStringW8();
+        d.Skip(2);
+        const QByteArray welcome = d.ReadStringA16();
+        ASSERT_FALSE(welcome.isEmpty());
+        const QString greeting = BinToStringW(welcome.at(0) == 1 ? DecompressString(welcome.mid(1)) : welcome.mid(1));
+        EXPECT_EQ(greeting, QString(c.kept).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    }
 }
 
 TEST_F(AdminPanelTest, ClosingAChannelAsksFirst)
@@ -551,6 +597,27 @@ TEST_F(AdminPanelTest, ProgressIsShownAtMostOncePerSecond)
     ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), 1);
     EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(0), QStringLiteral("75%"));
     EXPECT_TRUE(ServerLogInterrupt);
+}
+
+TEST_F(AdminPanelTest, TheLogMenuOffersFindFirstAndCopyOnlyWithASelection)
+{
+    Rights(0x0200);
+    Open(0);
+    const QByteArray text = QByteArray("\xFF\xFE", 2) + StringWToBin("alpha one\r\nbeta");
+    Dispatch(90, LogPiece(0, text.size(), 0, text));
+    ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), 2);
+    QMenu* menu = fAdminPanel->findChild<QMenu*>(QStringLiteral("pmServerLog"));
+    ASSERT_NE(menu, nullptr);
+    QStringList names;
+    for (QAction* a : menu->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"miServerLogFind", "miServerLogCopy", "miServerLogSelectAll"}));
+    fAdminPanel->pmServerLogPopup();
+    EXPECT_FALSE(fAdminPanel->miServerLogCopy->isEnabled());
+    EXPECT_TRUE(fAdminPanel->miServerLogFind->isEnabled());
+    fAdminPanel->miServerLogSelectAll->trigger();
+    fAdminPanel->pmServerLogPopup();
+    EXPECT_TRUE(fAdminPanel->miServerLogCopy->isEnabled());
 }
 
 TEST_F(AdminPanelTest, FindInTheLogSelectsEachHitInTurnAndLeavesTheSelectionWhenNoneIsLeft)

@@ -12,6 +12,11 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include "client/language/LanguagePart.h"
+#include "client/chat/SystemLineStore.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/parts/ChatLines.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -147,6 +152,43 @@ TEST_F(PerUserSettingsTest, SoundFilesAreCopiedPerSlotAndDeletedWithTheItem) {
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".mp3")));
     EXPECT_EQ(IgnoreList.FindItem(0, QStringLiteral("bob")), -1);
     EXPECT_TRUE(Rows().isEmpty());
+}
+
+TEST_F(PerUserSettingsTest, AFailedSoundInstallReportsTheSystemsErrorCode) {
+    AddRule(0, QStringLiteral("bob"));
+    fIgnore->show();
+    ClickRow(0);
+    EXPECT_FALSE(fIgnore->InstallSoundFile(root + QStringLiteral("no-such.wav"), fIgnore->SlotBaseName(1)));
+    const QList<sSystemLine> lines = client->chatLines().SystemLines().Lines(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().text, QStringLiteral("Error in module 64 (%1)").arg(ENOENT));
+}
+
+TEST_F(PerUserSettingsTest, AlwaysShownIsOfferedOnlyWhereAListShowsSuchUsers) {
+    // Only a list by channel that shows the other users shows always-shown users.
+    const auto mainOptions = UsersListMain.Options, statOptions = UsersListStat.Options;
+    struct Case {
+        quint8 mainGroups, mainOthers, statGroups, statOthers;
+        bool offered;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, true}, {1, 1, 0, 1, true}, {1, 1, 1, 1, false}, {0, 0, 0, 0, false}, {0, 0, 1, 1, false},
+    };
+    AddRule(0, QStringLiteral("bob"));
+    fIgnore->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mainGroups) << int(c.mainOthers) << int(c.statGroups) << int(c.statOthers));
+        UsersListMain.Options.GroupsCustom = c.mainGroups;
+        UsersListMain.Options.OtherUsersVisible = c.mainOthers;
+        UsersListStat.Options.GroupsCustom = c.statGroups;
+        UsersListStat.Options.OtherUsersVisible = c.statOthers;
+        fIgnore->lIgnore->clearSelection();
+        ClickRow(0);
+        EXPECT_EQ(fIgnore->cbShowOffline->isEnabled(), c.offered);
+        EXPECT_TRUE(fIgnore->cbAction[0]->isEnabled());
+    }
+    UsersListMain.Options = mainOptions;
+    UsersListStat.Options = statOptions;
 }
 
 TEST_F(PerUserSettingsTest, ASwatchWithItsBoxOffTakesARandomColourWithoutTheDialog) {

@@ -212,6 +212,28 @@ TEST_F(UserMenuTest, MoveToGroupSubmenuAndModeThree) {
     EXPECT_TRUE(hidden.GroupItems.isEmpty());
 }
 
+TEST_F(UserMenuTest, ServerLockedGroupNamesMatchWithoutRegardToCase) {
+    // The server names its locked groups in its own case: "WORK" locks the user's "Work".
+    Online(QStringLiteral("bob"));
+    Online(QStringLiteral("kim"));
+    UserGroups.AppendGroup(QStringLiteral("Work"));
+    UserGroups.AppendGroup(QStringLiteral("Family"));
+    UserGroups.AppendMember(0, QStringLiteral("bob"));
+    UserGroups.ServerLockedNames = QStringList{QStringLiteral("WORK")};
+    hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+    EXPECT_FALSE(m.Items[25]->isEnabled());
+    ASSERT_EQ(m.GroupItems.size(), 6);
+    EXPECT_FALSE(m.GroupItems[4]->isEnabled());
+    EXPECT_TRUE(m.GroupItems[5]->isEnabled());
+    // Neither out of the locked group ...
+    m.OnMoveToGroupClick(5);
+    EXPECT_EQ(UserGroups.FindGroupOfMember(QStringLiteral("bob")), 0);
+    // ... nor into it.
+    hvUserPopupMenu& k = Open(0, {QStringLiteral("kim")});
+    k.OnMoveToGroupClick(4);
+    EXPECT_EQ(UserGroups.FindGroupOfMember(QStringLiteral("kim")), -1);
+}
+
 TEST_F(UserMenuTest, MovingTheOnlyMemberIntoItsOwnGroupRecreatesItAtTheEnd) {
     Online(QStringLiteral("bob"));
     UserGroups.AppendGroup(QStringLiteral("Solo"));

@@ -190,6 +190,27 @@ TEST_F(UsersListTest, AGroupMemberGoingOfflineStaysAsAnOfflineEntryOnlyWhenOffli
     EXPECT_EQ(list->FindNode(QStringLiteral("m")), nullptr);
 }
 
+TEST_F(UsersListTest, ATopLevelRowOfAGroupMemberGoingOfflineStaysInPlace)
+{
+    // A row the events window put at the top level, of a user who has since joined a group.
+    AddOnline({QStringLiteral("m"), QStringLiteral("1.2.3.4")});
+    list->Options.GroupsCustom = 1;
+    list->Options.OtherUsersVisible = 0;
+    list->Options.ShowOffline = 1;
+    list->Rebuild();
+    list->MarkUserInChannel(QStringLiteral("m"));
+    const Node* top = list->FindNode(QStringLiteral("m"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->Parent, nullptr);
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("m")}}});
+    list->RemoveUser(QStringLiteral("m"));
+    const Node* m = list->FindNode(QStringLiteral("m"));
+    ASSERT_EQ(m, top);
+    EXPECT_EQ(m->Parent, nullptr);
+    EXPECT_EQ(m->Data.Place, 2);
+    EXPECT_EQ(m->Data.Address, QStringLiteral("N/A"));
+}
+
 TEST_F(UsersListTest, AnOfflineEntryComingBackOnlineIsRefilledWhereItIs)
 {
     SetGroups({{QStringLiteral("G"), {QStringLiteral("m")}}});

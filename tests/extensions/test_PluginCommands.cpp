@@ -10,6 +10,7 @@
 #include "client/chat/SystemLineStore.h"
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
+#include "client/shell/SoundPlayback.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 
@@ -169,6 +170,22 @@ TEST_F(PluginCommands, PrivateChatOpensTheWindowAndSendsOnlyTextOrAction)
     EXPECT_EQ(Next(246), expected);
     Command(HV_COMMAND_CLOSE_PRIVATE, W32(QStringLiteral("ann")));
     EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
+}
+
+TEST_F(PluginCommands, PrivateChatOpensWithItsOpeningSound)
+{
+    QStringList played;
+    soundplayback::SetHook([&](soundplayback::Request, const QString& path) { played.append(path); });
+    Accounts.StateSounds = true;
+    c().foundationPart().EventSoundPaths.clear();
+    for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
+                          "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
+        c().foundationPart().EventSoundPaths.append(c().foundationPart().ResolveSoundPath(QLatin1String(s)));
+    Command(HV_COMMAND_PRIVATE_TEXT, W32(QStringLiteral("ann")) + U32(2) + W32(QString()));
+    soundplayback::SetHook(nullptr);
+    ASSERT_GE(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
+    ASSERT_EQ(played.size(), 1);
+    EXPECT_TRUE(played[0].endsWith(QStringLiteral("chanjoin.wav"))) << played[0].toStdString();
 }
 
 TEST_F(PluginCommands, PictureInAKnownFormatGoesToTheChannel)

@@ -439,6 +439,23 @@ TEST_F(ViewerWindow, DeleteAsksThenStepsOnAndMovesTheFileToTheTrash)
     EXPECT_FALSE(window->Terminated());
 }
 
+TEST_F(ViewerWindow, AFileThatCannotGoToTheTrashIsReportedNotDeleted)
+{
+    EnvironmentVariable dataHome("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    const QString a = picture("a.jpg", jpegOf(marked(30, 20)));
+    picture("b.jpg", jpegOf(marked(40, 20)));
+    auto window = open(a);
+    // Gone before the key: it cannot be moved anywhere.
+    ASSERT_TRUE(QFile::remove(a));
+    messages.answer = true;
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    ASSERT_EQ(messages.errors.size(), 1);
+    EXPECT_TRUE(messages.errors.first().contains("a.jpg"));
+    EXPECT_TRUE(messages.errors.first().contains("not deleted"));
+    EXPECT_FALSE(window->Terminated());
+}
+
 TEST_F(ViewerWindow, SaveNameGetsJpgUnlessItCarriesIt)
 {
     const struct {

@@ -3,6 +3,8 @@
 #include "tests/mainform/StartupTestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
 
 #include "client/admin/AdminPart.h"
 #include "client/contacts/ContactsPart.h"
@@ -11,6 +13,9 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/TfAbout.h"
+#include "client/contacts/TfAddUserObject.h"
+#include "client/shell/hvGraphics.h"
+#include "tests/support/TestEnvironment.h"
 #include "client/mainform/TfOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/FormWindows.h"
@@ -245,6 +250,41 @@ TEST(FormParts, WindowsSoundsGoThroughTheSoundPart)
     EXPECT_EQ(requests[1].first, soundplayback::Request::Mp3);
     EXPECT_EQ(requests[1].second, QStringLiteral("/s/b.MP3"));
     EXPECT_EQ(requests[2].first, soundplayback::Request::Stop);
+}
+
+// The About box shows the program's logo picture from the packs, scaled to the box with its
+// alpha channel; the user picker shows the user icons pack's picture of the user it finds.
+TEST(FormParts, TheAboutLogoAndThePickersUserIconAreThePacksPictures)
+{
+    const HeldForm held;
+    MainFormFixture f;
+    f.form->foundationPart().ScreenScale = 1.0;
+    MainGraphics.objectCount = 0;
+    MainGraphics.LoadGraphicPacks(testenv::programFolder());
+    {
+        TfAbout about;
+        about.show();
+        const QImage logo = MainGraphics.GetPng(QStringLiteral("Other"), QStringLiteral("Logo"));
+        ASSERT_FALSE(logo.isNull());
+        EXPECT_EQ(logo.size(), QSize(1280, 311));
+        ASSERT_FALSE(about.imLogo->pixmap().isNull());
+        EXPECT_EQ(about.imLogo->pixmap().size(), QSize(300, 72));
+        EXPECT_TRUE(about.imLogo->pixmap().hasAlphaChannel());
+        EXPECT_TRUE(about.imLogo->text().isEmpty());
+    }
+    for (double scale : {1.0, 1.5}) {
+        f.form->foundationPart().ScreenScale = scale;
+        TfAddUserObject picker;
+        picker.UpdateUserIcon();
+        const int side = int(16 * scale);
+        EXPECT_EQ(picker.UserIconName, QStringLiteral("User"));
+        ASSERT_FALSE(picker.imUserIcon->pixmap().isNull()) << scale;
+        EXPECT_EQ(picker.imUserIcon->pixmap().size(), QSize(side, side));
+        EXPECT_TRUE(picker.imUserIcon->pixmap().toImage()
+                    == QPixmap::fromImage(MainGraphics.GetPng(QStringLiteral("UserIcons"), QStringLiteral("User"))
+                                              .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                           .toImage());
+    }
 }
 
 // The About box's logo follows the held form's screen scale; a scale that is not above zero (not

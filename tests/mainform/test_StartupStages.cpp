@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
+#include "client/contacts/hvUsersList.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/FontConfigWarmUp.h"
@@ -56,6 +57,22 @@ TEST(StartupStages, EmptyProfileStartsAndBindsTheShim)
     // The datagrams' receive buffer waits for the datagram socket.
     EXPECT_TRUE(f.form->connectionPart().UdpReceiveBuffer.isEmpty());
     EXPECT_EQ(f.form->connectionPart().UdpSocket, 0u);
+}
+
+TEST(StartupStages, TheMainUserListIsMadeUnderItsOwnSubStages)
+{
+    // A failure while the main user list is made names the step it happened in.
+    StartupFolders folders;
+    MessageBoxRecorder boxes;
+    MainFormFixture f;
+    QStringList seen;
+    StageSeam seam([&](int s) {
+        if (s >= 86 && s <= 90 && seen.size() < 5)
+            seen << QStringLiteral("%1:%2%3%4").arg(s).arg(UsersListMain.Tree ? 't' : '-').arg(UsersListMain.OptionsMenu ? 'm' : '-')
+                        .arg(UsersListMain.SearchTimer ? 's' : '-');
+    });
+    f.form->foundationPart().FormCreate();
+    EXPECT_EQ(seen, (QStringList{"86:---", "87:t--", "88:t--", "89:tm-", "90:tms"}));
 }
 
 TEST(StartupStages, MissingShimLibraryFailsWithStage24)

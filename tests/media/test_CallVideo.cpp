@@ -354,6 +354,25 @@ TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
     EXPECT_EQ(scaler->JobsRun(), 1u);
 }
 
+// A frame of the picture's size that comes while an older one is still being scaled waits its
+// turn: drawn at once, it would be covered by the older one when that is done.
+TEST_F(CallVideoTest, TheNewestFrameIsTheOneShownWhileAnOlderIsStillBeingScaled)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
+    ASSERT_NE(scaler, nullptr);
+    const QSize target = peer.videoImage->size();
+    ASSERT_FALSE(target.isEmpty());
+    scaler->Queue(DrawTestCameraFrame(target * 4, 1, 0), target, false);
+    ASSERT_TRUE(scaler->Busy());
+    scaler->Queue(DrawTestCameraFrame(target, 2, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !scaler->Busy() && peer.videoImage->FramesDrawn >= 1; }, 5000));
+    testpeer::PumpFor(100);
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 2) << "an older frame covered the newest";
+}
+
 TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
 {
     auto jpegOf = [](int w, int h) {
@@ -363,22 +382,28 @@ TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
         EncodeHBitmapToJpeg(image, jpeg, 10);
         return jpeg;
     };
+    // A frame past the bounds of a decoded frame is decoded at the largest reduction within them
+    // (a peer's wide desktop); only one that no reduction brings within them is refused.
+    const int mostRows = int(kMaxCallFramePixels / kMaxCallFrameSide);
     const struct {
         const char* what;
         QByteArray jpeg;
         bool decoded;
+        QSize size;   // the picture decoded
     } cases[] = {
-        {"an ordinary frame", jpegOf(320, 240), true},
-        {"the widest frame", jpegOf(kMaxCallFrameSide, 16), true},
-        {"one column wider", jpegOf(kMaxCallFrameSide + 1, 16), false},
-        {"the tallest frame", jpegOf(16, kMaxCallFrameSide), true},
-        {"one row taller", jpegOf(16, kMaxCallFrameSide + 1), false},
-        {"the most pixels", jpegOf(kMaxCallFrameSide, int(kMaxCallFramePixels / kMaxCallFrameSide)), true},
-        {"one row more than that", jpegOf(kMaxCallFrameSide, int(kMaxCallFramePixels / kMaxCallFrameSide) + 1), false},
-        {"no picture", QByteArray("not a jpeg at all"), false},
-        {"a cut-off picture", jpegOf(320, 240).left(300), false},
-        {"exactly the most bytes", padded(jpegOf(320, 240), kMaxCallFrameBytes), true},
-        {"one byte more", padded(jpegOf(320, 240), kMaxCallFrameBytes + 1), false},
+        {"an ordinary frame", jpegOf(320, 240), true, {320, 240}},
+        {"the widest frame", jpegOf(kMaxCallFrameSide, 16), true, {kMaxCallFrameSide, 16}},
+        {"one column wider", jpegOf(kMaxCallFrameSide + 1, 16), true, {(kMaxCallFrameSide + 1) * 7 / 8 + 1, 14}},
+        {"the tallest frame", jpegOf(16, kMaxCallFrameSide), true, {16, kMaxCallFrameSide}},
+        {"one row taller", jpegOf(16, kMaxCallFrameSide + 1), true, {14, (kMaxCallFrameSide + 1) * 7 / 8 + 1}},
+        {"the most pixels", jpegOf(kMaxCallFrameSide, mostRows), true, {kMaxCallFrameSide, mostRows}},
+        {"one row more than that", jpegOf(kMaxCallFrameSide, mostRows + 1), true, {3584, 2017}},
+        {"a desktop of three 4K screens", jpegOf(11520, 2160), true, {2880, 540}},
+        {"beyond the smallest reduction", jpegOf(kMaxCallFrameSide * 8 + 8, 16), false, {}},
+        {"no picture", QByteArray("not a jpeg at all"), false, {}},
+        {"a cut-off picture", jpegOf(320, 240).left(300), false, {}},
+        {"exactly the most bytes", padded(jpegOf(320, 240), kMaxCallFrameBytes), true, {320, 240}},
+        {"one byte more", padded(jpegOf(320, 240), kMaxCallFrameBytes + 1), false, {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -386,6 +411,12 @@ TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
         QSize size;
         EXPECT_EQ(DecodeCallFrame(k.jpeg, QSize(), image, size), k.decoded);
         EXPECT_EQ(!image.isNull(), k.decoded);
+        if (k.decoded) {
+            EXPECT_EQ(image.size(), k.size);
+            EXPECT_LE(image.width(), kMaxCallFrameSide);
+            EXPECT_LE(image.height(), kMaxCallFrameSide);
+            EXPECT_LE(qint64(image.width()) * image.height(), kMaxCallFramePixels);
+        }
     }
 }
 

@@ -496,6 +496,24 @@ TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
     EXPECT_EQ(video->RemoteWindowCanResize(ben, QSize(700, 100) + f), QSize(700, 134) + f);
 }
 
+// Before a peer's first frame is known (and with no no-video picture up), the window keeps the
+// shape of the last frames seen of any peer.
+TEST_F(CallVideoWindowTest, BeforeItsFirstFrameAPeersWindowKeepsTheLastSeenShape)
+{
+    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio = 16.0 / 9.0;
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    peer.noSignalShown = false;
+    ASSERT_EQ(peer.frameWidth, 0);
+    video->WidthDriven = true;
+    peer.window->resize(800, 600);
+    EXPECT_EQ(peer.window->size(), QSize(800, 450));
+    EXPECT_EQ(peer.videoImage->size(), QSize(800, 450));
+}
+
 // Each way a call ends: when it was the last one, the own call window closes with it, and with
 // the window its camera, encoder and microphone stop; while another call goes on, it stays.
 TEST_F(CallVideoWindowTest, TheCallWindowClosesWithTheLastCallAndItsCameraStops)

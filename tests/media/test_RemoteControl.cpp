@@ -291,6 +291,27 @@ TEST_F(RemoteControl, WithdrawingControlWhileShiftIsHeldLetsGoOfShift)
     EXPECT_FALSE(display->KeyHeld(kShiftKeysym)) << "Shift stays held on this desktop";
 }
 
+// Every button the viewer holds goes up, as itself, when control ends: nothing stays held after
+// the viewer goes back to watching.
+TEST_F(RemoteControl, EachHeldButtonIsLetGoAsItselfWhenControlEnds)
+{
+    BenControls();
+    auto* r = ScreenStreamSend.At(0);
+    struct Case {
+        int button;   // on the wire: 0 left, 1 middle, 2 right
+        int held;     // on the display: 1 left, 2 middle, 4 right
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 4}}) {
+        Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonDown, 0.5, 0.5, c.button)));
+        ASSERT_EQ(display->ButtonsHeld(), c.held) << c.button;
+        r->Window->btView->click();
+        EXPECT_EQ(display->ButtonsHeld(), 0) << "button " << c.button << " stays held";
+        EXPECT_TRUE(r->HeldInput.empty());
+        r->Window->btControl->click();
+        ASSERT_TRUE(r->ControlOn);
+    }
+}
+
 // A key whose virtual-key code is one of the mouse buttons' (1 left, 2 right, 4 middle) with the
 // scan code 1 presses Escape. However it was numbered, it is a key: when control ends the key
 // goes up, and no button is touched for it; a button the viewer holds goes up as the button.

@@ -591,6 +591,23 @@ TEST_F(Viewer, ARefusalWithAReasonShowsTheReason)
     }
 }
 
+// The reasons' state numbers mean nothing to a view that is running: a peer that sends them then
+// does not end it.
+TEST_F(Viewer, AReasonStateDuringARunningViewChangesNothing)
+{
+    for (int state : {StateCaptureUnavailable, StateTooManyViewers}) {
+        Open();
+        State(QStringLiteral("ann"), StateAccepted);
+        auto* r = Record();
+        ASSERT_TRUE(r->Streaming);
+        State(QStringLiteral("ann"), state);
+        EXPECT_TRUE(r->Streaming) << state;
+        EXPECT_FALSE(r->Ended) << state;
+        EXPECT_FALSE(r->StatusPanel->isVisible()) << state;
+        r->Window->close();
+    }
+}
+
 // A screen wider than 4096 pixels whose image stays within the pixel bound (a wide desktop of
 // several monitors) is shown like any other.
 TEST_F(Viewer, AWideScreenWithinThePixelBoundIsShown)

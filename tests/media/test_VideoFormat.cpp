@@ -330,6 +330,25 @@ TEST_F(VideoFormatTest, TheServersSettingsLockTheirControlsAndReachARunningCall)
     EXPECT_TRUE(format->cbCompression->isEnabled());
 }
 
+// A command whose body ends before its exit byte changes the settings and locks the controls, but
+// a running call's picture is not made again for them.
+TEST_F(VideoFormatTest, ACommandWithoutItsExitByteDoesNotRemakeARunningCallsPicture)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    format->show();
+    const QSize before = SizeOf(NextJpegs(1).value(0));
+    ASSERT_FALSE(before.isEmpty());
+    const QString imposed = before.width() == 640 ? QStringLiteral("320x240") : QStringLiteral("640x480");
+    Dispatch(92, Command92({{10320, 0, imposed}}));
+    EXPECT_EQ(QStringLiteral("%1x%2").arg(c.shellSettingsPart().sMainSettings.VideoWidth).arg(c.shellSettingsPart().sMainSettings.VideoHeight),
+              imposed);
+    EXPECT_FALSE(format->cbResolution->isEnabled());
+    const QList<QByteArray> jpegs = NextJpegs(2);
+    ASSERT_GE(jpegs.size(), 2);
+    EXPECT_EQ(SizeOf(jpegs.last()), before) << "the picture is made again only after a whole command";
+}
+
 // A camera's own settings pages do not exist on this platform: the button for them stays disabled
 // with a camera chosen or none, after another camera, after the server's locks come and go and
 // after the language is applied, wherever the camera controls beside it are enabled.

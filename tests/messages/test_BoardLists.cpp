@@ -99,7 +99,8 @@ TEST_F(BoardTest, EverySubKindOfCode80GoesToItsHandlerAndARefusalReplacesTheView
     EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(2, "System"), 0, 1, {}}}));
     Dispatch(80, ByteToBin(100));
     EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(30), 0, 1, {}}}));
-    EXPECT_FALSE(forum->pNavigation->isVisibleTo(forum));
+    // The bar stays, as the way back.
+    EXPECT_TRUE(forum->pNavigation->isVisibleTo(forum));
     EXPECT_FALSE(forum->pButtons->isVisibleTo(forum));
     Dispatch(80, SectionList({{3, QStringLiteral("Only"), QString()}}));
     EXPECT_EQ(forum->ViewKind, 0);

@@ -217,6 +217,20 @@ TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRef
         return forum->rvForumWindow->ItemCount() == 1
             && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
     }));
+    // The refused page still leads back: a link to the sections, Backspace and Alt+Left.
+    EXPECT_TRUE(forum->pNavigation->isVisible());
+    EXPECT_TRUE(forum->llNavigation1->text().contains(QStringLiteral("href=\"1\"")));
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Backspace), QKeyCombination(Qt::AltModifier, Qt::Key_Left)}) {
+        rig.Advance(60000);
+        QTest::keyClick(forum, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(WaitForTable(0));
+        rig.Advance(60000);
+        ClickCell(4, 0);
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            return forum->rvForumWindow->ItemCount() == 1
+                && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
+        }));
+    }
 }
 
 TEST_F(BoardPeer, PostsSeenBeforeTheWindowClosedAreNotNewOnTheNextVisit)

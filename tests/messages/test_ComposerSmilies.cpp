@@ -15,6 +15,11 @@
 
 #include <QScrollBar>
 #include "client/parts/ChatLines.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/SmiliesPanel.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/mainform/FoundationPart.h"
 
@@ -233,6 +238,24 @@ TEST_F(ComposerSmilies, APackToDownloadIsOfferedInKbAndAClickAsksForItFromTheSta
     emit view->Jump(0);
     ASSERT_EQ(SentWith(216).size(), before + 1);
     EXPECT_EQ(SentWith(216).back().second, IntToBin(0));
+    EXPECT_EQ(Smilies.State, 2);
+    ASSERT_EQ(w().rvSmilies->ItemCount(), 1);
+    EXPECT_EQ(w().rvSmilies->GetItemText(0), QStringLiteral("0%"));
+}
+
+// The main window's download timer starting the download shows its progress in the composer too.
+TEST_F(ComposerSmilies, ADownloadStartedByTheTimerShowsInTheComposersPanel) {
+    Smilies.State = 1;
+    Smilies.ExpectedSize = 153600;
+    w().ShowSmiliesPanel(true);
+    ASSERT_EQ(w().rvSmilies->ItemCount(), 1);
+    ASSERT_NE(w().rvSmilies->GetItemText(0), QStringLiteral("0%"));
+    const QString login = Accounts.CurrentLogin;
+    Accounts.CurrentLogin = QStringLiteral("me");
+    client->connectionPart().Connected = true;
+    SmiliesPanel.ArmDownload(client->chatPart().links());
+    client->chatLines().RunDueSmiliesDownload();
+    Accounts.CurrentLogin = login;
     EXPECT_EQ(Smilies.State, 2);
     ASSERT_EQ(w().rvSmilies->ItemCount(), 1);
     EXPECT_EQ(w().rvSmilies->GetItemText(0), QStringLiteral("0%"));

@@ -1,6 +1,7 @@
 // The received-messages window's smaller rules as a real widget: the sender's hint on his icon and
 // name, the first placement and its record, the wheel over the message, and the window staying in
 // the taskbar while a modal window of the program is open.
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -63,6 +64,7 @@ TEST_F(MessagesWindowDetails, TheSendersHintNamesHisStateGroupAndAddress)
 {
     Online("ann", "In a meeting", "10.0.0.7");
     Online("bob", "", "10.0.0.8");
+    Online("eve", "<b>away</b> <img src=\"/etc/x.png\">", "10.0.0.9");
     const int work = UserGroups.AppendGroup("Work");
     UserGroups.AppendMember(work, "ann");
     UserGroups.AppendMember(work, "cat");
@@ -73,7 +75,17 @@ TEST_F(MessagesWindowDetails, TheSendersHintNamesHisStateGroupAndAddress)
         {"ann", "ann [In a meeting]\nWork\n10.0.0.7"},
         {"bob", "bob\n10.0.0.8"},      // online without a state, in no group
         {"cat", "cat\nWork"},          // offline: no state, no address
+        {"eve", "eve [<b>away</b> <img src=\"/etc/x.png\">]\n10.0.0.9"},   // markup shown as typed
         {"dan", "dan"},
+    };
+    // What a tool tip shows of its text.
+    auto shown = [](const QString& toolTip) {
+        QTextDocument document;
+        if (Qt::mightBeRichText(toolTip))
+            document.setHtml(toolTip);
+        else
+            document.setPlainText(toolTip);
+        return document.toPlainText();
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.sender);
@@ -85,8 +97,8 @@ TEST_F(MessagesWindowDetails, TheSendersHintNamesHisStateGroupAndAddress)
         // while it is there.
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(fMessages->imSenderIcon, &enter);
-        EXPECT_EQ(fMessages->imSenderIcon->toolTip(), QString::fromUtf8(k.hint));
-        EXPECT_EQ(fMessages->lbSenderName->toolTip(), QString::fromUtf8(k.hint));
+        EXPECT_EQ(shown(fMessages->imSenderIcon->toolTip()), QString::fromUtf8(k.hint));
+        EXPECT_EQ(shown(fMessages->lbSenderName->toolTip()), QString::fromUtf8(k.hint));
         EXPECT_TRUE(fMessages->lbSenderName->font().underline());
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(fMessages->lbSenderName, &leave);

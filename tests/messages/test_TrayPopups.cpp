@@ -287,6 +287,18 @@ TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
     Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#general")));
 }
 
+TEST_F(ChatPopups, ActionsPopUpAsTheNameAndTheActionOnOneLineAlsoTheUsersOwn) {
+    Accounts.CurrentLogin = QStringLiteral("me");
+    for (const char* author : {"ann", "me"}) {
+        now += 2.0 / 86400;
+        client->chatRendering().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("#general"), 1, QLatin1String(author));
+    }
+    Accounts.CurrentLogin.clear();
+    ASSERT_EQ(TrayPopupMessages.PopupCount, 2);
+    EXPECT_EQ(PopupText(0).trimmed(), QStringLiteral("ann waves"));
+    EXPECT_EQ(PopupText(1).trimmed(), QStringLiteral("me waves"));
+}
+
 TEST_F(ChatPopups, NothingPopsUpBeforeTheMainWindowBoundTheStack) {
     TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
     client->chatRendering().ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, 1, QStringLiteral("10.0.0.1"),

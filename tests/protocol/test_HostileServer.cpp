@@ -315,7 +315,7 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
     EXPECT_GT(QFileInfo(path).lastModified(), past.addDays(1));
 }
 
-TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
+TEST_F(HostileServer, ImposedSettingsStayWithinWhatTheyCanBe)
 {
     struct Case {
         int id, value;
@@ -324,8 +324,9 @@ TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
     };
     const Case cases[] = {
         {10340, 80, &sMainSettingsRecord::Quality, 80},            // 80 × 0.875 + 10 = 80: the edge
-        {10340, 81, &sMainSettingsRecord::Quality, 40},            // one step past: the default
-        {10340, 2147483647, &sMainSettingsRecord::Quality, 40},
+        {10340, 81, &sMainSettingsRecord::Quality, 81},            // one step past: as imposed
+        {10340, 103, &sMainSettingsRecord::Quality, 100},          // past the highest JPEG quality
+        {10340, 2147483647, &sMainSettingsRecord::Quality, 100},
         {10340, -12, &sMainSettingsRecord::Quality, 10},           // below 10: 10
         {10340, -2147483647 - 1, &sMainSettingsRecord::Quality, 10},
         {10130, 999, &sMainSettingsRecord::TrayPopupMessagesTime, 999},
@@ -455,7 +456,7 @@ TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
     EXPECT_GT(view->ItemCount(), limit - 10);
 }
 
-TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
+TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondInItsOwnWords)
 {
     // A join of a user who is not online writes a module line; the server sends a thousand.
     uint32_t now = 5000000;
@@ -474,7 +475,7 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     now += 1;
     Send({{23, join}});
     EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")),
-              QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
+              QStringList({line, line}));
     // Another line is shown at once, and so is the first one again after a quiet second.
     c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;

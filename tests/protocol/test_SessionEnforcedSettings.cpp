@@ -171,7 +171,11 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
     struct Case {
         int value, quality, position;
     };
-    for (const Case c : {Case{80, 80, 100}, Case{0, 10, 0}, Case{4, 14, 6}, Case{2, 12, 3}, Case{40, 45, 50}}) {
+    // Past 80 the quality goes on rising as imposed, shown at the track bar's end; what no JPEG
+    // quality can be is held to its ends.
+    for (const Case c : {Case{80, 80, 100}, Case{0, 10, 0}, Case{4, 14, 6}, Case{2, 12, 3}, Case{40, 45, 50},
+                         Case{81, 81, 100}, Case{90, 89, 100}, Case{100, 98, 100}, Case{103, 100, 100}, Case{-5, 10, 0},
+                         Case{2000000000, 100, 100}}) {
         Dispatch(92, Command92({{10340, c.value, {}}}, 0));
         EXPECT_EQ(client->shellSettingsPart().sMainSettings.Quality, c.quality) << c.value;
         EXPECT_EQ(State().QualityTrackPosition, c.position) << c.value;

@@ -3,6 +3,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "platform/AsyncSocket.h"
 #include "tests/support/ConnectionRig.h"
@@ -55,6 +56,10 @@ TEST_F(Udp, DatagramsAreReadWhileNoCallClaimsThem)
     quint16 fromPort = 0;
     EXPECT_LT(hvSocketRecvFrom(SOCKET(c.connectionPart().UdpSocket), probe, sizeof probe, from, fromPort), 0);
     EXPECT_NE(c.connectionPart().UdpSocket, 0u);
+    // A fault while the socket's events are handled names the step: the last datagram was read
+    // and offered to the calls, which did not take it (or a later write event came).
+    const int checkpoint = rig.client->foundationPart().LastCheckpoint;
+    EXPECT_TRUE(checkpoint == 2409 || checkpoint == 2411) << checkpoint;
     // No call is active: no head names one, whatever its kind.
     EXPECT_EQ(fVideo->FindCallPeerByKey(QByteArray("\x7F\x00\x00\x01", 4), QByteArray("\x12" "KEY1")), -1);
     EXPECT_EQ(fVideo->FindCallPeerByKey(QByteArray("\x7F\x00\x00\x01", 4), QByteArray("\x12" "KEY")), -1);

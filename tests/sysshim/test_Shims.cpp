@@ -3,9 +3,13 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +82,35 @@ TEST_F(Shims, ShortBuffers)
     EXPECT_EQ(k2Get(pid, buffer, 4), 3);
     EXPECT_EQ(text(buffer, 3), base.left(3));
     EXPECT_EQ(buffer[3], u'\0');
+}
+
+TEST_F(Shims, ANameIsCutByWholeCharacters)
+{
+    // A program whose file name mixes one-, two-, three- and four-byte characters: every buffer
+    // size keeps the longest run of whole characters that fits, never dropping one that did fit.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("a\u00e9b\u20acc") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("d\u00e9");
+    const QString program = dir.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    QProcess process;
+    process.start(program, {QStringLiteral("30")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const long long child = process.processId();
+    for (int size = 1; size <= name.size() + 2; ++size) {
+        SCOPED_TRACE(size);
+        QString expected = name;
+        while (expected.size() >= size)
+            expected.chop(expected.back().isLowSurrogate() ? 2 : 1);
+        std::vector<char16_t> buffer(size_t(size), u'x');
+        const int n = k2Get(child, buffer.data(), size);
+        EXPECT_EQ(n, expected.size());
+        EXPECT_EQ(text(buffer.data(), n), expected);
+        if (n > 0)
+            EXPECT_EQ(buffer[size_t(n)], u'\0');
+    }
+    process.kill();
+    process.waitForFinished(10000);
 }
 
 TEST_F(Shims, ThemeExportsAreSpelledPerLibrary)

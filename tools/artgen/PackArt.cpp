@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QPainterPath>
 
+#include <tuple>
+
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -285,6 +287,22 @@ bool GenerateGraphicPacks(const QString& folder)
         }
         w.add(QStringLiteral("PictureScaleWatermark.png"), mark, "png");
         w.add(QStringLiteral("DesktopStreamCursor.png"), icon(24, QStringLiteral("cursor"), Qt::black), "png");
+        // The program's logo for the About box: the mark and the name on a clear ground, in the
+        // box's proportions (1280 x 311), scaled down there with its alpha channel.
+        QImage logo = canvas(1280, 311);
+        {
+            QPainter p(&logo);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            glyph(p, QStringLiteral("logo"), QRectF(40, 20, 271, 271), QColor());
+            QFont f;
+            f.setPixelSize(170);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(QColor(0x2f, 0x6b, 0xe0));
+            p.drawText(QRectF(340, 0, 920, 311), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Halvenor"));
+        }
+        w.add(QStringLiteral("Logo.png"), logo, "png");
         ok = ok && w.close();
     }
     {
@@ -319,6 +337,18 @@ bool GenerateGraphicPacks(const QString& folder)
         w.add(QStringLiteral("Female.png"), icon(48, QStringLiteral("female"), female), "png");
         w.add(QStringLiteral("User.png"), icon(48, QStringLiteral("person"), grey), "png");
         w.add(QStringLiteral("Group.png"), icon(48, QStringLiteral("group"), gold), "png");
+        // The frames round the chosen gender on the log-in dialog: at rest, and under the mouse.
+        for (const auto& [name, colour, pen] : {std::tuple{"GenderBorder_normal.png", QColor(0x2f, 0x6b, 0xe0), 2.0},
+                                                std::tuple{"GenderBorder_over.png", QColor(0x5b, 0xa8, 0xff), 2.5}}) {
+            QImage frame = canvas(56, 56);
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(colour, pen * 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(3, 3, 50, 50), 10, 10);
+            p.end();
+            w.add(QLatin1String(name), frame, "png");
+        }
         ok = ok && w.close();
     }
     {

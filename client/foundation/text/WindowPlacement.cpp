@@ -61,3 +61,25 @@ bool FitRectIntoArea(TRect& rect, const TRect& area)
     const bool vertical = fitSpan(rect.Top, rect.Bottom, area.Top, area.Bottom);
     return horizontal || vertical;
 }
+
+int NearestMonitor(const TRect* monitors, int count, const TRect& rect)
+{
+    // Distance along one axis between two spans; 0 where they meet or overlap.
+    auto gap = [](qint64 a1, qint64 a2, qint64 b1, qint64 b2) { return b1 >= a2 ? b1 - a2 : (a1 >= b2 ? a1 - b2 : 0); };
+    auto overlap = [](qint64 a1, qint64 a2, qint64 b1, qint64 b2) { return qMax<qint64>(0, qMin(a2, b2) - qMax(a1, b1)); };
+    int best = -1;
+    qint64 bestOverlap = 0, bestDistance = 0;
+    for (int i = 0; i < count; ++i) {
+        const TRect& m = monitors[i];
+        const qint64 area = overlap(rect.Left, rect.Right, m.Left, m.Right) * overlap(rect.Top, rect.Bottom, m.Top, m.Bottom);
+        const qint64 dx = gap(rect.Left, rect.Right, m.Left, m.Right), dy = gap(rect.Top, rect.Bottom, m.Top, m.Bottom);
+        const qint64 distance = dx * dx + dy * dy;
+        const bool better = best < 0 || (area > 0 || bestOverlap > 0 ? area > bestOverlap : distance < bestDistance);
+        if (better) {
+            best = i;
+            bestOverlap = area;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}

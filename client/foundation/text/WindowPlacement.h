@@ -23,3 +23,7 @@ TRect CentreRect(const TRect& outer, const TRect& inner);
 // Moves the window rectangle back into the area, keeping its size where it fits; true when any
 // edge stood outside the area.
 bool FitRectIntoArea(TRect& rect, const TRect& area);
+// Which of the monitors (their whole rectangles) a window rectangle belongs to: the one it
+// overlaps most, or, overlapping none (a monitor since detached), the one nearest to it; ties go
+// to the earlier monitor. -1 when there are no monitors.
+int NearestMonitor(const TRect* monitors, int count, const TRect& rect);

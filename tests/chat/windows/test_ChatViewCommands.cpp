@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
@@ -417,6 +418,41 @@ TEST_F(ChatWindowTest, FormatItemsWrapTheSelectionOfAPlainEditOrInsertBothTags)
     menu.FormatItemClick(1);
     EXPECT_EQ(edit->text(), "a[center][/center]b");
     menu.Detach();
+}
+
+// A second press with the caret before the pair's closing tag closes the pair (the caret steps
+// over the tag) rather than opening another inside it; elsewhere a press adds a pair.
+TEST_F(ChatWindowTest, ASecondFormatPressClosesTheOpenPair)
+{
+    hvPopupMenuInputText menu;
+    auto* line = new QLineEdit(client.get());
+    menu.Attach(client.get(), nullptr, line);
+    menu.FormatItemClick(2);
+    QTest::keyClicks(line, QStringLiteral("bold"));
+    EXPECT_EQ(line->text(), "[b]bold[/b]");
+    menu.FormatItemClick(2);
+    QTest::keyClicks(line, QStringLiteral(" plain"));
+    EXPECT_EQ(line->text(), "[b]bold[/b] plain");
+    menu.FormatItemClick(3);
+    EXPECT_EQ(line->text(), "[b]bold[/b] plain[i][/i]") << "another tag's pair is added";
+    menu.Detach();
+
+    auto* memo = new QPlainTextEdit(client.get());
+    menu.Attach(client.get(), nullptr, memo);
+    menu.FormatItemClick(2);
+    QTest::keyClicks(memo, QStringLiteral("bold"));
+    menu.FormatItemClick(2);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    EXPECT_EQ(memo->toPlainText(), "[b]bold[/b]!");
+    menu.Detach();
+
+    RichViewEdit rich(client.get());
+    rich.SetPlainText(QString());
+    rich.InsertAroundSelection(QStringLiteral("[b]"), QStringLiteral("[/b]"));
+    rich.InsertText(QStringLiteral("bold"));
+    rich.InsertAroundSelection(QStringLiteral("[b]"), QStringLiteral("[/b]"));
+    rich.InsertText(QStringLiteral("!"));
+    EXPECT_EQ(rich.GetPlainText(), QStringLiteral("[b]bold[/b]!"));
 }
 
 TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)

@@ -31,6 +31,27 @@ TEST(WindowPlacement, FitRectIntoArea)
     }
 }
 
+TEST(WindowPlacement, NearestMonitor)
+{
+    // Two monitors side by side, a third below the second.
+    const TRect monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {1920, 1080, 3840, 2160}};
+    struct Case { TRect window; int monitor; } cases[] = {
+        {{100, 100, 600, 400}, 0},
+        {{2000, 100, 2500, 400}, 1},
+        {{1700, 100, 2200, 400}, 1},            // more of it on the second
+        {{1420, 100, 2420, 400}, 0},            // equal halves: the earlier one
+        {{1421, 100, 2421, 400}, 1},
+        {{-900, 100, -400, 400}, 0},            // left of everything: nearest is the first
+        {{4000, 1500, 4300, 1800}, 2},          // right of the third
+        {{4000, 100, 4300, 400}, 1},
+        {{500, 1200, 900, 1500}, 0},            // below the first, 120 away; the third is 1020 away
+        {{1500, 1200, 1900, 1500}, 2},          // 20 from the third, 120 from the first
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NearestMonitor(monitors, 3, c.window), c.monitor) << c.window.Left << "," << c.window.Top;
+    EXPECT_EQ(NearestMonitor(monitors, 0, {0, 0, 10, 10}), -1);
+}
+
 TEST(WindowPlacement, QRectConversion)
 {
     const TRect r{10, 20, 110, 70};
