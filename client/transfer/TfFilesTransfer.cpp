@@ -577,6 +577,46 @@ ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, q
     return ReplaceAnswer::No;
 }
 
+QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const
+{
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return u && IsValidIPv4(u->Address) ? IPv4ToBin(u->Address) : QByteArray();
+}
+
+void TfFilesTransfer::AskAboutConnection(const QString& address)
+{
+    // Asked from a socket event: the question must not hold the handler up, so it stays open
+    // beside the window and its answer comes back later. The engine asks one at a time.
+    WithdrawConnectionQuestion();
+    const QString peer = Engine.PeerName;
+    const QString question =
+        QStringLiteral("A connection for the file transfer with %1 comes from %2, an address the server does not know for %1.\n\n"
+                       "Take it only if this is %1's computer (on your own network, for example). Otherwise it is refused and the "
+                       "transfer goes on waiting for %1.")
+            .arg(peer, address);
+    auto* box = new QMessageBox(QMessageBox::Warning, GetProgramTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("ConnectionQuestion"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connectionQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box](int result) {
+        if (connectionQuestion != box)
+            return;
+        connectionQuestion = nullptr;
+        Engine.AnswerConnectionQuestion(result == QMessageBox::Yes);
+    });
+    box->show();
+    box->raise();
+}
+
+void TfFilesTransfer::WithdrawConnectionQuestion()
+{
+    QMessageBox* box = std::exchange(connectionQuestion, nullptr);
+    if (box)
+        box->close();
+}
+
 void TfFilesTransfer::OfferArrived()
 {
     ShowIncomingOfferDisplay();

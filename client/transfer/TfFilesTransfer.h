@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QGroupBox;
 class QAction;
+class QMessageBox;
 
 // The file-transfer window. One instance, built the first time it is used and kept until exit. It
 // shows the one transfer that its engine runs and speaks for the main form to the engine.
@@ -86,6 +87,12 @@ public:
     quint16 ListenPort() const override;
     bool AutoReplaceFiles() const override;
     ReplaceAnswer AskReplace(const QString& path, qint64 oldSize, qint64 newSize) override;
+    QByteArray PeerServerAddress(const QString& name) const override;
+    void AskAboutConnection(const QString& address) override;
+    void WithdrawConnectionQuestion() override;
+    // The question about a connection from an unknown address, while it is open (not modal: the
+    // transfer and everything else go on meanwhile).
+    QMessageBox* ConnectionQuestion() const { return connectionQuestion; }
     void OfferArrived() override;
     void PeerBusy() override;
     void OfferSent() override;
@@ -112,6 +119,7 @@ private:
     void hideAcceptButton();
     void ShowIncomingOfferDisplay();
     bool closing = false;
+    QMessageBox* connectionQuestion = nullptr;
 };
 
 extern FormHolder<TfFilesTransfer> fFilesTransfer;

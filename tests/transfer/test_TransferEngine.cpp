@@ -439,9 +439,8 @@ TEST(TransferEngine, ResumeAfterKilledLinkResendsLessThanOneBlock)
     EXPECT_LT(again, p.bob.engine.LargestBlockReceived);
 }
 
-// The receiver's listening socket takes the first connection, whoever makes it (the Part's
-// one-shot listener: behind a router the sender's address is seldom the one the server saw), and
-// closes with it: a second connection finds nobody listening.
+// The receiver's listening socket takes the peer's first connection and closes with it: a second
+// connection finds nobody listening.
 TEST(TransferEngine, TheListenerTakesTheFirstConnectionAndClosesWithIt)
 {
     Pair p;

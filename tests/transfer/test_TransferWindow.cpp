@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTcpSocket>
 #include <QProgressBar>
 #include <QPushButton>
@@ -401,47 +402,68 @@ TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartn
     window->close();
 }
 
-// Behind a router (or with a server that reports "N/A") the sender's connection comes from
-// another address than the server's record of him: the receiver takes it all the same, as the
-// first connection on its one-shot listener, and the files arrive.
-TEST_F(TransferWindowTest, ASenderConnectingFromAnotherAddressThanTheServersRecordIsTaken)
+// Behind a router (or with a server that reports "N/A") the sender's connection may come from
+// another address than the server's record of him: the window asks, without blocking anything,
+// whether to take the connection from that address; taken, the files arrive. From the address of
+// the record it is taken without a question.
+TEST_F(TransferWindowTest, ASenderFromAnotherAddressThanTheServersRecordIsTakenWhenTheUserSaysSo)
 {
-    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->Address = QStringLiteral("10.9.8.7");
-    const QByteArray data("0123456789");
-    Offer(1, data.size());
-    window->btAccept->click();
-    ASSERT_FALSE(sent.isEmpty());
-    hvDataGet d;
-    d.SetData(sent.last());
-    ASSERT_EQ(d.ReadByte(), 1);
-    d.ReadStringW8();
-    const quint16 port = quint16(d.ReadWord());
-    ASSERT_NE(port, 0);
+    for (const char* recorded : {"10.9.8.7", "127.0.0.1"}) {
+        SCOPED_TRACE(recorded);
+        const bool asked = QLatin1String(recorded) != QLatin1String("127.0.0.1");
+        ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->Address = QString::fromLatin1(recorded);
+        const QByteArray data("0123456789");
+        Offer(1, data.size());
+        window->btAccept->click();
+        ASSERT_FALSE(sent.isEmpty());
+        hvDataGet d;
+        d.SetData(sent.last());
+        ASSERT_EQ(d.ReadByte(), 1);
+        d.ReadStringW8();
+        const quint16 port = quint16(d.ReadWord());
+        ASSERT_NE(port, 0);
 
-    QTcpSocket eve;
-    eve.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(eve.waitForConnected(5000));
-    auto record = [](int type, const QByteArray& body) {
-        QByteArray r = U24ToBin(body.size() + 1);
-        AppendByte(r, type);
-        return r + body;
-    };
-    eve.write(record(1, listBody({{QStringLiteral("f.txt"), data.size()}})));
-    QByteArray answers;
-    auto waitFor = [&](char op) {
-        return QTest::qWaitFor([&] {
-            eve.waitForReadyRead(5);
-            answers += eve.readAll();
-            return answers.contains(QByteArray("\x01", 1) + op);
-        }, 5000);
-    };
-    ASSERT_TRUE(waitFor(7)) << "the receiver never asked for the first block";
-    EXPECT_EQ(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener stays open after the first connection";
-    eve.write(record(0, data));
-    ASSERT_TRUE(waitFor(5)) << "the receiver never reported everything received";
-    QFile f(window->Engine.ReceiveFolder + QStringLiteral("f.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), data);
+        QTcpSocket eve;
+        eve.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(eve.waitForConnected(5000));
+        auto record = [](int type, const QByteArray& body) {
+            QByteArray r = U24ToBin(body.size() + 1);
+            AppendByte(r, type);
+            return r + body;
+        };
+        eve.write(record(1, listBody({{QStringLiteral("f.txt"), data.size()}})));
+        QByteArray answers;
+        auto waitFor = [&](char op) {
+            return QTest::qWaitFor([&] {
+                eve.waitForReadyRead(5);
+                answers += eve.readAll();
+                return answers.contains(QByteArray("\x01", 1) + op);
+            }, 5000);
+        };
+        if (asked) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->ConnectionQuestion() && window->ConnectionQuestion()->isVisible(); }, 5000));
+            QMessageBox* box = window->ConnectionQuestion();
+            EXPECT_FALSE(box->isModal());
+            EXPECT_TRUE(box->text().contains(QStringLiteral("127.0.0.1"))) << box->text().toStdString();
+            EXPECT_TRUE(box->text().contains(QStringLiteral("eve")));
+            // Nothing was read from the connection while the question is open.
+            EXPECT_FALSE(waitFor(7));
+            EXPECT_NE(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener waits on for the peer";
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            EXPECT_EQ(window->ConnectionQuestion(), nullptr);
+        }
+        ASSERT_TRUE(waitFor(7)) << "the receiver never asked for the first block";
+        EXPECT_EQ(window->ConnectionQuestion(), nullptr);
+        EXPECT_EQ(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener stays open after the peer's connection";
+        eve.write(record(0, data));
+        ASSERT_TRUE(waitFor(5)) << "the receiver never reported everything received";
+        QFile f(window->Engine.ReceiveFolder + QStringLiteral("f.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), data);
+        f.close();
+        QFile::remove(f.fileName());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Engine.Idle; }, 10000));
+    }
 }
 
 // An offer that ends before it goes out (nothing but empty files, or the receiver went offline)
