@@ -28,6 +28,7 @@
 #include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/ServerLink.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/EventSoundPlaying.h"
@@ -108,7 +109,8 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
     pmAdditionalOptionsReceiveFiles = new QMenu(this);
     pmAdditionalOptionsReceiveFiles->setObjectName(QStringLiteral("pmAdditionalOptionsReceiveFiles"));
     QMenu* immediately = pmAdditionalOptionsReceiveFiles->addMenu(QString());
-    immediately->menuAction()->setObjectName(QStringLiteral("miReceiveFilesImmediately"));
+    miReceiveFilesImmediately = immediately->menuAction();
+    miReceiveFilesImmediately->setObjectName(QStringLiteral("miReceiveFilesImmediately"));
     miReceiveFilesImmediatelyFromUser = immediately->addAction(QString());
     miReceiveFilesImmediatelyFromUser->setObjectName(QStringLiteral("miReceiveFilesImmediatelyFromUser"));
     miReceiveFilesImmediatelyFromAll = immediately->addAction(QString());
@@ -160,16 +162,17 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
         pmAdditionalOptionsReceiveFiles->popup(btAdditionalOptions->mapToGlobal(QPoint(0, btAdditionalOptions->height())));
     });
     connect(miReceiveFilesImmediatelyFromUser, &QAction::triggered, this, [this] {
-        IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
+        if (!serverLocked(miReceiveFilesImmediately))
+            IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
     });
-    connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [] {
-        if (!MainFormWindow())
+    connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [this] {
+        if (!MainFormWindow() || serverLocked(miReceiveFilesImmediately))
             return;
         CurrentMainSettings().ReceiveFilesImmediately = !CurrentMainSettings().ReceiveFilesImmediately;
         SaveCurrentMainSettings();
     });
-    connect(miAutoReplaceFiles, &QAction::triggered, this, [] {
-        if (!MainFormWindow())
+    connect(miAutoReplaceFiles, &QAction::triggered, this, [this] {
+        if (!MainFormWindow() || serverLocked(miAutoReplaceFiles))
             return;
         CurrentMainSettings().AutoReplaceFiles = !CurrentMainSettings().AutoReplaceFiles;
         SaveCurrentMainSettings();
@@ -380,8 +383,20 @@ void TfFilesTransfer::btChangeDirClick()
     eDir->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
 }
 
+bool TfFilesTransfer::serverLocked(const QAction* item) const
+{
+    return MainFormWindow() && item && CurrentEnforcedSettings().IsLocked(item->objectName());
+}
+
+void TfFilesTransfer::ApplyServerLocks()
+{
+    for (QAction* item : {miReceiveFilesImmediately, miAutoReplaceFiles})
+        item->setEnabled(!serverLocked(item));
+}
+
 void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
 {
+    ApplyServerLocks();
     miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
     const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
     miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));

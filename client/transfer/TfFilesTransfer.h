@@ -62,6 +62,7 @@ public:
     QPushButton* btCancel = nullptr;
     QPushButton* btAdditionalOptions = nullptr;
     QMenu* pmAdditionalOptionsReceiveFiles = nullptr;
+    QAction* miReceiveFilesImmediately = nullptr;   // the submenu of the two below
     QAction* miReceiveFilesImmediatelyFromUser = nullptr;
     QAction* miReceiveFilesImmediatelyFromAll = nullptr;
     QAction* miAutoReplaceFiles = nullptr;
@@ -72,6 +73,9 @@ public:
     void btCancelClick();
     void btChangeDirClick();
     void pmAdditionalOptionsReceiveFilesPopup();
+    // The server's locks on the options menu (command 92): a locked item is disabled and its
+    // setting stays as the server left it.
+    void ApplyServerLocks();
 
     // TransferHost.
     void SendSignal(const QByteArray& payload) override;
@@ -115,6 +119,7 @@ protected:
 
 private:
     QString text(int index) const;
+    bool serverLocked(const QAction* item) const;
     void setStatus(const QString& text, bool error = false);
     void hideAcceptButton();
     void ShowIncomingOfferDisplay();

@@ -5,12 +5,17 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTcpSocket>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/shell/EnforcedSettings.h"
+#include "client/model/IgnoreRulesAndGroups.h"
+#include "client/chat/files/hvIgnoreList.h"
 #include "client/model/hvChatUsers.h"
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -464,6 +469,42 @@ TEST_F(TransferWindowTest, ASenderFromAnotherAddressThanTheServersRecordIsTakenW
         QFile::remove(f.fileName());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->Engine.Idle; }, 10000));
     }
+}
+
+// The server's locks on the options menu (command 92) disable its items and keep the settings as
+// the server left them; unlocked, the items change them.
+TEST_F(TransferWindowTest, TheServersLocksKeepTheOptionsMenusSettings)
+{
+    Offer(1, 10);
+    auto& settings = client->shellSettingsPart().sMainSettings;
+    const auto acceptsFromEve = [] {
+        return IgnoreList.HasRule(QStringLiteral("eve"), QStringLiteral("127.0.0.1"), IgnoreRule::AcceptFilesWithoutAsking);
+    };
+    const bool eveBefore = acceptsFromEve();
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        CurrentEnforcedSettings().LockedControls.clear();
+        if (locked)
+            CurrentEnforcedSettings().LockedControls = {QStringLiteral("miReceiveFilesImmediately"), QStringLiteral("miAutoReplaceFiles")};
+        settings.ReceiveFilesImmediately = false;
+        settings.AutoReplaceFiles = true;
+        QTest::mouseClick(window->btAdditionalOptions, Qt::LeftButton);
+        EXPECT_EQ(window->miReceiveFilesImmediately->isEnabled(), !locked);
+        EXPECT_EQ(window->miAutoReplaceFiles->isEnabled(), !locked);
+        window->pmAdditionalOptionsReceiveFiles->hide();
+        // The items of the submenu are reached only through it; triggered all the same they
+        // change nothing while it is locked.
+        window->miReceiveFilesImmediatelyFromAll->trigger();
+        window->miReceiveFilesImmediatelyFromUser->trigger();
+        window->miAutoReplaceFiles->trigger();
+        EXPECT_EQ(settings.ReceiveFilesImmediately, !locked);
+        EXPECT_EQ(settings.AutoReplaceFiles, locked);
+        EXPECT_EQ(acceptsFromEve(), locked ? eveBefore : !eveBefore);
+    }
+    if (acceptsFromEve() != eveBefore)
+        IgnoreList.ToggleReceiveFilesWithoutRequest(QStringLiteral("eve"));
+    CurrentEnforcedSettings().LockedControls.clear();
+    window->close();
 }
 
 // An offer that ends before it goes out (nothing but empty files, or the receiver went offline)
