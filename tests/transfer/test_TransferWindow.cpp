@@ -372,19 +372,68 @@ TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
     EXPECT_FALSE(client->transferPart().FileTransferRunning());
 }
 
+// However the chooser closes (its Cancel, Esc, the window's close button), the transfer is
+// withdrawn, the list emptied and the next transfer can start; shown again, the chooser starts
+// empty, so nothing chosen for one recipient goes to the next.
 TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
 {
+    QTemporaryDir files;
+    const QString file = files.path() + QStringLiteral("/one.txt");
+    WriteFile(file, 10, 1);
+    enum class Way { Cancel, Escape, CloseButton };
+    for (const Way way : {Way::Cancel, Way::Escape, Way::CloseButton}) {
+        SCOPED_TRACE(int(way));
+        sent.clear();
+        client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+        ASSERT_TRUE(chooser->isVisible());
+        chooser->DropPaths({file});
+        ASSERT_EQ(chooser->ChosenCount(), 1);
+        switch (way) {
+        case Way::Cancel: chooser->btCancel->click(); break;
+        case Way::Escape: QTest::keyClick(chooser, Qt::Key_Escape); break;
+        case Way::CloseButton: chooser->close(); break;
+        }
+        EXPECT_FALSE(chooser->isVisible());
+        EXPECT_FALSE(client->transferPart().FileTransferRunning());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(chooser->ChosenCount(), 0);
+        ASSERT_FALSE(sent.isEmpty());
+        hvDataGet d;
+        d.SetData(sent.last());
+        EXPECT_EQ(d.ReadByte(), 10);
+        d.ReadStringW8();
+        EXPECT_EQ(d.ReadByte(), 4);
+    }
+    // Whatever was left in a hidden chooser is gone when it is shown for the next transfer.
+    chooser->AddFile(file);
     client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
     ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->ChosenCount(), 0);
+    EXPECT_FALSE(chooser->btReady->isEnabled());
     chooser->btCancel->click();
     EXPECT_FALSE(client->transferPart().FileTransferRunning());
-    EXPECT_FALSE(window->isVisible());
-    ASSERT_FALSE(sent.isEmpty());
-    hvDataGet d;
-    d.SetData(sent.last());
-    EXPECT_EQ(d.ReadByte(), 10);
-    d.ReadStringW8();
-    EXPECT_EQ(d.ReadByte(), 4);
+}
+
+// Several files dropped on a private chat whose partner's client cannot exchange files with this
+// one (another file-transfer level): the user is told so, and no transfer starts.
+TEST_F(TransferWindowTest, SeveralFilesDroppedForAPartnerOfAnotherTransferLevelAreRefusedWithAMessage)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/one.txt"), 10, 1);
+    WriteFile(files.path() + QStringLiteral("/two.txt"), 20, 2);
+    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->UserFlags = client->foundationPart().OwnUserFlags ^ 0x40;
+    Accounts.CurrentLogin = QStringLiteral("me");
+    boxes.clear();
+    Composer.ChatWindowDropFiles(*client, QStringLiteral("&eve"),
+                                 {files.path() + QStringLiteral("/one.txt"), files.path() + QStringLiteral("/two.txt")});
+    Accounts.CurrentLogin.clear();
+    const QString expected = ReplaceFirst(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 63),
+                                          QStringLiteral("%NAME%"), QStringLiteral("eve"));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(boxes, QStringList{expected});
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(client->transferPart().FileTransferRunning());
+    EXPECT_FALSE(chooser->isVisible());
 }
 
 TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartner)
