@@ -171,3 +171,30 @@ TEST(PersonalMessagesEndToEnd, AComposedMessageWithAPictureAndTwoAttachmentsArri
 }
 
 }  // namespace
+
+// Links to received objects come in a message from another user: the one to a file that exists
+// here shows its folder at once; one to a web address and one to a program are asked about
+// (answered No here) and open nothing.
+TEST(PersonalMessagesEndToEnd, ShowFileLinksInAMessageOpenNothingButAnExistingFilesFolderWithoutAsking)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
+    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(annProfile));
+    ASSERT_TRUE(QDir().mkpath(benProfile));
+    ClientRun ann, ben;
+    runClient(ben, {server.Address(), "ben", "ann", benProfile, "click-links"});
+    runClient(ann, {server.Address(), "ann", "ben", annProfile, "send-links"});
+    ASSERT_TRUE(waitEnded({&ann, &ben})) << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
+    expectClean(ann);
+    expectClean(ben);
+    const QString folder = annProfile + QStringLiteral("shown/");
+    const QString out = QString::fromUtf8(ben.output);
+    EXPECT_TRUE(out.contains(QStringLiteral("ben: link 0 (notes): asked 0, opened ") + folder + QLatin1Char('\n'))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ben: link 1 (web): asked 1, opened nothing"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ben: link 2 (program): asked 1, opened nothing"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("ben: link 3"))) << out.toStdString();
+}

@@ -270,6 +270,7 @@ void receiveScript()
         return;
     cost.Say();
     say(QStringLiteral("received into %1: relay %2").arg(fFilesTransfer->Engine.ReceiveFolder).arg(relay ? 1 : 0));
+    say(QStringLiteral("connections from elsewhere: %1").arg(fFilesTransfer->Engine.StrangerConnections));
 }
 
 // ---- calls ----
