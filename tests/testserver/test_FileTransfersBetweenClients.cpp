@@ -22,6 +22,7 @@
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/RefusingPort.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <sys/socket.h>
 
@@ -242,4 +243,64 @@ TEST(FileTransfersBetweenClients, AStrangerAtTheReceiversPortDeliversNothing)
     EXPECT_EQ(digestsUnder(folder + QStringLiteral("holiday")), sent);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("planted.txt")));
     EXPECT_EQ(digestsUnder(folder).size(), sent.size() + 1) << "nothing else beside the folder";
+}
+
+// Ann opens the file chooser for ben from her user menu, drops a folder on it and leaves it with
+// Esc: the transfer is withdrawn (ben hears nothing of it) and the next one can start, its chooser
+// empty. On a virtual display when one can be had, as a user's desktop.
+TEST(FileTransfersBetweenClients, EscOnTheChooserWithdrawsTheTransferAndTheNextStartsEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("to send/holiday"));
+    writePatternFile(tree + QStringLiteral("/photo.jpg"), 1000, 1);
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    int offers = 0;
+    server.Register(204, 0, [&offers](TestServer&, ServerSession&, hvDataGet&) { ++offers; });
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    testx11::VirtualDisplay desktop;
+    if (desktop.Start(QSize(1024, 700)))
+        ann.display = desktop.Name();
+    // Ben is only there to be chosen: he waits for an offer that never comes.
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("choose-and-escape"), tree});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann})) << e2emedia::BothOutputs(ann, ben);
+    ben.process.kill();
+    ben.process.waitForFinished(10000);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("after Esc: ")), QStringLiteral("transfer running 0, window 0, listed 0"))
+        << ann.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("again: ")), QStringLiteral("listed 0")) << ann.output.toStdString();
+    EXPECT_EQ(offers, 0) << "nothing was offered";
+}
+
+// Ben writes ann a personal message; ann drops a file on it in her received-messages window, and
+// the file goes to ben peer to peer.
+TEST(FileTransfersBetweenClients, AFileDroppedOnAReceivedMessageGoesToItsSender)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("to send/photo.jpg"));
+    writePatternFile(file, 300000, 3);
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    testx11::VirtualDisplay desktop;
+    if (desktop.Start(QSize(1024, 700)))
+        ann.display = desktop.Name();
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("message-then-receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("drop-on-message"), file});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("drop accepted: ")), QStringLiteral("1"));
+    const QString received = e2emedia::LineAfter(ben, QStringLiteral("received into "));
+    const QString folder = received.section(QStringLiteral(": "), 0, 0);
+    ASSERT_TRUE(folder.startsWith(ben.home + QLatin1Char('/'))) << folder.toStdString();
+    EXPECT_EQ(digestsUnder(folder), digestsUnder(QFileInfo(file).absolutePath()));
 }
