@@ -51,7 +51,7 @@ QString LauncherSafeReceivedName(const QString& receiveFolder, const QString& sa
     // is kept as text, as a file downloaded from the server is.
     if (safeName.endsWith(QLatin1Char('/')) || !IsDesktopEntryName(safeName))
         return safeName;
-    const int cut = int(safeName.lastIndexOf(QLatin1Char('/')));
-    const QString folder = receiveFolder + (cut > 0 ? safeName.left(cut) : QString());
+    // The folder it lands in (a safe name never begins with "/": no cut leaves the receive folder).
+    const QString folder = receiveFolder + safeName.left(qMax<qsizetype>(0, safeName.lastIndexOf(QLatin1Char('/'))));
     return IsFolderReadByDesktop(folder) ? safeName + QStringLiteral(".txt") : safeName;
 }
