@@ -245,25 +245,40 @@ TEST(FileTransfersBetweenClients, AStrangerAtTheReceiversPortDeliversNothing)
     EXPECT_EQ(digestsUnder(folder).size(), sent.size() + 1) << "nothing else beside the folder";
 }
 
+namespace {
+
+// Ann and ben through a test server, ann on a virtual display when one can be had (as a user's
+// desktop), and a folder for what the test writes.
+struct ClientsOnADesktop {
+    QTemporaryDir dir;
+    TestServer server;
+    ClientRun ann, ben;
+    testx11::VirtualDisplay desktop;
+    bool Ready()
+    {
+        if (!dir.isValid() || !server.Listen() || !e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"))
+            || !e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")))
+            return false;
+        if (desktop.Start(QSize(1024, 700)))
+            ann.display = desktop.Name();
+        return true;
+    }
+};
+
+}  // namespace
+
 // Ann opens the file chooser for ben from her user menu, drops a folder on it and leaves it with
 // Esc: the transfer is withdrawn (ben hears nothing of it) and the next one can start, its chooser
 // empty. On a virtual display when one can be had, as a user's desktop.
 TEST(FileTransfersBetweenClients, EscOnTheChooserWithdrawsTheTransferAndTheNextStartsEmpty)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ClientsOnADesktop c;
+    ASSERT_TRUE(c.Ready());
+    auto& [dir, server, ann, ben, desktop] = c;
     const QString tree = dir.filePath(QStringLiteral("to send/holiday"));
     writePatternFile(tree + QStringLiteral("/photo.jpg"), 1000, 1);
-    TestServer server;
-    ASSERT_TRUE(server.Listen());
     int offers = 0;
     server.Register(204, 0, [&offers](TestServer&, ServerSession&, hvDataGet&) { ++offers; });
-    ClientRun ann, ben;
-    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
-    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
-    testx11::VirtualDisplay desktop;
-    if (desktop.Start(QSize(1024, 700)))
-        ann.display = desktop.Name();
     // Ben is only there to be chosen: he waits for an offer that never comes.
     e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("receive")});
     e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("choose-and-escape"), tree});
@@ -281,18 +296,11 @@ TEST(FileTransfersBetweenClients, EscOnTheChooserWithdrawsTheTransferAndTheNextS
 // the file goes to ben peer to peer.
 TEST(FileTransfersBetweenClients, AFileDroppedOnAReceivedMessageGoesToItsSender)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ClientsOnADesktop c;
+    ASSERT_TRUE(c.Ready());
+    auto& [dir, server, ann, ben, desktop] = c;
     const QString file = dir.filePath(QStringLiteral("to send/photo.jpg"));
     writePatternFile(file, 300000, 3);
-    TestServer server;
-    ASSERT_TRUE(server.Listen());
-    ClientRun ann, ben;
-    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
-    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
-    testx11::VirtualDisplay desktop;
-    if (desktop.Start(QSize(1024, 700)))
-        ann.display = desktop.Name();
     e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("message-then-receive")});
     e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("drop-on-message"), file});
     ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);

@@ -20,6 +20,16 @@ namespace {
 
 using e2emedia::ClientRun;
 
+// A profile folder of each of the two clients below the test's folder, ending with "/".
+struct TwoProfiles {
+    QString ann, ben;
+    explicit TwoProfiles(const QTemporaryDir& dir)
+        : ann(dir.filePath(QStringLiteral("ann")) + QLatin1Char('/')), ben(dir.filePath(QStringLiteral("ben")) + QLatin1Char('/'))
+    {
+    }
+    bool Made() const { return QDir().mkpath(ann) && QDir().mkpath(ben); }
+};
+
 // Starts the scripted client; its output gathers in run.output.
 void runClient(ClientRun& run, const QStringList& args)
 {
@@ -78,10 +88,10 @@ TEST(PersonalMessagesEndToEnd, SentWhileOfflineReceivedReadDeletedAndKeptAcrossA
     ASSERT_TRUE(server.Listen());
     // Ben has an account on the server but is not online yet.
     server.RegisteredNames.append(QStringLiteral("ben"));
-    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
-    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(annProfile));
-    ASSERT_TRUE(QDir().mkpath(benProfile));
+    const TwoProfiles profiles(dir);
+    ASSERT_TRUE(profiles.Made());
+    const QString& annProfile = profiles.ann;
+    const QString& benProfile = profiles.ben;
 
     ClientRun ann, ben;
     runClient(ann, {server.Address(), "ann", "ben", annProfile, "send"});
@@ -143,10 +153,10 @@ TEST(PersonalMessagesEndToEnd, AComposedMessageWithAPictureAndTwoAttachmentsArri
     ASSERT_TRUE(dir.isValid());
     TestServer server;
     ASSERT_TRUE(server.Listen());
-    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
-    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(annProfile));
-    ASSERT_TRUE(QDir().mkpath(benProfile));
+    const TwoProfiles profiles(dir);
+    ASSERT_TRUE(profiles.Made());
+    const QString& annProfile = profiles.ann;
+    const QString& benProfile = profiles.ben;
 
     ClientRun ann, ben;
     runClient(ben, {server.Address(), "ben", "ann", benProfile, "collect"});
@@ -181,17 +191,15 @@ TEST(PersonalMessagesEndToEnd, ShowFileLinksInAMessageOpenNothingButAnExistingFi
     ASSERT_TRUE(dir.isValid());
     TestServer server;
     ASSERT_TRUE(server.Listen());
-    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
-    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
-    ASSERT_TRUE(QDir().mkpath(annProfile));
-    ASSERT_TRUE(QDir().mkpath(benProfile));
+    const TwoProfiles profiles(dir);
+    ASSERT_TRUE(profiles.Made());
     ClientRun ann, ben;
-    runClient(ben, {server.Address(), "ben", "ann", benProfile, "click-links"});
-    runClient(ann, {server.Address(), "ann", "ben", annProfile, "send-links"});
+    runClient(ben, {server.Address(), "ben", "ann", profiles.ben, "click-links"});
+    runClient(ann, {server.Address(), "ann", "ben", profiles.ann, "send-links"});
     ASSERT_TRUE(waitEnded({&ann, &ben})) << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
     expectClean(ann);
     expectClean(ben);
-    const QString folder = annProfile + QStringLiteral("shown/");
+    const QString folder = profiles.ann + QStringLiteral("shown/");
     const QString out = QString::fromUtf8(ben.output);
     EXPECT_TRUE(out.contains(QStringLiteral("ben: link 0 (notes): asked 0, opened ") + folder + QLatin1Char('\n'))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("ben: link 1 (web): asked 1, opened nothing"))) << out.toStdString();

@@ -251,6 +251,22 @@ inline void FakePipe::Release(int side)
         QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
 }
 
+// Ann sends to Bob over loopback through the fake server; Bob accepts offers at once, and an
+// announcement the pipe blocks names a port nobody listens on.
+struct LoopbackPair {
+    FakePipe pipe;
+    FakeSide ann{pipe, 0, QStringLiteral("ann")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    RefusingPort dead;
+    LoopbackPair()
+    {
+        pipe.deadPort = dead.port;
+        bob.autoAccept = true;
+    }
+    QString source() const { return ann.folder + QStringLiteral("out/tree/"); }
+    QString received() const { return bob.folder + QStringLiteral("in/tree/"); }
+};
+
 // Makes every new descriptor of this process fail (as when it has run out of them) until it goes
 // out of scope.
 class DescriptorLimit {

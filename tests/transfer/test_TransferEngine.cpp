@@ -12,19 +12,7 @@ using namespace transfertest;
 
 namespace {
 
-struct Pair {
-    FakePipe pipe;
-    FakeSide ann{pipe, 0, QStringLiteral("ann")};
-    FakeSide bob{pipe, 1, QStringLiteral("bob")};
-    RefusingPort dead;
-    Pair()
-    {
-        pipe.deadPort = dead.port;
-        bob.autoAccept = true;
-    }
-    QString source() const { return ann.folder + QStringLiteral("out/tree/"); }
-    QString received() const { return bob.folder + QStringLiteral("in/tree/"); }
-};
+using Pair = LoopbackPair;
 
 }  // namespace
 

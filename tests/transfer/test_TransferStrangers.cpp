@@ -12,19 +12,7 @@ using namespace transfertest;
 
 namespace {
 
-struct GuardedPair {
-    FakePipe pipe;
-    FakeSide ann{pipe, 0, QStringLiteral("ann")};
-    FakeSide bob{pipe, 1, QStringLiteral("bob")};
-    RefusingPort dead;
-    GuardedPair()
-    {
-        pipe.deadPort = dead.port;
-        bob.autoAccept = true;
-    }
-    QString source() const { return ann.folder + QStringLiteral("out/tree/"); }
-    QString received() const { return bob.folder + QStringLiteral("in/tree/"); }
-};
+using GuardedPair = LoopbackPair;
 
 // A socket that connects from another loopback address than the peers' 127.0.0.1.
 struct Stranger {

@@ -237,15 +237,22 @@ bool transferEnded(const char* name, bool& relay)
     return true;
 }
 
+// Waits for the partner and chooses "send files" on him in the user menu; true once the file
+// chooser is open.
+bool openChooserForPartner()
+{
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return false;
+    chooseFromUserMenu(2, "the menu offers sending files to the partner");
+    step("the file chooser is open", [] { return fChoseFiles.IsVisible(); });
+    return exitCode == 0;
+}
+
 void sendScript()
 {
     const QString folder = opt.extra.value(0);
-    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
-    if (exitCode != 0)
-        return;
-    chooseFromUserMenu(2, "the menu offers sending files to the partner");
-    step("the file chooser is open", [] { return fChoseFiles.IsVisible(); });
-    if (exitCode != 0)
+    if (!openChooserForPartner())
         return;
     // What a drop of the folder from the desktop onto the chooser does.
     fChoseFiles->DropPaths({folder});
@@ -308,12 +315,7 @@ void shootScreen(const QString& name, int settleMs = 400)
 void chooseAndEscapeScript()
 {
     const QString folder = opt.extra.value(0);
-    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
-    if (exitCode != 0)
-        return;
-    chooseFromUserMenu(2, "the menu offers sending files to the partner");
-    step("the file chooser is open", [] { return fChoseFiles.IsVisible(); });
-    if (exitCode != 0)
+    if (!openChooserForPartner())
         return;
     fChoseFiles->DropPaths({folder});
     fChoseFiles->activateWindow();
