@@ -578,6 +578,8 @@ ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, q
     q = ReplaceFirst(q, QStringLiteral("%OLDFILESIZE%"), FormatFileSize(oldSize));
     q = ReplaceFirst(q, QStringLiteral("%NEWFILESIZE%"), FormatFileSize(newSize));
     QMessageBox box(QMessageBox::Question, GetProgramTitle(), q, QMessageBox::NoButton, this);
+    // The file's name comes from the peer: shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     box.addButton(QMessageBox::No);
     QPushButton* all = box.addButton(text(49), QMessageBox::YesRole);
@@ -611,6 +613,8 @@ void TfFilesTransfer::AskAboutConnection(const QString& address)
             .arg(peer, address);
     auto* box = new QMessageBox(QMessageBox::Warning, GetProgramTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("ConnectionQuestion"));
+    // The peer's name is shown as typed, never as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -498,6 +498,7 @@ TEST_F(TransferWindowTest, ASenderFromAnotherAddressThanTheServersRecordIsTakenW
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->ConnectionQuestion() && window->ConnectionQuestion()->isVisible(); }, 5000));
             QMessageBox* box = window->ConnectionQuestion();
             EXPECT_FALSE(box->isModal());
+            EXPECT_EQ(box->textFormat(), Qt::PlainText) << "the peer's name is no markup";
             EXPECT_TRUE(box->text().contains(QStringLiteral("127.0.0.1"))) << box->text().toStdString();
             EXPECT_TRUE(box->text().contains(QStringLiteral("eve")));
             // Nothing was read from the connection while the question is open.
