@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -83,11 +84,23 @@ QString ProgramChannelFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && privateFolder(runtime))
         return QDir(runtime).absolutePath() + QLatin1Char('/');
-    const QString own = QDir::tempPath() + QStringLiteral("/halvenor-%1").arg(getuid());
-    const QByteArray p = QFile::encodeName(own);
-    if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    return privateFolder(own) ? own + QLatin1Char('/') : QString();
+    // The shared temporary folder first; another user may have made its name first (it is
+    // known in advance), and then a folder below the user's own cache folder, which nobody else
+    // can take.
+    const QString name = QStringLiteral("/halvenor-%1").arg(getuid());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    for (const QString& own : {QDir::tempPath() + name, cache.isEmpty() ? QString() : cache + name}) {
+        if (own.isEmpty() || !QDir::isAbsolutePath(own))
+            continue;
+        if (own != QDir::tempPath() + name)
+            QDir().mkpath(QFileInfo(own).absolutePath());
+        const QByteArray p = QFile::encodeName(own);
+        if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+            continue;
+        if (privateFolder(own))
+            return own + QLatin1Char('/');
+    }
+    return QString();
 }
 
 QString ProgramChannelPath(const QString& windowName)

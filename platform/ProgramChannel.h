@@ -25,8 +25,8 @@ struct COPYDATASTRUCT {
 };
 
 // The private runtime folder with a trailing '/': $XDG_RUNTIME_DIR when it is a folder of ours
-// that nobody else may enter, else a 0700 folder of our own under the temporary folder. Empty when
-// neither can be had.
+// that nobody else may enter, else a 0700 folder of our own under the temporary folder, else (when
+// another user holds that name) one under the user's cache folder. Empty when none can be had.
 QString ProgramChannelFolder();
 // The socket path of the window with that name.
 QString ProgramChannelPath(const QString& windowName);

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/LocalSocket.h"
+#include "platform/ProgramChannel.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,15 +26,10 @@ QString hvInstanceMutex::RuntimeFolder()
 {
     if (!runtimeOverride().isEmpty())
         return runtimeOverride();
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QDir::tempPath() + QStringLiteral("/halvenor-") + QString::number(getuid());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+    // The folder the program's channels use: one that is the user's own and closed to others.
+    // A folder of the predictable name in the shared temporary folder that another user made
+    // first is not taken (he could refuse the socket or answer in the owner's place).
+    return ProgramChannelFolder();
 }
 
 void hvInstanceMutex::SetRuntimeFolder(const QString& folder)
@@ -52,6 +48,8 @@ hvInstanceMutex::Result hvInstanceMutex::Create(const QString& name)
 {
     if (server)
         return Created;
+    if (RuntimeFolder().isEmpty())
+        return Failed;
     const QString path = SocketPath(name);
     {
         hvLocalClient probe;

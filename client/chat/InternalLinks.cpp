@@ -14,6 +14,9 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/DesktopOpen.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString& kMessage = kInternalLinkMessage;
@@ -21,6 +24,26 @@ const QString& kPrivate = kInternalLinkPrivate;
 const QString& kChannel = kInternalLinkChannel;
 const QString& kBoard = kInternalLinkBoard;
 const QString& kShowFile = kInternalLinkShowFile;
+
+// The folder a received-object link shows: the existing local folder that holds the object it
+// names (a file or folder) when both exist on this machine, else empty.
+QString shownFolderOfReceivedObject(const QString& folder, const QString& object)
+{
+    if (object.isEmpty() || !folder.startsWith(QLatin1Char('/')))
+        return QString();
+    const QFileInfo base(folder);
+    if (!base.isDir())
+        return QString();
+    const QFileInfo item(QDir::cleanPath(base.absoluteFilePath() + QLatin1Char('/') + object));
+    if (!item.exists())
+        return QString();
+    const QFileInfo holder(item.absolutePath());
+    if (!holder.isDir())
+        return QString();
+    // The folder as the link wrote it, when that is where the object lies.
+    return QDir::cleanPath(holder.absoluteFilePath()) == QDir::cleanPath(base.absoluteFilePath()) ? folder
+                                                                                                  : holder.absoluteFilePath();
+}
 
 }  // namespace
 
@@ -75,10 +98,23 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
         const int bar = link.indexOf(QLatin1Char('|'), kShowFile.size() + 1);
         if (bar < 0)
             return;
+        // The program writes these links for files it received: the object and the folder it is
+        // in. Anyone can write one in a message, though, so the link shows a folder at once only
+        // when it names a file or folder that exists here; the file itself is never opened from
+        // here. Anything else is a target like any other link's: asked about, and opened safely.
+        QString object = link.mid(kShowFile.size(), bar - kShowFile.size());
         QString folder = link.mid(bar + 1);
         folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        // The folder is shown; the file itself is never opened from here.
-        desktopopen::Open(folder);
+        object.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString shown = shownFolderOfReceivedObject(folder, object);
+        if (!shown.isEmpty()) {
+            desktopopen::Open(shown);
+            return;
+        }
+        const QString text = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
+        if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
+            return;
+        desktopopen::Open(SafeDesktopTarget(DecideLinkFollowing(folder).Target));
         return;
     }
     if (!loggedIn)

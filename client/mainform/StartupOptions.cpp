@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString withSlash(QString folder)
@@ -15,6 +18,23 @@ QString withSlash(QString folder)
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+// The data root holds every profile: settings, message stores and the history, readable by
+// nobody else. It is made closed to others, and one left open by an earlier start is closed.
+void makePrivateDataRoot(const QString& root)
+{
+    QString folder = root;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) != 0)
+        ::chmod(path.constData(), st.st_mode & 07700);
 }
 
 QString decodeOptionText(const QByteArray& bytes)
@@ -101,7 +121,7 @@ QString DataFolderFromOptions(const QStringList& options, const QString& program
             if (name.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
                 name = QStringLiteral("Default2");
             dataFolder = appDataRoot + name + QLatin1Char('/');
-            QDir().mkpath(appDataRoot);
+            makePrivateDataRoot(appDataRoot);
             QDir().mkdir(dataFolder);
         }
     }
@@ -111,7 +131,7 @@ QString DataFolderFromOptions(const QStringList& options, const QString& program
 QString PrepareDefaultProfile(const QString& appDataRoot)
 {
     const QString dataFolder = appDataRoot + QStringLiteral("Default/");
-    QDir().mkpath(appDataRoot);
+    makePrivateDataRoot(appDataRoot);
     if (QFileInfo::exists(dataFolder))
         return dataFolder;
     QDir().mkdir(dataFolder);

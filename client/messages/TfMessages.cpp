@@ -20,6 +20,8 @@
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/parts/FormFacts.h"
+#include "client/parts/TransferWindow.h"
+#include "client/foundation/wire/ServerOptions.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -212,6 +214,8 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(rvMes, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint&, int item, int offset) { rvMesRVMouseDown(button, item, offset); });
     connect(rvMes, &RichView::Jump, this, [this](int item) { rvMesJump(item); });
+    rvMes->AcceptFileDrops = true;
+    connect(rvMes, &RichView::FilesDropped, this, [this](const QStringList& paths) { rvMesDropFiles(paths); });
 
     rvMes->OnItemHint = [this](int item) -> QString {
         const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
@@ -436,6 +440,17 @@ void TfMessages::ShowMessageById(quint32 id)
 
 QString TfMessages::GetSenderName() const { return ReceivedMessages.GetSenderName(); }
 QString TfMessages::GetShownSenderName() const { return GetSenderName(); }
+
+void TfMessages::rvMesDropFiles(const QStringList& paths)
+{
+    const QString sender = GetSenderName();
+    if (!MainFormWindow() || !(sServerOptions.Flags & 0x02) || sender.isEmpty() || paths.isEmpty())
+        return;
+    // The transfer checks the rest: the sender online, no transfer running, the same transfer
+    // level (else it says why not).
+    if (ChatUsers.FindByName(sender) >= 0 && !transferWindow().FileTransferRunning())
+        transferWindow().SendFilesTo(sender, paths);
+}
 
 QByteArray TfMessages::GetSenderAddress() const
 {

@@ -96,6 +96,9 @@ public:
     // The view's right button (`rvMesRVMouseDown`) and its clicks on links and pictures.
     void rvMesRVMouseDown(Qt::MouseButton button, int item, int offset);
     void rvMesJump(int item);
+    // Files dropped on the shown message go to its sender, peer to peer, when the server lets
+    // clients transfer files.
+    void rvMesDropFiles(const QStringList& paths);
     void OpenOriginalPicture();
     // The attachment rows of the shown message, the first attachment's row first.
     QList<QFrame*> AttachmentRows;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -157,6 +158,12 @@ void TfChoseFiles::setLocked(bool locked)
 
 void TfChoseFiles::showEvent(QShowEvent* event)
 {
+    // Shown for a new transfer it starts empty: nothing chosen for an earlier recipient goes
+    // to this one. (A window brought back from the taskbar keeps its list.)
+    if (!event->spontaneous()) {
+        lbObjects->clear();
+        updateButtons();
+    }
     ChooserClosesTransfer = true;
     setLocked(false);
     btCancel->setEnabled(true);
@@ -166,7 +173,7 @@ void TfChoseFiles::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TfChoseFiles::closeEvent(QCloseEvent* event)
+void TfChoseFiles::closeCleanUp()
 {
     lbObjects->clear();
     updateButtons();
@@ -176,7 +183,19 @@ void TfChoseFiles::closeEvent(QCloseEvent* event)
         if (!fFilesTransfer->Engine.Idle)
             fFilesTransfer->CancelTransfer();
     }
+}
+
+void TfChoseFiles::closeEvent(QCloseEvent* event)
+{
+    closeCleanUp();
     QDialog::closeEvent(event);
+}
+
+void TfChoseFiles::reject()
+{
+    // A dialog's Esc only hides it; the chooser's close must run all the same.
+    closeCleanUp();
+    QDialog::reject();
 }
 
 void TfChoseFiles::bAddFileClick()

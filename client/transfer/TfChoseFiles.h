@@ -44,6 +44,8 @@ public:
     void nDelClick();
     // Paths dropped from the desktop: existing files as files, anything else as folders.
     void DropPaths(const QStringList& paths);
+    // Esc, and everything else that rejects the dialog, closes it as its Cancel does.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +57,9 @@ private:
     void addItem(const QString& display, const QString& path);
     void updateButtons();
     void setLocked(bool locked);
+    // What closing the chooser does, however it closes: its list goes, and while the chooser
+    // stands for the transfer the transfer window closes with it (withdrawing the transfer).
+    void closeCleanUp();
 };
 
 extern FormHolder<TfChoseFiles> fChoseFiles;

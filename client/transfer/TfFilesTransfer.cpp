@@ -28,6 +28,7 @@
 #include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/ServerLink.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/EventSoundPlaying.h"
@@ -108,7 +109,8 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
     pmAdditionalOptionsReceiveFiles = new QMenu(this);
     pmAdditionalOptionsReceiveFiles->setObjectName(QStringLiteral("pmAdditionalOptionsReceiveFiles"));
     QMenu* immediately = pmAdditionalOptionsReceiveFiles->addMenu(QString());
-    immediately->menuAction()->setObjectName(QStringLiteral("miReceiveFilesImmediately"));
+    miReceiveFilesImmediately = immediately->menuAction();
+    miReceiveFilesImmediately->setObjectName(QStringLiteral("miReceiveFilesImmediately"));
     miReceiveFilesImmediatelyFromUser = immediately->addAction(QString());
     miReceiveFilesImmediatelyFromUser->setObjectName(QStringLiteral("miReceiveFilesImmediatelyFromUser"));
     miReceiveFilesImmediatelyFromAll = immediately->addAction(QString());
@@ -160,16 +162,17 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
         pmAdditionalOptionsReceiveFiles->popup(btAdditionalOptions->mapToGlobal(QPoint(0, btAdditionalOptions->height())));
     });
     connect(miReceiveFilesImmediatelyFromUser, &QAction::triggered, this, [this] {
-        IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
+        if (!serverLocked(miReceiveFilesImmediately))
+            IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
     });
-    connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [] {
-        if (!MainFormWindow())
+    connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [this] {
+        if (!MainFormWindow() || serverLocked(miReceiveFilesImmediately))
             return;
         CurrentMainSettings().ReceiveFilesImmediately = !CurrentMainSettings().ReceiveFilesImmediately;
         SaveCurrentMainSettings();
     });
-    connect(miAutoReplaceFiles, &QAction::triggered, this, [] {
-        if (!MainFormWindow())
+    connect(miAutoReplaceFiles, &QAction::triggered, this, [this] {
+        if (!MainFormWindow() || serverLocked(miAutoReplaceFiles))
             return;
         CurrentMainSettings().AutoReplaceFiles = !CurrentMainSettings().AutoReplaceFiles;
         SaveCurrentMainSettings();
@@ -380,8 +383,20 @@ void TfFilesTransfer::btChangeDirClick()
     eDir->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
 }
 
+bool TfFilesTransfer::serverLocked(const QAction* item) const
+{
+    return MainFormWindow() && item && CurrentEnforcedSettings().IsLocked(item->objectName());
+}
+
+void TfFilesTransfer::ApplyServerLocks()
+{
+    for (QAction* item : {miReceiveFilesImmediately, miAutoReplaceFiles})
+        item->setEnabled(!serverLocked(item));
+}
+
 void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
 {
+    ApplyServerLocks();
     miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
     const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
     miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));
@@ -563,6 +578,8 @@ ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, q
     q = ReplaceFirst(q, QStringLiteral("%OLDFILESIZE%"), FormatFileSize(oldSize));
     q = ReplaceFirst(q, QStringLiteral("%NEWFILESIZE%"), FormatFileSize(newSize));
     QMessageBox box(QMessageBox::Question, GetProgramTitle(), q, QMessageBox::NoButton, this);
+    // The file's name comes from the peer: shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     box.addButton(QMessageBox::No);
     QPushButton* all = box.addButton(text(49), QMessageBox::YesRole);
@@ -575,6 +592,48 @@ ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, q
     if (box.clickedButton() == none)
         return ReplaceAnswer::NoToAll;
     return ReplaceAnswer::No;
+}
+
+QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const
+{
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return u && IsValidIPv4(u->Address) ? IPv4ToBin(u->Address) : QByteArray();
+}
+
+void TfFilesTransfer::AskAboutConnection(const QString& address)
+{
+    // Asked from a socket event: the question must not hold the handler up, so it stays open
+    // beside the window and its answer comes back later. The engine asks one at a time.
+    WithdrawConnectionQuestion();
+    const QString peer = Engine.PeerName;
+    const QString question =
+        QStringLiteral("A connection for the file transfer with %1 comes from %2, an address the server does not know for %1.\n\n"
+                       "Take it only if this is %1's computer (on your own network, for example). Otherwise it is refused and the "
+                       "transfer goes on waiting for %1.")
+            .arg(peer, address);
+    auto* box = new QMessageBox(QMessageBox::Warning, GetProgramTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("ConnectionQuestion"));
+    // The peer's name is shown as typed, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connectionQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box](int result) {
+        if (connectionQuestion != box)
+            return;
+        connectionQuestion = nullptr;
+        Engine.AnswerConnectionQuestion(result == QMessageBox::Yes);
+    });
+    box->show();
+    box->raise();
+}
+
+void TfFilesTransfer::WithdrawConnectionQuestion()
+{
+    QMessageBox* box = std::exchange(connectionQuestion, nullptr);
+    if (box)
+        box->close();
 }
 
 void TfFilesTransfer::OfferArrived()

@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QGroupBox;
 class QAction;
+class QMessageBox;
 
 // The file-transfer window. One instance, built the first time it is used and kept until exit. It
 // shows the one transfer that its engine runs and speaks for the main form to the engine.
@@ -61,6 +62,7 @@ public:
     QPushButton* btCancel = nullptr;
     QPushButton* btAdditionalOptions = nullptr;
     QMenu* pmAdditionalOptionsReceiveFiles = nullptr;
+    QAction* miReceiveFilesImmediately = nullptr;   // the submenu of the two below
     QAction* miReceiveFilesImmediatelyFromUser = nullptr;
     QAction* miReceiveFilesImmediatelyFromAll = nullptr;
     QAction* miAutoReplaceFiles = nullptr;
@@ -71,6 +73,9 @@ public:
     void btCancelClick();
     void btChangeDirClick();
     void pmAdditionalOptionsReceiveFilesPopup();
+    // The server's locks on the options menu (command 92): a locked item is disabled and its
+    // setting stays as the server left it.
+    void ApplyServerLocks();
 
     // TransferHost.
     void SendSignal(const QByteArray& payload) override;
@@ -86,6 +91,12 @@ public:
     quint16 ListenPort() const override;
     bool AutoReplaceFiles() const override;
     ReplaceAnswer AskReplace(const QString& path, qint64 oldSize, qint64 newSize) override;
+    QByteArray PeerServerAddress(const QString& name) const override;
+    void AskAboutConnection(const QString& address) override;
+    void WithdrawConnectionQuestion() override;
+    // The question about a connection from an unknown address, while it is open (not modal: the
+    // transfer and everything else go on meanwhile).
+    QMessageBox* ConnectionQuestion() const { return connectionQuestion; }
     void OfferArrived() override;
     void PeerBusy() override;
     void OfferSent() override;
@@ -108,10 +119,12 @@ protected:
 
 private:
     QString text(int index) const;
+    bool serverLocked(const QAction* item) const;
     void setStatus(const QString& text, bool error = false);
     void hideAcceptButton();
     void ShowIncomingOfferDisplay();
     bool closing = false;
+    QMessageBox* connectionQuestion = nullptr;
 };
 
 extern FormHolder<TfFilesTransfer> fFilesTransfer;

@@ -45,6 +45,11 @@ TransferEngine::TransferEngine(TransferHost& h) : host(h)
 
 TransferEngine::~TransferEngine()
 {
+    // The host is being taken down: nothing is withdrawn from it any more.
+    if (QuestionedSocket != INVALID_SOCKET) {
+        closesocket(QuestionedSocket);
+        QuestionedSocket = INVALID_SOCKET;
+    }
     CloseConnectSocket();
     CloseListenSockets();
     closeFiles();
@@ -101,6 +106,10 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     SecondAddress.clear();
     ListenedPort = 0;
     AcceptedConnections = 0;
+    StrangerConnections = 0;
+    KnownAddresses.clear();
+    RefusedAddresses.clear();
+    dropQuestionedSocket();
     EndReason = TransferEndReason::None;
     UnreadablePath.clear();
     AllReceived = false;
@@ -494,6 +503,11 @@ void TransferEngine::HandleServerSignal(hvDataGet& d)
         if (first.size() != 4)
             return;
         SetAlternateAddress(second.size() == 4 ? second : QByteArray());
+        // Both addresses stay known: the peer may connect from either (the second one is
+        // tried only once, but a connection from it is still the peer's).
+        for (const QByteArray& a : {first, second})
+            if (a.size() == 4 && a != QByteArray(4, 0) && !KnownAddresses.contains(a))
+                KnownAddresses.append(a);
         ConnectToPeer(first + WordToBin(port));
         return;
     }

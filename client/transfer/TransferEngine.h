@@ -2,6 +2,7 @@
 #include <vector>
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,16 @@ public:
     virtual bool PeerOnline(const QString& name) const = 0;
     // The peer's client version (online-user record), 0 when offline.
     virtual int PeerVersion(const QString& name) const = 0;
+    // The peer's address as the server reports it (online-user record, 4 bytes), empty when
+    // unknown. A peer connection from it is the peer's.
+    virtual QByteArray PeerServerAddress(const QString&) const { return QByteArray(); }
+    // A connection for the transfer came from an address the peer is not known by (dotted text):
+    // the user is asked whether it is the peer, without waiting for the answer, which comes back
+    // through TransferEngine::AnswerConnectionQuestion. One question at a time.
+    virtual void AskAboutConnection(const QString&) {}
+    // The question is no longer needed: the peer connected from a known address, or the
+    // connection asked about or the transfer ended.
+    virtual void WithdrawConnectionQuestion() {}
     // Bits 6 and 7 of the peer's client flags equal the own (the same file-transfer level).
     virtual bool SameTransferLevel(const QString&) const { return true; }
     // Ignore rule 18: offers from this user are dropped.
@@ -248,6 +259,17 @@ public:
     quint16 ListenedPort = 0;
     // Connections the listening socket took (one per listener: it closes with the first).
     int AcceptedConnections = 0;
+    // Addresses (4 bytes each) a peer connection may come from besides the one the server
+    // reports: both the peer announced, kept after they were tried, and one the user took.
+    QList<QByteArray> KnownAddresses;
+    // Addresses the user refused in this transfer: their connections close without a question.
+    QList<QByteArray> RefusedAddresses;
+    // A connection from an address the peer is not known by, held unread while the user is
+    // asked about it; the listener goes on listening meanwhile.
+    SOCKET QuestionedSocket = INVALID_SOCKET;
+    quint32 QuestionedAddress = 0;
+    // Connections from addresses the peer is not known by (held for the question or closed).
+    int StrangerConnections = 0;
 
     // ---- progress samples ----
     qint64 LastProgressDone = 0;
@@ -319,6 +341,9 @@ public:
     void ResumeAfterServerReconnect();
     void CloseConnectSocket();
     void CloseListenSockets();
+    // The user's answer to AskAboutConnection: the connection held is taken as the peer's, or
+    // closed (the listener keeps listening).
+    void AnswerConnectionQuestion(bool take);
     int GetLinkState() const;
     void OnConnectSocketEvent(int event, int error);
     void OnListenSocketEvent(SOCKET socket, int event, int error);
@@ -366,7 +391,15 @@ private:
     bool sendingDone(bool accepted) const;
     void readSocket(SOCKET socket, bool accepted);
     void requestNextBlockEarly(SOCKET socket, bool accepted, int taken);
+    // Whether a connection from this address is the peer's: the address the server reports for
+    // it, one it announced, or one the user took.
     bool acceptablePeerAddress(quint32 address) const;
+    // Takes an accepted connection as the peer's link; the listener closes.
+    void takeAcceptedSocket(SOCKET socket);
+    // Holds a connection from an unknown address for the user's answer, or closes it.
+    void holdForQuestion(SOCKET socket, quint32 address);
+    // Closes the connection held for the question, which is withdrawn.
+    void dropQuestionedSocket();
     // The receive folder, opened on first use for the folder the transfer now receives into;
     // nullptr when it cannot be opened.
     const ConfinedFolder* receiveRoot();
@@ -423,7 +456,11 @@ private:
 
 // A received relative name (wire form, "\" as separator) as a safe relative path with "/",
 // or empty when it must be refused: absolute paths, drive letters, ".." parts and empty names.
-// "." parts and empty parts are dropped; control characters and ":" become "_". A folder's
-// name keeps its final "/". Where it lands is still left to the kernel (ConfinedFolder): a
-// link put in the receive folder is never followed.
+// "." parts and empty parts are dropped; control characters and ":" become "_"; leading dots
+// and blanks of a part go (nothing received is hidden). A folder's name keeps its final "/".
+// Where it lands is still left to the kernel (ConfinedFolder): a link put in the receive folder
+// is never followed.
 QString SafeReceivedName(const QString& wireName);
+// The safe name with ".txt" added when it is a desktop launcher that would land in a folder the
+// desktop reads launchers from (the receive folder ends with "/").
+QString LauncherSafeReceivedName(const QString& receiveFolder, const QString& safeName);

@@ -15,6 +15,16 @@
 
 namespace {
 
+QByteArray ip4Bytes(quint32 address)
+{
+    QByteArray b(4, 0);
+    b[0] = char(address >> 24);
+    b[1] = char(address >> 16);
+    b[2] = char(address >> 8);
+    b[3] = char(address);
+    return b;
+}
+
 quint32 ip4Value(const QByteArray& b)
 {
     if (b.size() < 4)
@@ -200,6 +210,7 @@ void TransferEngine::CloseConnectSocket()
 
 void TransferEngine::CloseListenSockets()
 {
+    dropQuestionedSocket();
     if (AcceptedSocket != INVALID_SOCKET) {
         closesocket(AcceptedSocket);
         AcceptedSocket = INVALID_SOCKET;
@@ -373,19 +384,15 @@ void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
                 OnListenError(e);
             return;
         }
-        // The first connection is the peer's, from whatever address it comes: between two
-        // networks (or behind one router) it is seldom the one the server saw. The listener
-        // was opened for this one transfer and closes with it.
-        ++AcceptedConnections;
-        host.LinkStarted();
-        tmStopReconnect.stop();
-        ResetBuffers();
-        AcceptedSocket = a;
-        sendAtOnce(a);
-        LinkFlags[3] = false;
-        WSAAsyncSelect(a, this, WM_TRANSFER_LISTEN, FD_READ | FD_CLOSE);
-        closesocket(ListeningSocket);
-        ListeningSocket = INVALID_SOCKET;
+        // Anyone can connect to the port (and the offer's count and size, all a forged stream
+        // needs, pass through the server): a connection is the peer's only when it comes from an
+        // address the peer is known by. Any other is the user's to judge, and meanwhile the
+        // listener waits on for the peer.
+        if (!acceptablePeerAddress(address)) {
+            holdForQuestion(a, address);
+            return;
+        }
+        takeAcceptedSocket(a);
         break;
     }
     case FD_WRITE:
@@ -399,6 +406,79 @@ void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
     default:
         break;
     }
+}
+
+bool TransferEngine::acceptablePeerAddress(quint32 address) const
+{
+    const QByteArray a = ip4Bytes(address);
+    const QByteArray reported = host.PeerServerAddress(PeerName);
+    return (reported.size() == 4 && reported == a) || KnownAddresses.contains(a);
+}
+
+void TransferEngine::takeAcceptedSocket(SOCKET a)
+{
+    // The listener was opened for this one transfer and closes with the peer's connection.
+    dropQuestionedSocket();
+    ++AcceptedConnections;
+    host.LinkStarted();
+    tmStopReconnect.stop();
+    ResetBuffers();
+    AcceptedSocket = a;
+    sendAtOnce(a);
+    LinkFlags[3] = false;
+    WSAAsyncSelect(a, this, WM_TRANSFER_LISTEN, FD_READ | FD_CLOSE);
+    closesocket(ListeningSocket);
+    ListeningSocket = INVALID_SOCKET;
+}
+
+void TransferEngine::holdForQuestion(SOCKET a, quint32 address)
+{
+    ++StrangerConnections;
+    const bool asking = QuestionedSocket != INVALID_SOCKET;
+    // One question at a time: another address waits for nothing, and one the user refused is
+    // not asked about again. The same address again (a peer that tried anew while the user
+    // thinks) replaces the connection held.
+    if ((asking && address != QuestionedAddress) || RefusedAddresses.contains(ip4Bytes(address))) {
+        closesocket(a);
+        return;
+    }
+    if (asking)
+        closesocket(QuestionedSocket);
+    QuestionedSocket = a;
+    QuestionedAddress = address;
+    // Nothing is read from it, and nothing sent, until the user takes it.
+    WSAAsyncSelect(a, this, WM_TRANSFER_LISTEN, 0);
+    if (!asking)
+        host.AskAboutConnection(BinToIPv4(ip4Bytes(address)));
+}
+
+void TransferEngine::dropQuestionedSocket()
+{
+    if (QuestionedSocket == INVALID_SOCKET)
+        return;
+    closesocket(QuestionedSocket);
+    QuestionedSocket = INVALID_SOCKET;
+    QuestionedAddress = 0;
+    host.WithdrawConnectionQuestion();
+}
+
+void TransferEngine::AnswerConnectionQuestion(bool take)
+{
+    if (QuestionedSocket == INVALID_SOCKET)
+        return;
+    const SOCKET s = QuestionedSocket;
+    const quint32 address = QuestionedAddress;
+    QuestionedSocket = INVALID_SOCKET;
+    QuestionedAddress = 0;
+    if (!take || Idle || ListeningSocket == INVALID_SOCKET || AcceptedSocket != INVALID_SOCKET) {
+        if (!take)
+            RefusedAddresses.append(ip4Bytes(address));
+        closesocket(s);
+        return;
+    }
+    // The user vouched for the address: a reconnection from it is the peer's too.
+    KnownAddresses.append(ip4Bytes(address));
+    takeAcceptedSocket(s);
 }
 
 bool TransferEngine::sendingDone(bool accepted) const

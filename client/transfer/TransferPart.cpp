@@ -5,7 +5,10 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/model/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/BitHelpers.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/language/LanguagePart.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 
@@ -58,6 +61,14 @@ void TransferPart::StartFileTransferTo(const QString& name)
 
 void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
 {
+    // Files dropped for a partner whose client cannot exchange files with this one: say so,
+    // rather than let the drop come to nothing.
+    const hvChatUsers::sUsers* partner = ChatUsers.At(ChatUsers.FindByName(name));
+    if (partner && !FileTransferRunning() && !EqualBits6To7(formFacts().OwnUserFlags, partner->UserFlags)) {
+        ShowMessageBox(ReplaceFirst(languagePart().GetLangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), name),
+                       mbIconInformation, mbButtonsOK);
+        return;
+    }
     StartFileTransferTo(name);
     if (!fChoseFiles.Get() || !fFilesTransfer.Get() || fFilesTransfer->Engine.PeerName != name || fFilesTransfer->Engine.ListSent
         || !fChoseFiles->isVisible())

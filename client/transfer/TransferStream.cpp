@@ -474,7 +474,7 @@ bool TransferEngine::takeFileList(const QByteArray& body)
         if (g.Remaining() < units * 2)
             return false;
         g.Skip(-2);
-        const QString name = SafeReceivedName(g.ReadStringW16());
+        const QString name = LauncherSafeReceivedName(ReceiveFolder, SafeReceivedName(g.ReadStringW16()));
         if (size < 0 || size > kMaxTotal || name.isEmpty() || (name.endsWith(QLatin1Char('/')) && size != 0))
             return false;
         sum += size;

@@ -325,7 +325,8 @@ TEST_F(Composing, FollowingLinksAsksForEverythingButWebAndInternalOnes) {
         // A banner pointing at a program on this machine is asked about too.
         {QStringLiteral("/usr/bin/env"), 0, mbResultYes, 1, {QStringLiteral("/usr/bin")}},
         {QStringLiteral("\\\\srv\\s\\f.doc"), 1, mbResultYes, 1, {QStringLiteral("smb://srv/s/f.doc")}},
-        {QStringLiteral("/showfile:a.txt|/tmp/in/"), 1, mbResultNo, 0, {QStringLiteral("/tmp/in/")}},
+        // A received-object link to nothing on this machine is a target like any other.
+        {QStringLiteral("/showfile:a.txt|/nonexistent-folder/in/"), 1, mbResultNo, 1, {}},
     };
     for (const Case& k : cases) {
         boxes.clear();
@@ -337,6 +338,53 @@ TEST_F(Composing, FollowingLinksAsksForEverythingButWebAndInternalOnes) {
             EXPECT_EQ(boxes[0], Filled("AddLink", 10, "%LINK%", k.link));
         }
         EXPECT_EQ(opened, k.opened) << k.link.toStdString();
+    }
+}
+
+// A received-object link shows the folder of an object that exists here, at once and without
+// opening the object; whatever else one names (written by anyone in a message) is asked about
+// first and then opened as any confirmed target is: a program shows only its folder.
+TEST_F(Composing, ShowFileLinksShowOnlyTheFolderOfAnExistingObjectWithoutAsking) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString in = dir.path() + QStringLiteral("/in/");
+    ASSERT_TRUE(QDir().mkpath(in + QStringLiteral("holiday")));
+    auto make = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    make(in + QStringLiteral("a.txt"), "text");
+    make(in + QStringLiteral("run.sh"), "#!/bin/sh\n");
+    QString windowsIn = in;
+    windowsIn.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    struct Case { QString link; int answer; int questions; QStringList opened; };
+    const QList<Case> cases = {
+        {QStringLiteral("/showfile:a.txt|") + in, mbResultNo, 0, {in}},
+        {QStringLiteral("/showfile:holiday|") + in, mbResultNo, 0, {in}},
+        {QStringLiteral("/showfile:run.sh|") + in, mbResultNo, 0, {in}},
+        {QStringLiteral("/showfile:a.txt|") + windowsIn, mbResultNo, 0, {in}},
+        // An object that is not there, a folder that is a file, another scheme; no object names
+        // nothing at all.
+        {QStringLiteral("/showfile:gone.txt|") + in, mbResultNo, 1, {}},
+        {QStringLiteral("/showfile:gone.txt|") + in, mbResultYes, 1, {in}},
+        {QStringLiteral("/showfile:x|") + in + QStringLiteral("run.sh"), mbResultYes, 1, {dir.path() + QStringLiteral("/in")}},
+        {QStringLiteral("/showfile:x|") + in + QStringLiteral("run.sh"), mbResultNo, 1, {}},
+        {QStringLiteral("/showfile:|") + in, mbResultYes, 0, {}},
+        {QStringLiteral("/showfile:x|https://example.org/a"), mbResultNo, 1, {}},
+        {QStringLiteral("/showfile:x|https://example.org/a"), mbResultYes, 1, {QStringLiteral("https://example.org/a")}},
+        {QStringLiteral("/showfile:x|mailto:a@b.org"), mbResultNo, 1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.link.toStdString());
+        boxes.clear();
+        opened.clear();
+        answer = k.answer;
+        c->chatLines().FollowInternalLink(k.link, 1);
+        ASSERT_EQ(boxes.size(), k.questions);
+        if (k.questions)
+            EXPECT_EQ(boxes[0], Filled("AddLink", 10, "%LINK%", k.link));
+        EXPECT_EQ(opened, k.opened);
     }
 }
 

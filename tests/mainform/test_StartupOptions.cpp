@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include "client/mainform/FoundationPart.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 struct OptionCase {
@@ -114,6 +116,30 @@ TEST(StartupOptions, DefaultProfileMovesTheOldLayoutOnce)
     EXPECT_EQ(PrepareDefaultProfile(root), root + "Default/");
     EXPECT_TRUE(QFileInfo(root + "Cache").isDir());
     EXPECT_FALSE(QFileInfo::exists(root + "Default/Cache"));
+}
+
+// The data root holds every profile's settings, messages and history: nobody else may enter it,
+// whether it is new or was left open by an earlier start, and whichever option made it.
+TEST(StartupOptions, TheDataRootIsClosedToOthers)
+{
+    QTemporaryDir dir;
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString fresh = dir.path() + QStringLiteral("/share/Halvenor/");
+    EXPECT_EQ(PrepareDefaultProfile(fresh), fresh + "Default/");
+    EXPECT_EQ(modeOf(fresh), 0700);
+    const QString open = dir.path() + QStringLiteral("/open/Halvenor/");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    PrepareDefaultProfile(open);
+    EXPECT_EQ(modeOf(open), 0700);
+    const QString viaOption = dir.path() + QStringLiteral("/option/Halvenor/");
+    bool portable = false;
+    EXPECT_EQ(DataFolderFromOptions({QStringLiteral("-appdata_work")}, dir.path() + "/prog/", viaOption, portable),
+              viaOption + "work/");
+    EXPECT_EQ(modeOf(viaOption), 0700);
 }
 
 TEST(StartupEnvironment, ParametersAndCommandLineFileChooseTheProfile)

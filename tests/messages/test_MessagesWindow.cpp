@@ -4,6 +4,8 @@
 #include "tests/messages/MessagesFixture.h"
 
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +24,11 @@
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/transfer/TfChoseFiles.h"
+#include "client/transfer/TfFilesTransfer.h"
+#include "client/transfer/TransferPart.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 namespace {
 
@@ -386,3 +393,69 @@ TEST_F(MessagesWindow, Screenshot) {
 }
 
 }  // namespace
+
+// Files dropped on a received message go to its sender peer to peer: the transfer starts and
+// offers them at once. Not while the server does not let clients transfer files; and a sender
+// whose client is of another transfer level is named in the message that says it cannot be.
+TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString one = files.path() + QStringLiteral("/one.txt"), two = files.path() + QStringLiteral("/two.txt");
+    PutFile(one, QByteArray(10, 'a'));
+    PutFile(two, QByteArray(20, 'b'));
+    // The transfer's windows, as the program makes them on first use.
+    std::unique_ptr<TfFilesTransfer> transfer(fFilesTransfer = new TfFilesTransfer);
+    std::unique_ptr<TfChoseFiles> chooser(fChoseFiles = new TfChoseFiles);
+    Dispatch(20, OnlineUser(QStringLiteral("ann")));
+    ASSERT_GE(ChatUsers.FindByName(QStringLiteral("ann")), 0);
+    Add("ann", Packed({"hello"}));
+    ASSERT_EQ(fMessages->GetShownSenderName(), QStringLiteral("ann"));
+    const quint8 sameLevel = client->foundationPart().OwnUserFlags;
+    const auto drop = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
+        QWidget* viewport = fMessages->rvMes->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &dropped);
+    };
+    struct Case { const char* name; bool allowed; bool otherLevel; bool offered; bool told; };
+    const Case cases[] = {
+        {"offered", true, false, true, false},
+        {"transfers not allowed", false, false, false, false},
+        {"another transfer level", true, true, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sServerOptions.Flags = k.allowed ? 0x12 : 0x10;
+        ChatUsers.At(ChatUsers.FindByName(QStringLiteral("ann")))->UserFlags = k.otherLevel ? sameLevel ^ 0x40 : sameLevel;
+        sent.clear();
+        boxes.clear();
+        drop();
+        const auto offers = SentWith(204);
+        if (k.offered) {
+            ASSERT_EQ(offers.size(), 1u);
+            hvDataGet d;
+            d.SetData(offers[0].second);
+            EXPECT_EQ(d.ReadByte(), 0);
+            EXPECT_EQ(d.ReadStringW8(), QStringLiteral("ann"));
+            EXPECT_EQ(d.ReadStringW8(), QStringLiteral("one.txt, two.txt"));
+            EXPECT_EQ(d.ReadInt(), 2);
+            EXPECT_EQ(d.ReadInt64(), 30);
+            EXPECT_TRUE(client->transferPart().FileTransferRunning());
+            fFilesTransfer->close();
+            EXPECT_FALSE(client->transferPart().FileTransferRunning());
+        } else {
+            EXPECT_TRUE(offers.empty());
+            EXPECT_FALSE(client->transferPart().FileTransferRunning());
+        }
+        if (k.told) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0], ReplaceFirst(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 63),
+                                             QStringLiteral("%NAME%"), QStringLiteral("ann")));
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}

@@ -7,6 +7,9 @@
 
 #include <future>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Each test owns names in a runtime folder of its own, given back whatever the test's outcome.
 class SingleInstance : public ::testing::Test {
 protected:
@@ -96,4 +99,54 @@ TEST(FileLock, SecondLockFailsUntilTheFirstIsReleased)
     EXPECT_TRUE(b.Lock(path));
     hvFileLock c;
     EXPECT_FALSE(c.Lock(dir.path() + QStringLiteral("/missing/folder/access.hvch")));
+}
+
+// Without a runtime folder of the session the socket goes below the shared temporary folder,
+// under a name anyone can predict. Another user who made that folder first neither stops the
+// program from starting nor gets its socket: a folder of the user's own is used instead.
+TEST(SingleInstanceFolder, AFolderAnotherUserMadeFirstIsNotUsed)
+{
+    QTemporaryDir tmp, cache;
+    ASSERT_TRUE(tmp.isValid() && cache.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR"), oldCache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    hvInstanceMutex::SetRuntimeFolder(QString());
+    const QString squatted = tmp.path() + QStringLiteral("/halvenor-") + QString::number(getuid());
+    ASSERT_TRUE(QDir().mkpath(squatted));
+    // Another user's folder, open to him: as root it can be given to him; otherwise a file of
+    // the name stands in the way the same.
+    const bool given = ::chown(QFile::encodeName(squatted).constData(), getuid() + 4242, getgid()) == 0;
+    if (!given) {
+        ASSERT_TRUE(QDir().rmdir(squatted));
+        QFile file(squatted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else {
+        ::chmod(QFile::encodeName(squatted).constData(), 0777);
+    }
+    {
+        hvInstanceMutex first;
+        EXPECT_EQ(first.Create(QStringLiteral("HALVENOR CLIENT squat.example")), hvInstanceMutex::Created);
+        const QString path = hvInstanceMutex::SocketPath(QStringLiteral("HALVENOR CLIENT squat.example"));
+        EXPECT_FALSE(path.startsWith(squatted)) << path.toStdString();
+        EXPECT_TRUE(path.startsWith(cache.path() + QLatin1Char('/'))) << path.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(hvInstanceMutex::RuntimeFolder()).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_EQ(st.st_mode & 0077, 0u);
+        hvInstanceMutex second;
+        EXPECT_EQ(second.Create(QStringLiteral("HALVENOR CLIENT squat.example")), hvInstanceMutex::AlreadyExists);
+    }
+    if (given)
+        EXPECT_TRUE(QDir(squatted).isEmpty()) << "nothing was put in the other user's folder";
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_RUNTIME_DIR", oldRuntime);
+    restore("TMPDIR", oldTmp);
+    restore("XDG_CACHE_HOME", oldCache);
 }

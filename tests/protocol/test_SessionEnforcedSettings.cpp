@@ -260,6 +260,10 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderStaysOutOfHiddenAndDesktopFolder
         {h + QStringLiteral("/Start/new"), false},
         {h + QStringLiteral("/Files/./../.config/autostart"), false},
         {h + QStringLiteral("/Settings/autostart"), true},       // not the configuration folder yet
+        // The desktop runs launchers put on it.
+        {h + QStringLiteral("/Desktop"), false},
+        {h + QStringLiteral("/Desktop/Received"), false},
+        {h + QStringLiteral("/DesktopNot"), true},
     });
     // The desktop's folders are wherever its variables say, not only the defaults.
     qputenv("XDG_CONFIG_HOME", (h + QStringLiteral("/Settings")).toUtf8());

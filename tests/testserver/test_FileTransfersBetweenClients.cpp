@@ -10,15 +10,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/AsyncSocket.h"
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/RefusingPort.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <sys/socket.h>
 
@@ -150,3 +154,161 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileTransfersBetweenClients,
                          [](const ::testing::TestParamInfo<TransferPath>& info) {
                              return info.param == TransferPath::Direct ? "Direct" : "RelayedByTheServer";
                          });
+
+// A stranger on another address knows the offer's count and size (they pass through the server)
+// and connects to the receiver's listening port before the sender, sending a list and files of its
+// own. The receiver takes nothing from it; the sender's connection, from the address the server
+// knows for her, is the one that carries the transfer, and what arrives is what she sent.
+TEST(FileTransfersBetweenClients, AStrangerAtTheReceiversPortDeliversNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("to send/holiday"));
+    writePatternFile(tree + QStringLiteral("/photo.jpg"), 250000, 1);
+    writePatternFile(tree + QStringLiteral("/notes/one.txt"), 16001, 2);
+    const QMap<QString, QByteArray> sent = digestsUnder(tree);
+
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+
+    // The offer passes on as the server passes it, its count and size noted on the way.
+    quint32 count = 0;
+    quint64 total = 0;
+    server.Register(204, 0, [&](TestServer& s, ServerSession& session, hvDataGet& data) {
+        const QString peer = data.ReadStringW8();
+        const QByteArray rest = data.GetRest();
+        hvDataGet offer;
+        offer.SetData(rest);
+        offer.ReadStringW8();
+        count = quint32(offer.ReadInt());
+        total = quint64(offer.ReadInt64());
+        QByteArray out;
+        AppendByte(out, 0);
+        AppendStringW8(out, session.Login);
+        s.SendTo(peer, 83, out + rest);
+    });
+    // Before ben's announcement reaches ann, the stranger is at his port with its own stream.
+    std::unique_ptr<QTcpSocket> stranger;
+    bool strangerWrote = false;
+    server.Register(204, 1, [&](TestServer& s, ServerSession& session, hvDataGet& data) {
+        const QString peer = data.ReadStringW8();
+        const quint16 port = data.ReadWord();
+        const QByteArray first = data.ReadStringA8();
+        if (!stranger && session.Login == ben.name && port != 0) {
+            stranger = std::make_unique<QTcpSocket>();
+            if (stranger->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0)) {
+                stranger->connectToHost(QHostAddress::LocalHost, port);
+                if (stranger->waitForConnected(5000)) {
+                    QByteArray list;
+                    AppendInt(list, qint32(count));
+                    for (quint32 i = 0; i < count; ++i) {
+                        AppendInt64(list, i == 0 ? qint64(total) : 0);
+                        AppendStringW16(list, i == 0 ? QStringLiteral("planted.txt") : QStringLiteral("planted%1\\").arg(i));
+                    }
+                    const auto record = [](int type, const QByteArray& body) {
+                        QByteArray r = U24ToBin(body.size() + 1);
+                        AppendByte(r, type);
+                        return r + body;
+                    };
+                    stranger->write(record(1, CompressString(list)) + record(0, QByteArray(qsizetype(total), 'P')));
+                    strangerWrote = stranger->waitForBytesWritten(5000);
+                }
+            }
+        }
+        QByteArray out;
+        AppendByte(out, 1);
+        AppendStringW8(out, session.Login);
+        AppendWord(out, port);
+        AppendStringA8(out, first);
+        AppendStringA8(out, QByteArray("\x7F\x00\x00\x01", 4));
+        s.SendTo(peer, 83, out);
+    });
+
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("send"), tree});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(strangerWrote) << "the stranger got in first";
+    EXPECT_EQ(count, 4u) << "two files and two folders";
+
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("sent: ")), QStringLiteral("relay 0"));
+    EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("connections from elsewhere: ")), QStringLiteral("1"));
+    const QString received = e2emedia::LineAfter(ben, QStringLiteral("received into "));
+    const QString folder = received.section(QStringLiteral(": "), 0, 0);
+    ASSERT_TRUE(folder.startsWith(ben.home + QLatin1Char('/'))) << folder.toStdString();
+    EXPECT_EQ(digestsUnder(folder + QStringLiteral("holiday")), sent);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("planted.txt")));
+    EXPECT_EQ(digestsUnder(folder).size(), sent.size() + 1) << "nothing else beside the folder";
+}
+
+namespace {
+
+// Ann and ben through a test server, ann on a virtual display when one can be had (as a user's
+// desktop), and a folder for what the test writes.
+struct ClientsOnADesktop {
+    QTemporaryDir dir;
+    TestServer server;
+    ClientRun ann, ben;
+    testx11::VirtualDisplay desktop;
+    bool Ready()
+    {
+        if (!dir.isValid() || !server.Listen() || !e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"))
+            || !e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")))
+            return false;
+        if (desktop.Start(QSize(1024, 700)))
+            ann.display = desktop.Name();
+        return true;
+    }
+};
+
+}  // namespace
+
+// Ann opens the file chooser for ben from her user menu, drops a folder on it and leaves it with
+// Esc: the transfer is withdrawn (ben hears nothing of it) and the next one can start, its chooser
+// empty. On a virtual display when one can be had, as a user's desktop.
+TEST(FileTransfersBetweenClients, EscOnTheChooserWithdrawsTheTransferAndTheNextStartsEmpty)
+{
+    ClientsOnADesktop c;
+    ASSERT_TRUE(c.Ready());
+    auto& [dir, server, ann, ben, desktop] = c;
+    const QString tree = dir.filePath(QStringLiteral("to send/holiday"));
+    writePatternFile(tree + QStringLiteral("/photo.jpg"), 1000, 1);
+    int offers = 0;
+    server.Register(204, 0, [&offers](TestServer&, ServerSession&, hvDataGet&) { ++offers; });
+    // Ben is only there to be chosen: he waits for an offer that never comes.
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("choose-and-escape"), tree});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann})) << e2emedia::BothOutputs(ann, ben);
+    ben.process.kill();
+    ben.process.waitForFinished(10000);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("after Esc: ")), QStringLiteral("transfer running 0, window 0, listed 0"))
+        << ann.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("again: ")), QStringLiteral("listed 0")) << ann.output.toStdString();
+    EXPECT_EQ(offers, 0) << "nothing was offered";
+}
+
+// Ben writes ann a personal message; ann drops a file on it in her received-messages window, and
+// the file goes to ben peer to peer.
+TEST(FileTransfersBetweenClients, AFileDroppedOnAReceivedMessageGoesToItsSender)
+{
+    ClientsOnADesktop c;
+    ASSERT_TRUE(c.Ready());
+    auto& [dir, server, ann, ben, desktop] = c;
+    const QString file = dir.filePath(QStringLiteral("to send/photo.jpg"));
+    writePatternFile(file, 300000, 3);
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("message-then-receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("drop-on-message"), file});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("drop accepted: ")), QStringLiteral("1"));
+    const QString received = e2emedia::LineAfter(ben, QStringLiteral("received into "));
+    const QString folder = received.section(QStringLiteral(": "), 0, 0);
+    ASSERT_TRUE(folder.startsWith(ben.home + QLatin1Char('/'))) << folder.toStdString();
+    EXPECT_EQ(digestsUnder(folder), digestsUnder(QFileInfo(file).absolutePath()));
+}

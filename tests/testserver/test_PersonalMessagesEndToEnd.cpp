@@ -222,3 +222,25 @@ TEST(PersonalMessagesEndToEnd, AMessageWhoseRecipientIsKilledWhileStoringItIsDel
 }
 
 }  // namespace
+
+// Links to received objects come in a message from another user: the one to a file that exists
+// here shows its folder at once; one to a web address and one to a program are asked about
+// (answered No here) and open nothing.
+TEST(PersonalMessagesEndToEnd, ShowFileLinksInAMessageOpenNothingButAnExistingFilesFolderWithoutAsking)
+{
+    AnnAndBen users;
+    ASSERT_TRUE(users.Prepare());
+    TestServer& server = users.server;
+    ClientRun ann, ben;
+    runClient(ben, {server.Address(), "ben", "ann", users.benProfile, "click-links"});
+    runClient(ann, {server.Address(), "ann", "ben", users.annProfile, "send-links"});
+    ASSERT_TRUE(waitEnded({&ann, &ben})) << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
+    expectClean(ann);
+    expectClean(ben);
+    const QString folder = users.annProfile + QStringLiteral("shown/");
+    const QString out = QString::fromUtf8(ben.output);
+    EXPECT_TRUE(out.contains(QStringLiteral("ben: link 0 (notes): asked 0, opened ") + folder + QLatin1Char('\n'))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ben: link 1 (web): asked 1, opened nothing"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ben: link 2 (program): asked 1, opened nothing"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("ben: link 3"))) << out.toStdString();
+}

@@ -79,6 +79,9 @@ struct FakePipe {
     // What goes to a side that is held waits here, in order, until Release: a receiver that
     // does not come round.
     bool holdTo[2] = {false, false};
+    // The same for listening announcements alone (sub 1): the other side never hears where to
+    // connect until Release.
+    bool holdAnnouncementsTo[2] = {false, false};
     QList<QByteArray> held[2];
     void Deliver(FakeSide& from, const QByteArray& payload);
     void Release(int side);
@@ -138,6 +141,23 @@ public:
         ++replaceQuestions;
         return replaceAnswer;
     }
+    // The address the fake server reports for the peer: loopback, where the peer is.
+    QByteArray peerServerAddress{"\x7F\x00\x00\x01", 4};
+    QByteArray PeerServerAddress(const QString& n) const override { return PeerOnline(n) ? peerServerAddress : QByteArray(); }
+    // Questions about connections from unknown addresses, and the answer given a turn later
+    // (none: the question stays open).
+    QStringList questions;
+    int withdrawn = 0;
+    enum class Answer { None, Take, Refuse } answer = Answer::None;
+    void AskAboutConnection(const QString& address) override
+    {
+        questions.append(address);
+        if (answer == Answer::None)
+            return;
+        const bool take = answer == Answer::Take;
+        QTimer::singleShot(0, &engine, [this, take] { engine.AnswerConnectionQuestion(take); });
+    }
+    void WithdrawConnectionQuestion() override { ++withdrawn; }
     void OfferArrived() override { ++offers; }
     void ProgressChanged(const TransferProgress& p) override { progress.append(p); }
     QList<TransferProgress> progress;
@@ -212,7 +232,7 @@ inline void FakePipe::Deliver(FakeSide& from, const QByteArray& payload)
     AppendByte(packet, sub);
     AppendStringW8(packet, from.name);
     packet += rest;
-    if (holdTo[1 - from.side]) {
+    if (holdTo[1 - from.side] || (sub == 1 && holdAnnouncementsTo[1 - from.side])) {
         held[1 - from.side].append(packet);
         return;
     }
@@ -224,11 +244,28 @@ inline void FakePipe::Deliver(FakeSide& from, const QByteArray& payload)
 inline void FakePipe::Release(int side)
 {
     holdTo[side] = false;
+    holdAnnouncementsTo[side] = false;
     FakeSide* to = sides[side];
     QPointer<TransferEngine> target = &to->engine;
     for (const QByteArray& packet : std::exchange(held[side], {}))
         QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
 }
+
+// Ann sends to Bob over loopback through the fake server; Bob accepts offers at once, and an
+// announcement the pipe blocks names a port nobody listens on.
+struct LoopbackPair {
+    FakePipe pipe;
+    FakeSide ann{pipe, 0, QStringLiteral("ann")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    RefusingPort dead;
+    LoopbackPair()
+    {
+        pipe.deadPort = dead.port;
+        bob.autoAccept = true;
+    }
+    QString source() const { return ann.folder + QStringLiteral("out/tree/"); }
+    QString received() const { return bob.folder + QStringLiteral("in/tree/"); }
+};
 
 // Makes every new descriptor of this process fail (as when it has run out of them) until it goes
 // out of scope.

@@ -12,19 +12,7 @@ using namespace transfertest;
 
 namespace {
 
-struct Pair {
-    FakePipe pipe;
-    FakeSide ann{pipe, 0, QStringLiteral("ann")};
-    FakeSide bob{pipe, 1, QStringLiteral("bob")};
-    RefusingPort dead;
-    Pair()
-    {
-        pipe.deadPort = dead.port;
-        bob.autoAccept = true;
-    }
-    QString source() const { return ann.folder + QStringLiteral("out/tree/"); }
-    QString received() const { return bob.folder + QStringLiteral("in/tree/"); }
-};
+using Pair = LoopbackPair;
 
 }  // namespace
 
@@ -439,9 +427,8 @@ TEST(TransferEngine, ResumeAfterKilledLinkResendsLessThanOneBlock)
     EXPECT_LT(again, p.bob.engine.LargestBlockReceived);
 }
 
-// The receiver's listening socket takes the first connection, whoever makes it (the Part's
-// one-shot listener: behind a router the sender's address is seldom the one the server saw), and
-// closes with it: a second connection finds nobody listening.
+// The receiver's listening socket takes the peer's first connection and closes with it: a second
+// connection finds nobody listening.
 TEST(TransferEngine, TheListenerTakesTheFirstConnectionAndClosesWithIt)
 {
     Pair p;

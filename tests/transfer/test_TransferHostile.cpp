@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"empty", u"", nullptr},
                       NameCase{"controlCharacters", u"bad\x01na\nme.txt", "bad_na_me.txt"},
                       NameCase{"backslashFolders", u"dir\\sub\\ok.txt", "dir/sub/ok.txt"},
-                      NameCase{"dotParts", u".\\dir\\.\\ok.txt", "dir/ok.txt"}),
+                      NameCase{"dotParts", u".\\dir\\.\\ok.txt", "dir/ok.txt"},
+                      // Nothing received is hidden: a part that begins with dots loses them.
+                      NameCase{"hiddenFile", u".bashrc", "bashrc"},
+                      NameCase{"hiddenFolders", u".config\\autostart\\evil.desktop", "config/autostart/evil.desktop"},
+                      NameCase{"hiddenInside", u"a\\..hidden\\x.txt", "a/hidden/x.txt"},
+                      NameCase{"onlyDotsAndBlanks", u"a\\. .\\x.txt", nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
@@ -523,4 +528,68 @@ TEST(TransferHostile, ARelayedFileThatLostBytesEndsTheSendingBeforeAShortBlock)
     EXPECT_EQ(quint8(records[0].at(0)), 1);
     EXPECT_TRUE(records[1] == QByteArray(1, '\0') + offered.left(16000)) << "the first block is not the file's first bytes";
     EXPECT_EQ(DescriptorsOn(s.src), 0);
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value) : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedVariable()
+    {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool had;
+    QByteArray old;
+};
+
+}  // namespace
+
+// The received-files folder is the home folder: a peer's launcher never lands where the desktop
+// reads launchers (it is kept as text there) and never in a hidden folder.
+TEST(LauncherNames, ALauncherFromAPeerIsKeptAsTextWhereTheDesktopReadsLaunchers)
+{
+    Hostile h;
+    QString home = h.inFolder();
+    home.chop(1);
+    ASSERT_TRUE(QDir().mkpath(home));
+    const ScopedVariable homeVariable("HOME", home);
+    const ScopedVariable config("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    const ScopedVariable data("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    struct Case {
+        const char16_t* wire;
+        const char* landsAs;
+    };
+    const Case cases[] = {
+        {u"Desktop\\evil.desktop", "Desktop/evil.desktop.txt"},
+        {u"Desktop\\deeper\\evil.DESKTOP", "Desktop/deeper/evil.DESKTOP.txt"},
+        {u".config\\autostart\\evil.desktop", "config/autostart/evil.desktop"},
+        {u".local\\share\\applications\\evil.desktop", "local/share/applications/evil.desktop"},
+        {u"evil.desktop", "evil.desktop"},
+        {u"Desktop\\notes.txt", "Desktop/notes.txt"},
+    };
+    QList<ListEntry> list;
+    for (const Case& c : cases)
+        list.append({QString::fromUtf16(c.wire), 10});
+    h.Start(int(list.size()), 10 * list.size());
+    h.bob.Receive(relayed(1, listBody(list)));
+    h.bob.Receive(relayed(0, QByteArray(10 * list.size(), 'x')));
+    ASSERT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.bob.finished == 1; }));
+    for (const Case& c : cases)
+        EXPECT_TRUE(QFileInfo(h.inFolder() + QString::fromUtf8(c.landsAs)).isFile()) << c.landsAs;
+    // What the desktop reads holds no launcher, and nothing was hidden.
+    EXPECT_FALSE(QFileInfo::exists(h.inFolder() + QStringLiteral("Desktop/evil.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(h.inFolder() + QStringLiteral(".config")));
+    EXPECT_FALSE(QFileInfo::exists(h.inFolder() + QStringLiteral(".local")));
 }

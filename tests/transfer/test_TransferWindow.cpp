@@ -5,11 +5,17 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTcpSocket>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/shell/MainSettingsAccess.h"
+#include "client/shell/EnforcedSettings.h"
+#include "client/model/IgnoreRulesAndGroups.h"
+#include "client/chat/files/hvIgnoreList.h"
 #include "client/model/hvChatUsers.h"
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -366,19 +372,68 @@ TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
     EXPECT_FALSE(client->transferPart().FileTransferRunning());
 }
 
+// However the chooser closes (its Cancel, Esc, the window's close button), the transfer is
+// withdrawn, the list emptied and the next transfer can start; shown again, the chooser starts
+// empty, so nothing chosen for one recipient goes to the next.
 TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
 {
+    QTemporaryDir files;
+    const QString file = files.path() + QStringLiteral("/one.txt");
+    WriteFile(file, 10, 1);
+    enum class Way { Cancel, Escape, CloseButton };
+    for (const Way way : {Way::Cancel, Way::Escape, Way::CloseButton}) {
+        SCOPED_TRACE(int(way));
+        sent.clear();
+        client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+        ASSERT_TRUE(chooser->isVisible());
+        chooser->DropPaths({file});
+        ASSERT_EQ(chooser->ChosenCount(), 1);
+        switch (way) {
+        case Way::Cancel: chooser->btCancel->click(); break;
+        case Way::Escape: QTest::keyClick(chooser, Qt::Key_Escape); break;
+        case Way::CloseButton: chooser->close(); break;
+        }
+        EXPECT_FALSE(chooser->isVisible());
+        EXPECT_FALSE(client->transferPart().FileTransferRunning());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(chooser->ChosenCount(), 0);
+        ASSERT_FALSE(sent.isEmpty());
+        hvDataGet d;
+        d.SetData(sent.last());
+        EXPECT_EQ(d.ReadByte(), 10);
+        d.ReadStringW8();
+        EXPECT_EQ(d.ReadByte(), 4);
+    }
+    // Whatever was left in a hidden chooser is gone when it is shown for the next transfer.
+    chooser->AddFile(file);
     client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
     ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->ChosenCount(), 0);
+    EXPECT_FALSE(chooser->btReady->isEnabled());
     chooser->btCancel->click();
     EXPECT_FALSE(client->transferPart().FileTransferRunning());
-    EXPECT_FALSE(window->isVisible());
-    ASSERT_FALSE(sent.isEmpty());
-    hvDataGet d;
-    d.SetData(sent.last());
-    EXPECT_EQ(d.ReadByte(), 10);
-    d.ReadStringW8();
-    EXPECT_EQ(d.ReadByte(), 4);
+}
+
+// Several files dropped on a private chat whose partner's client cannot exchange files with this
+// one (another file-transfer level): the user is told so, and no transfer starts.
+TEST_F(TransferWindowTest, SeveralFilesDroppedForAPartnerOfAnotherTransferLevelAreRefusedWithAMessage)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/one.txt"), 10, 1);
+    WriteFile(files.path() + QStringLiteral("/two.txt"), 20, 2);
+    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->UserFlags = client->foundationPart().OwnUserFlags ^ 0x40;
+    Accounts.CurrentLogin = QStringLiteral("me");
+    boxes.clear();
+    Composer.ChatWindowDropFiles(*client, QStringLiteral("&eve"),
+                                 {files.path() + QStringLiteral("/one.txt"), files.path() + QStringLiteral("/two.txt")});
+    Accounts.CurrentLogin.clear();
+    const QString expected = ReplaceFirst(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 63),
+                                          QStringLiteral("%NAME%"), QStringLiteral("eve"));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(boxes, QStringList{expected});
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(client->transferPart().FileTransferRunning());
+    EXPECT_FALSE(chooser->isVisible());
 }
 
 TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartner)
@@ -401,47 +456,105 @@ TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartn
     window->close();
 }
 
-// Behind a router (or with a server that reports "N/A") the sender's connection comes from
-// another address than the server's record of him: the receiver takes it all the same, as the
-// first connection on its one-shot listener, and the files arrive.
-TEST_F(TransferWindowTest, ASenderConnectingFromAnotherAddressThanTheServersRecordIsTaken)
+// Behind a router (or with a server that reports "N/A") the sender's connection may come from
+// another address than the server's record of him: the window asks, without blocking anything,
+// whether to take the connection from that address; taken, the files arrive. From the address of
+// the record it is taken without a question.
+TEST_F(TransferWindowTest, ASenderFromAnotherAddressThanTheServersRecordIsTakenWhenTheUserSaysSo)
 {
-    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->Address = QStringLiteral("10.9.8.7");
-    const QByteArray data("0123456789");
-    Offer(1, data.size());
-    window->btAccept->click();
-    ASSERT_FALSE(sent.isEmpty());
-    hvDataGet d;
-    d.SetData(sent.last());
-    ASSERT_EQ(d.ReadByte(), 1);
-    d.ReadStringW8();
-    const quint16 port = quint16(d.ReadWord());
-    ASSERT_NE(port, 0);
+    for (const char* recorded : {"10.9.8.7", "127.0.0.1"}) {
+        SCOPED_TRACE(recorded);
+        const bool asked = QLatin1String(recorded) != QLatin1String("127.0.0.1");
+        ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->Address = QString::fromLatin1(recorded);
+        const QByteArray data("0123456789");
+        Offer(1, data.size());
+        window->btAccept->click();
+        ASSERT_FALSE(sent.isEmpty());
+        hvDataGet d;
+        d.SetData(sent.last());
+        ASSERT_EQ(d.ReadByte(), 1);
+        d.ReadStringW8();
+        const quint16 port = quint16(d.ReadWord());
+        ASSERT_NE(port, 0);
 
-    QTcpSocket eve;
-    eve.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(eve.waitForConnected(5000));
-    auto record = [](int type, const QByteArray& body) {
-        QByteArray r = U24ToBin(body.size() + 1);
-        AppendByte(r, type);
-        return r + body;
+        QTcpSocket eve;
+        eve.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(eve.waitForConnected(5000));
+        auto record = [](int type, const QByteArray& body) {
+            QByteArray r = U24ToBin(body.size() + 1);
+            AppendByte(r, type);
+            return r + body;
+        };
+        eve.write(record(1, listBody({{QStringLiteral("f.txt"), data.size()}})));
+        QByteArray answers;
+        auto waitFor = [&](char op) {
+            return QTest::qWaitFor([&] {
+                eve.waitForReadyRead(5);
+                answers += eve.readAll();
+                return answers.contains(QByteArray("\x01", 1) + op);
+            }, 5000);
+        };
+        if (asked) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->ConnectionQuestion() && window->ConnectionQuestion()->isVisible(); }, 5000));
+            QMessageBox* box = window->ConnectionQuestion();
+            EXPECT_FALSE(box->isModal());
+            EXPECT_EQ(box->textFormat(), Qt::PlainText) << "the peer's name is no markup";
+            EXPECT_TRUE(box->text().contains(QStringLiteral("127.0.0.1"))) << box->text().toStdString();
+            EXPECT_TRUE(box->text().contains(QStringLiteral("eve")));
+            // Nothing was read from the connection while the question is open.
+            EXPECT_FALSE(waitFor(7));
+            EXPECT_NE(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener waits on for the peer";
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            EXPECT_EQ(window->ConnectionQuestion(), nullptr);
+        }
+        ASSERT_TRUE(waitFor(7)) << "the receiver never asked for the first block";
+        EXPECT_EQ(window->ConnectionQuestion(), nullptr);
+        EXPECT_EQ(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener stays open after the peer's connection";
+        eve.write(record(0, data));
+        ASSERT_TRUE(waitFor(5)) << "the receiver never reported everything received";
+        QFile f(window->Engine.ReceiveFolder + QStringLiteral("f.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), data);
+        f.close();
+        QFile::remove(f.fileName());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Engine.Idle; }, 10000));
+    }
+}
+
+// The server's locks on the options menu (command 92) disable its items and keep the settings as
+// the server left them; unlocked, the items change them.
+TEST_F(TransferWindowTest, TheServersLocksKeepTheOptionsMenusSettings)
+{
+    Offer(1, 10);
+    auto& settings = client->shellSettingsPart().sMainSettings;
+    const auto acceptsFromEve = [] {
+        return IgnoreList.HasRule(QStringLiteral("eve"), QStringLiteral("127.0.0.1"), IgnoreRule::AcceptFilesWithoutAsking);
     };
-    eve.write(record(1, listBody({{QStringLiteral("f.txt"), data.size()}})));
-    QByteArray answers;
-    auto waitFor = [&](char op) {
-        return QTest::qWaitFor([&] {
-            eve.waitForReadyRead(5);
-            answers += eve.readAll();
-            return answers.contains(QByteArray("\x01", 1) + op);
-        }, 5000);
-    };
-    ASSERT_TRUE(waitFor(7)) << "the receiver never asked for the first block";
-    EXPECT_EQ(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener stays open after the first connection";
-    eve.write(record(0, data));
-    ASSERT_TRUE(waitFor(5)) << "the receiver never reported everything received";
-    QFile f(window->Engine.ReceiveFolder + QStringLiteral("f.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), data);
+    const bool eveBefore = acceptsFromEve();
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        CurrentEnforcedSettings().LockedControls.clear();
+        if (locked)
+            CurrentEnforcedSettings().LockedControls = {QStringLiteral("miReceiveFilesImmediately"), QStringLiteral("miAutoReplaceFiles")};
+        settings.ReceiveFilesImmediately = false;
+        settings.AutoReplaceFiles = true;
+        QTest::mouseClick(window->btAdditionalOptions, Qt::LeftButton);
+        EXPECT_EQ(window->miReceiveFilesImmediately->isEnabled(), !locked);
+        EXPECT_EQ(window->miAutoReplaceFiles->isEnabled(), !locked);
+        window->pmAdditionalOptionsReceiveFiles->hide();
+        // The items of the submenu are reached only through it; triggered all the same they
+        // change nothing while it is locked.
+        window->miReceiveFilesImmediatelyFromAll->trigger();
+        window->miReceiveFilesImmediatelyFromUser->trigger();
+        window->miAutoReplaceFiles->trigger();
+        EXPECT_EQ(settings.ReceiveFilesImmediately, !locked);
+        EXPECT_EQ(settings.AutoReplaceFiles, locked);
+        EXPECT_EQ(acceptsFromEve(), locked ? eveBefore : !eveBefore);
+    }
+    if (acceptsFromEve() != eveBefore)
+        IgnoreList.ToggleReceiveFilesWithoutRequest(QStringLiteral("eve"));
+    CurrentEnforcedSettings().LockedControls.clear();
+    window->close();
 }
 
 // An offer that ends before it goes out (nothing but empty files, or the receiver went offline)

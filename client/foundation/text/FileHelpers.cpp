@@ -323,8 +323,9 @@ bool IsFolderAllowedForServerFiles(const QString& folder)
                                                      xdgHomeFolder("XDG_DATA_HOME", QStringLiteral(".local/share")),
                                                      xdgHomeFolder("XDG_STATE_HOME", QStringLiteral(".local/state"))});
     const QString home = QDir::cleanPath(QDir::homePath());
+    // Nor where the desktop reads launchers from (the Desktop among them).
     return folderFormAllowed(QDir::cleanPath(folder), home, desktopFolders)
-        && folderFormAllowed(resolvedPath(folder), resolvedPath(home), desktopFolders);
+        && folderFormAllowed(resolvedPath(folder), resolvedPath(home), desktopFolders) && !IsFolderReadByDesktop(folder);
 }
 
 bool IsFolderReadByDesktop(const QString& folder)

@@ -50,9 +50,9 @@ void ListFolderTreeLimited(const QString& folder, int baseLength, QStringList& b
 // Where files that outside input names may be put. A folder the server chooses for received
 // files is taken only when it is an absolute path strictly inside the user's home folder, no part
 // of it below the home begins with "." (hidden), and it lies outside the desktop's configuration,
-// data and state folders (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME): there the desktop finds
-// the programs it starts. Links on the way are followed, and the folder they lead to must pass
-// too.
+// data and state folders (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME) and every folder the
+// desktop reads launchers from (the Desktop among them): there the desktop finds the programs it
+// starts. Links on the way are followed, and the folder they lead to must pass too.
 bool IsFolderAllowedForServerFiles(const QString& folder);
 // Whether the desktop reads launchers or start-up entries from the folder (or a folder above it):
 // the autostart and applications folders of the XDG configuration and data folders, and the

@@ -14,6 +14,16 @@
 //                     both sides then say how long their part took and the memory it needed
 //                     ("transfer: <ms> ms, idle <kB> kB, peak <kB> kB": from the press to the
 //                     end, the resident size before the press and the highest one since);
+//   choose-and-escape <folder>
+//                     chooses "send files", drops the folder on the chooser, leaves it with Esc
+//                     ("after Esc: transfer running <0|1>, window <0|1>, listed <n>"), chooses
+//                     "send files" again ("again: listed <n>") and leaves that one with Esc;
+//   message-then-receive
+//                     sends the partner a personal message, then takes his offer as receive does;
+//   drop-on-message <file>
+//                     waits for the partner's message, shows it in the received-messages window,
+//                     drops the file on it and waits until the transfer finished ("sent: ...");
+//                     each of these leaves pictures of the screen in $HALVENOR_E2E_SHOTS;
 //   call <Hz> <level> [listen] [syllables]
 //                     records that tone (the test sound devices), chooses "call" in the user menu
 //                     (the partner's name may list several, "ben,cid": one call to them all) and
@@ -63,6 +73,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +105,12 @@
 #include "client/media/hvWaveIn.h"
 #include "client/messages/BoardPostPacket.h"
 #include "client/messages/TfForum.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/model/hvMesVis.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/DirectSoundOut.h"
@@ -218,15 +237,22 @@ bool transferEnded(const char* name, bool& relay)
     return true;
 }
 
+// Waits for the partner and chooses "send files" on him in the user menu; true once the file
+// chooser is open.
+bool openChooserForPartner()
+{
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return false;
+    chooseFromUserMenu(2, "the menu offers sending files to the partner");
+    step("the file chooser is open", [] { return fChoseFiles.IsVisible(); });
+    return exitCode == 0;
+}
+
 void sendScript()
 {
     const QString folder = opt.extra.value(0);
-    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
-    if (exitCode != 0)
-        return;
-    chooseFromUserMenu(2, "the menu offers sending files to the partner");
-    step("the file chooser is open", [] { return fChoseFiles.IsVisible(); });
-    if (exitCode != 0)
+    if (!openChooserForPartner())
         return;
     // What a drop of the folder from the desktop onto the chooser does.
     fChoseFiles->DropPaths({folder});
@@ -270,6 +296,100 @@ void receiveScript()
         return;
     cost.Say();
     say(QStringLiteral("received into %1: relay %2").arg(fFilesTransfer->Engine.ReceiveFolder).arg(relay ? 1 : 0));
+    say(QStringLiteral("connections from elsewhere: %1").arg(fFilesTransfer->Engine.StrangerConnections));
+}
+
+// Where the roles below leave pictures of the whole screen (HALVENOR_E2E_SHOTS), when they run
+// on a display.
+void shootScreen(const QString& name, int settleMs = 400)
+{
+    const QString shots = qEnvironmentVariable("HALVENOR_E2E_SHOTS");
+    if (shots.isEmpty() || !QGuiApplication::primaryScreen())
+        return;
+    testpeer::PumpFor(settleMs);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The file chooser left with Esc: the transfer is withdrawn and a new one can start, whose
+// chooser starts empty.
+void chooseAndEscapeScript()
+{
+    const QString folder = opt.extra.value(0);
+    if (!openChooserForPartner())
+        return;
+    fChoseFiles->DropPaths({folder});
+    fChoseFiles->activateWindow();
+    shootScreen(QStringLiteral("chooser-before-esc"));
+    QTest::keyClick(fChoseFiles.Get(), Qt::Key_Escape);
+    step("the chooser went", [] { return !fChoseFiles->isVisible(); });
+    shootScreen(QStringLiteral("chooser-after-esc"));
+    say(QStringLiteral("after Esc: transfer running %1, window %2, listed %3")
+            .arg(!fFilesTransfer->Engine.Idle)
+            .arg(fFilesTransfer->isVisible())
+            .arg(fChoseFiles->ChosenCount()));
+    chooseFromUserMenu(2, "the menu offers sending files again");
+    step("the file chooser is open again", [] { return fChoseFiles.IsVisible(); });
+    if (exitCode != 0)
+        return;
+    shootScreen(QStringLiteral("chooser-again"));
+    say(QStringLiteral("again: listed %1").arg(fChoseFiles->ChosenCount()));
+    QTest::keyClick(fChoseFiles.Get(), Qt::Key_Escape);
+    step("the chooser went again", [] { return !fChoseFiles->isVisible() && fFilesTransfer->Engine.Idle; });
+}
+
+// A personal message to the partner, then the offer he makes by dropping files on it is taken.
+void messageThenReceiveScript()
+{
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    sPersonalMessageOut m;
+    m.Recipient = opt.partner;
+    AppendWord(m.PackedText, 1);
+    AppendStringW16(m.PackedText, QStringLiteral("Send me the photos, please"));
+    const QByteArray payload = BuildPersonalMessagePacket(m);
+    connectionPart().SendPacket(242, payload);
+    PendingPersonalMessages.Add(opt.partner, payload);
+    receiveScript();
+}
+
+// Files dropped on the partner's message in the received-messages window go to him.
+void dropOnMessageScript()
+{
+    const QString file = opt.extra.value(0);
+    step("the partner's message arrived", [] {
+        for (int i = 0; i < ReceivedMessages.Count; ++i)
+            if (ReceivedMessages.At(i).SenderName == opt.partner)
+                return true;
+        return false;
+    });
+    if (exitCode != 0)
+        return;
+    for (int i = 0; i < ReceivedMessages.Count; ++i)
+        if (ReceivedMessages.At(i).SenderName == opt.partner)
+            fMessages->ShowMessageById(quint32(ReceivedMessages.At(i).Id));
+    fMessages->show();
+    fMessages->raise();
+    shootScreen(QStringLiteral("message-before-drop"));
+    // What the desktop's drag and drop hands the view.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    QWidget* viewport = fMessages->rvMes->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &dropped);
+    say(QStringLiteral("drop accepted: %1").arg(dropped.isAccepted()));
+    step("the transfer started", [] { return fFilesTransfer.Made() && !fFilesTransfer->Engine.Idle; });
+    if (exitCode != 0)
+        return;
+    // The transfer window comes up over the message (the transfer of a small file is over soon).
+    shootScreen(QStringLiteral("message-after-drop"), 30);
+    bool relay = false;
+    if (!transferEnded("the transfer finished", relay))
+        return;
+    say(QStringLiteral("sent: relay %1").arg(relay ? 1 : 0));
 }
 
 // ---- calls ----
@@ -631,6 +751,12 @@ void script()
         sendScript();
     else if (role == QLatin1String("receive"))
         receiveScript();
+    else if (role == QLatin1String("choose-and-escape"))
+        chooseAndEscapeScript();
+    else if (role == QLatin1String("message-then-receive"))
+        messageThenReceiveScript();
+    else if (role == QLatin1String("drop-on-message"))
+        dropOnMessageScript();
     else if (role == QLatin1String("call"))
         callScript();
     else if (role == QLatin1String("answer"))

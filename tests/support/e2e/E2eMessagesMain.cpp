@@ -15,7 +15,11 @@
 //            attached files (made in the profile folder) and sends it with the Send button,
 //            printing the MD5 of each file;
 //   collect  waits for that message, saves both attachments from the messages window and
-//            prints the MD5 of each saved file and whether the picture came.
+//            prints the MD5 of each saved file and whether the picture came;
+//   send-links   sends the partner a message with links to received objects (one to a file
+//            that exists, one to a web address, one to a program);
+//   click-links  waits for it and clicks each link, answering No to every question, and prints
+//            what was asked and what would have opened.
 // Messages go out the way the composer sends them: packet 242 from the client's builder through
 // the connection, kept in the pending list. Each line the test looks at is printed; a step that
 // does not happen in time is printed ("step failed: ...") and the program ends with 1.
@@ -40,7 +44,12 @@
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/foundation/text/TextFormat.h"
 #include "richview/RVGraphic.h"
+#include <QDir>
+#include "richview/RichView.h"
+#include "client/shell/DesktopOpen.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "richview/RichViewEdit.h"
 
 #include <QCryptographicHash>
@@ -236,6 +245,66 @@ void awaitScript()
             .arg(ReceivedMessages.Count));
 }
 
+// A message with links to received objects, as anyone can write them: one to a file that exists
+// on this machine (the partner runs here too), one to another scheme, one to a folder that is a
+// program.
+void sendLinksScript()
+{
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    const QString folder = opt.profile + QStringLiteral("shown/");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("notes.txt"));
+    QFile script(folder + QStringLiteral("run.sh"));
+    if (!file.open(QIODevice::WriteOnly) || !script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n") != 10) {
+        say(QStringLiteral("cannot write ") + folder);
+        exitCode = 1;
+        return;
+    }
+    sendMessage(opt.partner, QStringLiteral("Links: [url=\"/showfile:notes.txt|%1\"]notes[/url] "
+                                            "[url=\"/showfile:x|https://example.invalid/p\"]web[/url] "
+                                            "[url=\"/showfile:x|%1run.sh\"]program[/url]")
+                                 .arg(folder));
+    say(QStringLiteral("links sent from ") + folder);
+    // The message must reach the server before this client goes away.
+    testpeer::PumpFor(1500);
+}
+
+// Clicks each link of the partner's message in the messages window, answering No to whatever is
+// asked, and says what was asked and what the desktop was told to open.
+void clickLinksScript()
+{
+    step("the message arrived", [] { return findMessage(opt.partner, QStringLiteral("Links")) >= 0; });
+    if (exitCode != 0)
+        return;
+    fMessages->ShowMessageById(quint32(ReceivedMessages.At(findMessage(opt.partner, QStringLiteral("Links"))).Id));
+    fMessages->show();
+    int asked = 0;
+    QStringList opened;
+    SetMessageBoxHook([&asked](const sShownMessageBox&) {
+        ++asked;
+        return int(mbResultNo);
+    });
+    desktopopen::SetHook([&opened](const QString& target) { opened << target; });
+    int links = 0;
+    for (int i = 0; i < fMessages->rvMes->ItemCount(); ++i) {
+        const QByteArray tag = UnpackBytesFromStringW(fMessages->rvMes->GetItemTag(i));
+        if (tag.isEmpty() || quint8(tag[0]) != 1)
+            continue;
+        asked = 0;
+        opened.clear();
+        fMessages->rvMesJump(i);
+        say(QStringLiteral("link %1 (%2): asked %3, opened %4")
+                .arg(links++)
+                .arg(fMessages->rvMes->GetItemText(i))
+                .arg(asked)
+                .arg(opened.isEmpty() ? QStringLiteral("nothing") : opened.join(QLatin1Char(','))));
+    }
+    desktopopen::SetHook(nullptr);
+    SetMessageBoxHook(nullptr);
+}
+
 void script()
 {
     if (opt.role == QLatin1String("send"))
@@ -250,6 +319,10 @@ void script()
         noteScript();
     else if (opt.role == QLatin1String("await"))
         awaitScript();
+    else if (opt.role == QLatin1String("send-links"))
+        sendLinksScript();
+    else if (opt.role == QLatin1String("click-links"))
+        clickLinksScript();
     else
         reopenScript();
     if (exitCode == 0)
@@ -266,7 +339,8 @@ int main(int argc, char** argv)
     hvApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 6) {
-        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect|note|await\n");
+        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect|note|await|send-links|click-links
+");
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5]};
