@@ -339,8 +339,7 @@ int main(int argc, char** argv)
     hvApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 6) {
-        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect|note|await|send-links|click-links
-");
+        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect|note|await|send-links|click-links\n");
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5]};
