@@ -1,4 +1,5 @@
 #include "client/protocol/ConnectionPart.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
 
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"

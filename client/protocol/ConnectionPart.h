@@ -16,6 +16,7 @@
 
 class hvDataGet;
 class hvFileLock;
+class hvServerBoxes;
 class hvInstanceMutex;
 class ConnectionEvents;
 class TfChatClient;
@@ -143,6 +144,10 @@ public:
     double RestrictionEnds = 0;
     bool UnderPostingAndBoardRestriction() const;
     bool KeepaliveTimerActive() const;
+    // The boxes every server command raises (restrictions, refusals, account results, conference
+    // notices): shown once the handler returned, one at a time and one of a kind at a time, so
+    // that the connection keeps being read while one is open. Made on first use.
+    hvServerBoxes& ServerBoxes();
 
     // Hello.
     void SendHello();
@@ -178,10 +183,11 @@ public:
 
 private:
     friend class ConnectionEvents;
-    // A line in the system window (or the named one) / an information box.
+    // A line in the system window (or the named one) / an information box of one kind of the
+    // server's boxes.
     void ShowConnectionLine(const QString& text, const QString& style,
                             const QString& window = QStringLiteral(";sys"));
-    void ShowConnectionBox(const QString& text);
+    void ShowConnectionBox(const QString& kind, const QString& text);
     void ShowLineInEveryChatWindow(const QString& text, const QString& style);
     void ModuleError(ErrorModule module, int code);
     QString LangText(const QString& section, int index) const;
@@ -202,6 +208,7 @@ private:
     std::unique_ptr<ConnectionEvents> events;
     std::unique_ptr<hvInstanceMutex> instanceMutex;
     std::unique_ptr<hvFileLock> DataFolderLock;
+    std::unique_ptr<hvServerBoxes> serverBoxes;
 };
 
 // The ConnectionPart of the program's main form (only while it exists).
