@@ -115,6 +115,8 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
         sent = true;
     }
     if (sent) c.accountPanels().SetNameStatePanelsEnabled(false);
+    // The answer to a first login is due within the log-in's deadline.
+    if (sent && c.sessionPart().FindOwnUser() < 0) c.connectionPart().ArmLoginDeadline();
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -149,6 +151,9 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
 
 void LoginPart::HandleGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
+    // The greeting came; a login request sent from here starts the deadline again, and none is
+    // due while the client waits for the user.
+    c.connectionPart().EndLoginDeadline();
     c.connectionPart().ServerVersion = data.ReadWord();
     if (c.connectionPart().ServerVersion < 588) {
         for (int i = 0; i < Accounts.Count; ++i) {
@@ -193,6 +198,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
+    c.connectionPart().EndLoginDeadline();
     c.connectionPart().ServerVersion = data.ReadWord();
     ReadTemplate(data);
     auto loginAgain = [&] {
@@ -215,6 +221,7 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
 
 void LoginPart::HandleConnectionRefused(hvDataGet& data) {
     hvPartLinks& c = links();
+    connectionPart().EndLoginDeadline();
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
     if (reason == 3) {
@@ -263,6 +270,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 }
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
+    connectionPart().EndLoginDeadline();
     // From the log-in on the program writes what the user receives: a start that still holds
     // its files lets them out first, and holds nothing after.
     hvReleaseReplacements();
@@ -286,6 +294,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
 }
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
+    connectionPart().EndLoginDeadline();
     hvPartLinks& c = links();
     const QString password = data.ReadStringW8();
     if (c.sessionPart().FindOwnUser() < 0) return;
@@ -329,6 +338,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
     hvPartLinks& c = links();
+    connectionPart().EndLoginDeadline();
     TfAuthorisation* f = fAuthorisation.Get();
     if (!f) return;
     const int reason = data.ReadByte();

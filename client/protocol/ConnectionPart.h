@@ -134,6 +134,15 @@ public:
     int ReconnectDelay = 0;
     int AddressInUseCount = 0;
     bool ReconnectTimerActive() const;
+    // The log-in's own deadline: from the connection made (and again from each login request)
+    // until the session begins, a refusal comes or the client waits for the user, however many
+    // bytes trickle in meanwhile. When it passes, the connection is given up and the reconnect
+    // rules apply.
+    static constexpr uint32_t LoginDeadlineMs = 45000;
+    void ArmLoginDeadline();
+    void EndLoginDeadline();
+    bool LoginDeadlineArmed = false;
+    uint32_t LoginStartTick = 0;
     // Server command 41: a restriction or ban of the own user.
     void HandleOwnRestriction(hvDataGet& data);
     QString RestrictionDurationText(double duration, const QString& reason) const;

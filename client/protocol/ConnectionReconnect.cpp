@@ -178,11 +178,34 @@ void ConnectionPart::tmReconnectTimer()
     }
 }
 
+void ConnectionPart::ArmLoginDeadline()
+{
+    LoginDeadlineArmed = true;
+    LoginStartTick = GetTickCount();
+}
+
+void ConnectionPart::EndLoginDeadline() { LoginDeadlineArmed = false; }
+
 void ConnectionPart::tmtstcnTimer()
 {
     if (!Connected)
         return;
     const uint32_t now = GetTickCount();
+    if (LoginDeadlineArmed) {
+        if (LoginStartTick > now)
+            LoginStartTick = now;
+        if (now - LoginStartTick > LoginDeadlineMs) {
+            LoginDeadlineArmed = false;
+            ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 0), QStringLiteral("%SERV%"),
+                                            ServerTextForErrors()),
+                               QStringLiteral("error_nc"));
+            // A connection that never logged in is no working one: the attempt's own delays
+            // apply, not the quick return after a lasting connection.
+            ConnectTick = 0;
+            EndAndReconnect(30, 90);
+            return;
+        }
+    }
     if (LastSendTick > now)
         LastSendTick = now;
     if (LastReceiveTick > now)

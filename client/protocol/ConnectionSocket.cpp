@@ -153,6 +153,7 @@ void ConnectionPart::CloseServerSocket()
     if (!ServerSocket)
         return;
     Connected = false;
+    LoginDeadlineArmed = false;
     ReceivePaused = false;
     ReceiveBuffer.clear();
     receiveOffset = 0;
@@ -184,6 +185,7 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         SendBuffer.clear();
         ClearOutgoingFrames();
         Connected = true;
+        ArmLoginDeadline();
         if (ProxyState == 1)
             ProxyHandshake(QByteArray());
         else
