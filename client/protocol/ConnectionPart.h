@@ -17,6 +17,8 @@
 class hvDataGet;
 class hvFileLock;
 class hvServerBoxes;
+class hvServerLookups;
+struct sServerLookup;
 class hvInstanceMutex;
 class ConnectionEvents;
 class TfChatClient;
@@ -96,9 +98,13 @@ public:
     // Server name resolution: 4 address bytes, 4 zero bytes when the name does not resolve.
     QByteArray ResolveServerAddress(const QString& address);
 
-    // Connecting, proxy and socket events.
+    // Connecting, proxy and socket events. Connect looks a host name up on a worker and connects
+    // when the answer comes; a dotted address connects at once.
     void StartConnecting();
     void Connect();
+    void ConnectToAddress(const sServerLookup& found);
+    // The server's (or proxy's) name being looked up; made on first use.
+    hvServerLookups& AddressLookups();
     void CloseServerSocket();
     void WMServerSocket(TMessage& message);
     void ProxyHandshake(const QByteArray& data);
@@ -218,6 +224,7 @@ private:
     std::unique_ptr<hvInstanceMutex> instanceMutex;
     std::unique_ptr<hvFileLock> DataFolderLock;
     std::unique_ptr<hvServerBoxes> serverBoxes;
+    std::unique_ptr<hvServerLookups> addressLookups;
 };
 
 // The ConnectionPart of the program's main form (only while it exists).

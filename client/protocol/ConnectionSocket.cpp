@@ -10,6 +10,7 @@
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/protocol/ServerResolve.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/AsyncSocket.h"
@@ -93,15 +94,10 @@ void ConnectionPart::Connect()
 {
     if (ServerSocket)
         CloseServerSocket();
+    // A new attempt (a new address among them): what an earlier lookup finds is not waited for.
+    AddressLookups().Cancel();
     ServerPort = connaddr::PortOf(ConnSettings.Server_address);
-    QByteArray target;
-    if (ConnSettings.ProxyEnabled) {
-        target = ResolveServerAddress(ConnSettings.ProxyAddress);
-        ProxyState = 1;
-    } else {
-        target = ResolveServerAddress(ConnSettings.Server_address);
-        ProxyState = 0;
-    }
+    ProxyState = ConnSettings.ProxyEnabled ? 1 : 0;
     ProxyReplyBuffer.clear();
 
     if (FirstConnect) {
@@ -117,6 +113,20 @@ void ConnectionPart::Connect()
         FirstConnect = false;
     }
 
+    // The proxy's address when there is one (the server's name is then the proxy's to resolve).
+    const QString address = ConnSettings.ProxyEnabled ? ConnSettings.ProxyAddress : ConnSettings.Server_address;
+    if (connaddr::IsValidIPv4(connaddr::HostOf(address))) {
+        ConnectToAddress(LookUpServerAddress(address));
+        return;
+    }
+    // A name is looked up on a worker: a silent name server must not hold the window.
+    AddressLookups().Start(address, [this](const sServerLookup& found) { ConnectToAddress(found); });
+}
+
+void ConnectionPart::ConnectToAddress(const sServerLookup& found)
+{
+    if (found.srvPort >= 0)
+        ServerPort = found.srvPort;
     SOCKET s = hvSocketCreate(SOCK_STREAM);
     if (s == INVALID_SOCKET) {
         HandleSocketError(WSAGetLastError(), 1);
@@ -136,7 +146,7 @@ void ConnectionPart::Connect()
     LastSendTick = LastReceiveTick = GetTickCount();
 
     // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.
-    const quint32 address = connaddr::BinToHostOrder(target);
+    const quint32 address = connaddr::BinToHostOrder(found.address);
     int rc;
     if (address == 0) {
         rc = SOCKET_ERROR;
@@ -150,6 +160,8 @@ void ConnectionPart::Connect()
 
 void ConnectionPart::CloseServerSocket()
 {
+    // Leaving the server, also while its address is still being looked up.
+    AddressLookups().Cancel();
     if (!ServerSocket)
         return;
     Connected = false;

@@ -11,6 +11,11 @@
 #include "tests/support/TestSocks5.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
 
@@ -85,10 +90,10 @@ TEST_F(Setup, SrvRecordNamesTheHostAndPortTheClientConnectsTo)
     dns.hosts["relay.example"] = 0x7F000001;
     c.connectionPart().ConnSettings.Server_address = QStringLiteral("Chat.Example");
     c.connectionPart().Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.Chat.Example"});
     EXPECT_EQ(dns.hostQueries, QList<QByteArray>{"relay.example"});
     EXPECT_EQ(c.connectionPart().ServerPort, peer.Port());
-    ASSERT_TRUE(peer.TakePacket(244));
 }
 
 TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
@@ -96,9 +101,155 @@ TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
     dns.hosts["xn--e1afmkfd.xn--p1ai"] = 0x7F000001;
     c.connectionPart().ConnSettings.Server_address = QString::fromUtf8("пример.рф:%1").arg(peer.Port());
     c.connectionPart().Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.xn--e1afmkfd.xn--p1ai"});
     EXPECT_EQ(c.connectionPart().ServerPort, peer.Port()) << "no SRV answer: the port of the address";
+}
+
+namespace {
+
+// A name server that holds every question until the test lets it answer (or its own deadline
+// passes), answering from a table; it notes each question in order.
+struct SilentResolver : hvNameResolver {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool answering = false;
+    int holding = 0;
+    QMap<QByteArray, hvSrvAnswer> srv;
+    QMap<QByteArray, quint32> hosts;
+    QList<QByteArray> questions;
+
+    void hold(const QByteArray& question)
+    {
+        std::unique_lock lock(mutex);
+        questions.append(question);
+        ++holding;
+        wake.wait_for(lock, std::chrono::seconds(20), [this] { return answering; });
+        --holding;
+    }
+    int Holding()
+    {
+        std::lock_guard lock(mutex);
+        return holding;
+    }
+    bool QuerySrv(const QByteArray& name, hvSrvAnswer& a) override
+    {
+        hold("SRV " + name);
+        std::lock_guard lock(mutex);
+        if (!srv.contains(name))
+            return false;
+        a = srv.value(name);
+        return true;
+    }
+    bool ResolveHost(const QByteArray& name, quint32& address) override
+    {
+        hold("A " + name);
+        std::lock_guard lock(mutex);
+        if (!hosts.contains(name))
+            return false;
+        address = hosts.value(name);
+        return true;
+    }
+    void Answer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            answering = true;
+        }
+        wake.notify_all();
+    }
+    QList<QByteArray> Questions()
+    {
+        std::lock_guard lock(mutex);
+        return questions;
+    }
+};
+
+struct SlowNameServer : ::testing::Test {
+    std::unique_ptr<ConnectionRig> rig = std::make_unique<ConnectionRig>();
+    TestPeer peer;
+    SilentResolver dns;
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Listen());
+        hvSetNameResolver(&dns);
+    }
+    void TearDown() override
+    {
+        // The lookups still held end before the resolver goes.
+        dns.Answer();
+        rig.reset();
+        testpeer::PumpFor(50);
+        hvSetNameResolver(nullptr);
+    }
+    ConnectionPart& c() { return rig->client->connectionPart(); }
+};
+
+}  // namespace
+
+// While the name server is silent the window goes on: Connect returns at once, the event loop
+// runs, and when the answers come the client connects where the SRV record, then the address
+// record, sent it.
+TEST_F(SlowNameServer, TheLookupHoldsAWorkerNotTheWindow)
+{
+    dns.srv["_halvenor._tcp.chat.example"] = hvSrvAnswer{"relay.example", peer.Port()};
+    dns.hosts["relay.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("chat.example");
+    c().Connect();
+    bool loopRan = false;
+    QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return loopRan && dns.Questions().size() == 1; }));
+    EXPECT_EQ(c().ServerSocket, 0u);
+    EXPECT_EQ(dns.Questions(), QList<QByteArray>{"SRV _halvenor._tcp.chat.example"});
+    dns.Answer();
     ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_EQ(dns.Questions(), (QList<QByteArray>{"SRV _halvenor._tcp.chat.example", "A relay.example"}));
+    EXPECT_EQ(c().ServerPort, peer.Port());
+}
+
+// A new address while the old one is still being looked up: the new one is looked up at once on
+// a worker of its own, and the old lookup's late answer is ignored.
+TEST_F(SlowNameServer, ANewAddressLeavesTheOldLookupUnheard)
+{
+    TestPeer other;
+    ASSERT_TRUE(other.Listen());
+    dns.hosts["old.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("old.example:%1").arg(other.Port());
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Questions().size() == 1; }));
+    c().ConnSettings.Server_address = peer.Address();
+    c().Connect();
+    ASSERT_TRUE(peer.TakePacket(244)) << "the dotted address did not wait for the old lookup";
+    dns.Answer();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(other.Connections(), 0) << "the old lookup's answer was taken";
+    EXPECT_EQ(peer.Connections(), 1);
+}
+
+// Quitting, or leaving the server, while a lookup is held neither waits for it nor connects later.
+TEST_F(SlowNameServer, LeavingOrQuittingDoesNotWaitForTheLookup)
+{
+    dns.hosts["chat.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("chat.example:%1").arg(peer.Port());
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Holding() == 1; }));
+    c().CloseServerSocket();
+    dns.Answer();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(peer.Connections(), 0) << "a lookup given up on still connected";
+
+    // Held again, then the client ends while the lookup is still held.
+    {
+        std::lock_guard lock(dns.mutex);
+        dns.answering = false;
+    }
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Holding() == 1; }));
+    rig.reset();
+    EXPECT_EQ(dns.Holding(), 1) << "the end waited for the name server";
+    dns.Answer();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(peer.Connections(), 0);
 }
 
 TEST_F(Setup, UnresolvableNameGivesZeroBytes)
