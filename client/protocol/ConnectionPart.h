@@ -213,6 +213,10 @@ private:
     void SendProxyMessage(const QByteArray& message);
     QByteArray ProxyConnectRequest() const;
     void ProxyFailure(int index, bool useServerAddress, int minSeconds, int maxSeconds);
+    // The proxy's reply to the connect request was a failure: the line names it.
+    void ProxyConnectFailure(int reply);
+    // The line, the session's end and the proxy's long reconnect delays.
+    void ProxyGiveUp(const QString& text, int minSeconds, int maxSeconds);
     bool RefuseSecondInstance();
     void ConnectionTerminate();
     void CompactReceiveBuffer();

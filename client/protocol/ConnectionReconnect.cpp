@@ -47,6 +47,14 @@ void ConnectionPart::HandleSocketError(int code, int event)
         return text;
     };
 
+    // While the connection goes to the proxy, a failure is the proxy's, and the line says so.
+    const bool toProxy = ProxyState >= 1 && ProxyState <= 5;
+    auto proxyLine = [&](int index) {
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), index), QStringLiteral("%SERV%"),
+                                        ServerTextForErrors()),
+                           QStringLiteral("error_nc"));
+    };
+
     switch (code) {
     case WSAENETDOWN:
         line(21, QStringLiteral("error"));
@@ -79,11 +87,17 @@ void ConnectionPart::HandleSocketError(int code, int event)
         return;
     case WSAEADDRNOTAVAIL:
     case WSAETIMEDOUT:
-        line(42, QStringLiteral("error_nc"), true);
+        if (toProxy)
+            proxyLine(2);
+        else
+            line(42, QStringLiteral("error_nc"), true);
         EndAndReconnect(30, 90);
         return;
     case WSAECONNREFUSED:
-        line(40, QStringLiteral("error_nc"), true);
+        if (toProxy)
+            proxyLine(1);
+        else
+            line(40, QStringLiteral("error_nc"), true);
         EndAndReconnect(30, 90);
         return;
     case WSAENETUNREACH:
@@ -91,7 +105,10 @@ void ConnectionPart::HandleSocketError(int code, int event)
         EndAndReconnect(70, 90);
         return;
     case WSAEHOSTUNREACH:
-        line(81, QStringLiteral("error_nc"));
+        if (toProxy)
+            proxyLine(3);
+        else
+            line(81, QStringLiteral("error_nc"));
         EndAndReconnect(70, 90);
         return;
     case 100: {

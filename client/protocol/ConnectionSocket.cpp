@@ -127,6 +127,17 @@ void ConnectionPart::ConnectToAddress(const sServerLookup& found)
 {
     if (found.srvPort >= 0)
         ServerPort = found.srvPort;
+    // "N/A" (no address found) must never reach 0.0.0.0: the name was not found, and that is
+    // what the user is told.
+    const quint32 address = connaddr::BinToHostOrder(found.address);
+    if (address == 0) {
+        const QString host = connaddr::HostOf(ConnSettings.ProxyEnabled ? ConnSettings.ProxyAddress
+                                                                        : ConnSettings.Server_address);
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 4), QStringLiteral("%SERV%"), host),
+                           QStringLiteral("error_nc"));
+        EndAndReconnect(30, 90);
+        return;
+    }
     SOCKET s = hvSocketCreate(SOCK_STREAM);
     if (s == INVALID_SOCKET) {
         HandleSocketError(WSAGetLastError(), 1);
@@ -145,16 +156,7 @@ void ConnectionPart::ConnectToAddress(const sServerLookup& found)
     chatLines().ForgetSentPicture();
     LastSendTick = LastReceiveTick = GetTickCount();
 
-    // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.
-    const quint32 address = connaddr::BinToHostOrder(found.address);
-    int rc;
-    if (address == 0) {
-        rc = SOCKET_ERROR;
-        WSASetLastError(WSAEADDRNOTAVAIL);
-    } else {
-        rc = hvSocketConnect(s, address, quint16(port));
-    }
-    if (rc == SOCKET_ERROR)
+    if (hvSocketConnect(s, address, quint16(port)) == SOCKET_ERROR)
         HandleSocketError(WSAGetLastError(), 10);
 }
 
@@ -301,12 +303,28 @@ void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSecon
     const QString serv = useServerAddress
         ? ConnSettings.Server_address
         : ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
-    const QString text = ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv);
+    ProxyGiveUp(ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv),
+                minSeconds, maxSeconds);
+}
+
+void ConnectionPart::ProxyGiveUp(const QString& text, int minSeconds, int maxSeconds)
+{
     ShowConnectionLine(text, QStringLiteral("error_nc"));
     sessionPart().EndSession();
     if (ServerSocket)
         CloseServerSocket();
     ScheduleReconnect(minSeconds, maxSeconds, false, false);
+}
+
+void ConnectionPart::ProxyConnectFailure(int reply)
+{
+    // The proxy's own words for why it could not reach the server (its replies 1 to 8).
+    const QString section = QStringLiteral("Connection");
+    const QString reason = reply >= 1 && reply <= 8
+        ? LangText(section, 5 + reply)
+        : ReplaceFirst(LangText(section, 14), QStringLiteral("%CODE%"), QString::number(reply));
+    QString text = ReplaceFirst(LangText(section, 5), QStringLiteral("%SERV%"), ConnSettings.Server_address);
+    ProxyGiveUp(ReplaceFirst(text, QStringLiteral("%REASON%"), reason), 60, 180);
 }
 
 void ConnectionPart::ProxyHandshake(const QByteArray& data)
@@ -387,10 +405,10 @@ void ConnectionPart::ProxyHandshake(const QByteArray& data)
                 SendHello();
                 return;
             }
-            if (reply == 3 || reply == 4)
-                ProxyFailure(40, true, 60, 180);
-            else
+            if (reply == 0)
                 ProxyFailure(90, false, 60, 180);
+            else
+                ProxyConnectFailure(reply);
             return;
         }
         default:

@@ -392,8 +392,8 @@ TEST_F(Session, RefusedConnectionAndUnresolvableHost)
 
     c.connectionPart().ConnSettings.Server_address = QStringLiteral("no-such-host.invalid");
     c.connectionPart().Connect();
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 42); }));
-    EXPECT_TRUE(rig.HasLine(MW, 42, QStringLiteral("error_nc")));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 4); }));
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), 4, QStringLiteral("error_nc")));
     EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
 }
 

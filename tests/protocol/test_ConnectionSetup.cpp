@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <condition_variable>
@@ -337,8 +339,6 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
         {2, 5, 0, 1, false, "", 88, 180, 240},
         {-1, 5, 0, 1, true, "wrong", 89, 180, 240},
         {-1, 5, 0, 4, false, "", 90, 60, 180},
-        {-1, 5, 1, 1, false, "", 90, 60, 180},
-        {-1, 5, 4, 1, false, "", 40, 60, 180},
     };
     for (const auto& tc : cases) {
         TestSocks5 proxy;
@@ -370,6 +370,79 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
         EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
         EXPECT_GE(c.connectionPart().ReconnectDelay, tc.min) << tc.index;
         EXPECT_LT(c.connectionPart().ReconnectDelay, tc.max) << tc.index;
+    }
+}
+
+// A failure reply to the connect request names what the proxy said, and names the server it
+// could not reach, never the proxy as the server; an unknown reply gives its number.
+TEST_F(Setup, Socks5ConnectFailuresNameTheProxysReply)
+{
+    for (int reply = 1; reply <= 9; ++reply) {
+        SCOPED_TRACE(reply);
+        TestSocks5 proxy;
+        ASSERT_TRUE(proxy.Listen());
+        proxy.ConnectReply = reply;
+        rig.ClearLines();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+        c.connectionPart().ConnSettings.ProxyAuthentication = false;
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 5); }));
+        EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), 5, QStringLiteral("error_nc")));
+        const QString line = rig.Lines().last().text;
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Connection#5|%1|").arg(peer.Address()))) << line.toStdString();
+        const QString reason = reply <= 8 ? QStringLiteral("|Connection#%1|").arg(5 + reply)
+                                          : QStringLiteral("|Connection#14|%SERV%|9|");
+        EXPECT_TRUE(line.contains(reason)) << line.toStdString();
+        EXPECT_FALSE(rig.HasLine(MW, 90));
+        EXPECT_FALSE(rig.HasLine(MW, 40));
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_GE(c.connectionPart().ReconnectDelay, 60);
+        EXPECT_LT(c.connectionPart().ReconnectDelay, 180);
+    }
+}
+
+// Failures on the way to the proxy call it the proxy: nothing listening on its port, and a name
+// that does not resolve (the server's or the proxy's) says so instead of "does not answer".
+TEST_F(Setup, FailuresOnTheWayToTheProxyOrANameSayWhatFailed)
+{
+    quint16 closed;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        closed = s.serverPort();
+    }
+    c.connectionPart().ConnSettings.Server_address = peer.Address();
+    c.connectionPart().ConnSettings.ProxyEnabled = true;
+    c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.connectionPart().ConnSettings.ProxyPort = closed;
+    c.connectionPart().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 1); }));
+    EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("Connection#1|127.0.0.1:%1|").arg(closed)));
+    EXPECT_FALSE(rig.HasLine(MW, 40));
+    c.connectionPart().Events().tmReconnect.stop();
+
+    struct Case {
+        bool proxy;
+        const char* address;
+        const char* named;
+    } cases[] = {{true, "proxy.nowhere", "proxy.nowhere"}, {false, "chat.nowhere:4000", "chat.nowhere"}};
+    for (const Case& tc : cases) {
+        rig.ClearLines();
+        c.connectionPart().ConnSettings.ProxyEnabled = tc.proxy;
+        (tc.proxy ? c.connectionPart().ConnSettings.ProxyAddress : c.connectionPart().ConnSettings.Server_address) =
+            QString::fromLatin1(tc.address);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 4); })) << tc.address;
+        EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("Connection#4|%1|").arg(QLatin1String(tc.named))));
+        EXPECT_FALSE(rig.HasLine(MW, 42));
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_GE(c.connectionPart().ReconnectDelay, 30);
+        EXPECT_LT(c.connectionPart().ReconnectDelay, 90);
+        c.connectionPart().Events().tmReconnect.stop();
     }
 }
 
