@@ -1,6 +1,7 @@
 // Finding the server (SRV record, Punycode names), the SOCKS5 proxy, and the first-attempt rules:
 // one client per server, and the data-folder lock.
 #include "client/mainform/TfChatClient.h"
+#include "client/model/hvChatUsers.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerResolve.h"
 #include "client/protocol/hvCryptClient.h"
@@ -409,6 +410,8 @@ TEST_F(Setup, Socks5ConnectFailuresNameTheProxysReply)
 // that does not resolve (the server's or the proxy's) says so instead of "does not answer".
 TEST_F(Setup, FailuresOnTheWayToTheProxyOrANameSayWhatFailed)
 {
+    // Reconnect delays are scaled by the last known number of online users: none here.
+    ChatUsers.LastKnownCount = 0;
     quint16 closed;
     {
         QTcpServer s;
