@@ -99,6 +99,26 @@ TEST_F(Setup, SrvRecordNamesTheHostAndPortTheClientConnectsTo)
     EXPECT_EQ(c.connectionPart().ServerPort, peer.Port());
 }
 
+// An SRV record's port is taken as it is, port 0 included; without a record the address's port
+// stays.
+TEST_F(Setup, AnSrvRecordsPortIsTakenEvenWhenItIsZero)
+{
+    dns.srv["_halvenor._tcp.zero.example"] = hvSrvAnswer{"relay.example", 0};
+    dns.hosts["relay.example"] = 0x7F000001;
+    dns.hosts["plain.example"] = 0x7F000001;
+    c.connectionPart().ServerPort = 4000;
+    EXPECT_EQ(c.connectionPart().ResolveServerAddress(QStringLiteral("zero.example:4000")), QByteArray("\x7F\x00\x00\x01", 4));
+    EXPECT_EQ(c.connectionPart().ServerPort, 0);
+    c.connectionPart().ServerPort = 4000;
+    c.connectionPart().ResolveServerAddress(QStringLiteral("plain.example:4000"));
+    EXPECT_EQ(c.connectionPart().ServerPort, 4000);
+    // The same through a connection attempt, whose lookup runs on a worker.
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("zero.example:4000");
+    c.connectionPart().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.connectionPart().AddressLookups().Waiting(); }));
+    EXPECT_EQ(c.connectionPart().ServerPort, 0);
+}
+
 TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
 {
     dns.hosts["xn--e1afmkfd.xn--p1ai"] = 0x7F000001;
