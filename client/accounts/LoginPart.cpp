@@ -11,6 +11,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
@@ -114,6 +115,8 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
         sent = true;
     }
     if (sent) c.accountPanels().SetNameStatePanelsEnabled(false);
+    // The answer to a first login is due within the log-in's deadline.
+    if (sent && c.sessionPart().FindOwnUser() < 0) c.connectionPart().ArmLoginDeadline();
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -148,6 +151,9 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
 
 void LoginPart::HandleGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
+    // The greeting came; a login request sent from here starts the deadline again, and none is
+    // due while the client waits for the user.
+    c.connectionPart().EndLoginDeadline();
     c.connectionPart().ServerVersion = data.ReadWord();
     if (c.connectionPart().ServerVersion < 588) {
         for (int i = 0; i < Accounts.Count; ++i) {
@@ -192,6 +198,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
+    c.connectionPart().EndLoginDeadline();
     c.connectionPart().ServerVersion = data.ReadWord();
     ReadTemplate(data);
     auto loginAgain = [&] {
@@ -214,6 +221,7 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
 
 void LoginPart::HandleConnectionRefused(hvDataGet& data) {
     hvPartLinks& c = links();
+    connectionPart().EndLoginDeadline();
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
     if (reason == 3) {
@@ -262,6 +270,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 }
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
+    connectionPart().EndLoginDeadline();
     // From the log-in on the program writes what the user receives: a start that still holds
     // its files lets them out first, and holds nothing after.
     hvReleaseReplacements();
@@ -285,6 +294,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
 }
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
+    connectionPart().EndLoginDeadline();
     hvPartLinks& c = links();
     const QString password = data.ReadStringW8();
     if (c.sessionPart().FindOwnUser() < 0) return;
@@ -328,6 +338,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
     hvPartLinks& c = links();
+    connectionPart().EndLoginDeadline();
     TfAuthorisation* f = fAuthorisation.Get();
     if (!f) return;
     const int reason = data.ReadByte();
@@ -398,15 +409,19 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     f->show();
 }
 
+void LoginPart::NoteDeletionRequested(const QString& login) { DeletionsRequested.insert(login); }
+
 void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
     hvPartLinks& c = links();
     auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
+    hvServerBoxes& boxes = connectionPart().ServerBoxes();
+    const QString resultBox = QStringLiteral("account result");
     const int kind = data.ReadByte();
     bool reenable = true;
     switch (kind) {
-    case 0: ShowMessageBox(lang(15), 2, 0); break;
+    case 0: boxes.Show(resultBox, lang(15), mbIconError, mbButtonsOK); break;
     case 5:
-    case 6: ShowMessageBox(lang(31), 2, 0); break;
+    case 6: boxes.Show(resultBox, lang(31), mbIconError, mbButtonsOK); break;
     case 1: {
         const QString name = data.ReadStringW8();
         const QByteArray digest = data.ReadStringA8();
@@ -417,7 +432,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
                 Accounts.SavedAccounts[i].Password = BinToHex16(digest);
                 Accounts.SaveAccounts();
             }
-            ShowMessageBox(lang(14), 3, 0);
+            boxes.Show(resultBox, lang(14), mbIconInformation, mbButtonsOK);
         }
         TfAuthorisation* f = fAuthorisation.Made();
         if (f && f->isVisible() && f->CurrentPanelName() == "pUserPassword" && !f->btPassChangePassword->isEnabled()) {
@@ -435,7 +450,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             Accounts.SavedAccounts[i].SavePassword = save;
             Accounts.SavedAccounts[i].Password = BinToHex16(digest);
             Accounts.SaveAccounts();
-            ShowMessageBox(lang(18), 3, 0);
+            boxes.Show(resultBox, lang(18), mbIconInformation, mbButtonsOK);
             c.accountPanels().RebuildAccountsMenu();
         }
         break;
@@ -443,35 +458,76 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
     case 3: {
         const QString name = data.ReadStringW8();
         const QByteArray confirmation = data.ReadStringA8();
-        const int i = Accounts.FindAccount(name);
-        if (i < 0) break;
-        if (ShowMessageBox(lang(19), 0, 1) != 6) break;
-        connectionPart().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
-        if (i == Accounts.CurrentIndex) {
-            reenable = false;  // the server follows with kind 4
-            break;
-        }
-        Accounts.DeleteAccount(i, true);
-        c.accountPanels().RebuildAccountsMenu();
-        if (fAuthorisation.IsVisible()) fAuthorisation->ShowStartPanel();
+        // One deletion question at a time: a second one meanwhile goes unanswered, so nothing
+        // more is deleted.
+        if (Accounts.FindAccount(name) < 0 || boxes.Busy(QStringLiteral("account deletion"))) break;
+        // A question this client did not ask for names the account it is about. No is the
+        // default: a Return pressed in passing deletes nothing.
+        const QString question = DeletionsRequested.contains(name)
+                                     ? lang(19)
+                                     : ReplaceFirst(lang(9), QStringLiteral("%NAME%"), name);
+        boxes.Show(QStringLiteral("account deletion"), question, mbIconNone, mbButtonsYesNo,
+                   [this, name, confirmation](int result) { AnswerDeletionQuestion(name, confirmation, result == mbResultYes); },
+                   mbResultNo);
+        // The account operations wait for the answer.
+        reenable = false;
         break;
     }
     case 4: {
         const QString name = data.ReadStringW8();
-        const int i = Accounts.FindAccount(name);
-        if (i < 0) break;
-        Accounts.CurrentLogin.clear();
-        Accounts.DeleteAccount(i, true);
-        Accounts.AcceptedLogin.clear();
-        Accounts.PendingLogin.clear();
-        c.accountsPart().CloseOwnProfileEditor();
-        c.accountPanels().RebuildAccountsMenu();
-        if (fAuthorisation.Get()) fAuthorisation->ReconnectNow();
+        if (Accounts.FindAccount(name) < 0) break;
+        // Only a deletion this client confirmed is carried out at once; anything else is the
+        // user's to decide, before a saved account and its folder are deleted.
+        if (DeletionsConfirmed.remove(name)) {
+            DeleteAccountDeletedOnServer(name);
+            break;
+        }
+        if (boxes.Busy(QStringLiteral("account deleted"))) break;
+        boxes.Show(QStringLiteral("account deleted"), ReplaceFirst(lang(1), QStringLiteral("%NAME%"), name), mbIconNone,
+                   mbButtonsYesNo,
+                   [this, name](int result) {
+                       if (result == mbResultYes) DeleteAccountDeletedOnServer(name);
+                   },
+                   mbResultNo);
         break;
     }
     default: break;
     }
     if (reenable) c.accountPanels().SetAccountServerOpsEnabled(true);
+}
+
+void LoginPart::AnswerDeletionQuestion(const QString& name, const QByteArray& confirmation, bool yes) {
+    hvPartLinks& c = links();
+    DeletionsRequested.remove(name);
+    const int i = Accounts.FindAccount(name);
+    // Without the connection the confirmation cannot reach the server: nothing is deleted.
+    if (!yes || i < 0 || !connectionPart().Connected) {
+        c.accountPanels().SetAccountServerOpsEnabled(true);
+        return;
+    }
+    connectionPart().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
+    if (i == Accounts.CurrentIndex) {
+        // The server follows with kind 4; the operations stay disabled until then.
+        DeletionsConfirmed.insert(name);
+        return;
+    }
+    Accounts.DeleteAccount(i, true);
+    c.accountPanels().RebuildAccountsMenu();
+    if (fAuthorisation.IsVisible()) fAuthorisation->ShowStartPanel();
+    c.accountPanels().SetAccountServerOpsEnabled(true);
+}
+
+void LoginPart::DeleteAccountDeletedOnServer(const QString& name) {
+    hvPartLinks& c = links();
+    const int i = Accounts.FindAccount(name);
+    if (i < 0) return;
+    Accounts.CurrentLogin.clear();
+    Accounts.DeleteAccount(i, true);
+    Accounts.AcceptedLogin.clear();
+    Accounts.PendingLogin.clear();
+    c.accountsPart().CloseOwnProfileEditor();
+    c.accountPanels().RebuildAccountsMenu();
+    if (fAuthorisation.Get()) fAuthorisation->ReconnectNow();
 }
 
 void LoginPart::HandleProfileWanted(hvDataGet&) {

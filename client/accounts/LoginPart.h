@@ -10,6 +10,7 @@
 //    75  profile wanted                    HandleProfileWanted
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include "client/parts/PartLinks.h"
@@ -40,6 +41,9 @@ public:
     void HandleLoginRefused(hvDataGet& data);            // 29
     void HandleAccountOperationResult(hvDataGet& data);  // 61
     void HandleProfileWanted(hvDataGet& data);           // 75
+    // A request to delete the account on the server went out (packet 228 kind 2): the server's
+    // confirmation question for it is the one this client asked for.
+    void NoteDeletionRequested(const QString& login);
 
 public:
     LoginPart() = default;
@@ -49,6 +53,14 @@ private:
     void ReadTemplate(hvDataGet& data);
     void LoginWithTemplateName(const QString& name);
     void AcceptWithServerPassword(const QString& password, bool reloadStores);
+    // The user's answer to the server's deletion question (61 kind 3).
+    void AnswerDeletionQuestion(const QString& name, const QByteArray& confirmation, bool yes);
+    // 61 kind 4 carried out: the saved account goes and the client logs in again without it.
+    void DeleteAccountDeletedOnServer(const QString& name);
+    // Accounts whose deletion this client asked for, and those whose deletion it confirmed (the
+    // server's kind 4 for them is carried out at once).
+    QSet<QString> DeletionsRequested;
+    QSet<QString> DeletionsConfirmed;
 };
 
 // The LoginPart of the program's main form (only while it exists).

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountPackets.h"
+#include "client/accounts/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/accounts/TfAuthorisation.h"
@@ -78,6 +79,7 @@ void TfAuthorisation::miDeleteFromServerClick() {
         showNotConnected();
         return;
     }
+    loginPart().NoteDeletionRequested(Accounts.SavedAccounts[i].Login);
     serverLink().SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
     accountPanels().SetAccountServerOpsEnabled(false);

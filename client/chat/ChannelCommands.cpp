@@ -12,6 +12,8 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MessageWindows.h"
 #include "client/foundation/text/NameRules.h"
@@ -255,7 +257,10 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
         c.messageWindows().ResendPendingMessages(name, count);
         break;
     }
-    case 3: ShowMessageBox(Lang(c, "Messages", 12), mbIconInformation, mbButtonsOK); break;
+    case 3:
+        c.connectionPart().ServerBoxes().Show(QStringLiteral("refusal"), Lang(c, "Messages", 12), mbIconInformation,
+                                              mbButtonsOK);
+        break;
     case 4: {
         const QString channel = data.ReadStringW8();
         AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 72), QStringLiteral("%CHAN%"), channel), QStringLiteral(";sys"),

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "client/accounts/AccountPackets.h"
+#include "client/accounts/LoginPart.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
@@ -293,6 +294,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
                 return;
             password = fInputPassword->PasswordText();
         }
+        c.loginPart().NoteDeletionRequested(login);
         sendAccountRequest(BuildDeleteAccountRequest(login, PasswordDigestBytes(password)));
         return;
     }

@@ -8,6 +8,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -83,48 +84,6 @@ bool MediaPart::IsConferenceAudioActive(const QString& user) const
     if (user == ConferenceOwnName())
         return VideoConfWaveIn.IsOpen();
     return VideoConfAudioOut.FindSpeaker(user) >= 0;
-}
-
-void MediaPart::ShowServerBox(sServerBox& box, const QString& text, int icon)
-{
-    // A box's own loop goes on reading the server: a box for every message would open inside the
-    // one before, thousands deep in a burst. So one box of a kind at a time; a message that finds
-    // its kind's box on its way or on screen is folded into it when it says the same (or the same
-    // as the line written last), and is written to the system window when it says something else.
-    if (box.busy) {
-        if (text != box.text && text != box.lastLine) {
-            box.lastLine = text;
-            chatLines().AddSystemLine(text, QStringLiteral(";sys"));
-        }
-        return;
-    }
-    box.busy = true;
-    box.text = text;
-    box.icon = icon;
-    ServerBoxesWaiting.append(&box);
-    // Not inside the server command's handler: that would stop the connection being read. The
-    // boxes of the other kind wait for the one on screen and come after it, not inside it.
-    if (ServerBoxesShowing || ServerBoxesWaiting.size() > 1)
-        return;
-    QTimer::singleShot(0, &formWindow(), [this] { showServerBoxes(); });
-}
-
-void MediaPart::showServerBoxes()
-{
-    if (ServerBoxesShowing)
-        return;
-    ServerBoxesShowing = true;
-    const QPointer<QWidget> form(&formWindow());
-    while (!ServerBoxesWaiting.isEmpty()) {
-        sServerBox* box = ServerBoxesWaiting.first();
-        ShowMessageBox(box->text, box->icon, mbButtonsOK);
-        // The program may have ended while the box was open.
-        if (!form)
-            return;
-        ServerBoxesWaiting.removeFirst();
-        *box = sServerBox();
-    }
-    ServerBoxesShowing = false;
 }
 
 void MediaPart::UseSavedConferenceDevices()
@@ -215,14 +174,17 @@ void MediaPart::HandleConference(hvDataGet& data)
     case confwire::kRemoved: {
         const QString channel = data.ReadStringW8();
         LeaveConference(channel, false);
-        ShowServerBox(RemovedBox, c.languagePart().GetLangString(QStringLiteral("MainWindow"), 129), mbIconWarning);
+        // Removals from several conferences share one warning (its text names no channel).
+        c.connectionPart().ServerBoxes().Show(QStringLiteral("conference removal"),
+                                              c.languagePart().GetLangString(QStringLiteral("MainWindow"), 129),
+                                              mbIconWarning);
         break;
     }
     case confwire::kNotice: {
         const QString user = data.ReadStringW8();
         QString text = c.languagePart().GetLangString(QStringLiteral("System"), 65);
         text.replace(QStringLiteral("%NAME%"), user);
-        ShowServerBox(NoticeBox, text, mbIconInformation);
+        c.connectionPart().ServerBoxes().Show(QStringLiteral("conference notice"), text, mbIconInformation);
         break;
     }
     default:

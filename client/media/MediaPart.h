@@ -114,27 +114,6 @@ public:
     void ConferenceWindowSwitched() override;
     // After login, the tiles shown are built again.
     void RebuildConferenceTiles() override;
-    // A box the server's conference messages raise, one kind of message each (removed from a
-    // conference, a notice naming a user).
-    struct sServerBox {
-        // A box of this kind is on its way or on screen, with this text and icon.
-        bool busy = false;
-        QString text;
-        int icon = 0;
-        // The text last written to the system window meanwhile.
-        QString lastLine;
-    };
-    sServerBox RemovedBox;
-    sServerBox NoticeBox;
-    // Shows the box once the current handler returned (never inside a server command), after the
-    // server's boxes before it, one at a time. While a box of the kind is on its way or on screen,
-    // a message of its text (or of the line written last) is folded into it and another text goes
-    // to the system window as a line: a box never opens inside another.
-    void ShowServerBox(sServerBox& box, const QString& text, int icon);
-    // The server's boxes on their way, in order, and whether they are being shown.
-    QList<sServerBox*> ServerBoxesWaiting;
-    bool ServerBoxesShowing = false;
-    void showServerBoxes();
     // The microphone and the sound output saved in the settings become the conference's devices.
     void UseSavedConferenceDevices();
 

@@ -1,4 +1,6 @@
 #include "client/protocol/ConnectionPart.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
+#include "client/protocol/ServerResolve.h"
 
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
@@ -12,8 +14,17 @@
 
 ConnectionPart::ConnectionPart() = default;
 
+hvServerLookups& ConnectionPart::AddressLookups()
+{
+    if (!addressLookups)
+        addressLookups = std::make_unique<hvServerLookups>();
+    return *addressLookups;
+}
+
 ConnectionPart::~ConnectionPart()
 {
+    // A lookup still running is let go, not waited for.
+    addressLookups.reset();
     // The sockets go with the main form; their pending messages find no handle any more.
     if (UdpSocket)
         CloseUdpSocket();

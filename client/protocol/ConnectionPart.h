@@ -16,6 +16,9 @@
 
 class hvDataGet;
 class hvFileLock;
+class hvServerBoxes;
+class hvServerLookups;
+struct sServerLookup;
 class hvInstanceMutex;
 class ConnectionEvents;
 class TfChatClient;
@@ -95,9 +98,13 @@ public:
     // Server name resolution: 4 address bytes, 4 zero bytes when the name does not resolve.
     QByteArray ResolveServerAddress(const QString& address);
 
-    // Connecting, proxy and socket events.
+    // Connecting, proxy and socket events. Connect looks a host name up on a worker and connects
+    // when the answer comes; a dotted address connects at once.
     void StartConnecting();
     void Connect();
+    void ConnectToAddress(const sServerLookup& found);
+    // The server's (or proxy's) name being looked up; made on first use.
+    hvServerLookups& AddressLookups();
     void CloseServerSocket();
     void WMServerSocket(TMessage& message);
     void ProxyHandshake(const QByteArray& data);
@@ -133,6 +140,15 @@ public:
     int ReconnectDelay = 0;
     int AddressInUseCount = 0;
     bool ReconnectTimerActive() const;
+    // The log-in's own deadline: from the connection made (and again from each login request)
+    // until the session begins, a refusal comes or the client waits for the user, however many
+    // bytes trickle in meanwhile. When it passes, the connection is given up and the reconnect
+    // rules apply.
+    static constexpr uint32_t LoginDeadlineMs = 45000;
+    void ArmLoginDeadline();
+    void EndLoginDeadline();
+    bool LoginDeadlineArmed = false;
+    uint32_t LoginStartTick = 0;
     // Server command 41: a restriction or ban of the own user.
     void HandleOwnRestriction(hvDataGet& data);
     QString RestrictionDurationText(double duration, const QString& reason) const;
@@ -143,6 +159,10 @@ public:
     double RestrictionEnds = 0;
     bool UnderPostingAndBoardRestriction() const;
     bool KeepaliveTimerActive() const;
+    // The boxes every server command raises (restrictions, refusals, account results, conference
+    // notices): shown once the handler returned, one at a time and one of a kind at a time, so
+    // that the connection keeps being read while one is open. Made on first use.
+    hvServerBoxes& ServerBoxes();
 
     // Hello.
     void SendHello();
@@ -178,10 +198,11 @@ public:
 
 private:
     friend class ConnectionEvents;
-    // A line in the system window (or the named one) / an information box.
+    // A line in the system window (or the named one) / an information box of one kind of the
+    // server's boxes.
     void ShowConnectionLine(const QString& text, const QString& style,
                             const QString& window = QStringLiteral(";sys"));
-    void ShowConnectionBox(const QString& text);
+    void ShowConnectionBox(const QString& kind, const QString& text);
     void ShowLineInEveryChatWindow(const QString& text, const QString& style);
     void ModuleError(ErrorModule module, int code);
     QString LangText(const QString& section, int index) const;
@@ -192,6 +213,10 @@ private:
     void SendProxyMessage(const QByteArray& message);
     QByteArray ProxyConnectRequest() const;
     void ProxyFailure(int index, bool useServerAddress, int minSeconds, int maxSeconds);
+    // The proxy's reply to the connect request was a failure: the line names it.
+    void ProxyConnectFailure(int reply);
+    // The line, the session's end and the proxy's long reconnect delays.
+    void ProxyGiveUp(const QString& text, int minSeconds, int maxSeconds);
     bool RefuseSecondInstance();
     void ConnectionTerminate();
     void CompactReceiveBuffer();
@@ -202,6 +227,8 @@ private:
     std::unique_ptr<ConnectionEvents> events;
     std::unique_ptr<hvInstanceMutex> instanceMutex;
     std::unique_ptr<hvFileLock> DataFolderLock;
+    std::unique_ptr<hvServerBoxes> serverBoxes;
+    std::unique_ptr<hvServerLookups> addressLookups;
 };
 
 // The ConnectionPart of the program's main form (only while it exists).

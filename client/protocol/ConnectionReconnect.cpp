@@ -47,6 +47,14 @@ void ConnectionPart::HandleSocketError(int code, int event)
         return text;
     };
 
+    // While the connection goes to the proxy, a failure is the proxy's, and the line says so.
+    const bool toProxy = ProxyState >= 1 && ProxyState <= 5;
+    auto proxyLine = [&](int index) {
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), index), QStringLiteral("%SERV%"),
+                                        ServerTextForErrors()),
+                           QStringLiteral("error_nc"));
+    };
+
     switch (code) {
     case WSAENETDOWN:
         line(21, QStringLiteral("error"));
@@ -79,11 +87,17 @@ void ConnectionPart::HandleSocketError(int code, int event)
         return;
     case WSAEADDRNOTAVAIL:
     case WSAETIMEDOUT:
-        line(42, QStringLiteral("error_nc"), true);
+        if (toProxy)
+            proxyLine(2);
+        else
+            line(42, QStringLiteral("error_nc"), true);
         EndAndReconnect(30, 90);
         return;
     case WSAECONNREFUSED:
-        line(40, QStringLiteral("error_nc"), true);
+        if (toProxy)
+            proxyLine(1);
+        else
+            line(40, QStringLiteral("error_nc"), true);
         EndAndReconnect(30, 90);
         return;
     case WSAENETUNREACH:
@@ -91,7 +105,10 @@ void ConnectionPart::HandleSocketError(int code, int event)
         EndAndReconnect(70, 90);
         return;
     case WSAEHOSTUNREACH:
-        line(81, QStringLiteral("error_nc"));
+        if (toProxy)
+            proxyLine(3);
+        else
+            line(81, QStringLiteral("error_nc"));
         EndAndReconnect(70, 90);
         return;
     case 100: {
@@ -178,11 +195,34 @@ void ConnectionPart::tmReconnectTimer()
     }
 }
 
+void ConnectionPart::ArmLoginDeadline()
+{
+    LoginDeadlineArmed = true;
+    LoginStartTick = GetTickCount();
+}
+
+void ConnectionPart::EndLoginDeadline() { LoginDeadlineArmed = false; }
+
 void ConnectionPart::tmtstcnTimer()
 {
     if (!Connected)
         return;
     const uint32_t now = GetTickCount();
+    if (LoginDeadlineArmed) {
+        if (LoginStartTick > now)
+            LoginStartTick = now;
+        if (now - LoginStartTick > LoginDeadlineMs) {
+            LoginDeadlineArmed = false;
+            ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 0), QStringLiteral("%SERV%"),
+                                            ServerTextForErrors()),
+                               QStringLiteral("error_nc"));
+            // A connection that never logged in is no working one: the attempt's own delays
+            // apply, not the quick return after a lasting connection.
+            ConnectTick = 0;
+            EndAndReconnect(30, 90);
+            return;
+        }
+    }
     if (LastSendTick > now)
         LastSendTick = now;
     if (LastReceiveTick > now)

@@ -3,6 +3,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/parts/OwnAccount.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/SessionPart.h"
@@ -10,9 +11,18 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
 
-void ConnectionPart::ShowConnectionBox(const QString& text)
+hvServerBoxes& ConnectionPart::ServerBoxes()
 {
-    ShowMessageBox(text, mbIconInformation, mbButtonsOK);
+    if (!serverBoxes) {
+        serverBoxes = std::make_unique<hvServerBoxes>(&formWindow());
+        serverBoxes->WriteLine = [this](const QString& text) { chatLines().AddSystemLine(text, QStringLiteral(";sys")); };
+    }
+    return *serverBoxes;
+}
+
+void ConnectionPart::ShowConnectionBox(const QString& kind, const QString& text)
+{
+    ServerBoxes().Show(kind, text, mbIconInformation, mbButtonsOK);
 }
 
 QString ConnectionPart::RestrictionDurationText(double duration, const QString& reason) const
@@ -81,7 +91,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
             CloseServerSocket();
         ReconnectEnabled = false;
         ownAccount().ShowLoginWindowAtStart();
-        ShowConnectionBox(ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
+        ShowConnectionBox(QStringLiteral("ban"), ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
                                                + QStringLiteral("\n\n") + LangText(sys, 52)));
         break;
     case 1:
@@ -97,7 +107,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
         if (showInChat)
             ShowConnectionLine(notice, QStringLiteral("normal"));
         else
-            ShowConnectionBox(notice);
+            ShowConnectionBox(QStringLiteral("restriction"), notice);
         break;
     case 2:
         ShowConnectionLine(notice, QStringLiteral("normal"));
@@ -116,7 +126,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 3:
     case 4:
         chatLines().ForgetSentPicture();
-        ShowConnectionBox(durationText);
+        ShowConnectionBox(QStringLiteral("restriction"), durationText);
         break;
     default:
         break;

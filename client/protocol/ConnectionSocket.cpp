@@ -10,6 +10,7 @@
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/protocol/ServerResolve.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/AsyncSocket.h"
@@ -93,15 +94,10 @@ void ConnectionPart::Connect()
 {
     if (ServerSocket)
         CloseServerSocket();
+    // A new attempt (a new address among them): what an earlier lookup finds is not waited for.
+    AddressLookups().Cancel();
     ServerPort = connaddr::PortOf(ConnSettings.Server_address);
-    QByteArray target;
-    if (ConnSettings.ProxyEnabled) {
-        target = ResolveServerAddress(ConnSettings.ProxyAddress);
-        ProxyState = 1;
-    } else {
-        target = ResolveServerAddress(ConnSettings.Server_address);
-        ProxyState = 0;
-    }
+    ProxyState = ConnSettings.ProxyEnabled ? 1 : 0;
     ProxyReplyBuffer.clear();
 
     if (FirstConnect) {
@@ -117,6 +113,31 @@ void ConnectionPart::Connect()
         FirstConnect = false;
     }
 
+    // The proxy's address when there is one (the server's name is then the proxy's to resolve).
+    const QString address = ConnSettings.ProxyEnabled ? ConnSettings.ProxyAddress : ConnSettings.Server_address;
+    if (connaddr::IsValidIPv4(connaddr::HostOf(address))) {
+        ConnectToAddress(LookUpServerAddress(address));
+        return;
+    }
+    // A name is looked up on a worker: a silent name server must not hold the window.
+    AddressLookups().Start(address, [this](const sServerLookup& found) { ConnectToAddress(found); });
+}
+
+void ConnectionPart::ConnectToAddress(const sServerLookup& found)
+{
+    if (found.srvPort >= 0)
+        ServerPort = found.srvPort;
+    // "N/A" (no address found) must never reach 0.0.0.0: the name was not found, and that is
+    // what the user is told.
+    const quint32 address = connaddr::BinToHostOrder(found.address);
+    if (address == 0) {
+        const QString host = connaddr::HostOf(ConnSettings.ProxyEnabled ? ConnSettings.ProxyAddress
+                                                                        : ConnSettings.Server_address);
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 4), QStringLiteral("%SERV%"), host),
+                           QStringLiteral("error_nc"));
+        EndAndReconnect(30, 90);
+        return;
+    }
     SOCKET s = hvSocketCreate(SOCK_STREAM);
     if (s == INVALID_SOCKET) {
         HandleSocketError(WSAGetLastError(), 1);
@@ -135,24 +156,18 @@ void ConnectionPart::Connect()
     chatLines().ForgetSentPicture();
     LastSendTick = LastReceiveTick = GetTickCount();
 
-    // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.
-    const quint32 address = connaddr::BinToHostOrder(target);
-    int rc;
-    if (address == 0) {
-        rc = SOCKET_ERROR;
-        WSASetLastError(WSAEADDRNOTAVAIL);
-    } else {
-        rc = hvSocketConnect(s, address, quint16(port));
-    }
-    if (rc == SOCKET_ERROR)
+    if (hvSocketConnect(s, address, quint16(port)) == SOCKET_ERROR)
         HandleSocketError(WSAGetLastError(), 10);
 }
 
 void ConnectionPart::CloseServerSocket()
 {
+    // Leaving the server, also while its address is still being looked up.
+    AddressLookups().Cancel();
     if (!ServerSocket)
         return;
     Connected = false;
+    LoginDeadlineArmed = false;
     ReceivePaused = false;
     ReceiveBuffer.clear();
     receiveOffset = 0;
@@ -184,6 +199,7 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         SendBuffer.clear();
         ClearOutgoingFrames();
         Connected = true;
+        ArmLoginDeadline();
         if (ProxyState == 1)
             ProxyHandshake(QByteArray());
         else
@@ -287,12 +303,28 @@ void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSecon
     const QString serv = useServerAddress
         ? ConnSettings.Server_address
         : ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
-    const QString text = ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv);
+    ProxyGiveUp(ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv),
+                minSeconds, maxSeconds);
+}
+
+void ConnectionPart::ProxyGiveUp(const QString& text, int minSeconds, int maxSeconds)
+{
     ShowConnectionLine(text, QStringLiteral("error_nc"));
     sessionPart().EndSession();
     if (ServerSocket)
         CloseServerSocket();
     ScheduleReconnect(minSeconds, maxSeconds, false, false);
+}
+
+void ConnectionPart::ProxyConnectFailure(int reply)
+{
+    // The proxy's own words for why it could not reach the server (its replies 1 to 8).
+    const QString section = QStringLiteral("Connection");
+    const QString reason = reply >= 1 && reply <= 8
+        ? LangText(section, 5 + reply)
+        : ReplaceFirst(LangText(section, 14), QStringLiteral("%CODE%"), QString::number(reply));
+    QString text = ReplaceFirst(LangText(section, 5), QStringLiteral("%SERV%"), ConnSettings.Server_address);
+    ProxyGiveUp(ReplaceFirst(text, QStringLiteral("%REASON%"), reason), 60, 180);
 }
 
 void ConnectionPart::ProxyHandshake(const QByteArray& data)
@@ -373,10 +405,10 @@ void ConnectionPart::ProxyHandshake(const QByteArray& data)
                 SendHello();
                 return;
             }
-            if (reply == 3 || reply == 4)
-                ProxyFailure(40, true, 60, 180);
-            else
+            if (reply == 0)
                 ProxyFailure(90, false, 60, 180);
+            else
+                ProxyConnectFailure(reply);
             return;
         }
         default:

@@ -3,6 +3,11 @@
 #include "tests/accounts/LoginDialogFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +18,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/accounts/LoginPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace {
 
@@ -26,6 +32,11 @@ protected:
         AddSaved(QStringLiteral("beta"));
         fAuthorisation->ShowStartPanel();
         fAuthorisation->show();
+        // Every text names itself and carries its name placeholder, so a test sees which text a
+        // box used and for which account.
+        QByteArray lng = QByteArray(30, '=') + "Authorisation=====\r\n";
+        for (int i = 0; i < 45; ++i) lng += "Authorisation#" + QByteArray::number(i) + "|%NAME%\r\n";
+        client->languagePart().LanguageFile.LoadFromBytes(lng);
     }
     void OpenMenuFor(int index) {
         fAuthorisation->AccountMenuButtonClick(index);
@@ -37,7 +48,35 @@ protected:
             QTest::keyClick(fInputPassword->ePassword, Qt::Key_Return);
         });
     }
-    void Answer(const QByteArray& payload) { Feed(&LoginPart::HandleAccountOperationResult, client, payload); }
+    // The server's answer; its boxes come once the handler returned, from the event loop.
+    void Answer(const QByteArray& payload) {
+        Feed(&LoginPart::HandleAccountOperationResult, client, payload);
+        QCoreApplication::processEvents();
+    }
+};
+
+// Presses a key in the first real message box that opens, from the box's own loop, and keeps
+// what it showed. Gives up after its deadline.
+struct RealBoxKey {
+    explicit RealBoxKey(Qt::Key key) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                if (deadline.hasExpired()) timer.stop();
+                return;
+            }
+            texts << box->text();
+            defaultWasNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, key);
+        });
+        deadline.setRemainingTime(10000);
+        timer.start();
+    }
+    QTimer timer;
+    QDeadlineTimer deadline;
+    QStringList texts;
+    bool defaultWasNo = false;
 };
 
 TEST_F(AccountMenuTest, RememberPasswordAsksTheServer) {
@@ -151,14 +190,68 @@ TEST_F(AccountMenuTest, CancelledPromptSendsNothing) {
 }
 
 TEST_F(AccountMenuTest, AccountDeletedOnTheServer) {
+    // The account in use, deleted on the server as this client asked: kind 4 acts at once.
     Accounts.CurrentIndex = 0;
     Accounts.CurrentLogin = QStringLiteral("alpha");
     Accounts.AcceptedLogin = QStringLiteral("alpha");
+    OpenMenuFor(0);
+    TypePassword(QStringLiteral("old"));
+    fAuthorisation->miDeleteFromServer->trigger();
+    Answer(ByteToBin(3) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(QByteArray("ok")));
+    ASSERT_EQ(SentWith(228).size(), 2u);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Authorisation#19|%NAME%")}) << "the question this client asked for";
+    EXPECT_EQ(Accounts.FindAccount(QStringLiteral("alpha")), 0) << "the account in use waits for kind 4";
+    boxes.clear();
     Answer(ByteToBin(4) + PackStringW8(QStringLiteral("alpha")));
+    EXPECT_TRUE(boxes.isEmpty()) << "a confirmed deletion asks nothing more";
     EXPECT_EQ(Accounts.FindAccount(QStringLiteral("alpha")), -1);
     EXPECT_TRUE(Accounts.CurrentLogin.isEmpty());
     EXPECT_TRUE(Accounts.AcceptedLogin.isEmpty());
     EXPECT_EQ(Accounts.Current, -1);
+}
+
+// A kind 4 this client never asked for deletes nothing by itself: the user is asked first, No
+// being the default, and only Yes deletes the saved account.
+TEST_F(AccountMenuTest, AnUnaskedDeletionIsTheUsersToDecide) {
+    struct Case {
+        int answer;
+        bool deleted;
+    };
+    for (const Case tc : {Case{mbResultNo, false}, Case{mbResultYes, true}}) {
+        Accounts.Init();
+        AddSaved(QStringLiteral("alpha"), MD5Hex(QByteArray("old")));
+        Accounts.CurrentIndex = 0;
+        Accounts.CurrentLogin = QStringLiteral("alpha");
+        boxes.clear();
+        int defaultResult = 0;
+        SetMessageBoxHook([&](const sShownMessageBox& box) {
+            boxes << box.text;
+            defaultResult = box.defaultResult;
+            return tc.answer;
+        });
+        Feed(&LoginPart::HandleAccountOperationResult, client, ByteToBin(4) + PackStringW8(QStringLiteral("alpha")));
+        EXPECT_TRUE(boxes.isEmpty()) << "no box inside the server command's handler";
+        EXPECT_EQ(Accounts.FindAccount(QStringLiteral("alpha")), 0) << "nothing deleted before the answer";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Authorisation#1|alpha")}) << tc.answer;
+        EXPECT_EQ(defaultResult, mbResultNo);
+        EXPECT_EQ(Accounts.FindAccount(QStringLiteral("alpha")) < 0, tc.deleted) << tc.answer;
+        EXPECT_EQ(Accounts.CurrentLogin.isEmpty(), tc.deleted) << tc.answer;
+    }
+}
+
+// The server's deletion question, in a real box: Return answers No, so nothing is confirmed and
+// the account stays; a question this client did not ask for names the account.
+TEST_F(AccountMenuTest, ReturnInTheDeletionQuestionAnswersNo) {
+    SetMessageBoxHook(nullptr);
+    RealBoxKey user(Qt::Key_Return);
+    Feed(&LoginPart::HandleAccountOperationResult, client,
+         ByteToBin(3) + PackStringW8(QStringLiteral("beta")) + PackStringA8(QByteArray("c")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !user.texts.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(user.defaultWasNo);
+    EXPECT_EQ(user.texts, QStringList{QStringLiteral("Authorisation#9|beta")});
+    EXPECT_TRUE(SentWith(228).empty());
+    EXPECT_EQ(Accounts.FindAccount(QStringLiteral("beta")), 1);
 }
 
 TEST_F(AccountMenuTest, RefusalsShowTheirMessage) {

@@ -14,6 +14,8 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/foundation/dialogs/OnDemandForm.h"
+#include "client/messages/MessagesPart.h"
 #include "client/messages/TfForum.h"
 #include "richview/RVDocument.h"
 #include "richview/RichView.h"
@@ -231,6 +233,63 @@ TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRef
                 && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
         }));
     }
+}
+
+// The board window is built when the user first opens it. Replies of every kind the board shows
+// (section list, post list, post, refusal) that reach a client whose window was never opened are
+// dropped without building it; opened later, each request goes out again and each reply is shown.
+TEST_F(BoardPeer, RepliesBeforeTheWindowIsOpenedAreDroppedAndComeAgainWhenTheUserOpensIt)
+{
+    delete forum;
+    forum = nullptr;
+    fForum = nullptr;
+    // The program's windows on first use, as at run time; the window built here goes with them.
+    struct WindowsOnFirstUse {
+        TfForum*& forum;
+        explicit WindowsOnFirstUse(TfForum*& f) : forum(f) { FormsOnDemand::Begin(nullptr); }
+        ~WindowsOnFirstUse()
+        {
+            forum = nullptr;
+            FormsOnDemand::End();
+        }
+    } windows(forum);
+    NoRateLimit();
+    auto countBoardReplies = [&] {
+        int n = 0;
+        for (const QByteArray& body : rig.bodies)
+            n += !body.isEmpty() && quint8(body[0]) == 80 ? 1 : 0;
+        return n;
+    };
+    QByteArray section = ByteToBin(11);
+    AppendInt(section, 2);
+    QByteArray refused = ByteToBin(11);
+    AppendInt(refused, 4);
+    QByteArray post = ByteToBin(13);
+    AppendInt(post, 202);
+    AppendWord(post, 0);
+    AppendWord(post, TfForum::BoardPageSize);
+    AppendByte(post, TfForum::BoardRequestMode);
+    for (const QByteArray& request : {ByteToBin(10), section, refused, post})
+        c.connectionPart().SendPacket(208, request);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return countBoardReplies() == 4; }));
+    testpeer::PumpFor(50);
+    EXPECT_EQ(fForum.Made(), nullptr) << "a reply built the window";
+
+    // The user opens the board, a section, a section he may not read, and a post.
+    c.messagesPart().ShowForumSections();
+    forum = fForum.Made();
+    ASSERT_NE(forum, nullptr);
+    ASSERT_TRUE(WaitForTable(0));
+    EXPECT_TRUE(SectionNames().contains(QStringLiteral("Talk")));
+    c.messagesPart().ShowForumSection(2);
+    ASSERT_TRUE(WaitForTable(1));
+    EXPECT_TRUE(ListedPostIds().contains(202));
+    c.messagesPart().ShowForumSection(4);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Refused(); }));
+    c.messagesPart().ShowForumPost(202);
+    ASSERT_TRUE(WaitForTable(2));
+    EXPECT_EQ(forum->CurrentPostId, 202);
+    EXPECT_EQ(countBoardReplies(), 8);
 }
 
 TEST_F(BoardPeer, PostsSeenBeforeTheWindowClosedAreNotNewOnTheNextVisit)

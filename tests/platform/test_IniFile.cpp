@@ -112,6 +112,37 @@ TEST(IniFile, BomLessFileIsReadFromTheAnsiCodePage)
     EXPECT_EQ(TMemIniFile(path).ReadString("Main", "Language", ""), QStringLiteral("Русский"));
 }
 
+// A settings file written by hand as UTF-8 without a mark (the way an editor of today saves
+// Network.ini) keeps its non-ASCII server name; bytes that are no valid UTF-8 still come from the
+// code page, a UTF-8 sequence cut short among them; the file is written back in the client's form.
+TEST(IniFile, BomLessUtf8IsReadAsUtf8AndEverythingElseFromTheCodePage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Network.ini");
+    qputenv("HALVENOR_ANSI_CODEPAGE", "windows-1251");
+    struct Case {
+        QByteArray value;
+        QString read;
+    } cases[] = {
+        {QString::fromUtf8("чат.пример.рф:7000").toUtf8(), QString::fromUtf8("чат.пример.рф:7000")},
+        {QByteArray("Gr\xC3\xBC\xC3\x9F" "e"), QString::fromUtf8("Grüße")},
+        // Windows-1251 Cyrillic is no valid UTF-8.
+        {QByteArray("\xD0\xF3\xF1\xF1\xEA\xE8\xE9"), QString::fromUtf8("Русский")},
+        // A two-byte UTF-8 sequence without its second byte, at the end and before ASCII.
+        {QByteArray("ab\xD0"), QString::fromUtf8("abР")},
+        {QByteArray("\xD0" "a"), QString::fromUtf8("Рa")},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, QByteArray("[Network]\r\nServerAddress=") + c.value + "\r\n");
+        TMemIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Network", "ServerAddress", ""), c.read) << c.value.toHex().toStdString();
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_TRUE(readFile(path).startsWith("\xFF\xFE"));
+        EXPECT_EQ(TMemIniFile(path).ReadString("Network", "ServerAddress", ""), c.read);
+    }
+    qunsetenv("HALVENOR_ANSI_CODEPAGE");
+}
+
 TEST(IniFile, ParsingTrimsDropsCommentsAndKeepsFirstDuplicate)
 {
     TMemIniFile ini;

@@ -221,6 +221,7 @@ TEST_F(Session, ASendBufferThatHasGoneOutWholeGivesItsMemoryBack)
 TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
 {
     connectInMode(1);
+    c.connectionPart().EndLoginDeadline();  // the session has begun
     c.connectionPart().Events().tmtstcn.stop();
     rig.client->connectionPart().ServerVersion = 581;
     rig.Advance(60001);
@@ -240,6 +241,7 @@ TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
 TEST_F(Session, SilenceOfTwoAndAHalfMinutesEndsTheConnection)
 {
     connectInMode(1);
+    c.connectionPart().EndLoginDeadline();  // the session has begun
     rig.Advance(11000);  // a short-lived connection keeps the range of the fault
     c.connectionPart().ConnectTick = 0;
     c.connectionPart().LastReceiveTick = rig.now;
@@ -253,6 +255,52 @@ TEST_F(Session, SilenceOfTwoAndAHalfMinutesEndsTheConnection)
     EXPECT_GE(c.connectionPart().ReconnectDelay, 10);
     EXPECT_LT(c.connectionPart().ReconnectDelay, 80);
     ASSERT_TRUE(peer.WaitForDisconnect());
+}
+
+// A server that trickles a byte a second never lets the silence check fire: the log-in has a
+// deadline of its own, from the connection made until the session begins, and when it passes the
+// connection is given up with the attempt's own reconnect delays.
+TEST_F(Session, ALogInThatTricklesIsGivenUpAtItsDeadline)
+{
+    connectInMode(1);
+    const uint32_t start = c.connectionPart().LoginStartTick;
+    ASSERT_TRUE(c.connectionPart().LoginDeadlineArmed);
+    // A greeting's header and then one byte a second: never a whole frame.
+    peer.SendRaw(QByteArray("\xD6\x40\x00\x00", 4));
+    while (rig.now - start < ConnectionPart::LoginDeadlineMs) {
+        rig.Advance(std::min<uint32_t>(1000, ConnectionPart::LoginDeadlineMs - (rig.now - start)));
+        peer.SendRaw(QByteArray(1, 'x'));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().LastReceiveTick == rig.now; }));
+        c.connectionPart().tmtstcnTimer();
+        ASSERT_TRUE(c.connectionPart().Connected) << "given up early, at " << rig.now - start;
+    }
+    rig.Advance(1);
+    c.connectionPart().tmtstcnTimer();
+    EXPECT_FALSE(c.connectionPart().Connected);
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), 0, QStringLiteral("error_nc")));
+    EXPECT_GE(c.connectionPart().ReconnectDelay, 30);
+    EXPECT_LT(c.connectionPart().ReconnectDelay, 90);
+    ASSERT_TRUE(peer.WaitForDisconnect());
+}
+
+// The deadline ends with the session's beginning, and waits while the client waits for the user:
+// a long session, or a login dialog left open, is never cut by it.
+TEST_F(Session, TheLogInDeadlineEndsWithTheSessionsBeginning)
+{
+    for (const int ending : {33, 29}) {
+        SCOPED_TRACE(ending);
+        connectInMode(1);
+        rig.Advance(ConnectionPart::LoginDeadlineMs - 1);
+        peer.SendCommand(ending, ending == 29 ? QByteArray(1, '\x01') : QByteArray());
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.connectionPart().LoginDeadlineArmed; }));
+        rig.Advance(ConnectionPart::LoginDeadlineMs * 2);
+        c.connectionPart().LastReceiveTick = rig.now;
+        c.connectionPart().tmtstcnTimer();
+        EXPECT_TRUE(c.connectionPart().Connected);
+        EXPECT_FALSE(rig.HasLine(QStringLiteral("Connection"), 0));
+        c.connectionPart().CloseServerSocket();
+        ASSERT_TRUE(peer.WaitForDisconnect());
+    }
 }
 
 TEST_F(Session, BadHeaderFromTheServerEndsInAnAnnouncedReconnect)
@@ -344,7 +392,8 @@ TEST_F(Session, RefusedConnectionAndUnresolvableHost)
 
     c.connectionPart().ConnSettings.Server_address = QStringLiteral("no-such-host.invalid");
     c.connectionPart().Connect();
-    EXPECT_TRUE(rig.HasLine(MW, 42, QStringLiteral("error_nc")));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 4); }));
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), 4, QStringLiteral("error_nc")));
     EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
 }
 

@@ -1,6 +1,7 @@
 // Finding the server (SRV record, Punycode names), the SOCKS5 proxy, and the first-attempt rules:
 // one client per server, and the data-folder lock.
 #include "client/mainform/TfChatClient.h"
+#include "client/model/hvChatUsers.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerResolve.h"
 #include "client/protocol/hvCryptClient.h"
@@ -11,6 +12,13 @@
 #include "tests/support/TestSocks5.h"
 
 #include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
 
@@ -85,10 +93,30 @@ TEST_F(Setup, SrvRecordNamesTheHostAndPortTheClientConnectsTo)
     dns.hosts["relay.example"] = 0x7F000001;
     c.connectionPart().ConnSettings.Server_address = QStringLiteral("Chat.Example");
     c.connectionPart().Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.Chat.Example"});
     EXPECT_EQ(dns.hostQueries, QList<QByteArray>{"relay.example"});
     EXPECT_EQ(c.connectionPart().ServerPort, peer.Port());
-    ASSERT_TRUE(peer.TakePacket(244));
+}
+
+// An SRV record's port is taken as it is, port 0 included; without a record the address's port
+// stays.
+TEST_F(Setup, AnSrvRecordsPortIsTakenEvenWhenItIsZero)
+{
+    dns.srv["_halvenor._tcp.zero.example"] = hvSrvAnswer{"relay.example", 0};
+    dns.hosts["relay.example"] = 0x7F000001;
+    dns.hosts["plain.example"] = 0x7F000001;
+    c.connectionPart().ServerPort = 4000;
+    EXPECT_EQ(c.connectionPart().ResolveServerAddress(QStringLiteral("zero.example:4000")), QByteArray("\x7F\x00\x00\x01", 4));
+    EXPECT_EQ(c.connectionPart().ServerPort, 0);
+    c.connectionPart().ServerPort = 4000;
+    c.connectionPart().ResolveServerAddress(QStringLiteral("plain.example:4000"));
+    EXPECT_EQ(c.connectionPart().ServerPort, 4000);
+    // The same through a connection attempt, whose lookup runs on a worker.
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("zero.example:4000");
+    c.connectionPart().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.connectionPart().AddressLookups().Waiting(); }));
+    EXPECT_EQ(c.connectionPart().ServerPort, 0);
 }
 
 TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
@@ -96,9 +124,155 @@ TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
     dns.hosts["xn--e1afmkfd.xn--p1ai"] = 0x7F000001;
     c.connectionPart().ConnSettings.Server_address = QString::fromUtf8("пример.рф:%1").arg(peer.Port());
     c.connectionPart().Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.xn--e1afmkfd.xn--p1ai"});
     EXPECT_EQ(c.connectionPart().ServerPort, peer.Port()) << "no SRV answer: the port of the address";
+}
+
+namespace {
+
+// A name server that holds every question until the test lets it answer (or its own deadline
+// passes), answering from a table; it notes each question in order.
+struct SilentResolver : hvNameResolver {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool answering = false;
+    int holding = 0;
+    QMap<QByteArray, hvSrvAnswer> srv;
+    QMap<QByteArray, quint32> hosts;
+    QList<QByteArray> questions;
+
+    void hold(const QByteArray& question)
+    {
+        std::unique_lock lock(mutex);
+        questions.append(question);
+        ++holding;
+        wake.wait_for(lock, std::chrono::seconds(20), [this] { return answering; });
+        --holding;
+    }
+    int Holding()
+    {
+        std::lock_guard lock(mutex);
+        return holding;
+    }
+    bool QuerySrv(const QByteArray& name, hvSrvAnswer& a) override
+    {
+        hold("SRV " + name);
+        std::lock_guard lock(mutex);
+        if (!srv.contains(name))
+            return false;
+        a = srv.value(name);
+        return true;
+    }
+    bool ResolveHost(const QByteArray& name, quint32& address) override
+    {
+        hold("A " + name);
+        std::lock_guard lock(mutex);
+        if (!hosts.contains(name))
+            return false;
+        address = hosts.value(name);
+        return true;
+    }
+    void Answer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            answering = true;
+        }
+        wake.notify_all();
+    }
+    QList<QByteArray> Questions()
+    {
+        std::lock_guard lock(mutex);
+        return questions;
+    }
+};
+
+struct SlowNameServer : ::testing::Test {
+    std::unique_ptr<ConnectionRig> rig = std::make_unique<ConnectionRig>();
+    TestPeer peer;
+    SilentResolver dns;
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Listen());
+        hvSetNameResolver(&dns);
+    }
+    void TearDown() override
+    {
+        // The lookups still held end before the resolver goes.
+        dns.Answer();
+        rig.reset();
+        testpeer::PumpFor(50);
+        hvSetNameResolver(nullptr);
+    }
+    ConnectionPart& c() { return rig->client->connectionPart(); }
+};
+
+}  // namespace
+
+// While the name server is silent the window goes on: Connect returns at once, the event loop
+// runs, and when the answers come the client connects where the SRV record, then the address
+// record, sent it.
+TEST_F(SlowNameServer, TheLookupHoldsAWorkerNotTheWindow)
+{
+    dns.srv["_halvenor._tcp.chat.example"] = hvSrvAnswer{"relay.example", peer.Port()};
+    dns.hosts["relay.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("chat.example");
+    c().Connect();
+    bool loopRan = false;
+    QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return loopRan && dns.Questions().size() == 1; }));
+    EXPECT_EQ(c().ServerSocket, 0u);
+    EXPECT_EQ(dns.Questions(), QList<QByteArray>{"SRV _halvenor._tcp.chat.example"});
+    dns.Answer();
     ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_EQ(dns.Questions(), (QList<QByteArray>{"SRV _halvenor._tcp.chat.example", "A relay.example"}));
+    EXPECT_EQ(c().ServerPort, peer.Port());
+}
+
+// A new address while the old one is still being looked up: the new one is looked up at once on
+// a worker of its own, and the old lookup's late answer is ignored.
+TEST_F(SlowNameServer, ANewAddressLeavesTheOldLookupUnheard)
+{
+    TestPeer other;
+    ASSERT_TRUE(other.Listen());
+    dns.hosts["old.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("old.example:%1").arg(other.Port());
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Questions().size() == 1; }));
+    c().ConnSettings.Server_address = peer.Address();
+    c().Connect();
+    ASSERT_TRUE(peer.TakePacket(244)) << "the dotted address did not wait for the old lookup";
+    dns.Answer();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(other.Connections(), 0) << "the old lookup's answer was taken";
+    EXPECT_EQ(peer.Connections(), 1);
+}
+
+// Quitting, or leaving the server, while a lookup is held neither waits for it nor connects later.
+TEST_F(SlowNameServer, LeavingOrQuittingDoesNotWaitForTheLookup)
+{
+    dns.hosts["chat.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("chat.example:%1").arg(peer.Port());
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Holding() == 1; }));
+    c().CloseServerSocket();
+    dns.Answer();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(peer.Connections(), 0) << "a lookup given up on still connected";
+
+    // Held again, then the client ends while the lookup is still held.
+    {
+        std::lock_guard lock(dns.mutex);
+        dns.answering = false;
+    }
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Holding() == 1; }));
+    rig.reset();
+    EXPECT_EQ(dns.Holding(), 1) << "the end waited for the name server";
+    dns.Answer();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(peer.Connections(), 0);
 }
 
 TEST_F(Setup, UnresolvableNameGivesZeroBytes)
@@ -186,8 +360,6 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
         {2, 5, 0, 1, false, "", 88, 180, 240},
         {-1, 5, 0, 1, true, "wrong", 89, 180, 240},
         {-1, 5, 0, 4, false, "", 90, 60, 180},
-        {-1, 5, 1, 1, false, "", 90, 60, 180},
-        {-1, 5, 4, 1, false, "", 40, 60, 180},
     };
     for (const auto& tc : cases) {
         TestSocks5 proxy;
@@ -219,6 +391,81 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
         EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
         EXPECT_GE(c.connectionPart().ReconnectDelay, tc.min) << tc.index;
         EXPECT_LT(c.connectionPart().ReconnectDelay, tc.max) << tc.index;
+    }
+}
+
+// A failure reply to the connect request names what the proxy said, and names the server it
+// could not reach, never the proxy as the server; an unknown reply gives its number.
+TEST_F(Setup, Socks5ConnectFailuresNameTheProxysReply)
+{
+    for (int reply = 1; reply <= 9; ++reply) {
+        SCOPED_TRACE(reply);
+        TestSocks5 proxy;
+        ASSERT_TRUE(proxy.Listen());
+        proxy.ConnectReply = reply;
+        rig.ClearLines();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+        c.connectionPart().ConnSettings.ProxyAuthentication = false;
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 5); }));
+        EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), 5, QStringLiteral("error_nc")));
+        const QString line = rig.Lines().last().text;
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Connection#5|%1|").arg(peer.Address()))) << line.toStdString();
+        const QString reason = reply <= 8 ? QStringLiteral("|Connection#%1|").arg(5 + reply)
+                                          : QStringLiteral("|Connection#14|%SERV%|9|");
+        EXPECT_TRUE(line.contains(reason)) << line.toStdString();
+        EXPECT_FALSE(rig.HasLine(MW, 90));
+        EXPECT_FALSE(rig.HasLine(MW, 40));
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_GE(c.connectionPart().ReconnectDelay, 60);
+        EXPECT_LT(c.connectionPart().ReconnectDelay, 180);
+    }
+}
+
+// Failures on the way to the proxy call it the proxy: nothing listening on its port, and a name
+// that does not resolve (the server's or the proxy's) says so instead of "does not answer".
+TEST_F(Setup, FailuresOnTheWayToTheProxyOrANameSayWhatFailed)
+{
+    // Reconnect delays are scaled by the last known number of online users: none here.
+    ChatUsers.LastKnownCount = 0;
+    quint16 closed;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        closed = s.serverPort();
+    }
+    c.connectionPart().ConnSettings.Server_address = peer.Address();
+    c.connectionPart().ConnSettings.ProxyEnabled = true;
+    c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.connectionPart().ConnSettings.ProxyPort = closed;
+    c.connectionPart().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 1); }));
+    EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("Connection#1|127.0.0.1:%1|").arg(closed)));
+    EXPECT_FALSE(rig.HasLine(MW, 40));
+    c.connectionPart().Events().tmReconnect.stop();
+
+    struct Case {
+        bool proxy;
+        const char* address;
+        const char* named;
+    } cases[] = {{true, "proxy.nowhere", "proxy.nowhere"}, {false, "chat.nowhere:4000", "chat.nowhere"}};
+    for (const Case& tc : cases) {
+        rig.ClearLines();
+        c.connectionPart().ConnSettings.ProxyEnabled = tc.proxy;
+        (tc.proxy ? c.connectionPart().ConnSettings.ProxyAddress : c.connectionPart().ConnSettings.Server_address) =
+            QString::fromLatin1(tc.address);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), 4); })) << tc.address;
+        EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("Connection#4|%1|").arg(QLatin1String(tc.named))));
+        EXPECT_FALSE(rig.HasLine(MW, 42));
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_GE(c.connectionPart().ReconnectDelay, 30);
+        EXPECT_LT(c.connectionPart().ReconnectDelay, 90);
+        c.connectionPart().Events().tmReconnect.stop();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
+#include "client/mainform/ServerCommandTable.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -86,37 +87,69 @@ struct HostileServer : ::testing::Test {
 
 }
 
-TEST_F(HostileServer, AMessageBoxOpenedByAFrameStopsTheReadingUntilTheParserDrains)
+// A handler that runs a loop of its own (as a modal dialog inside it would) holds the parser
+// while the socket's events keep coming.
+std::function<void()> nestedLoopInHandler;
+void handlerWithNestedLoop(hvPartLinks&, hvDataGet&)
 {
-    // 41 opens a box from inside the frame parser; meanwhile the server sends 12 MB more.
+    if (nestedLoopInHandler)
+        nestedLoopInHandler();
+}
+
+TEST_F(HostileServer, ANestedLoopInAHandlerStopsTheReadingUntilTheParserDrains)
+{
+    // 75 runs a loop from inside the frame parser; meanwhile the server sends 12 MB more.
     constexpr int frames = 12;
     constexpr int frameBytes = 1000000;
     const qsizetype oneFrame = ConnectionPart::MaxFrameBody + 4;
-    qsizetype largestInBox = 0;
-    bool pausedInBox = false;
+    qsizetype largestInLoop = 0;
+    bool pausedInLoop = false;
     const int before = rig.bodies.size();
-    SetMessageBoxHook([&](const sShownMessageBox&) {
-        // The box's own loop: the socket's events keep coming while it is open.
+    nestedLoopInHandler = [&] {
         testpeer::PumpUntil([&] { return c.connectionPart().ReceivePaused; });
         testpeer::PumpFor(300);
-        largestInBox = c.connectionPart().ReceiveBuffer.size();
-        pausedInBox = c.connectionPart().ReceivePaused;
-        EXPECT_EQ(rig.bodies.size(), before + 1) << "nothing is parsed while the box is open";
+        largestInLoop = c.connectionPart().ReceiveBuffer.size();
+        pausedInLoop = c.connectionPart().ReceivePaused;
+        EXPECT_EQ(rig.bodies.size(), before) << "nothing is parsed while the handler runs";
+    };
+    const ServerCommandHandler own = ReplaceServerCommandHandler(75, &handlerWithNestedLoop);
+    peer.SendCommand(75, QByteArray());
+    for (int i = 0; i < frames; ++i)
+        peer.SendCommand(11, QByteArray(frameBytes, char('a' + i)));
+
+    const bool all = rig.WaitForBodies(before + frames);
+    ReplaceServerCommandHandler(75, own);
+    nestedLoopInHandler = nullptr;
+    ASSERT_TRUE(all) << "reading resumes once the handler returned";
+    EXPECT_TRUE(pausedInLoop);
+    // One largest frame waiting, at most one read more, and what the parser consumed before
+    // the loop (under one largest frame) may still sit in front.
+    EXPECT_GE(largestInLoop, oneFrame);
+    EXPECT_LE(largestInLoop, 2 * oneFrame + 16384);
+    EXPECT_FALSE(c.connectionPart().ReceivePaused);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_EQ(rig.bodies[before + i], QByteArray(1, '\x0B') + QByteArray(frameBytes, char('a' + i))) << i;
+    EXPECT_TRUE(c.connectionPart().Connected);
+}
+
+TEST_F(HostileServer, AServerBoxOpensAfterItsHandlerAndTheFramesAreHandledWhileItIsOpen)
+{
+    // 41 raises a box; the 12 MB that follow are parsed while it is open.
+    constexpr int frames = 12;
+    constexpr int frameBytes = 1000000;
+    const int before = rig.bodies.size();
+    int parsedInBox = -1;
+    SetMessageBoxHook([&](const sShownMessageBox&) {
+        testpeer::PumpUntil([&] { return rig.bodies.size() == before + 1 + frames; });
+        parsedInBox = rig.bodies.size() - before;
         return mbResultOK;
     });
     peer.SendCommand(41, restrictionNotice(1, 1.0, false));
     for (int i = 0; i < frames; ++i)
         peer.SendCommand(11, QByteArray(frameBytes, char('a' + i)));
-
-    ASSERT_TRUE(rig.WaitForBodies(before + 1 + frames)) << "reading resumes once the box is closed";
-    EXPECT_TRUE(pausedInBox);
-    // One largest frame waiting, at most one read more, and what the parser consumed before
-    // the box (under one largest frame) may still sit in front.
-    EXPECT_GE(largestInBox, oneFrame);
-    EXPECT_LE(largestInBox, 2 * oneFrame + 16384);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return parsedInBox >= 0; }));
+    EXPECT_EQ(parsedInBox, 1 + frames) << "the box held the parser";
     EXPECT_FALSE(c.connectionPart().ReceivePaused);
-    for (int i = 0; i < frames; ++i)
-        EXPECT_EQ(rig.bodies[before + 1 + i], QByteArray(1, '\x0B') + QByteArray(frameBytes, char('a' + i))) << i;
     EXPECT_TRUE(c.connectionPart().Connected);
 }
 

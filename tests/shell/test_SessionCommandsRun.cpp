@@ -389,6 +389,14 @@ TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
     const QString login = Accounts.CurrentLogin;
     ASSERT_FALSE(login.isEmpty());
     bool safetyFired = false;
+    // The server's word that the account is gone, unasked: the user agrees to delete it here too.
+    QStringList questions;
+    SetMessageBoxHook([&questions](const sShownMessageBox& box) {
+        if (box.buttons != mbButtonsYesNo)
+            return mbResultOK;
+        questions << box.text;
+        return mbResultYes;
+    });
     // Both timers belong to this test: one still pending when it ends never fires in the next.
     QTimer::singleShot(0, &testTimers, [this, login] {
         if (testpeer::PumpUntil([] { return fSetupProfiles.IsVisible(); }, 5000))
@@ -404,6 +412,7 @@ TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
     EXPECT_FALSE(safetyFired) << "the deleted account's editor stayed open";
     EXPECT_FALSE(fSetupProfiles->isVisible());
     EXPECT_LT(Accounts.FindAccount(login), 0);
+    EXPECT_EQ(questions.size(), 1);
 }
 
 TEST_F(SessionCommandsRun, TheEnvelopeCtrlMAndTheUserMenuOfferToWriteAMessage)

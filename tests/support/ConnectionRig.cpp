@@ -89,7 +89,7 @@ ConnectionRig::ConnectionRig()
     // A small language file: every text names itself and carries every placeholder, so tests
     // see which text was used and what was put into it.
     QByteArray lng;
-    for (const char* section : {"MainWindow", "System"}) {
+    for (const char* section : {"MainWindow", "System", "Connection"}) {
         lng += QByteArray(30, '=') + section + "=====\r\n";
         for (int i = 0; i < 120; ++i)
             lng += QByteArray(section) + "#" + QByteArray::number(i)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -45,9 +46,20 @@ int resultFor(int answer)
     }
 }
 
-int runBox(const QString& text, int icon, int buttons, bool themed)
+QMessageBox::StandardButton buttonOf(int result)
 {
-    sShownMessageBox shown{GetProgramTitle(), text, icon, buttons};
+    switch (result) {
+    case mbResultYes: return QMessageBox::Yes;
+    case mbResultNo: return QMessageBox::No;
+    case mbResultCancel: return QMessageBox::Cancel;
+    case mbResultOK: return QMessageBox::Ok;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+int runBox(const QString& text, int icon, int buttons, bool themed, int defaultResult = 0)
+{
+    sShownMessageBox shown{GetProgramTitle(), text, icon, buttons, defaultResult};
     if (hook())
         return hook()(shown);
 
@@ -67,6 +79,8 @@ int runBox(const QString& text, int icon, int buttons, bool themed)
     // Escape answers Cancel or No when the box has them, else closes with OK.
     if (buttons == mbButtonsYesNo)
         box.setEscapeButton(QMessageBox::No);
+    if (QAbstractButton* preset = box.button(buttonOf(defaultResult)))
+        box.setDefaultButton(qobject_cast<QPushButton*>(preset));
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const int answer = clicked ? int(box.standardButton(clicked)) : int(QMessageBox::Ok);
@@ -94,6 +108,11 @@ int ShowTaskDialogBox(const QString& text, int icon, int buttons)
 int ShowClassicMessageBox(const QString& text, int icon, int buttons)
 {
     return runBox(text, icon, buttons, false);
+}
+
+int ShowMessageBoxWithDefault(const QString& text, int icon, int buttons, int defaultResult)
+{
+    return runBox(text, icon, buttons, IsThemedVista(), defaultResult);
 }
 
 int ShowMessageBox(const QString& text, int icon, int buttons)

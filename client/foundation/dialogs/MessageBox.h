@@ -24,6 +24,9 @@ constexpr int mbResultNo = 7;
 
 // Shows the box modally and returns the result code of the button pressed.
 int ShowMessageBox(const QString& text, int icon, int buttons);
+// The same, with the button that Return presses given as its result code (mbResultNo for a
+// question whose Yes must not be taken by a key pressed in passing); 0 leaves the box's own.
+int ShowMessageBoxWithDefault(const QString& text, int icon, int buttons, int defaultResult);
 // The program's name, the caption of every box.
 QString GetProgramTitle();
 // Whether the themed box (the main instruction style) is used; the desktop styles Qt draws are
@@ -40,6 +43,8 @@ struct sShownMessageBox {
     QString text;
     int icon = 0;
     int buttons = 0;
+    // The result of the button Return presses, or 0 for the box's own default.
+    int defaultResult = 0;
 };
 // Tests answer boxes without showing them: while a hook is set, every box is handed to it (with
 // its caption filled in) and its return value is the result.
