@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "richview/RichView.h"
+#include "tests/support/PeerSamples.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerAdmin.h"
 #include "tests/support/WireClient.h"
@@ -185,4 +186,39 @@ TEST_F(AdminServerTest, AnAdministratorOfTheServerGetsEveryRightAndEveryPageItsA
     for (int i = 0; i < fAdminPanel->lbForumSections->count(); ++i)
         sections << fAdminPanel->lbForumSections->item(i)->text();
     EXPECT_EQ(sections, (QStringList{"News", "Talk", "Empty", "Staff"}));
+}
+
+// The hand-run test server's two logs, opened from the panel as a user trying it does: each shows
+// its own lines (stored as 8-bit text they came out as one line of CJK glyphs).
+TEST_F(AdminServerTest, TheHandRunServersLogsShowTheirLines)
+{
+    AdminStateOf(server).LogFiles.clear();
+    peersamples::AddTo(server);
+    const struct {
+        const char* file;
+        const char* text;
+    } logs[] = {{"server", peersamples::kServerLogText}, {"logins", peersamples::kLoginsLogText}};
+    Rights(0x0200);
+    Open(0);
+    ASSERT_TRUE(Deliver(42));
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->topLevelItem(0)->setExpanded(true);
+    QTreeWidgetItem* month = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(month, nullptr);
+    month->setExpanded(true);
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.file);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < month->childCount(); ++i)
+            if (month->child(i)->text(0).contains(QLatin1String(log.file)))
+                item = month->child(i);
+        ASSERT_NE(item, nullptr) << "no such log in the tree";
+        tree->setCurrentItem(item);
+        ASSERT_TRUE(Deliver(90));
+        const QStringList lines = QString::fromLatin1(log.text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), lines.size());
+        for (int i = 0; i < int(lines.size()); ++i)
+            EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(i), lines[i]);
+    }
 }
