@@ -32,8 +32,10 @@ public:
     // beginning with "&" the private chat's file-safe name, any other the channel's; all empty none.
     bool RunHistoryViewer(const QString& windowName, const QString& fileName, QWidget* owner, const QString& userName);
     bool RunImageViewer(const QString& picturePath, QWidget* owner);
-    // Asks every started program to end (at exit).
+    // Ends every started program (at exit): each is asked to end and, still running after
+    // kEndWaitMs, made to; their process objects go with them.
     void Cleanup();
+    static constexpr int kEndWaitMs = 1000;
     int RunningCount() const;
 
     // The arguments after the program path. The first, "-halvenor", stands where the programs'

@@ -8,7 +8,13 @@
 
 #include "client/chat/files/HistoryFileName.h"
 #include "client/launcher/hvExternalProcesses.h"
+#include "platform/NotifierContract.h"
 #include "tests/support/TestPeer.h"
+
+#include <QtTest/QTest>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -93,3 +99,31 @@ TEST_F(ExternalProcessesRun, AMissingProgramFreesItsSlotAndTheHundredAndFirstWai
 }
 
 }  // namespace
+
+// At the client's end every started program ends with it: one that takes the request to end at
+// once and one deaf to it (a notifier still busy starting, say) alike. None is left running or
+// unreaped, and the process objects go with them.
+TEST_F(ExternalProcessesRun, AtTheEndEveryStartedProgramEndsEvenOneDeafToTheRequest)
+{
+    for (const bool deaf : {false, true}) {
+        SCOPED_TRACE(deaf);
+        QFile f(QDir(folder.path()).filePath(QLatin1String(hvExternalProcesses::kNotifier)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(deaf ? "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n" : "#!/bin/sh\nexec sleep 60\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        const int slot = launcher.RunNotifier(QStringLiteral("ann"), notifier::MessageCustomData(1), QStringLiteral("popup"),
+                                              QStringLiteral("data"), false);
+        ASSERT_GE(slot, 0);
+        const pid_t pid = pid_t(launcher.NotifierPid(slot));
+        ASSERT_GT(pid, 0);
+        // Running (the shell has become the sleep, which ignores TERM when deaf).
+        QTest::qWait(300);
+        ASSERT_EQ(::kill(pid, 0), 0);
+        launcher.Cleanup();
+        EXPECT_EQ(launcher.RunningCount(), 0);
+        // Gone and reaped: not even a zombie answers.
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
+}
