@@ -28,6 +28,8 @@ public:
     // window is there (a bare window manager has none, nor has a desktop shell that draws its
     // panel itself). False when it cannot be known (no X11 display).
     static bool DesktopShowsTaskbar();
+    // The same for the X11 display DISPLAY names, whatever this program's platform.
+    static bool DisplayShowsTaskbar();
     // Whether the bus has a notification service, running or started on demand.
     static bool NotificationServiceOn(const QDBusConnection& bus);
     // Choose() for this program's desktop and session bus.

@@ -13,6 +13,8 @@ namespace {
 
 // Enough for any desktop; a server that lists more is not walked to its end.
 constexpr unsigned long kMostWindows = 4096;
+// The thinnest panel that can show a task button, in pixels.
+constexpr int kSmallestBar = 16;
 
 std::vector<Window> windowList(Display* d, Window root, Atom property)
 {
@@ -29,6 +31,15 @@ std::vector<Window> windowList(Display* d, Window root, Atom property)
         XFree(data);
     }
     return out;
+}
+
+// A window the user sees: mapped, and large enough to hold a button (a window manager may keep
+// a hidden dock window of one pixel for docked applets).
+bool isShown(Display* d, Window w)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.width >= kSmallestBar
+           && a.height >= kSmallestBar;
 }
 
 bool isDock(Display* d, Window w, Atom typeProperty, Atom dock)
@@ -55,14 +66,17 @@ bool isDock(Display* d, Window w, Atom typeProperty, Atom dock)
 
 bool NotifierPresence::DesktopShowsTaskbar()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
+    return QGuiApplication::platformName() == QLatin1String("xcb") && DisplayShowsTaskbar();
+}
+
+bool NotifierPresence::DisplayShowsTaskbar()
+{
     X11Connection x11;
     if (!x11.Open())
         return false;
     Display* d = static_cast<Display*>(x11.Handle());
-    // Panels and docks, which carry the task bars, say so in their window type; a desktop where
-    // no window ever did has not even made the name.
+    // Panels and docks, which carry the task bars, say so in their window type, and are shown; a
+    // desktop where no window ever did has not even made the name.
     const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", True);
     const Atom typeProperty = XInternAtom(d, "_NET_WM_WINDOW_TYPE", True);
     if (dock == 0 || typeProperty == 0)
@@ -84,7 +98,7 @@ bool NotifierPresence::DesktopShowsTaskbar()
     }
     bool found = false;
     for (size_t i = 0; i < windows.size() && !found; ++i)
-        found = isDock(d, windows[i], typeProperty, dock);
+        found = isDock(d, windows[i], typeProperty, dock) && isShown(d, windows[i]);
     // A window that went away meanwhile is only an error counted, not an answer.
     x11.SyncFailed();
     return found;

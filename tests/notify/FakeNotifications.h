@@ -5,10 +5,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 class FakeNotificationService : public QObject {
@@ -60,12 +63,37 @@ public:
             daemon.waitForFinished(5000);
         }
     }
-    // Starts the bus and, unless withService is false, the service on it. False when dbus-daemon
-    // is missing or would not come up.
-    bool Start(bool withService = true)
+    // Starts the bus and, unless withService is false, the service on it. The bus knows no
+    // service to start on demand (the machine's own, such as an installed notification daemon,
+    // stay out), except one of that name when startable is set. False when dbus-daemon is missing
+    // or would not come up.
+    bool Start(bool withService = true, bool startable = false)
     {
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        if (!folder.isValid())
+            return false;
+        QString services;
+        if (startable) {
+            QDir(folder.path()).mkpath(QStringLiteral("services"));
+            QFile service(folder.filePath(QStringLiteral("services/notifications.service")));
+            if (!service.open(QIODevice::WriteOnly))
+                return false;
+            service.write("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/bin/false\n");
+            services = QStringLiteral("<servicedir>%1</servicedir>").arg(folder.filePath(QStringLiteral("services")));
+        }
+        QFile config(folder.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                    "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>%2"
+                                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                         .arg(folder.path(), services)
+                         .toUtf8());
+        config.close();
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                     QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                                     QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted(5000))
             return false;
         QByteArray line;
@@ -104,6 +132,7 @@ public:
     FakeNotificationService service;
 
 private:
+    QTemporaryDir folder;
     QProcess daemon;
     QString serviceConnection, clientConnection;
 };

@@ -48,10 +48,11 @@ TEST(NotifierPresenceChoice, ATaskbarFirstThenANotificationServiceElseTheOpenWin
 
 TEST(NotifierPresenceChoice, TheServiceIsFoundOnlyWhereItRuns)
 {
-    FakeNotifications with, without;
-    if (!with.Start() || !without.Start(false))
+    FakeNotifications with, startable, without;
+    if (!with.Start() || !startable.Start(false, true) || !without.Start(false))
         GTEST_SKIP() << "no dbus-daemon";
     EXPECT_TRUE(NotifierPresence::NotificationServiceOn(with.Client()));
+    EXPECT_TRUE(NotifierPresence::NotificationServiceOn(startable.Client())) << "started on demand";
     EXPECT_FALSE(NotifierPresence::NotificationServiceOn(without.Client()));
     EXPECT_FALSE(NotifierPresence::NotificationServiceOn(QDBusConnection(QStringLiteral("no such connection"))));
 }

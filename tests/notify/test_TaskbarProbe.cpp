@@ -1,0 +1,99 @@
+// Whether a display shows a task bar, on an X server of the test's own: a panel (a dock window
+// that is shown and large enough) says yes; a bare window manager's hidden one-pixel dock window
+// (openbox keeps one for docked applets), a tiny one or none say no.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include "notify/NotifierPresence.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+class PrivateDisplay {
+public:
+    ~PrivateDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+        if (saved.isNull())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", saved);
+    }
+    // Starts Xvfb on a free display number it picks itself; false when it is not there.
+    bool Start()
+    {
+        saved = qgetenv("DISPLAY");
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        // -displayfd 1: the server writes the number it chose to its output.
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp")});
+        if (!server.waitForStarted(5000))
+            return false;
+        QByteArray number;
+        for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput();
+        }
+        if (number.trimmed().isEmpty())
+            return false;
+        const QByteArray name = ":" + number.trimmed();
+        qputenv("DISPLAY", name);
+        display = XOpenDisplay(name.constData());
+        return display != nullptr;
+    }
+    // A top-level window of the dock type; shown or not.
+    void Dock(int width, int height, bool shown)
+    {
+        const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), 0,
+                                             0, 0);
+        Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(display, w, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&dock), 1);
+        if (shown)
+            XMapWindow(display, w);
+        XSync(display, False);
+    }
+
+private:
+    QProcess server;
+    QByteArray saved;
+    Display* display = nullptr;
+};
+
+TEST(TaskbarProbe, OnlyAShownPanelIsATaskbar)
+{
+    const struct {
+        const char* what;
+        int width, height;
+        bool shown, taskbar;
+    } rows[] = {
+        {"no dock window at all", 0, 0, false, false},
+        {"a window manager's hidden one-pixel dock", 1, 1, false, false},
+        {"a hidden panel", 800, 24, false, false},
+        {"a shown dock too small for a button", 15, 15, true, false},
+        {"a shown panel", 800, 24, true, true},
+        {"a shown panel as thin as a button", 800, 16, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        PrivateDisplay x;
+        if (!x.Start())
+            GTEST_SKIP() << "no Xvfb";
+        if (r.width > 0)
+            x.Dock(r.width, r.height, r.shown);
+        EXPECT_EQ(NotifierPresence::DisplayShowsTaskbar(), r.taskbar);
+    }
+}
+
+}  // namespace
