@@ -127,3 +127,23 @@ TEST_F(ExternalProcessesRun, AtTheEndEveryStartedProgramEndsEvenOneDeafToTheRequ
         EXPECT_EQ(errno, ESRCH);
     }
 }
+
+// A companion program the client starts under test sees the test's own desktop bus, the one that
+// leads nowhere, as the client does: it never starts a bus of its own through the display.
+TEST_F(ExternalProcessesRun, ACompanionProgramInheritsTheTestsBusIsolation)
+{
+    const QString out = folder.path() + QStringLiteral("/bus.txt");
+    QFile f(QDir(folder.path()).filePath(QLatin1String(hvExternalProcesses::kNotifier)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" > '%1'\n").arg(out).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    ASSERT_GE(launcher.RunNotifier(QStringLiteral("ann"), notifier::MessageCustomData(2), QStringLiteral("popup"),
+                                   QStringLiteral("data"), false),
+              0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return launcher.RunningCount() == 0 && QFile::exists(out); }));
+    QFile seen(out);
+    ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
+    EXPECT_EQ(seen.readAll(), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    EXPECT_FALSE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
+}
