@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -44,13 +45,20 @@ void Open(const QString& target)
         hook()(target);
         return;
     }
+    // The opener serves a desktop session; anywhere else (no display) the toolkit decides.
+    const QString platform = QGuiApplication::platformName();
+    const bool desktop = platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+    OpenWith(target, desktop ? QStandardPaths::findExecutable(QLatin1String(kOpener)) : QString());
+}
+
+void OpenWith(const QString& target, const QString& opener)
+{
     const bool local = !target.contains(QLatin1String("://"));
     if (local && !QFileInfo::exists(target)) {
         tell(NotThereText(target));
         return;
     }
     const QUrl url = local ? QUrl::fromLocalFile(target) : QUrl(target);
-    const QString opener = QStandardPaths::findExecutable(QLatin1String(kOpener));
     if (opener.isEmpty()) {
         if (!QDesktopServices::openUrl(url))
             tell(NothingOpenedText(target));

@@ -11,11 +11,14 @@
 namespace desktopopen {
 
 void Open(const QString& target);
+// The same without the hook, through that opener (a program path; empty: the toolkit's own way).
+void OpenWith(const QString& target, const QString& opener);
 
 using Hook = std::function<void(const QString& target)>;
 void SetHook(Hook hook);
 
-// The desktop's opener, looked for in PATH; the toolkit's own way is used when it is missing.
+// The desktop's opener, looked for in PATH in a desktop session; the toolkit's own way is used
+// when it is missing, and outside a desktop session.
 constexpr const char* kOpener = "xdg-open";
 // The message when nothing opened the target ("%1" the target).
 QString NothingOpenedText(const QString& target);

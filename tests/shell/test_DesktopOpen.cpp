@@ -1,6 +1,6 @@
 // Opening with the desktop's handler: when nothing opens the target (no opener, no program for
 // it, a local file that is not there) the user is told so instead of a click doing nothing; when
-// the opener takes it, nothing is said. The opener here is a stand-in put first in PATH.
+// the opener takes it, nothing is said. The opener here is a stand-in the tests name.
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/shell/DesktopOpen.h"
 
@@ -32,10 +32,10 @@ protected:
         qputenv("PATH", savedPath);
     }
     // An opener that notes its argument and ends with that code; PATH holds only its folder.
-    void opener(int code)
+    QString opener(int code)
     {
         QFile f(bin.filePath(QLatin1String(desktopopen::kOpener)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
                     .arg(bin.filePath(QStringLiteral("asked")))
                     .arg(code)
@@ -43,6 +43,7 @@ protected:
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin.path()));
+        return f.fileName();
     }
     // Until the opener has ended and what its end brings has been handled.
     bool settle()
@@ -73,9 +74,8 @@ TEST_F(DesktopOpenTest, TheOpenersAnswerDecidesWhetherTheUserIsTold)
     for (const int code : {0, 3, 4}) {
         SCOPED_TRACE(code);
         boxes.clear();
-        opener(code);
         const QString link = QStringLiteral("https://example.invalid/page");
-        desktopopen::Open(link);
+        desktopopen::OpenWith(link, opener(code));
         ASSERT_TRUE(settle());
         QFile asked(bin.filePath(QStringLiteral("asked")));
         ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
@@ -84,24 +84,25 @@ TEST_F(DesktopOpenTest, TheOpenersAnswerDecidesWhetherTheUserIsTold)
     }
 }
 
-// Without an opener the toolkit's own way is tried; on this platform nothing opens, and the user
-// hears of it (the Help item of a desktop without an opener).
+// Without an opener (or outside a desktop session, as here, where the opener in PATH is not
+// used) the toolkit's own way is tried; on this platform nothing opens, and the user hears of it
+// (the Help item of a desktop without an opener).
 TEST_F(DesktopOpenTest, WithoutAnOpenerNothingOpenedIsSaid)
 {
-    qputenv("PATH", QFile::encodeName(bin.path()));
+    opener(0);
     QFile help(bin.filePath(QStringLiteral("halvenor_client.html")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
     desktopopen::Open(help.fileName());
     settle();
     EXPECT_EQ(boxes, QStringList{desktopopen::NothingOpenedText(help.fileName())});
+    EXPECT_FALSE(QFile::exists(bin.filePath(QStringLiteral("asked"))));
 }
 
 TEST_F(DesktopOpenTest, ALocalFileThatIsNotThereIsSaidSoAndNotHandedOn)
 {
-    opener(0);
     const QString missing = bin.filePath(QStringLiteral("gone.html"));
-    desktopopen::Open(missing);
+    desktopopen::OpenWith(missing, opener(0));
     settle();
     EXPECT_EQ(boxes, QStringList{desktopopen::NotThereText(missing)});
     EXPECT_FALSE(QFile::exists(bin.filePath(QStringLiteral("asked"))));
