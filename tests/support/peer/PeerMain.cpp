@@ -7,8 +7,8 @@
 //     build/bin/halvenor-test-peer [port] [--admin NAME]...      (default port 7777)
 //
 // A name given with --admin (any number of them) gets every administrator right when it logs
-// in, so the client's administration panel can be tried; the server holds two log files for
-// its server-logs page.
+// in, so the client's administration panel and the conference's tribune management can be tried;
+// the server holds two log files for its server-logs page.
 #include "tests/support/PeerSamples.h"
 #include "tests/support/TestServer.h"
 
