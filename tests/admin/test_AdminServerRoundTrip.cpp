@@ -40,6 +40,20 @@ protected:
         Dispatch(code, body);
         return true;
     }
+    // Asks for the server-logs page and opens its only year and month; the month's item.
+    QTreeWidgetItem* OpenLogMonth()
+    {
+        Rights(0x0200);
+        Open(0);
+        if (!Deliver(42))
+            return nullptr;
+        QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+        if (tree->topLevelItemCount() != 1 || tree->topLevelItem(0)->childCount() != 1)
+            return nullptr;
+        tree->topLevelItem(0)->setExpanded(true);
+        tree->topLevelItem(0)->child(0)->setExpanded(true);
+        return tree->topLevelItem(0)->child(0);
+    }
     TestServer server;
     WireClient wire;
 };
@@ -131,17 +145,12 @@ TEST_F(AdminServerTest, AServerLogIsDownloadedPieceByPieceAndShown)
     QString text;
     for (int i = 0; i < 500; ++i)
         text += QStringLiteral("line %1\r\n").arg(i);
-    const QByteArray bytes = QByteArray("\xFF\xFE", 2) + StringWToBin(text);
+    const QByteArray bytes = peersamples::ServerLogBytes(text);
     AdminStateOf(server).LogFiles.insert(QStringLiteral("2026\\12\\day.log"), bytes);
     AdminStateOf(server).LogPieceSize = 1000;
-    Rights(0x0200);
-    Open(0);
-    ASSERT_TRUE(Deliver(42));
-    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    tree->topLevelItem(0)->setExpanded(true);
-    tree->topLevelItem(0)->child(0)->setExpanded(true);
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+    QTreeWidgetItem* month = OpenLogMonth();
+    ASSERT_NE(month, nullptr);
+    fAdminPanel->VSTServerLogStructure->setCurrentItem(month->child(0));
     const int pieces = int((bytes.size() + 999) / 1000);
     for (int i = 0; i < pieces; ++i)
         ASSERT_TRUE(Deliver(90)) << i;
@@ -198,15 +207,8 @@ TEST_F(AdminServerTest, TheHandRunServersLogsShowTheirLines)
         const char* file;
         const char* text;
     } logs[] = {{"server", peersamples::kServerLogText}, {"logins", peersamples::kLoginsLogText}};
-    Rights(0x0200);
-    Open(0);
-    ASSERT_TRUE(Deliver(42));
-    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    tree->topLevelItem(0)->setExpanded(true);
-    QTreeWidgetItem* month = tree->topLevelItem(0)->child(0);
+    QTreeWidgetItem* month = OpenLogMonth();
     ASSERT_NE(month, nullptr);
-    month->setExpanded(true);
     for (const auto& log : logs) {
         SCOPED_TRACE(log.file);
         QTreeWidgetItem* item = nullptr;
@@ -214,7 +216,7 @@ TEST_F(AdminServerTest, TheHandRunServersLogsShowTheirLines)
             if (month->child(i)->text(0).contains(QLatin1String(log.file)))
                 item = month->child(i);
         ASSERT_NE(item, nullptr) << "no such log in the tree";
-        tree->setCurrentItem(item);
+        fAdminPanel->VSTServerLogStructure->setCurrentItem(item);
         ASSERT_TRUE(Deliver(90));
         const QStringList lines = QString::fromLatin1(log.text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), lines.size());

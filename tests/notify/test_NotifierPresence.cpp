@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "tests/notify/PumpUntil.h"
 #include "notify/NotifierPresence.h"
 #include "notify/NotifierWindow.h"
 #include "platform/NotifierContract.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using namespace notifier;
-
-bool pumpPresence(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(NotifierPresenceChoice, ATaskbarFirstThenANotificationServiceElseTheOpenWindow)
 {
@@ -85,7 +77,7 @@ struct NotifierNotificationTest : ::testing::Test {
         window = std::make_unique<NotifierWindow>(
             line, [this](const QByteArray& m) { reports << m; }, [this](int code) { exits << code; });
         window->Start(NotifierPresence::DesktopNotification, fake.Client());
-        ASSERT_TRUE(pumpPresence([&] { return window->Presence().NotificationId() != 0; }));
+        ASSERT_TRUE(notifytest::PumpUntil([&] { return window->Presence().NotificationId() != 0; }));
     }
     uint id() const { return window->Presence().NotificationId(); }
     FakeNotifications fake;
@@ -109,7 +101,7 @@ TEST_F(NotifierNotificationTest, TheNotificationCarriesTheCaptionAndItsActionIsT
     fake.Signal(QStringLiteral("ActionInvoked"), {uint(id() + 1), QStringLiteral("default")});
     fake.Signal(QStringLiteral("ActionInvoked"), {uint(id()), QStringLiteral("other")});
     fake.Signal(QStringLiteral("ActionInvoked"), {uint(id()), QStringLiteral("default")});
-    ASSERT_TRUE(pumpPresence([&] { return !reports.isEmpty(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !reports.isEmpty(); }));
     EXPECT_EQ(reports, QList<QByteArray>{ReportMessage(CD_NOTIFIER_CLICKED, line.CustomData)});
     EXPECT_TRUE(exits.isEmpty());
 }
@@ -119,7 +111,7 @@ TEST_F(NotifierNotificationTest, ANewCaptionReplacesTheNotification)
     const uint first = id();
     EXPECT_EQ(window->HandleClientMessage(CaptionMessage(QStringLiteral("ann (2)"))), 1);
     EXPECT_EQ(window->HandleClientMessage(CaptionMessage(QStringLiteral("ann (3)"))), 1);
-    ASSERT_TRUE(pumpPresence([&] { return fake.service.shown.size() >= 2; }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return fake.service.shown.size() >= 2; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(fake.service.shown.size(), 2) << "changes close together go out as one";
     EXPECT_EQ(fake.service.shown[1].replaces, first);
@@ -136,7 +128,7 @@ TEST_P(NotificationEnds, DecideWhatFollows)
     const bool dismissed = reason == 2;
     fake.Signal(QStringLiteral("NotificationClosed"), {uint(id() + 1), reason});
     fake.Signal(QStringLiteral("NotificationClosed"), {uint(id()), reason});
-    ASSERT_TRUE(pumpPresence([&] { return !exits.isEmpty() || window->isVisible(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !exits.isEmpty() || window->isVisible(); }));
     EXPECT_EQ(exits, dismissed ? QList<int>{Dismissed} : QList<int>{});
     EXPECT_EQ(window->isVisible(), !dismissed);
     EXPECT_FALSE(window->isMinimized());
@@ -149,7 +141,7 @@ TEST_F(NotifierNotificationTest, TheClientsQuitTakesTheNotificationAwayBeforeThe
 {
     const uint shown = id();
     EXPECT_EQ(window->HandleClientMessage(CodeMessage(NOTIFIER_QUIT)), 1);
-    ASSERT_TRUE(pumpPresence([&] { return !exits.isEmpty(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !exits.isEmpty(); }));
     EXPECT_EQ(exits, QList<int>{QuitByClient});
     EXPECT_EQ(fake.service.closed, QList<uint>{shown});
     // Its later end is no dismissal.
@@ -169,7 +161,7 @@ TEST(NotifierNotificationRefused, AServiceThatWillNotShowItLeavesTheWindowOpen)
     line.Caption = QStringLiteral("Message from ben");
     NotifierWindow window(line, [](const QByteArray&) {}, [](int) {});
     window.Start(NotifierPresence::DesktopNotification, fake.Client());
-    ASSERT_TRUE(pumpPresence([&] { return window.isVisible(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(window.Presence().Current(), NotifierPresence::OpenWindow);
 }
 
@@ -187,14 +179,14 @@ TEST(TransferNotifierNotification, ItsActionIsTheClickAndItsCloseTheEnd)
     QList<int> exits;
     TransferNotifyWindow window(line, [&](const QByteArray& m) { reports << m; }, [&](int code) { exits << code; });
     window.Start(NotifierPresence::DesktopNotification, fake.Client());
-    ASSERT_TRUE(pumpPresence([&] { return window.Presence().NotificationId() != 0; }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return window.Presence().NotificationId() != 0; }));
     EXPECT_EQ(fake.service.shown.value(0).summary, QStringLiteral("File transfer: 40%"));
     const uint shown = window.Presence().NotificationId();
     fake.Signal(QStringLiteral("ActionInvoked"), {shown, QStringLiteral("default")});
-    ASSERT_TRUE(pumpPresence([&] { return !reports.isEmpty(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !reports.isEmpty(); }));
     EXPECT_EQ(reports.value(0), ReportMessage(CD_NOTIFIER_CLICKED, line.CustomData));
     fake.Signal(QStringLiteral("NotificationClosed"), {shown, 2u});
-    ASSERT_TRUE(pumpPresence([&] { return !exits.isEmpty(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !exits.isEmpty(); }));
     EXPECT_EQ(exits, QList<int>{0});
 }
 
