@@ -8,6 +8,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QVariantMap>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -106,6 +107,14 @@ void NotifierPresence::TitleChanged()
     // A title that changes with every block of a transfer would make the notification blink.
     if (!updateTimer.isActive())
         updateTimer.start();
+}
+
+bool NotifierPresence::RestoredOpen(const QEvent* event) const
+{
+    if (kind != OpenWindow || event->type() != QEvent::WindowStateChange)
+        return false;
+    const auto* change = static_cast<const QWindowStateChangeEvent*>(event);
+    return (change->oldState() & Qt::WindowMinimized) && !window.isMinimized();
 }
 
 void NotifierPresence::send()

@@ -54,6 +54,10 @@ public:
     Kind Current() const { return kind; }
     // The window's title changed: the notification follows.
     void TitleChanged();
+    // Whether a change event of the window is the user's click when the window is not a taskbar
+    // button: standing open, a window the user minimised and brings back again was clicked (a
+    // window list the probe did not see, say), and it stays open.
+    bool RestoredOpen(const QEvent* event) const;
     // Takes the notification away, then calls `done` (at once when there is none).
     void End(std::function<void()> done);
     // The service's id of the notification, 0 while none is shown.

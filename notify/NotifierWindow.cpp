@@ -89,8 +89,10 @@ void NotifierWindow::changeEvent(QEvent* event)
     if (ending)
         return;
     // The user tried to restore it: that is the click. The window goes back to the taskbar and
-    // the client brings up what it stands for. Shown any other way, it stays where it is.
-    if (presence.Current() == NotifierPresence::TaskbarButton && clicks.TakeChange(*this, event))
+    // the client brings up what it stands for. Standing open, a restore is the click as well, and
+    // the window stays open.
+    const bool taskbar = presence.Current() == NotifierPresence::TaskbarButton;
+    if ((taskbar && clicks.TakeChange(*this, event)) || presence.RestoredOpen(event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
 }
 

@@ -151,8 +151,10 @@ void TransferNotifyWindow::changeEvent(QEvent* event)
     if (ending)
         return;
     // The user tried to open it from the taskbar: that is the click. The window goes back to the
-    // taskbar, and the client brings up its transfer window. Shown any other way, it stays.
-    if (presence.Current() == NotifierPresence::TaskbarButton && clicks.TakeChange(*this, event))
+    // taskbar, and the client brings up its transfer window. Standing open, a restore is the
+    // click as well, and the window stays open.
+    const bool taskbar = presence.Current() == NotifierPresence::TaskbarButton;
+    if ((taskbar && clicks.TakeChange(*this, event)) || presence.RestoredOpen(event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
 }
 

@@ -65,6 +65,16 @@ TEST(NotifierPresenceOpen, WithoutTaskbarOrServiceTheWindowStandsOpen)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(reports.isEmpty());
+    // Minimised by the user and brought back (from a window list): that is the click, and it
+    // stays open.
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.isEmpty()) << "minimising is no click";
+    window.showNormal();
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !reports.isEmpty(); }));
+    EXPECT_EQ(reports, QList<QByteArray>{ReportMessage(CD_NOTIFIER_CLICKED, line.CustomData)});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isMinimized());
 }
 
 struct NotifierNotificationTest : ::testing::Test {
