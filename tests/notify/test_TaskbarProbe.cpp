@@ -84,6 +84,9 @@ TEST(TaskbarProbe, OnlyAShownPanelIsATaskbar)
         {"a shown dock too small for a button", 15, 15, true, false},
         {"a shown panel", 800, 24, true, true},
         {"a shown panel as thin as a button", 800, 16, true, true},
+        {"a shown panel one pixel thinner", 800, 15, true, false},
+        {"a shown panel upright, as thin as a button", 16, 600, true, true},
+        {"a shown panel upright, one pixel thinner", 15, 600, true, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
