@@ -30,6 +30,9 @@ public:
     static bool DesktopShowsTaskbar();
     // The same for the X11 display DISPLAY names, whatever this program's platform.
     static bool DisplayShowsTaskbar();
+    // The most windows the probe looks at: the window manager's list first, then the top-level
+    // windows from the top of the stack down.
+    static constexpr size_t kWindowsLooked = 8192;
     // Whether the bus has a notification service, running or started on demand.
     static bool NotificationServiceOn(const QDBusConnection& bus);
     // Choose() for this program's desktop and session bus.

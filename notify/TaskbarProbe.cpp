@@ -92,8 +92,9 @@ bool NotifierPresence::DisplayShowsTaskbar()
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(d, root, &rootBack, &parent, &children, &count) && children) {
-        for (unsigned int i = 0; i < count && windows.size() < 2 * kMostWindows; ++i)
-            windows.push_back(children[i]);
+        // From the top of the stack down, where panels stand.
+        for (unsigned int i = count; i > 0 && windows.size() < kWindowsLooked; --i)
+            windows.push_back(children[i - 1]);
         XFree(children);
     }
     bool found = false;

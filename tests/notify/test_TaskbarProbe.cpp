@@ -52,16 +52,25 @@ public:
         display = XOpenDisplay(name.constData());
         return display != nullptr;
     }
-    // A top-level window of the dock type; shown or not.
-    void Dock(int width, int height, bool shown)
+    // A top-level window of the dock type (or another); shown or not.
+    void Dock(int width, int height, bool shown, const char* type = "_NET_WM_WINDOW_TYPE_DOCK")
     {
         const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), 0,
                                              0, 0);
-        Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        Atom atom = XInternAtom(display, type, False);
+        // The dock's name is made whatever the window's type, as a desktop that ever had one has.
+        XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
         XChangeProperty(display, w, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&dock), 1);
+                        reinterpret_cast<unsigned char*>(&atom), 1);
         if (shown)
             XMapWindow(display, w);
+        XSync(display, False);
+    }
+    // Plain top-level windows, not shown, stacked over everything.
+    void Windows(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
         XSync(display, False);
     }
 
@@ -96,6 +105,31 @@ TEST(TaskbarProbe, OnlyAShownPanelIsATaskbar)
         if (r.width > 0)
             x.Dock(r.width, r.height, r.shown);
         EXPECT_EQ(NotifierPresence::DisplayShowsTaskbar(), r.taskbar);
+    }
+}
+
+// A shown window of another kind is no panel, however large.
+TEST(TaskbarProbe, AnOrdinaryWindowIsNoPanel)
+{
+    PrivateDisplay x;
+    if (!x.Start())
+        GTEST_SKIP() << "no Xvfb";
+    x.Dock(800, 600, true, "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_FALSE(NotifierPresence::DisplayShowsTaskbar());
+}
+
+// The probe looks at so many windows and no more: a panel under exactly that many is found, one
+// under one more is not.
+TEST(TaskbarProbe, TheLookStopsAfterItsShareOfWindows)
+{
+    for (const size_t above : {NotifierPresence::kWindowsLooked - 1, NotifierPresence::kWindowsLooked}) {
+        SCOPED_TRACE(above);
+        PrivateDisplay x;
+        if (!x.Start())
+            GTEST_SKIP() << "no Xvfb";
+        x.Dock(800, 24, true);
+        x.Windows(above);
+        EXPECT_EQ(NotifierPresence::DisplayShowsTaskbar(), above < NotifierPresence::kWindowsLooked);
     }
 }
 
