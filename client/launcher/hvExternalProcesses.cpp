@@ -113,7 +113,11 @@ int hvExternalProcesses::start(const QString& program, const QStringList& argume
             free = i;
     if (free < 0)
         return -1;
-    auto* process = new QProcess();
+    // Owned by the launcher as well: a process object whose program ended goes later, and one
+    // still waiting for that at the client's end goes with the launcher's cleanup.
+    if (!processOwner)
+        processOwner = std::make_unique<QObject>();
+    auto* process = new QProcess(processOwner.get());
     process->setProgram(QDir(ProgramFolder).filePath(program));
     process->setArguments(arguments);
     // The standard channels lead nowhere: nobody reads them, and a full pipe would stop the program.
@@ -439,4 +443,11 @@ void hvExternalProcesses::Cleanup()
         }
         delete process;
     }
+    // Those whose programs ended just before, still waiting to go.
+    processOwner.reset();
+}
+
+int hvExternalProcesses::ProcessObjects() const
+{
+    return processOwner ? int(processOwner->children().size()) : 0;
 }

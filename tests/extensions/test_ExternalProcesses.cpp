@@ -147,3 +147,18 @@ TEST_F(ExternalProcessesRun, ACompanionProgramInheritsTheTestsBusIsolation)
     EXPECT_EQ(seen.readAll(), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
     EXPECT_FALSE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
 }
+
+// A program that ended just before the client's end may leave its process object waiting to go
+// (its end's handler cannot free it on the spot, and no event loop runs again); the end frees it
+// with those of the programs still running.
+TEST_F(ExternalProcessesRun, AtTheEndNoProcessObjectIsLeftBehind)
+{
+    writeProgram(hvExternalProcesses::kImageViewer, 20);
+    ASSERT_TRUE(launcher.RunImageViewer(QStringLiteral("/x.jpg"), nullptr));
+    // Not there: it fails to start, and its slot is free again.
+    ASSERT_TRUE(launcher.RunHistoryViewer(QString(), QString(), nullptr, QString()));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return launcher.RunningCount() == 1; }));
+    EXPECT_GE(launcher.ProcessObjects(), 1);
+    launcher.Cleanup();
+    EXPECT_EQ(launcher.ProcessObjects(), 0);
+}
