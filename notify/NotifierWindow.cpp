@@ -12,7 +12,14 @@ constexpr int kFlashPeriodMs = 500;
 }  // namespace
 
 NotifierWindow::NotifierWindow(const notifier::sCommandLine& l, Report r, Finish f, QWidget* parent)
-    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f))
+    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f)),
+      presence(
+          *this,
+          [this] {
+              if (!ending)
+                  report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+          },
+          [this] { end(notifier::Dismissed); })
 {
     setObjectName(QStringLiteral("NotifierWindow"));
     setWindowTitle(line.Caption);
@@ -24,9 +31,9 @@ NotifierWindow::NotifierWindow(const notifier::sCommandLine& l, Report r, Finish
     connect(&flashTimer, &QTimer::timeout, this, [this] { QApplication::alert(this, kFlashPeriodMs / 2); });
 }
 
-void NotifierWindow::Start()
+void NotifierWindow::Start(NotifierPresence::Kind kind, const QDBusConnection& bus)
 {
-    showMinimized();
+    presence.Start(kind, bus);
     setFlashing(line.Flash);
 }
 
@@ -52,6 +59,7 @@ qint32 NotifierWindow::HandleClientMessage(const QByteArray& data)
         for (int i = 0; i < units; ++i)
             caption[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 6 + 2 * i));
         setWindowTitle(caption);
+        presence.TitleChanged();
         update();
         return 1;
     }
@@ -81,8 +89,10 @@ void NotifierWindow::changeEvent(QEvent* event)
     if (ending)
         return;
     // The user tried to restore it: that is the click. The window goes back to the taskbar and
-    // the client brings up what it stands for.
-    if (clicks.TakeChange(*this, event))
+    // the client brings up what it stands for. Standing open, a restore is the click as well, and
+    // the window stays open.
+    const bool taskbar = presence.Current() == NotifierPresence::TaskbarButton;
+    if ((taskbar && clicks.TakeChange(*this, event)) || presence.RestoredOpen(event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
 }
 
@@ -113,7 +123,8 @@ void NotifierWindow::end(int exitCode)
         return;
     ending = true;
     flashTimer.stop();
-    finish(exitCode);
+    // A desktop notification goes with the program.
+    presence.End([this, exitCode] { finish(exitCode); });
 }
 
 void NotifierWindow::paintEvent(QPaintEvent*)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "notify/NotifierPresence.h"
 #include "platform/NotifierContract.h"
 
 // The notifier's one window: it stands minimised in the taskbar with the caption the client
@@ -14,6 +15,8 @@
 // user clicks it (tries to restore it from its taskbar button, after which it stays minimised,
 // or, on a desktop that shows it open, clicks the window itself; the client brings up what it
 // stands for) or closes it (the user's dismissal: the program ends with notifier::Dismissed).
+// Where no taskbar would show it, it goes out as a desktop notification instead, or stands open
+// (NotifierPresence): the notification's action is the click, closing it the dismissal.
 //
 // The window knows no transport: what it reports goes to `report` (the program sends it over the
 // program channel), and how the program ends goes to `finish` with the exit code.
@@ -24,8 +27,10 @@ public:
 
     NotifierWindow(const notifier::sCommandLine& line, Report report, Finish finish, QWidget* parent = nullptr);
 
-    // Shows the window minimised, flashing when the command line asked for it.
-    void Start();
+    // Shows the window minimised (or as `kind` says), flashing when the command line asked for it.
+    void Start(NotifierPresence::Kind kind = NotifierPresence::TaskbarButton,
+               const QDBusConnection& bus = QDBusConnection(QString()));
+    const NotifierPresence& Presence() const { return presence; }
     // One message from the client; the value goes back to it (1 taken, 0 not understood).
     qint32 HandleClientMessage(const QByteArray& data);
 
@@ -52,4 +57,5 @@ private:
     bool ending = false;
     TaskbarClickWatch clicks;
     quint8 screenRequestState = 0;
+    NotifierPresence presence;
 };

@@ -9,7 +9,8 @@
 # states, topics, profiles, pictures and files between the clients, and the scripted users write
 # a line every few seconds. It serves a small bulletin board (four sections with posts and
 # comments) to the board button. A name given with --admin gets every administrator right when it
-# logs in (the administration panel). It listens on 127.0.0.1 only.
+# logs in (the administration panel; with activation switched on there, a new name waits until an
+# administrator accepts it) and may manage the conference's tribune. It listens on 127.0.0.1 only.
 #
 # The server is built in build-run/, the tree scripts/run.sh builds the client in, beside the
 # programs it serves (scripts/run-tree.sh); after scripts/run.sh only the server's own steps remain.

@@ -6,12 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The client is a desktop program: without a graphical session it cannot open a window. Say so
-# before spending minutes on a build. QT_QPA_PLATFORM (offscreen, vnc, ...) overrides the check.
+# before spending minutes on a build. QT_QPA_PLATFORM (offscreen, vnc, ...) overrides the check;
+# --build-only starts nothing and needs no session.
 case "${QT_QPA_PLATFORM:-}" in
   "" | xcb* | wayland*) needs_display=1 ;;
   *) needs_display=0 ;;
 esac
-if [ "$needs_display" = 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+build_only=0
+[ "${1:-}" = "--build-only" ] && build_only=1
+if [ "$build_only" = 0 ] && [ "$needs_display" = 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'EOF'
 Halvenor needs a graphical session, and this shell has none (neither DISPLAY nor WAYLAND_DISPLAY
 is set). Run this script from a terminal inside a desktop session, or give it a virtual display:
@@ -20,16 +23,14 @@ is set). Run this script from a terminal inside a desktop session, or give it a 
 
 To build without starting the client:  bash scripts/run.sh --build-only
 EOF
-  if [ "${1:-}" != "--build-only" ]; then
-    exit 2
-  fi
+  exit 2
 fi
 
 bash scripts/setup.sh
 dir=build-run
 bash scripts/run-tree.sh programs
 
-if [ "${1:-}" = "--build-only" ]; then
+if [ "$build_only" = 1 ]; then
   echo "Built into $dir/bin/."
   exit 0
 fi

@@ -14,6 +14,9 @@ PACKAGES=(
   libx11-dev libxext-dev libxtst-dev libxss-dev libxfixes-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-daemon
+  # What a desktop has: with it the desktop bus library can start a bus through the display, so
+  # the tests meet the programs as a user's machine runs them.
+  dbus-x11
   pulseaudio
 )
 

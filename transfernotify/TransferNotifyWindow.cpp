@@ -51,7 +51,14 @@ void drawArrows(QPainter& p, const QRectF& box, const QColor& fill)
 }  // namespace
 
 TransferNotifyWindow::TransferNotifyWindow(const sTransferNotifyLine& l, Report r, Finish f, QWidget* parent)
-    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f))
+    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f)),
+      presence(
+          *this,
+          [this] {
+              if (!ending)
+                  report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+          },
+          [this] { end(0); })
 {
     setObjectName(QStringLiteral("TransferNotifyWindow"));
     setWindowIcon(ProgramIcon());
@@ -77,10 +84,10 @@ QIcon TransferNotifyWindow::ProgramIcon()
     return icon;
 }
 
-void TransferNotifyWindow::Start()
+void TransferNotifyWindow::Start(NotifierPresence::Kind kind, const QDBusConnection& bus)
 {
     setCaption(line.Caption);
-    showMinimized();
+    presence.Start(kind, bus);
     setFlashing(line.Flash());
 }
 
@@ -89,6 +96,7 @@ void TransferNotifyWindow::setCaption(const QString& caption)
     // The caption is both the button's text and the program's own title.
     QGuiApplication::setApplicationDisplayName(caption);
     setWindowTitle(caption);
+    presence.TitleChanged();
     update();
 }
 
@@ -143,8 +151,10 @@ void TransferNotifyWindow::changeEvent(QEvent* event)
     if (ending)
         return;
     // The user tried to open it from the taskbar: that is the click. The window goes back to the
-    // taskbar, and the client brings up its transfer window.
-    if (clicks.TakeChange(*this, event))
+    // taskbar, and the client brings up its transfer window. Standing open, a restore is the
+    // click as well, and the window stays open.
+    const bool taskbar = presence.Current() == NotifierPresence::TaskbarButton;
+    if ((taskbar && clicks.TakeChange(*this, event)) || presence.RestoredOpen(event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
 }
 
@@ -174,7 +184,8 @@ void TransferNotifyWindow::end(int exitCode)
         return;
     ending = true;
     flashTimer.stop();
-    finish(exitCode);
+    // A desktop notification goes with the program.
+    presence.End([this, exitCode] { finish(exitCode); });
 }
 
 void TransferNotifyWindow::paintEvent(QPaintEvent*)

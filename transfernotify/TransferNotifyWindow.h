@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "notify/NotifierPresence.h"
 #include "transfernotify/TransferNotifyLine.h"
 
 // The file-transfer notifier's one window. It stands as a button in the taskbar: shown
@@ -16,6 +17,8 @@
 // the user's click: it is reported and the window goes straight back to the taskbar. A desktop
 // without a taskbar shows the window open, and a click on it is reported the same way. Closing it
 // ends the program without a word to the client, which takes that end for the user's choice.
+// Where no taskbar would show it, it goes out as a desktop notification instead, or stands open
+// (NotifierPresence): the notification's action is the click, closing it the user's choice.
 //
 // The window knows no transport: its reports go to `report`, its end to `finish` with the exit
 // code.
@@ -26,8 +29,11 @@ public:
 
     TransferNotifyWindow(const sTransferNotifyLine& line, Report report, Finish finish, QWidget* parent = nullptr);
 
-    // Sets the caption, shows the window minimised and flashes when the command line said "1".
-    void Start();
+    // Sets the caption, shows the window minimised (or as `kind` says) and flashes when the
+    // command line said "1".
+    void Start(NotifierPresence::Kind kind = NotifierPresence::TaskbarButton,
+               const QDBusConnection& bus = QDBusConnection(QString()));
+    const NotifierPresence& Presence() const { return presence; }
     // One message from the client over the program channel: a new caption, flash, stop flashing
     // or quit. 1 when taken, 0 when ignored.
     qint32 HandleClientMessage(const QByteArray& data);
@@ -60,4 +66,5 @@ private:
     bool flashing = false;
     bool ending = false;
     TaskbarClickWatch clicks;
+    NotifierPresence presence;
 };

@@ -9,6 +9,7 @@
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <vector>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
@@ -111,7 +113,11 @@ int hvExternalProcesses::start(const QString& program, const QStringList& argume
             free = i;
     if (free < 0)
         return -1;
-    auto* process = new QProcess();
+    // Owned by the launcher as well: a process object whose program ended goes later, and one
+    // still waiting for that at the client's end goes with the launcher's cleanup.
+    if (!processOwner)
+        processOwner = std::make_unique<QObject>();
+    auto* process = new QProcess(processOwner.get());
     process->setProgram(QDir(ProgramFolder).filePath(program));
     process->setArguments(arguments);
     // The standard channels lead nowhere: nobody reads them, and a full pipe would stop the program.
@@ -414,15 +420,34 @@ int hvExternalProcesses::RunningCount() const
 
 void hvExternalProcesses::Cleanup()
 {
+    // Every started program is asked to end, and given a moment to; one that is still running
+    // then (busy, or deaf to the request) is ended. Each process object goes with its program, so
+    // nothing of it outlives the client and no program is left behind unreaped. Nothing is relayed.
+    std::vector<QProcess*> started;
     for (sSlot& s : slots_) {
         if (!s.Process)
             continue;
-        // Only asked to end: at exit the process object is left to the system, since destroying
-        // it would wait for the program. Nothing is relayed.
         s.Process->disconnect();
         if (s.Retry)
             s.Retry->stop();
-        s.Process->terminate();
+        started.push_back(s.Process);
         s = sSlot();
     }
+    for (QProcess* process : started)
+        process->terminate();
+    const QDeadlineTimer asked(kEndWaitMs);
+    for (QProcess* process : started) {
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(int(asked.remainingTime()))) {
+            process->kill();
+            process->waitForFinished(kEndWaitMs);
+        }
+        delete process;
+    }
+    // Those whose programs ended just before, still waiting to go.
+    processOwner.reset();
+}
+
+int hvExternalProcesses::ProcessObjects() const
+{
+    return processOwner ? int(processOwner->children().size()) : 0;
 }

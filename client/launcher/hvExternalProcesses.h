@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
+class QObject;
 class QProcess;
 class QTimer;
 class QWidget;
@@ -32,8 +34,12 @@ public:
     // beginning with "&" the private chat's file-safe name, any other the channel's; all empty none.
     bool RunHistoryViewer(const QString& windowName, const QString& fileName, QWidget* owner, const QString& userName);
     bool RunImageViewer(const QString& picturePath, QWidget* owner);
-    // Asks every started program to end (at exit).
+    // Ends every started program (at exit): each is asked to end and, still running after
+    // kEndWaitMs, made to; their process objects go with them.
     void Cleanup();
+    static constexpr int kEndWaitMs = 1000;
+    // The process objects that exist: running programs' and ended ones' not yet gone.
+    int ProcessObjects() const;
     int RunningCount() const;
 
     // The arguments after the program path. The first, "-halvenor", stands where the programs'
@@ -127,6 +133,7 @@ private:
     void retryUnconfirmed(int slot, QProcess* process);
     void finished(int slot, QProcess* process, bool started, QProcess::ExitStatus status, int exitCode);
     std::array<sSlot, kSlots> slots_{};
+    std::unique_ptr<QObject> processOwner;
 };
 
 extern hvExternalProcesses ExternalProcesses;

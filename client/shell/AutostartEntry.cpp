@@ -10,11 +10,12 @@ AutostartEntry ComposeAutostartEntry(const QStringList& startupOptions)
 {
     AutostartEntry entry;
     entry.ValueName = QStringLiteral("Halvenor client");
+    entry.ProfileValueName = entry.ValueName;
     entry.Arguments << QStringLiteral("-tray");
     for (const QString& option : startupOptions) {
         if (!IsDataFolderOption(option))
             continue;
-        entry.ValueName += QLatin1Char(' ') + option.mid(1);
+        entry.ProfileValueName += QLatin1Char(' ') + option.mid(1);
         // Each option stays one argument, blanks and all; the entry quotes it.
         entry.Arguments << option;
     }

@@ -291,11 +291,23 @@ void ShellSettingsPart::UpdateAutostart()
     if (!sMainSettings.Registry || formFacts().PortableMode)
         return;
     const AutostartEntry entry = ComposeAutostartEntry(formFacts().StartupOptions);
+    const QString program =
+        formFacts().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : formFacts().ProgramFile;
+    // An entry of this profile's own from when each profile kept one goes: the program's one
+    // entry stands for them all.
+    if (entry.ProfileValueName != entry.ValueName)
+        DeleteAutostartEntry(entry.ProfileValueName);
     // Failures are not reported; the menu check mark still shows the setting.
-    if (sMainSettings.AutoLoad)
-        WriteAutostartEntry(entry.ValueName, (formFacts().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : formFacts().ProgramFile), entry.Arguments);
-    else
-        DeleteAutostartEntry(entry.ValueName);
+    if (sMainSettings.AutoLoad) {
+        WriteAutostartEntry(entry.ValueName, program, entry.Arguments);
+    } else {
+        // Switched off here, the entry goes only when this profile is the one it starts: another
+        // profile's choice stays.
+        QFile current(AutostartEntryPath(entry.ValueName));
+        if (current.open(QIODevice::ReadOnly)
+            && current.readAll() == BuildAutostartEntry(entry.ValueName, program, entry.Arguments))
+            DeleteAutostartEntry(entry.ValueName);
+    }
 }
 
 void ShellSettingsPart::miTrayAutoLoadWithWindowsClick()

@@ -35,7 +35,9 @@ int main(int argc, char** argv)
     if (!channel.Listen(notifier::NotifierWindowName(pid), token,
                         [&](quintptr, const QByteArray& data) { return window.HandleClientMessage(data); }))
         return notifier::CannotReachClient;
-    window.Start();
+    // A button in the taskbar where there is one; elsewhere a desktop notification, or the
+    // window itself.
+    window.Start(NotifierPresence::ForThisDesktop());
     // The client learns that it runs, and which channel takes its messages.
     toClient.Send(notifier::StartedMessage(line.CustomData, pid), [](bool delivered) {
         if (!delivered)

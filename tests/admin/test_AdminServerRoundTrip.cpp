@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "richview/RichView.h"
+#include "tests/support/PeerSamples.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerAdmin.h"
 #include "tests/support/WireClient.h"
@@ -38,6 +39,20 @@ protected:
             return false;
         Dispatch(code, body);
         return true;
+    }
+    // Asks for the server-logs page and opens its only year and month; the month's item.
+    QTreeWidgetItem* OpenLogMonth()
+    {
+        Rights(0x0200);
+        Open(0);
+        if (!Deliver(42))
+            return nullptr;
+        QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+        if (tree->topLevelItemCount() != 1 || tree->topLevelItem(0)->childCount() != 1)
+            return nullptr;
+        tree->topLevelItem(0)->setExpanded(true);
+        tree->topLevelItem(0)->child(0)->setExpanded(true);
+        return tree->topLevelItem(0)->child(0);
     }
     TestServer server;
     WireClient wire;
@@ -130,17 +145,12 @@ TEST_F(AdminServerTest, AServerLogIsDownloadedPieceByPieceAndShown)
     QString text;
     for (int i = 0; i < 500; ++i)
         text += QStringLiteral("line %1\r\n").arg(i);
-    const QByteArray bytes = QByteArray("\xFF\xFE", 2) + StringWToBin(text);
+    const QByteArray bytes = peersamples::ServerLogBytes(text);
     AdminStateOf(server).LogFiles.insert(QStringLiteral("2026\\12\\day.log"), bytes);
     AdminStateOf(server).LogPieceSize = 1000;
-    Rights(0x0200);
-    Open(0);
-    ASSERT_TRUE(Deliver(42));
-    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    tree->topLevelItem(0)->setExpanded(true);
-    tree->topLevelItem(0)->child(0)->setExpanded(true);
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+    QTreeWidgetItem* month = OpenLogMonth();
+    ASSERT_NE(month, nullptr);
+    fAdminPanel->VSTServerLogStructure->setCurrentItem(month->child(0));
     const int pieces = int((bytes.size() + 999) / 1000);
     for (int i = 0; i < pieces; ++i)
         ASSERT_TRUE(Deliver(90)) << i;
@@ -185,4 +195,32 @@ TEST_F(AdminServerTest, AnAdministratorOfTheServerGetsEveryRightAndEveryPageItsA
     for (int i = 0; i < fAdminPanel->lbForumSections->count(); ++i)
         sections << fAdminPanel->lbForumSections->item(i)->text();
     EXPECT_EQ(sections, (QStringList{"News", "Talk", "Empty", "Staff"}));
+}
+
+// The hand-run test server's two logs, opened from the panel as a user trying it does: each shows
+// its own lines (stored as 8-bit text they came out as one line of CJK glyphs).
+TEST_F(AdminServerTest, TheHandRunServersLogsShowTheirLines)
+{
+    AdminStateOf(server).LogFiles.clear();
+    peersamples::AddTo(server);
+    const struct {
+        const char* file;
+        const char* text;
+    } logs[] = {{"server", peersamples::kServerLogText}, {"logins", peersamples::kLoginsLogText}};
+    QTreeWidgetItem* month = OpenLogMonth();
+    ASSERT_NE(month, nullptr);
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.file);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < month->childCount(); ++i)
+            if (month->child(i)->text(0).contains(QLatin1String(log.file)))
+                item = month->child(i);
+        ASSERT_NE(item, nullptr) << "no such log in the tree";
+        fAdminPanel->VSTServerLogStructure->setCurrentItem(item);
+        ASSERT_TRUE(Deliver(90));
+        const QStringList lines = QString::fromLatin1(log.text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), lines.size());
+        for (int i = 0; i < int(lines.size()); ++i)
+            EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(i), lines[i]);
+    }
 }

@@ -8,7 +8,13 @@
 
 #include "client/chat/files/HistoryFileName.h"
 #include "client/launcher/hvExternalProcesses.h"
+#include "platform/NotifierContract.h"
 #include "tests/support/TestPeer.h"
+
+#include <QtTest/QTest>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -93,3 +99,66 @@ TEST_F(ExternalProcessesRun, AMissingProgramFreesItsSlotAndTheHundredAndFirstWai
 }
 
 }  // namespace
+
+// At the client's end every started program ends with it: one that takes the request to end at
+// once and one deaf to it (a notifier still busy starting, say) alike. None is left running or
+// unreaped, and the process objects go with them.
+TEST_F(ExternalProcessesRun, AtTheEndEveryStartedProgramEndsEvenOneDeafToTheRequest)
+{
+    for (const bool deaf : {false, true}) {
+        SCOPED_TRACE(deaf);
+        QFile f(QDir(folder.path()).filePath(QLatin1String(hvExternalProcesses::kNotifier)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(deaf ? "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n" : "#!/bin/sh\nexec sleep 60\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        const int slot = launcher.RunNotifier(QStringLiteral("ann"), notifier::MessageCustomData(1), QStringLiteral("popup"),
+                                              QStringLiteral("data"), false);
+        ASSERT_GE(slot, 0);
+        const pid_t pid = pid_t(launcher.NotifierPid(slot));
+        ASSERT_GT(pid, 0);
+        // Running (the shell has become the sleep, which ignores TERM when deaf).
+        QTest::qWait(300);
+        ASSERT_EQ(::kill(pid, 0), 0);
+        launcher.Cleanup();
+        EXPECT_EQ(launcher.RunningCount(), 0);
+        // Gone and reaped: not even a zombie answers.
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
+}
+
+// A companion program the client starts under test sees the test's own desktop bus, the one that
+// leads nowhere, as the client does: it never starts a bus of its own through the display.
+TEST_F(ExternalProcessesRun, ACompanionProgramInheritsTheTestsBusIsolation)
+{
+    const QString out = folder.path() + QStringLiteral("/bus.txt");
+    QFile f(QDir(folder.path()).filePath(QLatin1String(hvExternalProcesses::kNotifier)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" > '%1'\n").arg(out).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    ASSERT_GE(launcher.RunNotifier(QStringLiteral("ann"), notifier::MessageCustomData(2), QStringLiteral("popup"),
+                                   QStringLiteral("data"), false),
+              0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return launcher.RunningCount() == 0 && QFile::exists(out); }));
+    QFile seen(out);
+    ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
+    EXPECT_EQ(seen.readAll(), qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    EXPECT_FALSE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
+}
+
+// A program that ended just before the client's end may leave its process object waiting to go
+// (its end's handler cannot free it on the spot, and no event loop runs again); the end frees it
+// with those of the programs still running.
+TEST_F(ExternalProcessesRun, AtTheEndNoProcessObjectIsLeftBehind)
+{
+    writeProgram(hvExternalProcesses::kImageViewer, 20);
+    ASSERT_TRUE(launcher.RunImageViewer(QStringLiteral("/x.jpg"), nullptr));
+    // Not there: it fails to start, and its slot is free again.
+    ASSERT_TRUE(launcher.RunHistoryViewer(QString(), QString(), nullptr, QString()));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return launcher.RunningCount() == 1; }));
+    EXPECT_GE(launcher.ProcessObjects(), 1);
+    launcher.Cleanup();
+    EXPECT_EQ(launcher.ProcessObjects(), 0);
+}

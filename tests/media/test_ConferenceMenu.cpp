@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "tests/support/PeerSamples.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -342,4 +344,22 @@ TEST_F(ConferenceTest, SpeakKeyIsLeftToOtherPrograms)
     client->shellMenuPart().BuildMainMenu();
     QTest::keyClick(client->shellSkinPart().pChatWindow, Qt::Key_F11);
     EXPECT_TRUE(Channel().ConferenceSpeaking);
+}
+
+// The conference of the hand-run test server (scripts/peer.sh): a channel's manager gets the
+// tribune's release and invitation in the device menu, and everybody keeps the speak button.
+// Its record once ended before the speak mode, which leaves the tribune unmanaged.
+TEST_F(ConferenceTest, TheHandRunServersConferenceLetsAManagerModerateTheTribune)
+{
+    JoinConference(peersamples::Conference());
+    client->connectionPart().ServerVersion = TestServer().ServerVersion;
+    for (const quint16 rights : {quint16(0x10), quint16(0)}) {
+        SCOPED_TRACE(rights);
+        Accounts.Rights = rights;
+        client->mediaPart().pmVideoConferencePopup();
+        EXPECT_EQ(client->mediaPart().miSpeakerClear->isVisible(), rights != 0);
+        EXPECT_EQ(client->mediaPart().miSpeakerInvite->menuAction()->isVisible(), rights != 0);
+        EXPECT_TRUE(client->mediaPart().SpeakButtonOffered()) << "every participant may speak";
+    }
+    Accounts.Rights = 0;
 }

@@ -64,6 +64,9 @@ protected:
         ScreenFixture::SetUpTestSuite();
         notifierDisplay = new testx11::VirtualDisplay;
         notifierDisplayUp = notifierDisplay->Start();
+        // A desktop with a taskbar: the notifiers stand as its buttons, which the tests restore.
+        if (notifierDisplayUp)
+            notifierDisplay->ShowTaskbar();
     }
     static void TearDownTestSuite()
     {

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <QtEndian>
 
+#include "tests/notify/PumpUntil.h"
 #include "notify/NotifierWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/TaskbarClickWatch.h"
@@ -16,15 +17,6 @@
 namespace {
 
 using namespace notifier;
-
-bool pumpUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 struct NotifierWindowTest : ::testing::Test {
     void make(bool flash)
@@ -65,7 +57,7 @@ TEST_F(NotifierWindowTest, ARestoreAttemptIsTheClickAndTheWindowGoesBack)
     window->showNormal();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], ReportMessage(CD_NOTIFIER_CLICKED, line.CustomData));
-    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }, 10000));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return window->isMinimized(); }, 10000));
     // The echoes of going back are no second click.
     QTest::qWait(200);
     EXPECT_TRUE(window->isMinimized());
@@ -76,12 +68,12 @@ TEST_F(NotifierWindowTest, ARestoreAttemptIsTheClickAndTheWindowGoesBack)
     now += TaskbarClickWatch::kClickSettleMs - 1;
     window->showNormal();
     EXPECT_EQ(reports.size(), 1);
-    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }, 10000));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return window->isMinimized(); }, 10000));
     QTest::qWait(200);
     now += TaskbarClickWatch::kClickSettleMs;
     window->showNormal();
     EXPECT_EQ(reports.size(), 2);
-    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }, 10000));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return window->isMinimized(); }, 10000));
 }
 
 TEST_F(NotifierWindowTest, ClosingItIsTheUsersDismissal)
@@ -117,7 +109,7 @@ TEST_F(NotifierWindowTest, TheClientsMessagesAreTakenOrRefused)
     // Quit: the answer goes back first, then the program ends with its own code.
     EXPECT_EQ(window->HandleClientMessage(CodeMessage(NOTIFIER_QUIT)), 1);
     EXPECT_TRUE(exits.isEmpty());
-    ASSERT_TRUE(pumpUntil([&] { return !exits.isEmpty(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !exits.isEmpty(); }));
     EXPECT_EQ(exits, QList<int>{QuitByClient});
     // Closing it afterwards is no dismissal.
     window->close();

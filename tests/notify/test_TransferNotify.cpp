@@ -19,15 +19,6 @@ namespace {
 
 using namespace notifier;
 
-bool pumpTransferNotify(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QStringList transferLine(std::initializer_list<const char*> items)
 {
     QStringList out;
@@ -224,7 +215,7 @@ TEST_F(TransferNotifyWindowTest, EachRestoreAttemptIsOneClickAndTheWindowStaysIn
         window->showNormal();
         ASSERT_EQ(reports.size(), click);
         EXPECT_EQ(reports.last(), ReportMessage(CD_NOTIFIER_CLICKED, QByteArray(1, '\x0d')));
-        ASSERT_TRUE(pumpTransferNotify([&] { return window->isMinimized(); }, 10000));
+        ASSERT_TRUE(notifytest::PumpUntil([&] { return window->isMinimized(); }, 10000));
         // The window system's echoes of going back are no second click.
         QTest::qWait(200);
         EXPECT_TRUE(window->isMinimized());
@@ -269,7 +260,7 @@ TEST_F(TransferNotifyWindowTest, QuitEndsAfterTheAnswerAndClosingEndsWithoutAWor
     make(true);
     EXPECT_EQ(window->HandleClientMessage(CodeMessage(NOTIFIER_QUIT)), 1);
     EXPECT_TRUE(exits.isEmpty());
-    ASSERT_TRUE(pumpTransferNotify([&] { return !exits.isEmpty(); }));
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return !exits.isEmpty(); }));
     EXPECT_EQ(exits, QList<int>{0});
     window->close();
     EXPECT_EQ(exits, QList<int>{0}) << "one end only";

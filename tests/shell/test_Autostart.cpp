@@ -101,11 +101,11 @@ protected:
 
 }  // namespace
 
-TEST(AutostartEntry, ValueNameAndArgumentsFromTheDataFolderOptions)
+TEST(AutostartEntry, OneValueNameAndTheArgumentsOfTheDataFolderOptions)
 {
     const struct {
         QStringList options;
-        const char* name;
+        const char* profileName;
         QStringList arguments;
     } cases[] = {
         {{}, "Halvenor client", {"-tray"}},
@@ -118,8 +118,9 @@ TEST(AutostartEntry, ValueNameAndArgumentsFromTheDataFolderOptions)
     };
     for (const auto& c : cases) {
         const AutostartEntry e = ComposeAutostartEntry(c.options);
-        EXPECT_EQ(e.ValueName, QLatin1String(c.name));
-        EXPECT_EQ(e.Arguments, c.arguments) << c.name;
+        EXPECT_EQ(e.ValueName, QStringLiteral("Halvenor client")) << c.profileName;
+        EXPECT_EQ(e.ProfileValueName, QLatin1String(c.profileName));
+        EXPECT_EQ(e.Arguments, c.arguments) << c.profileName;
     }
 }
 
@@ -138,7 +139,7 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
     form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
     form->shellSettingsPart().sMainSettings.AutoLoad = true;
     form->shellSettingsPart().UpdateAutostart();
-    const QString name = QStringLiteral("Halvenor client appdata_/home/u/My Data");
+    const QString name = QStringLiteral("Halvenor client");
     ASSERT_EQ(entries().size(), 1);
     EXPECT_TRUE(AutostartEntryPath(name).startsWith(configHome.path() + QStringLiteral("/autostart/")));
     EXPECT_EQ(ParseExec(ExecLine(entry(name))),
@@ -149,20 +150,42 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
     EXPECT_TRUE(entries().isEmpty());
 }
 
-TEST_F(AutostartTest, DifferentDataFoldersKeepSeparateEntries)
+// Three profiles started one after another (three test clients, say) leave one entry, which
+// starts the last of them: the next log-in starts one client, not three. A profile that has it
+// off leaves another profile's entry alone; the profile the entry starts takes it away.
+TEST_F(AutostartTest, ProfilesShareOneEntryAsTheLastToSetItLeftIt)
 {
+    const QString name = QStringLiteral("Halvenor client");
     form->shellSettingsPart().sMainSettings.AutoLoad = true;
-    form->foundationPart().StartupOptions = {};
+    for (const char* profile : {"-cfg_/tmp/hv-ann/", "-cfg_/tmp/hv-ben/", "-cfg_/tmp/hv-cid/"}) {
+        form->foundationPart().StartupOptions = {QString::fromLatin1(profile), QStringLiteral("-repeat")};
+        form->shellSettingsPart().UpdateAutostart();
+    }
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Halvenor-client.desktop")});
+    EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}));
+
+    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-ben/")};
     form->shellSettingsPart().UpdateAutostart();
-    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
+    EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}))
+        << "another profile's entry stays";
+    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-cid/")};
     form->shellSettingsPart().UpdateAutostart();
-    form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/a/b")};
-    form->shellSettingsPart().UpdateAutostart();
-    form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/a-b")};
-    form->shellSettingsPart().UpdateAutostart();
-    EXPECT_EQ(entries().size(), 4);
-    EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client.desktop")));
-    EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client-cfg_work.desktop")));
+    EXPECT_TRUE(entries().isEmpty()) << "the profile it starts switched it off";
+}
+
+// An entry a profile wrote under a name of its own goes at its next start, whichever way.
+TEST_F(AutostartTest, AProfilesOwnEntryOfOldGoes)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(WriteAutostartEntry(QStringLiteral("Halvenor client cfg_work"), QStringLiteral("/opt/My Apps/halvenor"),
+                                        {QStringLiteral("-tray"), QStringLiteral("-cfg_work")}));
+        form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
+        form->shellSettingsPart().sMainSettings.AutoLoad = on;
+        form->shellSettingsPart().UpdateAutostart();
+        EXPECT_EQ(entries(), on ? QStringList{QStringLiteral("Halvenor-client.desktop")} : QStringList());
+    }
 }
 
 TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)

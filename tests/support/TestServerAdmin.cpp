@@ -27,6 +27,8 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 
+#include <QDateTime>
+
 #include <map>
 #include <memory>
 
@@ -37,6 +39,27 @@ std::map<const TestServer*, std::unique_ptr<AdminServerState>>& adminStates()
 {
     static std::map<const TestServer*, std::unique_ptr<AdminServerState>> states;
     return states;
+}
+
+// Gives the named requests a new state; an accepted name is registered, 3 deletes the request.
+void answerRequests(TestServer& server, int state, hvDataGet& d)
+{
+    AdminServerState& admin = AdminStateOf(server);
+    const int count = d.ReadWord();
+    for (int i = 0; i < count && d.Remaining() > 0; ++i) {
+        const QString name = d.ReadStringW8();
+        for (int k = int(admin.ActivationRequests.size()) - 1; k >= 0; --k) {
+            if (admin.ActivationRequests[k].Name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (state == 3) {
+                admin.ActivationRequests.removeAt(k);
+                continue;
+            }
+            admin.ActivationRequests[k].State = quint8(state);
+            if (state == 1 && !server.RegisteredNames.contains(admin.ActivationRequests[k].Name))
+                server.RegisteredNames.append(admin.ActivationRequests[k].Name);
+        }
+    }
 }
 
 QByteArray restrictionList(const AdminServerState& state)
@@ -184,8 +207,33 @@ void RegisterAdminServerHandlers(TestServer& server)
         AppendByte(p, state.ActivationExceptions.size());
         for (const QByteArray& range : state.ActivationExceptions)
             AppendStringA8(p, range);
-        AppendWord(p, 0);                   // no requests
+        AppendWord(p, state.ActivationRequests.size());
+        for (const AdminServerState::ActivationRequest& r : state.ActivationRequests) {
+            AppendByte(p, r.State);
+            AppendDouble(p, r.Time);
+            AppendStringW8(p, r.Name);
+            AppendStringA8(p, r.Address);
+            AppendStringA8(p, r.MachineId);
+            for (int i = 0; i < 6; ++i)
+                AppendStringW8(p, r.Texts.value(i));
+        }
         session.Send(42, p);
+    });
+    // The panel's answers to requests: 0 accept, 1 reject (reason, period), 2 a new state (with a
+    // reason and period for 2; 3 deletes), each for a list of names.
+    server.Register(220, 0, [](TestServer& s, ServerSession&, hvDataGet& d) { answerRequests(s, 1, d); });
+    server.Register(220, 1, [](TestServer& s, ServerSession&, hvDataGet& d) {
+        d.ReadStringW8();
+        d.ReadDouble();
+        answerRequests(s, 2, d);
+    });
+    server.Register(220, 2, [](TestServer& s, ServerSession&, hvDataGet& d) {
+        const int state = d.ReadByte();
+        if (state == 2) {
+            d.ReadStringW8();
+            d.ReadDouble();
+        }
+        answerRequests(s, state, d);
     });
     server.Register(220, 10, [](TestServer& s, ServerSession&, hvDataGet& d) {
         AdminServerState& state = AdminStateOf(s);
@@ -278,4 +326,36 @@ void RegisterAdminServerHandlers(TestServer& server)
     server.Register(202, 1, [](TestServer& s, ServerSession& session, hvDataGet&) {
         sendLogPiece(session, AdminStateOf(s), false);
     });
+}
+
+bool HoldForActivation(TestServer& server, const QString& name, bool request, const QString& message,
+                       const QByteArray& machineId, QByteArray* refusal)
+{
+    AdminServerState& admin = AdminStateOf(server);
+    if (!admin.ActivationRequired || server.AdminNames.contains(name, Qt::CaseInsensitive))
+        return false;
+    for (const QString& known : server.RegisteredNames)
+        if (known.compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    if (!request) {
+        // The activation message, and no server flags.
+        *refusal = ByteToBin(201) + PackStringW8(admin.ActivationMessage) + ByteToBin(0);
+        return true;
+    }
+    AdminServerState::ActivationRequest r;
+    r.Time = QDateTime::currentDateTime().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
+    r.Name = name;
+    r.Address = QByteArray("\x7F\x00\x00\x01", 4);   // every client is on this machine
+    r.MachineId = machineId;
+    r.Texts = QStringList{message, {}, {}, {}, {}, {}};
+    for (int k = int(admin.ActivationRequests.size()) - 1; k >= 0; --k)
+        if (admin.ActivationRequests[k].Name.compare(name, Qt::CaseInsensitive) == 0)
+            admin.ActivationRequests.removeAt(k);
+    admin.ActivationRequests.append(r);
+    // The administrators online hear that a request waits.
+    for (const ServerUser& u : server.Users)
+        if (u.Session && (u.Rights & 0x0100))
+            server.SendTo(u.Name, 55, ByteToBin(1));
+    *refusal = ByteToBin(202);
+    return true;
 }

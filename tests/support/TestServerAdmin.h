@@ -47,7 +47,26 @@ struct AdminServerState {
     bool ActivationRequired = false;
     QString ActivationMessage;
     QList<QByteArray> ActivationExceptions;
+    // With activation on, a name the server never registered is not let in: its login is answered
+    // with code 29 kind 201 (the activation message), and its activation request (a login with a
+    // message to the moderators) is kept here, answered with code 29 kind 202 and announced to the
+    // online administrators (code 55). The panel's answers (packet 220 sub-codes 0, 1 and 2)
+    // accept (the name is registered and logs in from then on), reject, change or delete them.
+    struct ActivationRequest {
+        quint8 State = 0;           // 0 open, 1 accepted, 2 rejected
+        double Time = 0;            // days since 1899-12-30
+        QString Name;
+        QByteArray Address;         // 4 bytes
+        QByteArray MachineId;
+        QStringList Texts;          // the six texts; the first the message to the moderators
+    };
+    QList<ActivationRequest> ActivationRequests;
 };
+
+// Whether a login of this name waits for activation (answered with 29/201 or 29/202), and, when
+// it carries a request, keeps it. False: the login goes on.
+bool HoldForActivation(TestServer& server, const QString& name, bool request, const QString& message,
+                       const QByteArray& machineId, QByteArray* refusal);
 
 // The server's administration state (made with the server's handlers).
 AdminServerState& AdminStateOf(TestServer& server);

@@ -2,6 +2,7 @@
 // sub-code), all listed in the table at the end. Where the client's side leaves a server's answer
 // open, the handler does the simplest plausible thing and says so.
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerAdmin.h"
 #include "tests/support/TestServerBoard.h"
 
 #include <QCryptographicHash>
@@ -72,12 +73,11 @@ void answerLogin(TestServer& server, ServerSession& session, hvDataGet& data)
         return;
     data.ReadWord();                          // option flags word
     const int flags = data.ReadByte();
-    data.ReadStringA8();                      // machine identifier
+    const QByteArray machineId = data.ReadStringA8();
     const QString name = data.ReadStringW8();
     if (!(flags & 0x01))
         data.ReadBytes(16);                   // password digest: the test server keeps no passwords
-    if (flags & 0x10)
-        data.ReadStringW8();                  // message to the moderators
+    const QString moderatorMessage = (flags & 0x10) ? data.ReadStringW8() : QString();
     const int clientFlags = data.ReadByte();
     const QString version = data.ReadStringW8();
     data.ReadBytes(6);                        // UDP address
@@ -91,6 +91,11 @@ void answerLogin(TestServer& server, ServerSession& session, hvDataGet& data)
     }
     if (server.FindUser(name) >= 0) {
         session.Send(29, ByteToBin(kNameTaken));
+        return;
+    }
+    QByteArray waiting;
+    if (HoldForActivation(server, name, flags & 0x10, moderatorMessage, machineId, &waiting)) {
+        session.Send(29, waiting);
         return;
     }
     ServerUser u;

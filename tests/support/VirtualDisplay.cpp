@@ -220,6 +220,21 @@ unsigned long VirtualDisplay::ShowColourWindow(const QRect& rect, QRgb colour) c
     return w;
 }
 
+unsigned long VirtualDisplay::ShowTaskbar() const
+{
+    if (!display)
+        return 0;
+    ::Display* d = dpy(display);
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, height - 28, unsigned(width), 28, 0, 0, 0x404040);
+    Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dock), 1);
+    XMapWindow(d, w);
+    XSync(d, False);
+    return w;
+}
+
 void VirtualDisplay::HidePointerOver(unsigned long window) const
 {
     if (!display || !window)

@@ -55,6 +55,9 @@ public:
     void DestroyWindow(unsigned long window) const;
     // The root window's background colour.
     void SetBackground(QRgb colour) const;
+    // A panel along the bottom of the screen, as a desktop with a taskbar has: the notification
+    // programs then stand as taskbar buttons (minimised) rather than open; its number, or 0.
+    unsigned long ShowTaskbar() const;
     // Plays a window manager that has not put the programs' new windows on the screen yet: from
     // this call on, a program's request to show a top-level window waits here (nothing of the
     // window is shown, so nothing of it is painted) until ShowHeldWindows().

@@ -13,6 +13,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerAdmin.h"
 #include "tests/support/WireClient.h"
 
 namespace {
@@ -970,3 +971,86 @@ TEST_F(TestServerTest, AccountOperationsSucceedWithoutPasswords)
 }
 
 }  // namespace
+
+// With activation on, a name the server never registered waits: its login hears the activation
+// message (29/201); its request (a login with a message to the moderators) is kept, answered
+// with 29/202 and announced to the administrators online (55), who find it on the activation
+// page and accept it, after which the name logs in. Registered names and administrators go in
+// as before; with activation off anybody does.
+TEST_F(TestServerTest, WithActivationOnANewNameWaitsUntilAnAdministratorAcceptsIt)
+{
+    server.AdminNames = {QStringLiteral("root")};
+    AdminServerState& admin = AdminStateOf(server);
+    WireClient root;
+    ASSERT_TRUE(root.Login(server, QStringLiteral("root")));
+    server.RegisteredNames << QStringLiteral("carl");
+    admin.ActivationRequired = true;
+    admin.ActivationMessage = QStringLiteral("Write to us who you are");
+    root.Settle();
+    root.Forget();
+
+    WireClient newbie;
+    EXPECT_FALSE(newbie.Login(server, QStringLiteral("newbie")));
+    QByteArray refused;
+    ASSERT_TRUE(newbie.Take(29, &refused));
+    EXPECT_EQ(refused, ByteToBin(201) + w8(QStringLiteral("Write to us who you are")) + ByteToBin(0));
+
+    // The request: a login with a password digest and the message.
+    WireClient asking;
+    ASSERT_TRUE(asking.Connect(server));
+    asking.Send(244, WordToBin(595) + ByteToBin(0) + ByteToBin(0) + QByteArray(2, '\0'));
+    ASSERT_TRUE(asking.Take(8));
+    ASSERT_TRUE(asking.Take(9));
+    QByteArray login = WordToBin(0) + ByteToBin(0x10);
+    AppendStringA8(login, QByteArray(16, '\x22'));
+    AppendStringW8(login, QStringLiteral("Newbie"));
+    login += QByteArray(16, '\x33');
+    AppendStringW8(login, QStringLiteral("I am ann's brother"));
+    AppendByte(login, 0);
+    AppendStringW8(login, QStringLiteral("5.92a"));
+    login += QByteArray(6, '\0');
+    AppendStringA8(login, QByteArray());
+    AppendStringW8(login, QString());
+    AppendStringW8(login, QString());
+    asking.Send(224, login);
+    ASSERT_TRUE(asking.Take(29, &refused));
+    EXPECT_EQ(refused, ByteToBin(202));
+    QByteArray announced;
+    ASSERT_TRUE(root.Take(55, &announced));
+    EXPECT_EQ(announced, ByteToBin(1));
+
+    root.Send(229, ByteToBin(2));
+    QByteArray page;
+    ASSERT_TRUE(root.Take(42, &page));
+    hvDataGet d;
+    d.SetData(page);
+    EXPECT_EQ(d.ReadByte(), 2);
+    EXPECT_EQ(d.ReadByte(), 1) << "activation on";
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("Write to us who you are"));
+    EXPECT_EQ(d.ReadByte(), 0) << "no exceptions";
+    ASSERT_EQ(d.ReadWord(), 1) << "one request";
+    EXPECT_EQ(d.ReadByte(), 0) << "open";
+    EXPECT_GT(d.ReadDouble(), 46000.0) << "a time of this century";
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("Newbie"));
+    EXPECT_EQ(d.ReadStringA8(), QByteArray("\x7F\x00\x00\x01", 4));
+    EXPECT_EQ(d.ReadStringA8(), QByteArray(16, '\x22'));
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("I am ann's brother"));
+
+    // Registered names and administrators are not held.
+    WireClient again, boss;
+    EXPECT_TRUE(again.Login(server, QStringLiteral("Carl")));
+    server.AdminNames << QStringLiteral("boss");
+    EXPECT_TRUE(boss.Login(server, QStringLiteral("Boss")));
+
+    // Accepted (220/0 with the names), the name logs in.
+    root.Send(220, ByteToBin(0) + WordToBin(1) + w8(QStringLiteral("newbie")));
+    root.Settle();
+    EXPECT_EQ(admin.ActivationRequests.value(0).State, 1);
+    WireClient accepted;
+    EXPECT_TRUE(accepted.Login(server, QStringLiteral("Newbie")));
+
+    // Off again: anybody.
+    admin.ActivationRequired = false;
+    WireClient anybody;
+    EXPECT_TRUE(anybody.Login(server, QStringLiteral("stranger")));
+}

@@ -45,7 +45,9 @@ int main(int argc, char** argv)
         return notifier::CannotReachClient;
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&](QSessionManager&) { window.SessionEnding(); });
-    window.Start();
+    // A button in the taskbar where there is one; elsewhere a desktop notification, or the
+    // window itself.
+    window.Start(NotifierPresence::ForThisDesktop());
     // The client learns that it runs and which channel takes its messages; a client that cannot
     // be reached would never hear of a click.
     toClient.Send(notifier::StartedMessage(line.CustomData, pid), [](bool delivered) {

@@ -192,6 +192,9 @@ protected:
     {
         sharedDisplay = new testx11::VirtualDisplay;
         displayUp = sharedDisplay->Start();
+        // A desktop with a taskbar: the notifiers stand as its buttons, which the tests restore.
+        if (displayUp)
+            sharedDisplay->ShowTaskbar();
     }
     static void TearDownTestSuite()
     {

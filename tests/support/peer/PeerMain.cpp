@@ -7,12 +7,10 @@
 //     build/bin/halvenor-test-peer [port] [--admin NAME]...      (default port 7777)
 //
 // A name given with --admin (any number of them) gets every administrator right when it logs
-// in, so the client's administration panel can be tried; the server holds two log files for
-// its server-logs page.
+// in, so the client's administration panel and the conference's tribune management can be tried;
+// the server holds two log files for its server-logs page.
+#include "tests/support/PeerSamples.h"
 #include "tests/support/TestServer.h"
-#include "tests/support/TestServerAdmin.h"
-#include "tests/support/TestServerBoardPosts.h"
-#include "tests/support/TestServerConference.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,18 +41,8 @@ int main(int argc, char** argv)
     server.AddScriptedUser(QStringLiteral("alice"), true);
     server.AddScriptedUser(QStringLiteral("bob"), false);
     server.AddScriptedUser(QStringLiteral("carol"), true);
-    AddSampleBoardPosts(server);
-    // A conference in "main": a tribune with the speaker's picture, everybody's small picture and
-    // open microphones, Speex audio in 150 ms buffers.
-    ConferenceRecordFields conference;
-    conference.flags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
-    conference.audioQuality = 1;
-    conference.audioBufferMs = 150;
-    Conference(server).SettingsRecord = ConferenceSettingsRecord(conference);
-    AdminServerState& admin = AdminStateOf(server);
-    admin.LogFiles.insert(QStringLiteral("2026\\12\\server.log"),
-                          "2026-12-14 09:00:01 server started\r\n2026-12-14 09:00:02 listening on 127.0.0.1\r\n");
-    admin.LogFiles.insert(QStringLiteral("2026\\12\\logins.log"), "2026-12-14 09:05:11 alice logged in\r\n");
+    // The board, the conference of "main" and the server logs.
+    peersamples::AddTo(server);
     if (!server.Listen(port)) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(port));
         return 1;
