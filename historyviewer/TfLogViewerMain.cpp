@@ -304,7 +304,8 @@ void TfLogViewerMain::BuildControls()
     connect(cbLogSource, &QComboBox::currentIndexChanged, this, [this] { cbLogSourceChange(); });
     connect(cbLogObject, &QComboBox::currentIndexChanged, this, [this] { cbLogObjectChange(); });
     connect(cbPeriod, &QComboBox::currentIndexChanged, this, [this] { cbPeriodChange(); });
-    connect(cbeLogName, &QComboBox::currentIndexChanged, this, [this] { OtherChange(); });
+    // A name the user picks is shown, also when it is the one chosen already.
+    connect(cbeLogName, &QComboBox::activated, this, [this] { OtherChange(); });
     connect(dtpBegin, &QDateEdit::dateChanged, this, [this] { OtherChange(); });
     connect(dtpEnd, &QDateEdit::dateChanged, this, [this] { OtherChange(); });
     connect(cbShowSmilies, &QCheckBox::toggled, this, [this] { OtherChange(); });
@@ -669,7 +670,7 @@ void TfLogViewerMain::cbLogSourceChange()
         if (!Initialising) {
             ClearView();
             rvMainLog->Format();
-            cbeLogNameDropDown();
+            DropNamesDown();
         }
     } else {
         btApplyClick();
@@ -694,8 +695,17 @@ void TfLogViewerMain::cbLogObjectChange()
     if (!Initialising) {
         ClearView();
         rvMainLog->Format();
-        cbeLogNameDropDown();
+        DropNamesDown();
     }
+}
+
+void TfLogViewerMain::DropNamesDown()
+{
+    // The user picks a name before anything is shown: the list is filled and opened.
+    if (cbeLogName->isVisible())
+        cbeLogName->showPopup();
+    else
+        cbeLogNameDropDown();
 }
 
 void TfLogViewerMain::cbPeriodChange()
@@ -741,10 +751,12 @@ void TfLogViewerMain::cbeLogNameDropDown()
     list.sort(Qt::CaseInsensitive);
     if (cbeLogName->count() == 1)
         list.removeAll(cbeLogName->itemText(0));
+    // Filling an empty box would choose its first name: what was chosen (nothing, or the one
+    // name already there) stays chosen.
+    const int chosen = cbeLogName->currentIndex();
     Updating = true;
     cbeLogName->addItems(list);
-    if (cbeLogName->count() > 0 && cbeLogName->currentIndex() < 0)
-        cbeLogName->setCurrentIndex(-1);
+    cbeLogName->setCurrentIndex(chosen);
     Updating = false;
 }
 

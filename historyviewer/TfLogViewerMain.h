@@ -109,6 +109,8 @@ public:
     void cbLogObjectChange();
     void cbPeriodChange();
     void cbeLogNameDropDown();
+    // Opens the name list after a change of source or object (filled on its way down).
+    void DropNamesDown();
     void OtherChange();
     void btCancelClick();
     void btSaveClick();

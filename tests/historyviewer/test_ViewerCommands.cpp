@@ -14,6 +14,7 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QLocale>
@@ -464,6 +465,67 @@ TEST_F(CommandsWindow, ViewNameListIsFilledOnDropDown)
     EXPECT_EQ(w->cbeLogName->itemText(0), "#Alpha");
     EXPECT_EQ(w->cbeLogName->itemText(1), "#beta");
     w->cbeLogName->hidePopup();
+}
+
+TEST_F(CommandsWindow, ChoosingASourceOrObjectDropsTheNamesDownAndAClickedNameIsShown)
+{
+    WriteFile(MonthLog(hist, "acc", now, true, "#beta"), EncodeLogRecord(Text(now - 0.01, "ann", "beta words")));
+    WriteFile(MonthLog(hist, "acc", now, true, "#alpha"), EncodeLogRecord(Text(now - 0.01, "ann", "alpha words")));
+    WriteFile(MonthLog(hist, "bcc", now, true, "#gamma"), EncodeLogRecord(Text(now - 0.01, "ann", "gamma words")));
+    WriteFile(MonthLog(hist, "bcc", now, true, "#delta"), EncodeLogRecord(Text(now - 0.01, "ann", "delta words")));
+    QDir().mkpath(hist + "bcc/System");
+    auto w = Open({});
+    ASSERT_EQ(w->cbLogObject->currentIndex(), 3);
+    // The window active first: its activation arriving later would close the list.
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QComboBox& names = *w->cbeLogName;
+    auto viewText = [&] {
+        QString all;
+        for (int i = 0; i < w->rvMainLog->ItemCount(); ++i)
+            if (w->rvMainLog->GetItemType(i) == RVItemType::Text)
+                all += w->rvMainLog->GetItemText(i);
+        return all;
+    };
+    auto listOpen = [&] { return QTest::qWaitFor([&] { return names.view()->isVisible(); }, 5000); };
+    auto clickFirstName = [&] {
+        // A release right after the list opened belongs to the click that opened it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QAbstractItemView& list = *names.view();
+        const QPoint first = list.visualRect(list.model()->index(0, 0)).center();
+        QTest::mouseMove(list.viewport(), first);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
+        return QTest::qWaitFor([&] { return !names.view()->isVisible() && !w->Reading; }, 5000);
+    };
+    // The list is open with nothing chosen over an empty view; a click on its first name shows it.
+    auto pickFirst = [&](const QString& name, const QString& words) {
+        ASSERT_TRUE(listOpen()) << "the name list did not drop down";
+        ASSERT_GE(names.count(), 2);
+        EXPECT_EQ(names.itemText(0), name);
+        EXPECT_EQ(names.currentIndex(), -1);
+        EXPECT_TRUE(w->GetSelectedName().isEmpty());
+        EXPECT_EQ(w->rvMainLog->ItemCount(), 0);
+        ASSERT_TRUE(clickFirstName());
+        EXPECT_EQ(w->GetSelectedName(), name);
+        EXPECT_TRUE(viewText().contains(words)) << viewText().toStdString();
+    };
+    // The object chosen with the keyboard: channels.
+    w->cbLogObject->setFocus();
+    QTest::keyClick(w->cbLogObject, Qt::Key_Home);
+    ASSERT_EQ(w->cbLogObject->currentIndex(), 0);
+    pickFirst("#alpha", "alpha words");
+    // Another source: its channels.
+    w->cbLogSource->setFocus();
+    QTest::keyClick(w->cbLogSource, Qt::Key_Down);
+    ASSERT_EQ(w->cbLogSource->currentText(), "bcc");
+    pickFirst("#delta", "delta words");
+    // The name shown, picked again from the list, is read and shown again.
+    w->ClearView();
+    ASSERT_EQ(w->rvMainLog->ItemCount(), 0);
+    QTest::mouseClick(&names, Qt::LeftButton);
+    ASSERT_TRUE(listOpen());
+    ASSERT_TRUE(clickFirstName());
+    EXPECT_TRUE(viewText().contains("delta words")) << viewText().toStdString();
 }
 
 TEST_F(CommandsWindow, ToolButtonsShowTheGeneratedPictures)
