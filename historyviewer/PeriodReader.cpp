@@ -168,8 +168,8 @@ bool LogForwardReader::Whole()
 // ---- LogBackReader ----
 
 LogBackReader::LogBackReader(LogSourceFile& f, qint64 end, double n, qint64 p)
-    : file(f), now(n), bufferStart(end), boundary(end), atFileEnd(end == f.Size()), piece(std::max<qint64>(p, 1)),
-      want(piece)
+    : file(f), now(n), bufferStart(end), knownStart(end), boundary(end), atFileEnd(end == f.Size()),
+      piece(std::max<qint64>(p, 1)), want(piece)
 {
 }
 
@@ -191,6 +191,7 @@ LogBackReader::Step LogBackReader::Prev()
         left = ready.size();
     }
     --left;
+    knownStart = ready[left];
     return Step::Record;
 }
 
@@ -216,10 +217,20 @@ LogBackReader::Found LogBackReader::NextPiece()
         bool found = false;
         if (bufferStart == 0) {
             // From the file's start every record start is known: all of it is the file's.
-            if (!Walk(0, chain, landed))
+            const Walked walked = Walk(0, chain, landed);
+            if (walked == Walked::Failed)
                 return Found::No;
+            if (walked == Walked::Cut)
+                boundary = landed;
             found = true;
         } else {
+            // A chain that lands on a known record start is taken before one that ends in a record
+            // cut at the file's end: a message may hold the head of a record that seems to run past
+            // the end. A cut record is trusted only once everything a whole record holding its
+            // head could start at lies in the bytes read (so that such a record's own chain would
+            // have been found) and whole records lead to it.
+            std::vector<qint64> cutChain;
+            qint64 cutAt = -1;
             const char* const data = buffer.constData();
             for (qint64 p = bufferStart; p < newEnd && !found; ++p) {
                 const void* hit = std::memchr(data + (p - bufferStart), kLogLeadByte, size_t(newEnd - p));
@@ -232,7 +243,26 @@ LogBackReader::Found LogBackReader::NextPiece()
                 if (ReadLogRecordHead(data + (p - bufferStart), boundary - p, head) != LogHead::Head
                     || !IsPlausibleLogHead(head, now) || !IsKnownLogKind(head.kind))
                     continue;
-                found = Walk(p, chain, landed);
+                qint64 end = 0;
+                switch (Walk(p, chain, end)) {
+                case Walked::Landed:
+                    landed = end;
+                    found = true;
+                    break;
+                case Walked::Cut:
+                    if (cutAt < 0 && !chain.empty() && end - bufferStart >= kLogRecordSizeLimit) {
+                        cutChain = chain;
+                        cutAt = end;
+                    }
+                    break;
+                case Walked::Failed:
+                    break;
+                }
+            }
+            if (!found && cutAt >= 0) {
+                chain = std::move(cutChain);
+                landed = boundary = cutAt;
+                found = true;
             }
         }
         if (found) {
@@ -258,16 +288,15 @@ LogBackReader::Found LogBackReader::NextPiece()
     }
 }
 
-bool LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& landed)
+LogBackReader::Walked LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& end)
 {
     out.clear();
     const char* const data = buffer.constData();
     qint64 q = from;
-    bool ok = false;
     while (true) {
         if (q != from && IsTarget(q)) {
-            ok = true;
-            break;
+            end = q;
+            return Walked::Landed;
         }
         if (q >= boundary || failed.count(q))
             break;
@@ -280,8 +309,8 @@ bool LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& landed)
             // A record cut at the file's size is the one being written: the records before it
             // are the file's. Found from a guessed start, it must be short, as a real one is.
             if (atFileEnd && pending.empty() && (from == 0 || rest < kLogRecordSizeLimit)) {
-                boundary = q;
-                ok = true;
+                end = q;
+                return Walked::Cut;
             }
             break;
         }
@@ -291,15 +320,11 @@ bool LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& landed)
         out.push_back(q);
         q += head.Size();
     }
-    if (ok) {
-        landed = q;
-        return true;
-    }
     for (const qint64 p : out)
         failed.insert(p);
     failed.insert(q);
     out.clear();
-    return false;
+    return Walked::Failed;
 }
 
 // ---- LogPeriod ----

@@ -103,7 +103,7 @@ public:
     const char* Data() const { return buffer.constData() + (ready[left] - bufferStart); }
     qint64 Size() const { return (left + 1 < ready.size() ? ready[left + 1] : readyEnd) - ready[left]; }
     // Where the records returned so far begin (the end given, before the first).
-    qint64 KnownStart() const { return left < ready.size() ? ready[left] : boundary; }
+    qint64 KnownStart() const { return knownStart; }
 
     static constexpr qint64 kPiece = 256 * 1024;
     // Beyond this many pieces without a place to start, the file is read forwards instead.
@@ -112,9 +112,10 @@ public:
 private:
     enum class Found { Yes, No, Error };
     Found NextPiece();
-    // Follows whole records from `from` until one ends on a record start found before (or at the
-    // boundary); `landed` is that place.
-    bool Walk(qint64 from, std::vector<qint64>& out, qint64& landed);
+    // Follows whole records from `from`. Landed: one ends on a record start found before (or at
+    // the boundary), `end`; Cut: the next one, at `end`, is cut at the file's end.
+    enum class Walked { Landed, Cut, Failed };
+    Walked Walk(qint64 from, std::vector<qint64>& out, qint64& end);
     bool IsTarget(qint64 q) const;
     LogSourceFile& file;
     double now;
@@ -123,6 +124,7 @@ private:
     std::vector<qint64> ready;   // confirmed record starts, ascending; ready[0 .. left) still to return
     qint64 readyEnd = 0;         // where the last of them ends
     size_t left = 0;
+    qint64 knownStart = 0;       // where the last record returned begins
     std::vector<qint64> pending; // record starts found in the last piece, ending at `boundary`
     qint64 boundary = 0;         // where everything returned or confirmed begins
     bool atFileEnd = true;       // the first piece may end in a record cut at the file's size

@@ -458,3 +458,66 @@ TEST_F(PeriodReading, AMessageHoldingTheBytesOfARecordIsNotTakenForRecords)
         ASSERT_EQ(got, expected) << "piece " << piece;
     }
 }
+
+TEST_F(PeriodReading, AMessageHoldingARecordAndACutHeadIsNotTakenForTheEndOfTheRecords)
+{
+    // The text of a message holds a whole made-up record and then the head of one whose length
+    // runs past the file's end: read from a place inside the message, they look like records up
+    // to one cut at the file's end, as the one being written is. Only a record the reading meets
+    // at the file's end may be cut, and whole records found up to a known record start come first.
+    const double forged = kReadNow - 1.05;
+    QByteArray forgery = EncodeLogRecord(Text(forged, "admin", "made up"));
+    const int length = 60000;
+    forgery.append(char(kLogLeadByte)).append(char(length & 0xFF)).append(char((length >> 8) & 0xFF)).append(char(length >> 16));
+    forgery.append(reinterpret_cast<const char*>(&forged), 8);
+    forgery.append(char(LogKind::Text)).append(char(0x09)).append(char(0)).append(char(0x0a));
+    ASSERT_EQ(forgery.size() % 2, 0);
+    const QString forgeryText = QString::fromUtf16(reinterpret_cast<const char16_t*>(forgery.constData()), forgery.size() / 2);
+    const QByteArray head = MixedLog(kReadNow - 2, 20);
+    QList<qint64> tailStarts;
+    const QByteArray tail = MixedLog(kReadNow - 0.9, 9, &tailStarts);
+    struct Case {
+        int before;          // characters of the message in front of the made-up bytes
+        bool last;           // the message ends the file; else records follow it
+        std::vector<qint64> pieces;
+        bool fromBehind;     // the records are found from behind, without reading the file from its start
+    };
+    std::vector<qint64> small;
+    for (qint64 piece = 13; piece <= 300; ++piece)
+        small.push_back(piece);
+    // A message longer than a record this client writes, the made-up bytes near its end: the
+    // reading reaches far back before it meets the message's start.
+    const Case cases[] = {{4, true, small, false}, {4, false, small, false}, {70000, false, {4096, 8192}, true},
+                          {70000, true, {4096, 1 << 20}, false}};
+    for (const Case& c : cases) {
+        const QString carrier = QString(c.before, QChar('w')) + forgeryText + " and more words after it";
+        const QByteArray message = EncodeLogRecord(Text(kReadNow - 1.1, "eve", carrier));
+        const QByteArray log = head + message + (c.last ? QByteArray() : tail);
+        const QString path = Write("a.hvlog", log);
+        const std::vector<Got> all = Shown(log, kReadNow - 3, kReadNow);
+        // From the file's end, and from every record start after the message.
+        std::vector<qint64> ends{log.size()};
+        if (!c.last)
+            for (const qint64 s : tailStarts)
+                ends.push_back(head.size() + message.size() + s);
+        for (const qint64 end : ends) {
+            std::vector<Got> expected;
+            for (const Got& g : all)
+                if (g.offset < end)
+                    expected.push_back(g);
+            for (const qint64 piece : c.pieces) {
+                LogPeriod period(One(path), kReadNow - 3, kReadNow, kReadNow);
+                period.SetPiece(piece);
+                PeriodStep step;
+                const auto before = end == log.size() ? std::nullopt : std::optional(sPeriodPos{0, end});
+                const std::string where = "message " + std::to_string(message.size()) + (c.last ? " last" : " middle")
+                                          + " end " + std::to_string(end) + " piece " + std::to_string(piece);
+                ASSERT_EQ(ReadBackwards(period, &step, before), expected) << where;
+                ASSERT_EQ(step, PeriodStep::End) << where;
+                if (c.fromBehind) {
+                    EXPECT_EQ(period.ReadFromStart(), 0) << where;
+                }
+            }
+        }
+    }
+}
