@@ -329,8 +329,8 @@ LogBackReader::Walked LogBackReader::Walk(qint64 from, std::vector<qint64>& out,
 
 // ---- LogPeriod ----
 
-LogPeriod::LogPeriod(std::vector<sPeriodSource> s, double st, double en, double n, QStringList ex)
-    : sources(std::move(s)), start(st), end(en), now(n), exact(std::move(ex))
+LogPeriod::LogPeriod(std::vector<sPeriodSource> s, double st, double en, double n, QStringList ex, QStringList fs)
+    : sources(std::move(s)), start(st), end(en), now(n), exact(std::move(ex)), fromStart(std::move(fs))
 {
     files.resize(sources.size());
     tried.assign(sources.size(), 0);
@@ -445,7 +445,8 @@ bool PeriodBackward::StartSource(qint64 end)
 {
     back.reset();
     indexed = false;
-    if (period.Exact(source))
+    gave = false;
+    if (period.FromStart(source))
         return IndexSource(end);
     back = std::make_unique<LogBackReader>(*period.File(source), end, period.Now(), period.Piece());
     return true;
@@ -562,11 +563,11 @@ PeriodStep PeriodBackward::Prev(sPeriodRecord& out)
         }
         sLogRecordHead head;
         ReadLogRecordHead(back->Data(), back->Size(), head);
-        // Read backwards, a record more than a day before the start ends the file, as one more
-        // than a day after the end does read forwards.
-        if (head.time < period.Start() - 1) {
-            nextSource();
-            continue;
+        // A record more than a day after the end ends the file: the records after it are not
+        // shown. Met after records of the file were given, the file's times are out of order.
+        if (head.time > period.End() + 1 && gave) {
+            reordered = source;
+            return PeriodStep::Reordered;
         }
         if (!period.Shows(head.time) || !IsKnownLogKind(head.kind))
             continue;
@@ -576,6 +577,7 @@ PeriodStep PeriodBackward::Prev(sPeriodRecord& out)
             return PeriodStep::Damaged;
         }
         out.pos = {source, back->Offset()};
+        gave = true;
         return PeriodStep::Record;
     }
 }

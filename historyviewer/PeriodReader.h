@@ -156,14 +156,21 @@ struct sPeriodRecord {
 
 class LogPeriod {
 public:
-    // exact: files read forwards from their start only (those repaired in this view).
-    LogPeriod(std::vector<sPeriodSource> sources, double start, double end, double now, QStringList exact = {});
+    // exact: files read forwards from their start only (those repaired in this view), which end
+    // at damage. fromStart: files read forwards from their start to be read backwards (those whose
+    // times are out of order in this view).
+    LogPeriod(std::vector<sPeriodSource> sources, double start, double end, double now, QStringList exact = {},
+              QStringList fromStart = {});
     const std::vector<sPeriodSource>& Sources() const { return sources; }
     int SourceCount() const { return int(sources.size()); }
     double Start() const { return start; }
     double End() const { return end; }
     double Now() const { return now; }
     bool Exact(int source) const { return exact.contains(sources[size_t(source)].path); }
+    bool FromStart(int source) const
+    {
+        return Exact(source) || fromStart.contains(sources[size_t(source)].path);
+    }
     // The file of a source, opened on first use; null when it is missing or unreadable.
     LogSourceFile* File(int source);
     // Every byte read from the period's files so far.
@@ -180,14 +187,17 @@ public:
 private:
     std::vector<sPeriodSource> sources;
     double start, end, now;
-    QStringList exact;
+    QStringList exact, fromStart;
     qint64 piece = LogBackReader::kPiece;
     int readFromStart = 0;
     std::vector<std::unique_ptr<LogSourceFile>> files;
     std::vector<char> tried;
 };
 
-enum class PeriodStep { Record, End, Damaged };
+// Reordered: a backward reading met, in front of records it gave, one more than a day after the
+// period's end, which ends the file for the forward reading: those records are not shown. The
+// file is then to be read from its start (LogPeriod's fromStart).
+enum class PeriodStep { Record, End, Damaged, Reordered };
 
 // The period's shown records from a place forwards, oldest first, by the view's reading rules:
 // records before the period are stepped over, those up to a day after its end too, and one more
@@ -215,14 +225,15 @@ private:
     int damaged = -1;
 };
 
-// The period's shown records before a place, newest first. Reading backwards, records more than a
-// day before the period's start end the file, as records more than a day after its end do forwards.
+// The period's shown records before a place, newest first: the same records the forward reading
+// from the files' starts shows.
 class PeriodBackward {
 public:
     explicit PeriodBackward(LogPeriod& period);                // from the period's end
     PeriodBackward(LogPeriod& period, sPeriodPos before);      // before a record start
     PeriodStep Prev(sPeriodRecord& out);
     int DamagedSource() const { return damaged; }
+    int ReorderedSource() const { return reordered; }
 
 private:
     bool StartSource(qint64 end);
@@ -241,4 +252,6 @@ private:
     QByteArray indexBytes;
     qint64 indexBytesStart = 0;
     int damaged = -1;
+    int reordered = -1;
+    bool gave = false;   // a record of the file read now was returned
 };

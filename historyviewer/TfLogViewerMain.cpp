@@ -888,6 +888,7 @@ void TfLogViewerMain::ShowPeriod(int kind, bool all, const QString& name, double
     }
     periodStart = start;
     periodEnd = end;
+    ReorderedFiles.clear();
     StartPeriod();
     EndReading();
 }
@@ -1021,7 +1022,7 @@ void TfLogViewerMain::StartPeriod()
     ResetDrawn();
     Older.reset();
     Newer.reset();
-    Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles);
+    Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles, ReorderedFiles);
     ScratchRenderer->ShowSmilies = Renderer->ShowSmilies;
     ScratchRenderer->ShowImages = Renderer->ShowImages;
     ScratchRenderer->ShowIP = Renderer->ShowIP;
@@ -1204,6 +1205,13 @@ bool TfLogViewerMain::LoadOlder(sWatch* watch, int batch)
         const PeriodStep step = Older->Prev(rec);
         if (step == PeriodStep::Damaged) {
             HandleDamage(Older->DamagedSource());
+            return false;
+        }
+        if (step == PeriodStep::Reordered) {
+            // Records drawn from that file are not the period's: it is read from its start, and
+            // the view shown anew.
+            ReorderedFiles.append(Period->Sources()[size_t(Older->ReorderedSource())].path);
+            StartPeriod();
             return false;
         }
         if (step == PeriodStep::End) {

@@ -192,6 +192,8 @@ public:
     QByteArray PictureCache;
     // Repair: each file is repaired at most once per view; a repair shows the view anew.
     QStringList RepairedFiles;
+    // Files of the shown period whose times are out of order: read from their start.
+    QStringList ReorderedFiles;
     bool HtmlSaving = false;
 
     // The shown period is read as the view needs it: the newest records first, older ones as

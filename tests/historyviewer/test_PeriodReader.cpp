@@ -375,12 +375,66 @@ TEST_F(PeriodReading, PeriodBoundsAreKeptAsTheForwardReadingKeepsThem)
         EXPECT_EQ(ReadBackwards(period), expected) << piece;
         EXPECT_EQ(ReadForwards(period, {0, 0}), expected);
     }
-    // Read backwards, a record more than a day before the start ends the file: the records long
-    // before it are never read.
-    LogPeriod period(One(path), start, end, kReadNow);
-    period.SetPiece(60);
-    ReadBackwards(period);
-    EXPECT_LT(period.BytesRead(), log.size() / 2);
+}
+
+TEST_F(PeriodReading, FilesWhoseTimesAreOutOfOrderShowWhatTheForwardReadingShows)
+{
+    // The forward reading steps over records before the start and ends a file at a record more
+    // than a day after the end. Read backwards, a record far before the start ends nothing; one
+    // far after the end met in front of records given tells that the file is to be read from its
+    // start, which then gives what the forward reading shows.
+    const double start = kReadNow - 10, end = kReadNow - 5;
+    const double in1 = start + 1, in2 = start + 2, in3 = end - 0.5;
+    struct Case {
+        std::vector<double> times;
+        bool reordered;
+    };
+    const Case cases[] = {
+        {{in1, start - 3, in2}, false},          // far before the start, between shown records
+        {{in1, start - 1.01, in2, start - 9}, false},
+        {{in1, end + 2, in2}, true},             // far after the end, then a shown record
+        {{end + 1.01, in1}, true},               // one step past the day after the end
+        {{in1, end + 1, in2}, false},            // at the day after the end: stepped over
+        {{in1, end + 0.5, in2, end + 3}, false}, // in order: the file ends after the shown ones
+        {{in1, end + 3, start - 2, in3, end + 2, in2}, true},
+    };
+    for (const Case& c : cases) {
+        QByteArray log = MixedLog(start - 30, 9);
+        for (const double t : c.times)
+            log += EncodeLogRecord(Text(t, "ann", QString::number(t - start)));
+        const QString other = Write("other.hvlog", MixedLog(start + 0.5, 9));
+        const QString path = Write("a.hvlog", log);
+        // The file read last in the period and after another one.
+        const std::vector<sPeriodSource> sources{{"#main", other, 0}, {"#main", path, 0}};
+        std::vector<Got> expected = Shown(ReadFile(other), start, end, 0);
+        for (const Got& g : Shown(log, start, end, 1))
+            expected.push_back(g);
+        for (const qint64 piece : {13, 40, 1 << 20}) {
+            const std::string what = "times " + std::to_string(&c - cases) + " piece " + std::to_string(piece);
+            LogPeriod period(sources, start, end, kReadNow);
+            period.SetPiece(piece);
+            EXPECT_EQ(ReadForwards(period, {0, 0}), expected) << what;
+            PeriodBackward back(period);
+            std::vector<Got> got;
+            sPeriodRecord r;
+            PeriodStep step;
+            while ((step = back.Prev(r)) == PeriodStep::Record)
+                got.push_back(From(r));
+            std::reverse(got.begin(), got.end());
+            if (!c.reordered) {
+                EXPECT_EQ(step, PeriodStep::End) << what;
+                EXPECT_EQ(got, expected) << what;
+                continue;
+            }
+            ASSERT_EQ(step, PeriodStep::Reordered) << what;
+            EXPECT_EQ(back.ReorderedSource(), 1) << what;
+            LogPeriod again(sources, start, end, kReadNow, {}, {path});
+            again.SetPiece(piece);
+            EXPECT_EQ(ReadBackwards(again, &step), expected) << what;
+            EXPECT_EQ(step, PeriodStep::End) << what;
+            EXPECT_EQ(again.ReadFromStart(), 1) << what;
+        }
+    }
 }
 
 TEST_F(PeriodReading, WithoutATrustedRecordStartTheFileIsReadFromItsStart)
