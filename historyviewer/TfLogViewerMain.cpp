@@ -17,6 +17,8 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
@@ -1710,6 +1712,21 @@ void TfLogViewerMain::btCancelClick()
     EndReading();
 }
 
+bool TfLogViewerMain::SaveUserFile(const QString& path, const QByteArray& bytes)
+{
+    // What the user saves replaces the file only once the disk took all of it, so a full disk
+    // leaves a file that was there whole; and the user is told.
+    hvReplaceFileOptions options;
+    options.directWriteFallback = true;
+    options.writeAtOnce = true;
+    QString error;
+    if (hvReplaceFile(path, bytes, options, &error))
+        return true;
+    QMessageBox::warning(this, QString(),
+                         QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
 bool TfLogViewerMain::SaveView(const QString& pathIn, int filter)
 {
     QString path = pathIn;
@@ -1721,19 +1738,20 @@ bool TfLogViewerMain::SaveView(const QString& pathIn, int filter)
     if (filter == 1) {
         if (path.right(4).toLower() != QLatin1String(".txt"))
             path += QStringLiteral(".txt");
-        return rvMainLog->SaveText(path, 70);
+        return SaveUserFile(path, StringToAnsi(rvMainLog->SaveTextToString(70)));
     }
     if (filter == 2) {
         if (path.right(4).toLower() != QLatin1String(".rtf"))
             path += QStringLiteral(".rtf");
-        return rvMainLog->SaveRTF(path);
+        return SaveUserFile(path, rvMainLog->SaveRTFToBytes());
     }
     if (path.right(5).toLower() != QLatin1String(".html"))
         path += QStringLiteral(".html");
     HtmlSaving = true;
-    const bool ok = rvMainLog->SaveHTML(path, QStringLiteral("Halvenor"), QStringLiteral("img"));
+    const QString html = rvMainLog->SaveHTMLToString(QStringLiteral("Halvenor"), QStringLiteral("img"),
+                                                     QFileInfo(path).absolutePath());
     HtmlSaving = false;
-    return ok;
+    return SaveUserFile(path, html.toUtf8());
 }
 
 void TfLogViewerMain::btSaveClick()
@@ -1902,11 +1920,7 @@ bool TfLogViewerMain::miSavePictureClick(const QString& chosenPath)
     if (given != ext)
         path += QLatin1Char('.') + ext;
     // The picture's own bytes are its own format: written as they came.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray& bytes = PopupPicture->SourceBytes();
-    return file.write(bytes) == bytes.size();
+    return SaveUserFile(path, PopupPicture->SourceBytes());
 }
 
 void TfLogViewerMain::rvMainLogJump(int item)

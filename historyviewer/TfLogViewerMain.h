@@ -115,6 +115,9 @@ public:
     void btCancelClick();
     void btSaveClick();
     bool SaveView(const QString& path, int filter);
+    // Puts the bytes in place of the file at path, or says why it could not (and keeps the old
+    // file whole).
+    bool SaveUserFile(const QString& path, const QByteArray& bytes);
     void btFontClick();
     void btSearchClick();
     void btColorsClick();

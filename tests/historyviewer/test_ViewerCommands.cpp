@@ -10,6 +10,7 @@
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/ViewerStyles.h"
 #include "HistoryFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "platform/IniFile.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -25,12 +26,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fixture;
@@ -377,6 +380,62 @@ TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
     v.Deselect();
     w->rvMainLogRVMouseDown(Qt::LeftButton, QPoint(5, 5), plain, 1);
     EXPECT_EQ(w->LastPopup, nullptr);
+}
+
+TEST_F(CommandsWindow, SavingOnAFullDiskKeepsTheFileThatWasThereAndSaysSo)
+{
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", "words to save, more than the disk takes"));
+    sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
+    pic.pictureId = 101;
+    log += EncodeLogRecord(pic);
+    WriteFile(path, log);
+    WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, Jpeg(40, 30, Qt::blue)));
+    auto w = Open({"-source", "channel", "#main"});
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), FirstItemOfType(*w->rvMainLog, RVItemType::Picture), 0);
+    ASSERT_EQ(PopupShown(*w), "miCopyPicture");
+    // The message boxes shown meanwhile, answered.
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    const QString out = dir.path() + "/out/";
+    QDir().mkpath(out);
+    struct Case {
+        const char* name;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"kept.txt", [&] { return w->SaveView(out + "kept.txt", 1); }},
+        {"kept.rtf", [&] { return w->SaveView(out + "kept.rtf", 2); }},
+        {"kept.html", [&] { return w->SaveView(out + "kept", 3); }},
+        {"kept.jpg", [&] { return w->miSavePictureClick(out + "kept.jpg"); }},
+    };
+    for (const Case& c : cases) {
+        WriteFile(out + c.name, "old contents");
+        boxes.clear();
+        bool saved = true;
+        {
+            const FileSizeLimit full(16);
+            saved = c.save();
+        }
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(ReadFile(out + c.name), "old contents") << c.name;
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_TRUE(boxes[0].startsWith("Cannot create file") && boxes[0].contains(c.name)) << boxes[0].toStdString();
+        // Nothing half written is left beside it.
+        EXPECT_EQ(QDir(out).entryList({QString("*kept*")}, QDir::Files | QDir::Hidden), QStringList{c.name}) << c.name;
+        QFile::remove(out + c.name);
+        // With room the file is written, and nothing is said.
+        EXPECT_TRUE(c.save()) << c.name;
+        EXPECT_TRUE(boxes.size() == 1 && ReadFile(out + c.name).size() > 16) << c.name;
+        QFile::remove(out + c.name);
+    }
 }
 
 TEST_F(CommandsWindow, APictureOfAnotherFormatHasNoSaveDialog)
