@@ -110,7 +110,8 @@ bool LogSourceFile::ReadAt(qint64 from, char* dst, qint64 n)
 // ---- LogForwardReader ----
 
 LogForwardReader::LogForwardReader(LogSourceFile& f, qint64 from, qint64 p)
-    : file(f), piece(std::max<qint64>(p, kLogHeadSize)), bufferStart(from), at(from), next(from)
+    : file(f), piece(std::clamp<qint64>(kFirstPiece, kLogHeadSize, std::max<qint64>(p, kLogHeadSize))),
+      maxPiece(std::max<qint64>(p, kLogHeadSize)), bufferStart(from), at(from), next(from)
 {
 }
 
@@ -137,6 +138,7 @@ bool LogForwardReader::Hold(qint64 from, qint64 n)
         buffer.resize(old);
         return false;
     }
+    piece = std::min(piece * 2, maxPiece);
     return from + n <= bufferStart + buffer.size();
 }
 
@@ -158,6 +160,14 @@ LogForwardReader::Step LogForwardReader::Next()
     }
     next = at + head.Size();
     return Step::Record;
+}
+
+bool LogForwardReader::Seek(qint64 offset)
+{
+    if (offset < bufferStart || offset > bufferStart + buffer.size())
+        return false;
+    at = next = offset;
+    return true;
 }
 
 bool LogForwardReader::Whole()
@@ -349,6 +359,32 @@ LogSourceFile* LogPeriod::File(int source)
     return files[size_t(source)].get();
 }
 
+bool LogPeriod::DeletionFrom(const sPeriodPos& pos)
+{
+    if (!deletionsKnown) {
+        deletionsKnown = true;
+        for (int source = 0; source < SourceCount(); ++source) {
+            LogSourceFile* file = File(source);
+            if (!file)
+                continue;
+            LogForwardReader reader(*file, 0, 4 << 20);
+            LogForwardReader::Step step;
+            while ((step = reader.Next()) == LogForwardReader::Step::Record)
+                if (reader.Head().kind == LogKind::Deleted) {
+                    anyDeletion = true;
+                    lastDeletion = {source, reader.Offset()};
+                }
+            // What lies past damage is not known: a deletion may be there.
+            if (step == LogForwardReader::Step::Damaged) {
+                anyDeletion = true;
+                lastDeletion = {SourceCount(), 0};
+                break;
+            }
+        }
+    }
+    return anyDeletion && pos <= lastDeletion;
+}
+
 qint64 LogPeriod::BytesRead() const
 {
     qint64 n = 0;
@@ -363,6 +399,14 @@ qint64 LogPeriod::BytesRead() const
 PeriodForward::PeriodForward(LogPeriod& p, sPeriodPos from, qint64 pc)
     : period(p), piece(pc), source(from.source), last(from), position(from)
 {
+}
+
+bool PeriodForward::Rewind(const sPeriodPos& to)
+{
+    if (!reader || to.source != source || !reader->Seek(to.offset))
+        return false;
+    position = last = to;
+    return true;
 }
 
 PeriodStep PeriodForward::Next(sPeriodRecord* out)

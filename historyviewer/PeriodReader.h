@@ -60,7 +60,10 @@ private:
 // at a record cut there.
 class LogForwardReader {
 public:
+    // piece: the most read at a time. A reading starts with a small piece and doubles it as it
+    // goes on, so that one that stops after a few records reads little.
     LogForwardReader(LogSourceFile& file, qint64 from, qint64 piece = 1 << 20);
+    static constexpr qint64 kFirstPiece = 16 * 1024;
     enum class Step { Record, End, Damaged };
     // The next record: its head is read and its bytes are held whole. End at the file's size or
     // at a record cut there (perhaps one the client is writing); Damaged when the head is not a
@@ -68,6 +71,8 @@ public:
     Step Next();
     // Holds the bytes of the record whose head Next read; false when it is cut at the file's size.
     bool Whole();
+    // Goes back (or on) to a record start within the bytes held; false when they do not hold it.
+    bool Seek(qint64 offset);
     qint64 Offset() const { return at; }
     const sLogRecordHead& Head() const { return head; }
     const char* Data() const { return buffer.constData() + (at - bufferStart); }
@@ -78,7 +83,7 @@ public:
 private:
     bool Hold(qint64 from, qint64 n);
     LogSourceFile& file;
-    qint64 piece;
+    qint64 piece, maxPiece;
     QByteArray buffer;
     qint64 bufferStart = 0;
     qint64 at = 0, next = 0;
@@ -183,6 +188,11 @@ public:
     void NoteReadFromStart() { ++readFromStart; }
     // Whether a record at time t is shown: neither before the start nor after the end.
     bool Shows(double t) const { return !(t < start || t > end); }
+    // Whether a deletion record may lie at or after the place: the period's files are read once,
+    // by their records' heads, the first time this is asked. A deletion changes how the messages
+    // before it are drawn; where none follows, nothing needs to be read ahead for one.
+    bool DeletionFrom(const sPeriodPos& pos);
+    bool DeletionsKnown() const { return deletionsKnown; }
 
 private:
     std::vector<sPeriodSource> sources;
@@ -192,6 +202,9 @@ private:
     int readFromStart = 0;
     std::vector<std::unique_ptr<LogSourceFile>> files;
     std::vector<char> tried;
+    bool deletionsKnown = false;
+    bool anyDeletion = false;
+    sPeriodPos lastDeletion;
 };
 
 // Reordered: a backward reading met, in front of records it gave, one more than a day after the
@@ -214,6 +227,9 @@ public:
     sPeriodPos Last() const { return last; }
     // Where the next record would begin: after the last one returned (or the start given).
     sPeriodPos Position() const { return position; }
+    // Goes on from a record start instead, where the bytes read already hold it (a search that
+    // goes on where it stopped reads nothing twice); false when they do not.
+    bool Rewind(const sPeriodPos& to);
     int DamagedSource() const { return damaged; }
 
 private:

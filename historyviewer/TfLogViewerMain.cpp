@@ -55,6 +55,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <unistd.h>
 
@@ -472,6 +473,7 @@ void TfLogViewerMain::FillSources()
 
 void TfLogViewerMain::LoadLanguage(const QString& name)
 {
+    SearchMatch.reset();   // it holds texts of the language
     const int code = Language.LoadLanguage(ProgramFolder, name);
     if (code != 0) {
         QMessageBox::critical(nullptr, QString(), StartupFolderCorruptedText(code));
@@ -981,6 +983,15 @@ constexpr size_t kLookAhead = size_t(ViewerRenderer::kDeletionReach);
 constexpr qint64 kNearBytes = 2 << 20;
 // Records shown above a place a search found, when the view is moved there.
 constexpr size_t kContextRecords = 32;
+// A find draws the place it found with this many records above it, and one that lies at most this
+// many records past what is drawn with the records in between; the records around it are drawn
+// as the view is shown (as a scroll draws them). So a run of finds reads the records as a whole
+// and draws little more than the places it shows.
+constexpr int kFindContext = 3;
+constexpr int kFindBatch = kFindContext + 1;
+// A view grown by finds to this many records is shown anew at the next place, so that walking
+// through the hits of a long period does not keep all of it drawn.
+constexpr int kFindKeptRecords = 4000;
 
 // Records drawn as a line of their own: after one of them, how the next records are drawn no
 // longer depends on anything before it.
@@ -1014,6 +1025,7 @@ void TfLogViewerMain::ClearView()
     ResetDrawn();
     Older.reset();
     Newer.reset();
+    FindScanner.reset();
     Period.reset();
     TopReached = BottomReached = true;
     newerEnded = true;
@@ -1024,6 +1036,9 @@ void TfLogViewerMain::StartPeriod()
     ResetDrawn();
     Older.reset();
     Newer.reset();
+    FindScanner.reset();
+    memoryChecked = false;
+    scansInPeriod = 0;
     Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles, ReorderedFiles);
     ScratchRenderer->ShowSmilies = Renderer->ShowSmilies;
     ScratchRenderer->ShowImages = Renderer->ShowImages;
@@ -1065,6 +1080,13 @@ void TfLogViewerMain::HandleDamage(int source)
 
 bool TfLogViewerMain::MemoryRanShort()
 {
+    // The process's size is read at the start of each view and then at most every 50 ms: a run
+    // of finds draws many times in between.
+    const quint32 tick = GetTickCount();
+    if (memoryChecked && tick - memoryCheckTick < 50)
+        return false;
+    memoryChecked = true;
+    memoryCheckTick = tick;
     if (IsMemoryAvailable())
         return false;
     Cancel = true;
@@ -1365,7 +1387,10 @@ void TfLogViewerMain::DrawLookAhead(const std::vector<sPeriodRecord>& drawn)
     // records below are read ahead, and their deletions drawn over the messages drawn already.
     // They are drawn again with their own records, which changes nothing more.
     const size_t known = Ahead.size();
-    while (!newerEnded && Ahead.size() < kLookAhead) {
+    // Without a deletion below, nothing there changes what is drawn (known once a run of searches
+    // asked where they are).
+    const bool deletionBelow = !Period->DeletionsKnown() || Period->DeletionFrom(Newer->Position());
+    while (deletionBelow && !newerEnded && Ahead.size() < kLookAhead) {
         sPeriodRecord rec;
         const PeriodStep step = Newer->Next(&rec);
         if (step == PeriodStep::Damaged) {
@@ -1400,24 +1425,30 @@ void TfLogViewerMain::JumpTo(const sPeriodPos& context)
     jumpFresh = true;
 }
 
-bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch)
+bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch, int between)
 {
-    auto near = [](const sPeriodPos& a, const sPeriodPos& b) {
+    // between: the records not drawn between what is drawn and the place (-1: not known, judged by
+    // the bytes in between).
+    const bool finding = between >= 0;
+    auto near = [&](const sPeriodPos& a, const sPeriodPos& b) {
+        if (finding)
+            return between <= kFindContext && drawnRecords < kFindKeptRecords;
         return a.source == b.source && std::abs(a.offset - b.offset) <= kNearBytes;
     };
+    const int batch = finding ? kFindBatch : ScrollBatch();
     LogPeriod* const period = Period.get();
     auto same = [&] { return Period.get() == period; };
     if (anyDrawn && pos < firstDrawn && near(pos, firstDrawn)) {
         while (watch.first < 0 && same() && !TopReached)
-            LoadOlder(&watch, ScrollBatch());
+            LoadOlder(&watch, batch);
     } else if (!BottomReached && BottomPos() <= pos && near(pos, BottomPos())) {
         while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
-            LoadNewer(&watch, ScrollBatch());
+            LoadNewer(&watch, batch);
     }
     if (watch.first < 0 && same()) {
         JumpTo(context);
         while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
-            LoadNewer(&watch);
+            LoadNewer(&watch, finding ? kFindBatch : kBatchLines);
         // Held back at the top: drawn with the records above it.
         while (watch.first < 0 && same() && !TopReached)
             LoadOlder(&watch);
@@ -1427,11 +1458,16 @@ bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& contex
 
 TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match, const sPeriodPos& from,
                                                    const sPeriodPos* limit, bool last, int nameBefore, sPeriodPos& hit,
-                                                   sPeriodPos& context)
+                                                   sPeriodPos& context, int& before, int& after)
 {
+    // before, after: the records the scan read in front of the place found and, when it went on to
+    // the limit, after it (-1 when it stopped earlier).
     // The records by their bytes, in order, as the forward reading finds them; a deletion's text
-    // stands where the messages of its time were drawn, up to its reach above it.
-    PeriodForward fwd(*Period, from, 4 << 20);
+    // stands where the messages of its time were drawn, up to its reach above it. The reading of
+    // the last search goes on where it holds the bytes already.
+    if (!FindScanner || !FindScanner->Rewind(from))
+        FindScanner = std::make_unique<PeriodForward>(*Period, from, 4 << 20);
+    PeriodForward& fwd = *FindScanner;
     std::deque<sPeriodPos> recent;
     struct sBody {
         sPeriodPos pos;
@@ -1440,7 +1476,10 @@ TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match,
     std::deque<sBody> bodies;
     int nameIndex = nameBefore;
     bool newName = false, found = false;
-    size_t after = 0;   // records read since the first place found
+    size_t since = 0;   // records read since the first place found
+    const bool indexDeletions = Period->DeletionsKnown() || ++scansInPeriod > 1;
+    int read = 0, hitAt = 0;
+    bool whole = true;  // read up to the limit or the end
     // Deletions drawn below the records scanned, or read ahead below the view, whose text may
     // hold the word: the messages of their times are places too.
     std::unordered_set<double> deletedTimes;
@@ -1461,11 +1500,15 @@ TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match,
         const sPeriodPos pos = fwd.Last();
         if (limit && !(pos < *limit))
             break;
-        // Going on past a first place only for the deletions that may draw an earlier one.
-        if (found && !last && ++after > kLookAhead)
+        // Going on past a first place only for the deletions that may draw an earlier one. The
+        // first search of a view reads on for them; a run of searches knows where they are.
+        if (found && !last && (++since > kLookAhead || (indexDeletions && !Period->DeletionFrom(pos)))) {
+            whole = false;
             break;
+        }
+        ++read;
         recent.push_back(pos);
-        if (recent.size() > kContextRecords + 1)
+        if (recent.size() > size_t(kFindContext) + 1)
             recent.pop_front();
         const sPeriodSource& source = Period->Sources()[size_t(pos.source)];
         if (ViewAll && source.nameIndex != nameIndex) {
@@ -1506,16 +1549,30 @@ TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match,
             hit = place;
             context = std::min(recent.front(), place);
             found = true;
+            hitAt = read - 1;
         }
     }
+    before = hitAt;
+    after = whole ? read - hitAt - 1 : -1;
     return found ? Scan::Found : Scan::None;
 }
 
 bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCase)
 {
     RichView& v = *rvMainLog;
-    const RecordTextMatch match(text, matchCase, Renderer->ShowIP,
-                                [this](const QString& s, int n) { return GetLangText(s, n); }, periodStart, periodEnd);
+    // What a find draws is laid out when it is painted: a run of finds between two paints lays
+    // out nothing it does not show.
+    v.DeferTailLayout = true;
+    const QScopeGuard layOutAgain([&v] { v.DeferTailLayout = false; });
+    // Made once for a run of finds of one word in one period.
+    const sSearchKey key{text, matchCase, Renderer->ShowIP, periodStart, periodEnd};
+    if (!SearchMatch || !(SearchMatchKey == key)) {
+        SearchMatch = std::make_unique<RecordTextMatch>(
+            text, matchCase, Renderer->ShowIP, [this](const QString& s, int n) { return GetLangText(s, n); },
+            periodStart, periodEnd);
+        SearchMatchKey = key;
+    }
+    const RecordTextMatch& match = *SearchMatch;
     LogPeriod* const period = Period.get();
     // Where the view's own search would start, in the period: without a selection, downwards
     // from a caret at the top means from the period's start, upwards from its end.
@@ -1563,11 +1620,14 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
         }
         sPeriodPos hit, context;
         Scan scan;
+        int before = 0, after = 0, between = 0;
         if (above) {
             const sPeriodPos limit = anyDrawn ? firstDrawn : BottomPos();
-            scan = ScanRecords(match, sPeriodPos{0, 0}, &limit, !down, -1, hit, context);
+            scan = ScanRecords(match, sPeriodPos{0, 0}, &limit, !down, -1, hit, context, before, after);
+            between = after >= 0 ? after : std::numeric_limits<int>::max();
         } else {
-            scan = ScanRecords(match, BottomPos(), nullptr, !down, Live.nameIndex, hit, context);
+            scan = ScanRecords(match, BottomPos(), nullptr, !down, Live.nameIndex, hit, context, before, after);
+            between = before;
         }
         if (scan == Scan::Damaged)
             return false;
@@ -1580,7 +1640,7 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
             continue;
         }
         sWatch watch{hit};
-            if (!ShowRecord(hit, context, watch))
+            if (!ShowRecord(hit, context, watch, between))
             return false;
             // The view's own search from the record found: it holds the next hit, or the search goes
         // on past what is drawn now.

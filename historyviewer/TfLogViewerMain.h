@@ -269,11 +269,22 @@ private:
     void DrawLookAhead(const std::vector<sPeriodRecord>& drawn);
     sPeriodPos BottomPos() const;
     void JumpTo(const sPeriodPos& context);
-    bool ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch);
+    bool ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch, int between = -1);
     enum class Scan { Found, None, Damaged };
     Scan ScanRecords(const class RecordTextMatch& match, const sPeriodPos& from, const sPeriodPos* limit, bool last,
-                     int nameBefore, sPeriodPos& hit, sPeriodPos& context);
+                     int nameBefore, sPeriodPos& hit, sPeriodPos& context, int& before, int& after);
     bool FindInPeriod(const QString& text, bool down, bool matchCase);
+    struct sSearchKey {
+        QString text;
+        bool matchCase = false, showIP = false;
+        double start = 0, end = 0;
+        bool operator==(const sSearchKey& o) const
+        {
+            return text == o.text && matchCase == o.matchCase && showIP == o.showIP && start == o.start && end == o.end;
+        }
+    };
+    std::unique_ptr<class RecordTextMatch> SearchMatch;
+    sSearchKey SearchMatchKey;
     bool JumpToTime(double time);
     void ScheduleLoad();
     void LoadNearView();
@@ -284,6 +295,11 @@ private:
     std::unique_ptr<ViewerRenderer> ScratchRenderer;
     std::unique_ptr<PeriodBackward> Older;
     std::unique_ptr<PeriodForward> Newer;
+    // The reading of the last search, kept for the next one.
+    std::unique_ptr<PeriodForward> FindScanner;
+    bool memoryChecked = false;
+    int scansInPeriod = 0;
+    quint32 memoryCheckTick = 0;
     // The records just above the first one drawn: how they are drawn depends on the records above
     // them, so they are drawn with those.
     std::vector<sPeriodRecord> Held;

@@ -575,3 +575,26 @@ TEST_F(PeriodReading, AMessageHoldingARecordAndACutHeadIsNotTakenForTheEndOfTheR
         }
     }
 }
+
+TEST_F(PeriodReading, ADeletionIsKnownToFollowEveryPlaceUpToItsOwn)
+{
+    const QByteArray plain = EncodeLogRecord(Text(kReadNow - 1, "ann", "one")) + EncodeLogRecord(Text(kReadNow - 0.9, "ann", "two"));
+    sLogRecord gone = Kind(kReadNow - 0.95, LogKind::Deleted, "");
+    gone.text = "reason";
+    const QByteArray withDeletion = plain + EncodeLogRecord(gone) + EncodeLogRecord(Text(kReadNow - 0.8, "ann", "three"));
+    const qint64 deletionAt = plain.size();
+    const std::vector<sPeriodSource> sources{{"#main", Write("a.hvlog", withDeletion), 0},
+                                             {"#main", Write("b.hvlog", plain), 0}};
+    LogPeriod period(sources, kReadNow - 3, kReadNow, kReadNow);
+    EXPECT_TRUE(period.DeletionFrom({0, 0}));
+    EXPECT_TRUE(period.DeletionFrom({0, deletionAt}));
+    EXPECT_FALSE(period.DeletionFrom({0, deletionAt + 1}));
+    EXPECT_FALSE(period.DeletionFrom({1, 0}));
+    // None in the period; and past damage one may lie anywhere.
+    LogPeriod none({{"#main", Write("c.hvlog", plain + plain), 0}}, kReadNow - 3, kReadNow, kReadNow);
+    EXPECT_FALSE(none.DeletionFrom({0, 0}));
+    LogPeriod damaged({{"#main", Write("d.hvlog", plain + QByteArray("\x01\x02\x03") + plain), 0},
+                       {"#main", Write("e.hvlog", plain), 0}},
+                      kReadNow - 3, kReadNow, kReadNow);
+    EXPECT_TRUE(damaged.DeletionFrom({1, 0}));
+}

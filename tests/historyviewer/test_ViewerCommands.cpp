@@ -326,6 +326,60 @@ TEST_F(CommandsWindow, FindStepsThroughEveryHitOfAShownMonthInOrder)
         EXPECT_FALSE(v.GetItemText(h.item).contains(QStringLiteral("ends with")));
 }
 
+TEST_F(CommandsWindow, FindNextWalksEveryHitOfAMonthNotDrawnAndKeepsLittleDrawn)
+{
+    // Thousands of records, the word in every 50th in changing case; with and without deletions
+    // in the month (a deletion's reason holding the word also stands where its message was).
+    for (const bool deletions : {false, true}) {
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, deletions ? "#del" : "#main");
+        QByteArray log;
+        std::vector<int> expected;
+        const int count = 3000;
+        for (int i = 0; i < count; ++i) {
+            const double t = now - 2 + i * (1.5 / count);
+            const bool hit = i % 50 == 7;
+            const QString text = hit ? QString("a %1 numbered %2.").arg(i % 100 == 7 ? "Quasar" : "quasar").arg(i)
+                                     : QString("plain words of record %1").arg(i);
+            if (hit)
+                expected.push_back(i);
+            log += EncodeLogRecord(Text(t, "ann", text));
+            if (deletions && i % 700 == 300) {
+                sLogRecord gone = Kind(t, LogKind::Deleted, "");
+                gone.text = "taken away";
+                log += EncodeLogRecord(gone);
+            }
+        }
+        WriteFile(path, log);
+        auto w = Open({"-source", "channel", deletions ? "#del" : "#main"});
+        w->cbPeriod->setCurrentIndex(2);   // a month: more than one screen is read on demand
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+        RichView& v = *w->rvMainLog;
+        w->btSearchClick();
+        TFindDialog& f = *w->findMain;
+        f.rbDown->setChecked(true);
+        f.cbMatchCase->setChecked(false);
+        f.edFindText->setText("quasar");
+        v.SetSelectionBounds(0, 0, 0, 0);
+        v.Deselect();
+        std::vector<int> found;
+        int most = 0;
+        while (found.size() <= expected.size() && w->findMainFind()) {
+            int s, so, e, eo;
+            v.GetSelectionBounds(s, so, e, eo);
+            const QString item = v.GetItemText(s);
+            EXPECT_EQ(item.mid(so, eo - so).toLower(), "quasar");
+            const int number = item.section("numbered ", 1).section('.', 0, 0).toInt();
+            found.push_back(number);
+            most = std::max(most, v.ItemCount());
+        }
+        f.hide();
+        EXPECT_EQ(found, expected) << "deletions " << deletions;
+        // Each find draws the place it found with a few records around it, not all the records
+        // on the way.
+        EXPECT_LT(most, 600) << "deletions " << deletions;
+    }
+}
+
 TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
 {
     const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
