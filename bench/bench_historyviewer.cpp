@@ -165,6 +165,14 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The medians of the viewer's and grep's times of a run, and their ratio.
+void GrepCounters(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& greps)
+{
+    state.counters["ours_ms"] = Median(ours) * 1000;
+    state.counters["grep_ms"] = Median(greps) * 1000;
+    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+}
+
 // Lets the view draw what it asks for after it is shown (the records above the first screen).
 void Settle(TfLogViewerMain& w)
 {
@@ -342,9 +350,7 @@ void BM_FirstScreenOfAMonth(benchmark::State& state)
     }
     state.counters["file_MB"] = double(fileSize) / 1e6;
     state.counters["read_per_file_byte"] = bytesRead / double(fileSize);
-    state.counters["ours_ms"] = Median(ours) * 1000;
-    state.counters["grep_ms"] = Median(greps) * 1000;
-    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+    GrepCounters(state, ours, greps);
 }
 BENCHMARK(BM_FirstScreenOfAMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(7));
 
@@ -385,9 +391,7 @@ void BM_OpenMonthAndFind(benchmark::State& state)
             return;
         }
     }
-    state.counters["ours_ms"] = Median(ours) * 1000;
-    state.counters["grep_ms"] = Median(greps) * 1000;
-    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+    GrepCounters(state, ours, greps);
 }
 BENCHMARK(BM_OpenMonthAndFind)
     ->Args({1, 0})
@@ -482,9 +486,7 @@ void BM_FindEveryHitOfAMonth(benchmark::State& state)
             return;
         }
     }
-    state.counters["ours_ms"] = Median(ours) * 1000;
-    state.counters["grep_ms"] = Median(greps) * 1000;
-    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+    GrepCounters(state, ours, greps);
 }
 BENCHMARK(BM_FindEveryHitOfAMonth)
     ->Arg(1)

@@ -64,6 +64,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000)) << "the viewer was still reading after 10 s";
         return w;
     }
+    // The channel #main of this month: a text of ann's, then a picture of bob's (id 101).
+    void WriteTextAndPicture(const QString& text, const QByteArray& jpeg)
+    {
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+        QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", text));
+        sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
+        pic.pictureId = 101;
+        log += EncodeLogRecord(pic);
+        WriteFile(path, log);
+        WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, jpeg));
+    }
     // Closes the popup the last right-click opened and tells which one it was.
     static QString PopupShown(TfLogViewerMain& w)
     {
@@ -328,8 +339,8 @@ TEST_F(CommandsWindow, FindStepsThroughEveryHitOfAShownMonthInOrder)
 
 TEST_F(CommandsWindow, FindNextWalksEveryHitOfAMonthNotDrawnAndKeepsLittleDrawn)
 {
-    // Thousands of records, the word in every 50th in changing case; with and without deletions
-    // in the month (a deletion's reason holding the word also stands where its message was).
+    // Thousands of records, the word in every 50th in changing case and every 150th in the next
+    // record too; with and without deletions in the month.
     for (const bool deletions : {false, true}) {
         const QString path = MonthLog(hist, "acc", now - 0.01, true, deletions ? "#del" : "#main");
         QByteArray log;
@@ -337,7 +348,7 @@ TEST_F(CommandsWindow, FindNextWalksEveryHitOfAMonthNotDrawnAndKeepsLittleDrawn)
         const int count = 3000;
         for (int i = 0; i < count; ++i) {
             const double t = now - 2 + i * (1.5 / count);
-            const bool hit = i % 50 == 7;
+            const bool hit = i % 50 == 7 || i % 150 == 8;
             const QString text = hit ? QString("a %1 numbered %2.").arg(i % 100 == 7 ? "Quasar" : "quasar").arg(i)
                                      : QString("plain words of record %1").arg(i);
             if (hit)
@@ -371,25 +382,67 @@ TEST_F(CommandsWindow, FindNextWalksEveryHitOfAMonthNotDrawnAndKeepsLittleDrawn)
             const int number = item.section("numbered ", 1).section('.', 0, 0).toInt();
             found.push_back(number);
             most = std::max(most, v.ItemCount());
+            // A place far from what was drawn is shown on its own with the two records above it
+            // (the rest is drawn as the view is shown); the next record's place is drawn below
+            // what is drawn.
+            const QString text = v.GetPlainText();
+            if (number % 50 == 7) {
+                EXPECT_TRUE(text.contains(QString("record %1\n").arg(number - 2))) << number;
+                EXPECT_FALSE(text.contains(QString("record %1\n").arg(number - 3))) << number;
+            } else {
+                EXPECT_TRUE(text.contains(QString("numbered %1.").arg(number - 1))) << number;
+            }
         }
         f.hide();
         EXPECT_EQ(found, expected) << "deletions " << deletions;
         // Each find draws the place it found with a few records around it, not all the records
         // on the way.
-        EXPECT_LT(most, 600) << "deletions " << deletions;
+        EXPECT_LT(most, 60) << "deletions " << deletions;
     }
+}
+
+TEST_F(CommandsWindow, FindUpJustAboveWhatIsDrawnDrawsItAboveAndKeepsTheRest)
+{
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    QByteArray log;
+    for (int i = 0; i < 2000; ++i) {
+        const QString text = i == 1000 ? "the alpha one" : i == 997 || i == 980 ? QString("a beta %1.").arg(i)
+                                                                                 : QString("filler %1").arg(i);
+        log += EncodeLogRecord(Text(now - 2 + i * 0.0005, "ann", text));
+    }
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+    RichView& v = *w->rvMainLog;
+    w->btSearchClick();
+    TFindDialog& f = *w->findMain;
+    v.SetSelectionBounds(0, 0, 0, 0);
+    v.Deselect();
+    f.rbDown->setChecked(true);
+    f.edFindText->setText("alpha");
+    ASSERT_TRUE(w->findMainFind());
+    ASSERT_FALSE(v.GetPlainText().contains("beta 997."));
+    // The record right above the first one drawn: drawn above it, the place found before stays.
+    f.rbUp->setChecked(true);
+    f.edFindText->setText("beta");
+    ASSERT_TRUE(w->findMainFind());
+    int s, so, e, eo;
+    v.GetSelectionBounds(s, so, e, eo);
+    EXPECT_TRUE(v.GetItemText(s).contains("beta 997.")) << v.GetItemText(s).toStdString();
+    EXPECT_TRUE(v.GetPlainText().contains("the alpha one"));
+    // Farther up the view is moved there.
+    ASSERT_TRUE(w->findMainFind());
+    v.GetSelectionBounds(s, so, e, eo);
+    EXPECT_TRUE(v.GetItemText(s).contains("beta 980.")) << v.GetItemText(s).toStdString();
+    EXPECT_FALSE(v.GetPlainText().contains("the alpha one"));
+    f.hide();
 }
 
 TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
 {
-    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
-    QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", "see [url=http://example.org/]the site[/url] now"));
-    sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
-    pic.pictureId = 101;
-    log += EncodeLogRecord(pic);
-    WriteFile(path, log);
     const QByteArray jpeg = Jpeg(40, 30, Qt::blue);
-    WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, jpeg));
+    WriteTextAndPicture("see [url=http://example.org/]the site[/url] now", jpeg);
     auto w = Open({"-source", "channel", "#main"});
     RichView& v = *w->rvMainLog;
     const int picture = FirstItemOfType(v, RVItemType::Picture);
@@ -438,13 +491,7 @@ TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
 
 TEST_F(CommandsWindow, SavingOnAFullDiskKeepsTheFileThatWasThereAndSaysSo)
 {
-    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
-    QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", "words to save, more than the disk takes"));
-    sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
-    pic.pictureId = 101;
-    log += EncodeLogRecord(pic);
-    WriteFile(path, log);
-    WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, Jpeg(40, 30, Qt::blue)));
+    WriteTextAndPicture("words to save, more than the disk takes", Jpeg(40, 30, Qt::blue));
     auto w = Open({"-source", "channel", "#main"});
     w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), FirstItemOfType(*w->rvMainLog, RVItemType::Picture), 0);
     ASSERT_EQ(PopupShown(*w), "miCopyPicture");
