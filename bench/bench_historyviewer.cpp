@@ -1,8 +1,8 @@
 // The history viewer over a large account: opening it on the newest period, the first screen of
-// a 100 MB month, opening that month for three months and finding a word in it, the memory held
-// after opening it, loading the whole month, a search scan over all month files measured beside
-// grep -c, and the find dialog's search through a shown month measured beside grep -c and grep
-// -ci on that file. The viewer and grep run alternately in one run; figures are medians.
+// a 100 MB month, opening that month for three months and finding a word in it, finding every hit
+// of a word in it one "Find Next" at a time, the memory held after opening it, loading the whole
+// month, a search scan over all month files measured beside grep -c, and the find dialog's search
+// through a shown month measured beside grep -c and grep -ci on that file. The viewer and grep run alternately in one run; figures are medians.
 #include "bench/BenchMain.h"
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/LogFiles.h"
@@ -163,6 +163,14 @@ double Median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The medians of the viewer's and grep's times of a run, and their ratio.
+void GrepCounters(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& greps)
+{
+    state.counters["ours_ms"] = Median(ours) * 1000;
+    state.counters["grep_ms"] = Median(greps) * 1000;
+    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
 }
 
 // Lets the view draw what it asks for after it is shown (the records above the first screen).
@@ -342,9 +350,7 @@ void BM_FirstScreenOfAMonth(benchmark::State& state)
     }
     state.counters["file_MB"] = double(fileSize) / 1e6;
     state.counters["read_per_file_byte"] = bytesRead / double(fileSize);
-    state.counters["ours_ms"] = Median(ours) * 1000;
-    state.counters["grep_ms"] = Median(greps) * 1000;
-    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+    GrepCounters(state, ours, greps);
 }
 BENCHMARK(BM_FirstScreenOfAMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(7));
 
@@ -385,9 +391,7 @@ void BM_OpenMonthAndFind(benchmark::State& state)
             return;
         }
     }
-    state.counters["ours_ms"] = Median(ours) * 1000;
-    state.counters["grep_ms"] = Median(greps) * 1000;
-    state.counters["ratio_to_grep"] = Median(ours) / Median(greps);
+    GrepCounters(state, ours, greps);
 }
 BENCHMARK(BM_OpenMonthAndFind)
     ->Args({1, 0})
@@ -424,6 +428,72 @@ void BM_OpenMonthMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenMonthMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The find dialog's "Find Next" from the top of a 100 MB month opened for three months (not drawn
+// as a whole) through every hit of a word, until nothing more is found, beside grep -c (or -ci)
+// over the same file in the same run. Only the finds are timed. Memory is the resident growth
+// from before the viewer was made, over the month's bytes: its peak, sampled every 64 finds, and
+// after the last one. Argument: 1 to match case, 0 without (the dialog's default).
+void BM_FindEveryHitOfAMonth(benchmark::State& state)
+{
+    Fixture& fx = Shared();
+    const bool matchCase = state.range(0) != 0;
+    const QString word = QString::fromLatin1(kWord);
+    const qint64 fileSize = QFileInfo(fx.bigMonth).size();
+    std::vector<double> ours, greps;
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        qint64 peak = before, hits = 0, after = 0;
+        double seconds = 0;
+        {
+            TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
+            w.show();
+            WaitShown(w);
+            w.cbPeriod->setCurrentIndex(3);   // three months: the whole month
+            WaitShown(w);
+            TFindDialog& f = *w.findMain;
+            f.edFindText->setText(word);
+            f.cbMatchCase->setChecked(matchCase);
+            f.rbDown->setChecked(true);
+            // From the top: the caret at the start of the view, nothing selected.
+            w.rvMainLog->SetSelectionBounds(0, 0, 0, 0);
+            w.rvMainLog->Deselect();
+            QElapsedTimer t;
+            for (;;) {
+                t.start();
+                const bool found = w.findMainFind();
+                seconds += t.nsecsElapsed() / 1e9;
+                if (!found)
+                    break;
+                if (++hits % 64 == 0)
+                    peak = std::max(peak, ResidentBytes());
+            }
+            after = ResidentBytes();
+            peak = std::max(peak, after);
+        }
+        double grepSeconds = 0;
+        const qint64 grepHits = GrepCount(fx.bigMonth, word, matchCase, grepSeconds);
+        ours.push_back(seconds);
+        greps.push_back(grepSeconds);
+        state.SetIterationTime(seconds);
+        state.counters["hits"] = double(hits);
+        state.counters["grep_hits"] = double(grepHits);
+        state.counters["file_MB"] = double(fileSize) / 1e6;
+        state.counters["rss_peak_growth_per_file_byte"] = double(peak - before) / double(fileSize);
+        state.counters["rss_growth_per_file_byte"] = double(after - before) / double(fileSize);
+        if (hits != grepHits || hits == 0) {
+            state.SkipWithError("the find and grep counted different hits");
+            return;
+        }
+    }
+    GrepCounters(state, ours, greps);
+}
+BENCHMARK(BM_FindEveryHitOfAMonth)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(MeasuringIterations(5));
 
 // The find dialog stepping through every hit of a word in a shown month, downwards from the top,
 // as "Find Next" clicked until nothing more is found; grep counts the same file in the same run.

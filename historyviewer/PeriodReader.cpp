@@ -110,7 +110,8 @@ bool LogSourceFile::ReadAt(qint64 from, char* dst, qint64 n)
 // ---- LogForwardReader ----
 
 LogForwardReader::LogForwardReader(LogSourceFile& f, qint64 from, qint64 p)
-    : file(f), piece(std::max<qint64>(p, kLogHeadSize)), bufferStart(from), at(from), next(from)
+    : file(f), piece(std::clamp<qint64>(kFirstPiece, kLogHeadSize, std::max<qint64>(p, kLogHeadSize))),
+      maxPiece(std::max<qint64>(p, kLogHeadSize)), bufferStart(from), at(from), next(from)
 {
 }
 
@@ -137,6 +138,7 @@ bool LogForwardReader::Hold(qint64 from, qint64 n)
         buffer.resize(old);
         return false;
     }
+    piece = std::min(piece * 2, maxPiece);
     return from + n <= bufferStart + buffer.size();
 }
 
@@ -160,6 +162,14 @@ LogForwardReader::Step LogForwardReader::Next()
     return Step::Record;
 }
 
+bool LogForwardReader::Seek(qint64 offset)
+{
+    if (offset < bufferStart || offset > bufferStart + buffer.size())
+        return false;
+    at = next = offset;
+    return true;
+}
+
 bool LogForwardReader::Whole()
 {
     return next <= file.Size() && Hold(at, head.Size());
@@ -168,8 +178,8 @@ bool LogForwardReader::Whole()
 // ---- LogBackReader ----
 
 LogBackReader::LogBackReader(LogSourceFile& f, qint64 end, double n, qint64 p)
-    : file(f), now(n), bufferStart(end), boundary(end), atFileEnd(end == f.Size()), piece(std::max<qint64>(p, 1)),
-      want(piece)
+    : file(f), now(n), bufferStart(end), knownStart(end), boundary(end), atFileEnd(end == f.Size()),
+      piece(std::max<qint64>(p, 1)), want(piece)
 {
 }
 
@@ -191,6 +201,7 @@ LogBackReader::Step LogBackReader::Prev()
         left = ready.size();
     }
     --left;
+    knownStart = ready[left];
     return Step::Record;
 }
 
@@ -216,10 +227,20 @@ LogBackReader::Found LogBackReader::NextPiece()
         bool found = false;
         if (bufferStart == 0) {
             // From the file's start every record start is known: all of it is the file's.
-            if (!Walk(0, chain, landed))
+            const Walked walked = Walk(0, chain, landed);
+            if (walked == Walked::Failed)
                 return Found::No;
+            if (walked == Walked::Cut)
+                boundary = landed;
             found = true;
         } else {
+            // A chain that lands on a known record start is taken before one that ends in a record
+            // cut at the file's end: a message may hold the head of a record that seems to run past
+            // the end. A cut record is trusted only once everything a whole record holding its
+            // head could start at lies in the bytes read (so that such a record's own chain would
+            // have been found) and whole records lead to it.
+            std::vector<qint64> cutChain;
+            qint64 cutAt = -1;
             const char* const data = buffer.constData();
             for (qint64 p = bufferStart; p < newEnd && !found; ++p) {
                 const void* hit = std::memchr(data + (p - bufferStart), kLogLeadByte, size_t(newEnd - p));
@@ -232,7 +253,26 @@ LogBackReader::Found LogBackReader::NextPiece()
                 if (ReadLogRecordHead(data + (p - bufferStart), boundary - p, head) != LogHead::Head
                     || !IsPlausibleLogHead(head, now) || !IsKnownLogKind(head.kind))
                     continue;
-                found = Walk(p, chain, landed);
+                qint64 end = 0;
+                switch (Walk(p, chain, end)) {
+                case Walked::Landed:
+                    landed = end;
+                    found = true;
+                    break;
+                case Walked::Cut:
+                    if (cutAt < 0 && !chain.empty() && end - bufferStart >= kLogRecordSizeLimit) {
+                        cutChain = chain;
+                        cutAt = end;
+                    }
+                    break;
+                case Walked::Failed:
+                    break;
+                }
+            }
+            if (!found && cutAt >= 0) {
+                chain = std::move(cutChain);
+                landed = boundary = cutAt;
+                found = true;
             }
         }
         if (found) {
@@ -258,16 +298,15 @@ LogBackReader::Found LogBackReader::NextPiece()
     }
 }
 
-bool LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& landed)
+LogBackReader::Walked LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& end)
 {
     out.clear();
     const char* const data = buffer.constData();
     qint64 q = from;
-    bool ok = false;
     while (true) {
         if (q != from && IsTarget(q)) {
-            ok = true;
-            break;
+            end = q;
+            return Walked::Landed;
         }
         if (q >= boundary || failed.count(q))
             break;
@@ -280,8 +319,8 @@ bool LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& landed)
             // A record cut at the file's size is the one being written: the records before it
             // are the file's. Found from a guessed start, it must be short, as a real one is.
             if (atFileEnd && pending.empty() && (from == 0 || rest < kLogRecordSizeLimit)) {
-                boundary = q;
-                ok = true;
+                end = q;
+                return Walked::Cut;
             }
             break;
         }
@@ -291,21 +330,17 @@ bool LogBackReader::Walk(qint64 from, std::vector<qint64>& out, qint64& landed)
         out.push_back(q);
         q += head.Size();
     }
-    if (ok) {
-        landed = q;
-        return true;
-    }
     for (const qint64 p : out)
         failed.insert(p);
     failed.insert(q);
     out.clear();
-    return false;
+    return Walked::Failed;
 }
 
 // ---- LogPeriod ----
 
-LogPeriod::LogPeriod(std::vector<sPeriodSource> s, double st, double en, double n, QStringList ex)
-    : sources(std::move(s)), start(st), end(en), now(n), exact(std::move(ex))
+LogPeriod::LogPeriod(std::vector<sPeriodSource> s, double st, double en, double n, QStringList ex, QStringList fs)
+    : sources(std::move(s)), start(st), end(en), now(n), exact(std::move(ex)), fromStart(std::move(fs))
 {
     files.resize(sources.size());
     tried.assign(sources.size(), 0);
@@ -324,6 +359,32 @@ LogSourceFile* LogPeriod::File(int source)
     return files[size_t(source)].get();
 }
 
+bool LogPeriod::DeletionFrom(const sPeriodPos& pos)
+{
+    if (!deletionsKnown) {
+        deletionsKnown = true;
+        for (int source = 0; source < SourceCount(); ++source) {
+            LogSourceFile* file = File(source);
+            if (!file)
+                continue;
+            LogForwardReader reader(*file, 0, 4 << 20);
+            LogForwardReader::Step step;
+            while ((step = reader.Next()) == LogForwardReader::Step::Record)
+                if (reader.Head().kind == LogKind::Deleted) {
+                    anyDeletion = true;
+                    lastDeletion = {source, reader.Offset()};
+                }
+            // What lies past damage is not known: a deletion may be there.
+            if (step == LogForwardReader::Step::Damaged) {
+                anyDeletion = true;
+                lastDeletion = {SourceCount(), 0};
+                break;
+            }
+        }
+    }
+    return anyDeletion && pos <= lastDeletion;
+}
+
 qint64 LogPeriod::BytesRead() const
 {
     qint64 n = 0;
@@ -338,6 +399,14 @@ qint64 LogPeriod::BytesRead() const
 PeriodForward::PeriodForward(LogPeriod& p, sPeriodPos from, qint64 pc)
     : period(p), piece(pc), source(from.source), last(from), position(from)
 {
+}
+
+bool PeriodForward::Rewind(const sPeriodPos& to)
+{
+    if (!reader || to.source != source || !reader->Seek(to.offset))
+        return false;
+    position = last = to;
+    return true;
 }
 
 PeriodStep PeriodForward::Next(sPeriodRecord* out)
@@ -420,7 +489,8 @@ bool PeriodBackward::StartSource(qint64 end)
 {
     back.reset();
     indexed = false;
-    if (period.Exact(source))
+    gave = false;
+    if (period.FromStart(source))
         return IndexSource(end);
     back = std::make_unique<LogBackReader>(*period.File(source), end, period.Now(), period.Piece());
     return true;
@@ -537,11 +607,11 @@ PeriodStep PeriodBackward::Prev(sPeriodRecord& out)
         }
         sLogRecordHead head;
         ReadLogRecordHead(back->Data(), back->Size(), head);
-        // Read backwards, a record more than a day before the start ends the file, as one more
-        // than a day after the end does read forwards.
-        if (head.time < period.Start() - 1) {
-            nextSource();
-            continue;
+        // A record more than a day after the end ends the file: the records after it are not
+        // shown. Met after records of the file were given, the file's times are out of order.
+        if (head.time > period.End() + 1 && gave) {
+            reordered = source;
+            return PeriodStep::Reordered;
         }
         if (!period.Shows(head.time) || !IsKnownLogKind(head.kind))
             continue;
@@ -551,6 +621,7 @@ PeriodStep PeriodBackward::Prev(sPeriodRecord& out)
             return PeriodStep::Damaged;
         }
         out.pos = {source, back->Offset()};
+        gave = true;
         return PeriodStep::Record;
     }
 }

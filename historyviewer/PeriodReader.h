@@ -60,7 +60,10 @@ private:
 // at a record cut there.
 class LogForwardReader {
 public:
+    // piece: the most read at a time. A reading starts with a small piece and doubles it as it
+    // goes on, so that one that stops after a few records reads little.
     LogForwardReader(LogSourceFile& file, qint64 from, qint64 piece = 1 << 20);
+    static constexpr qint64 kFirstPiece = 16 * 1024;
     enum class Step { Record, End, Damaged };
     // The next record: its head is read and its bytes are held whole. End at the file's size or
     // at a record cut there (perhaps one the client is writing); Damaged when the head is not a
@@ -68,6 +71,8 @@ public:
     Step Next();
     // Holds the bytes of the record whose head Next read; false when it is cut at the file's size.
     bool Whole();
+    // Goes back (or on) to a record start within the bytes held; false when they do not hold it.
+    bool Seek(qint64 offset);
     qint64 Offset() const { return at; }
     const sLogRecordHead& Head() const { return head; }
     const char* Data() const { return buffer.constData() + (at - bufferStart); }
@@ -78,7 +83,7 @@ public:
 private:
     bool Hold(qint64 from, qint64 n);
     LogSourceFile& file;
-    qint64 piece;
+    qint64 piece, maxPiece;
     QByteArray buffer;
     qint64 bufferStart = 0;
     qint64 at = 0, next = 0;
@@ -103,7 +108,7 @@ public:
     const char* Data() const { return buffer.constData() + (ready[left] - bufferStart); }
     qint64 Size() const { return (left + 1 < ready.size() ? ready[left + 1] : readyEnd) - ready[left]; }
     // Where the records returned so far begin (the end given, before the first).
-    qint64 KnownStart() const { return left < ready.size() ? ready[left] : boundary; }
+    qint64 KnownStart() const { return knownStart; }
 
     static constexpr qint64 kPiece = 256 * 1024;
     // Beyond this many pieces without a place to start, the file is read forwards instead.
@@ -112,9 +117,10 @@ public:
 private:
     enum class Found { Yes, No, Error };
     Found NextPiece();
-    // Follows whole records from `from` until one ends on a record start found before (or at the
-    // boundary); `landed` is that place.
-    bool Walk(qint64 from, std::vector<qint64>& out, qint64& landed);
+    // Follows whole records from `from`. Landed: one ends on a record start found before (or at
+    // the boundary), `end`; Cut: the next one, at `end`, is cut at the file's end.
+    enum class Walked { Landed, Cut, Failed };
+    Walked Walk(qint64 from, std::vector<qint64>& out, qint64& end);
     bool IsTarget(qint64 q) const;
     LogSourceFile& file;
     double now;
@@ -123,6 +129,7 @@ private:
     std::vector<qint64> ready;   // confirmed record starts, ascending; ready[0 .. left) still to return
     qint64 readyEnd = 0;         // where the last of them ends
     size_t left = 0;
+    qint64 knownStart = 0;       // where the last record returned begins
     std::vector<qint64> pending; // record starts found in the last piece, ending at `boundary`
     qint64 boundary = 0;         // where everything returned or confirmed begins
     bool atFileEnd = true;       // the first piece may end in a record cut at the file's size
@@ -154,14 +161,21 @@ struct sPeriodRecord {
 
 class LogPeriod {
 public:
-    // exact: files read forwards from their start only (those repaired in this view).
-    LogPeriod(std::vector<sPeriodSource> sources, double start, double end, double now, QStringList exact = {});
+    // exact: files read forwards from their start only (those repaired in this view), which end
+    // at damage. fromStart: files read forwards from their start to be read backwards (those whose
+    // times are out of order in this view).
+    LogPeriod(std::vector<sPeriodSource> sources, double start, double end, double now, QStringList exact = {},
+              QStringList fromStart = {});
     const std::vector<sPeriodSource>& Sources() const { return sources; }
     int SourceCount() const { return int(sources.size()); }
     double Start() const { return start; }
     double End() const { return end; }
     double Now() const { return now; }
     bool Exact(int source) const { return exact.contains(sources[size_t(source)].path); }
+    bool FromStart(int source) const
+    {
+        return Exact(source) || fromStart.contains(sources[size_t(source)].path);
+    }
     // The file of a source, opened on first use; null when it is missing or unreadable.
     LogSourceFile* File(int source);
     // Every byte read from the period's files so far.
@@ -174,18 +188,29 @@ public:
     void NoteReadFromStart() { ++readFromStart; }
     // Whether a record at time t is shown: neither before the start nor after the end.
     bool Shows(double t) const { return !(t < start || t > end); }
+    // Whether a deletion record may lie at or after the place: the period's files are read once,
+    // by their records' heads, the first time this is asked. A deletion changes how the messages
+    // before it are drawn; where none follows, nothing needs to be read ahead for one.
+    bool DeletionFrom(const sPeriodPos& pos);
+    bool DeletionsKnown() const { return deletionsKnown; }
 
 private:
     std::vector<sPeriodSource> sources;
     double start, end, now;
-    QStringList exact;
+    QStringList exact, fromStart;
     qint64 piece = LogBackReader::kPiece;
     int readFromStart = 0;
     std::vector<std::unique_ptr<LogSourceFile>> files;
     std::vector<char> tried;
+    bool deletionsKnown = false;
+    bool anyDeletion = false;
+    sPeriodPos lastDeletion;
 };
 
-enum class PeriodStep { Record, End, Damaged };
+// Reordered: a backward reading met, in front of records it gave, one more than a day after the
+// period's end, which ends the file for the forward reading: those records are not shown. The
+// file is then to be read from its start (LogPeriod's fromStart).
+enum class PeriodStep { Record, End, Damaged, Reordered };
 
 // The period's shown records from a place forwards, oldest first, by the view's reading rules:
 // records before the period are stepped over, those up to a day after its end too, and one more
@@ -202,6 +227,9 @@ public:
     sPeriodPos Last() const { return last; }
     // Where the next record would begin: after the last one returned (or the start given).
     sPeriodPos Position() const { return position; }
+    // Goes on from a record start instead, where the bytes read already hold it (a search that
+    // goes on where it stopped reads nothing twice); false when they do not.
+    bool Rewind(const sPeriodPos& to);
     int DamagedSource() const { return damaged; }
 
 private:
@@ -213,14 +241,15 @@ private:
     int damaged = -1;
 };
 
-// The period's shown records before a place, newest first. Reading backwards, records more than a
-// day before the period's start end the file, as records more than a day after its end do forwards.
+// The period's shown records before a place, newest first: the same records the forward reading
+// from the files' starts shows.
 class PeriodBackward {
 public:
     explicit PeriodBackward(LogPeriod& period);                // from the period's end
     PeriodBackward(LogPeriod& period, sPeriodPos before);      // before a record start
     PeriodStep Prev(sPeriodRecord& out);
     int DamagedSource() const { return damaged; }
+    int ReorderedSource() const { return reordered; }
 
 private:
     bool StartSource(qint64 end);
@@ -239,4 +268,6 @@ private:
     QByteArray indexBytes;
     qint64 indexBytesStart = 0;
     int damaged = -1;
+    int reordered = -1;
+    bool gave = false;   // a record of the file read now was returned
 };

@@ -17,6 +17,8 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
@@ -53,6 +55,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <unistd.h>
 
@@ -304,7 +307,8 @@ void TfLogViewerMain::BuildControls()
     connect(cbLogSource, &QComboBox::currentIndexChanged, this, [this] { cbLogSourceChange(); });
     connect(cbLogObject, &QComboBox::currentIndexChanged, this, [this] { cbLogObjectChange(); });
     connect(cbPeriod, &QComboBox::currentIndexChanged, this, [this] { cbPeriodChange(); });
-    connect(cbeLogName, &QComboBox::currentIndexChanged, this, [this] { OtherChange(); });
+    // A name the user picks is shown, also when it is the one chosen already.
+    connect(cbeLogName, &QComboBox::activated, this, [this] { OtherChange(); });
     connect(dtpBegin, &QDateEdit::dateChanged, this, [this] { OtherChange(); });
     connect(dtpEnd, &QDateEdit::dateChanged, this, [this] { OtherChange(); });
     connect(cbShowSmilies, &QCheckBox::toggled, this, [this] { OtherChange(); });
@@ -469,6 +473,7 @@ void TfLogViewerMain::FillSources()
 
 void TfLogViewerMain::LoadLanguage(const QString& name)
 {
+    SearchMatch.reset();   // it holds texts of the language
     const int code = Language.LoadLanguage(ProgramFolder, name);
     if (code != 0) {
         QMessageBox::critical(nullptr, QString(), StartupFolderCorruptedText(code));
@@ -669,7 +674,7 @@ void TfLogViewerMain::cbLogSourceChange()
         if (!Initialising) {
             ClearView();
             rvMainLog->Format();
-            cbeLogNameDropDown();
+            DropNamesDown();
         }
     } else {
         btApplyClick();
@@ -694,8 +699,17 @@ void TfLogViewerMain::cbLogObjectChange()
     if (!Initialising) {
         ClearView();
         rvMainLog->Format();
-        cbeLogNameDropDown();
+        DropNamesDown();
     }
+}
+
+void TfLogViewerMain::DropNamesDown()
+{
+    // The user picks a name before anything is shown: the list is filled and opened.
+    if (cbeLogName->isVisible())
+        cbeLogName->showPopup();
+    else
+        cbeLogNameDropDown();
 }
 
 void TfLogViewerMain::cbPeriodChange()
@@ -741,10 +755,12 @@ void TfLogViewerMain::cbeLogNameDropDown()
     list.sort(Qt::CaseInsensitive);
     if (cbeLogName->count() == 1)
         list.removeAll(cbeLogName->itemText(0));
+    // Filling an empty box would choose its first name: what was chosen (nothing, or the one
+    // name already there) stays chosen.
+    const int chosen = cbeLogName->currentIndex();
     Updating = true;
     cbeLogName->addItems(list);
-    if (cbeLogName->count() > 0 && cbeLogName->currentIndex() < 0)
-        cbeLogName->setCurrentIndex(-1);
+    cbeLogName->setCurrentIndex(chosen);
     Updating = false;
 }
 
@@ -876,6 +892,7 @@ void TfLogViewerMain::ShowPeriod(int kind, bool all, const QString& name, double
     }
     periodStart = start;
     periodEnd = end;
+    ReorderedFiles.clear();
     StartPeriod();
     EndReading();
 }
@@ -966,6 +983,15 @@ constexpr size_t kLookAhead = size_t(ViewerRenderer::kDeletionReach);
 constexpr qint64 kNearBytes = 2 << 20;
 // Records shown above a place a search found, when the view is moved there.
 constexpr size_t kContextRecords = 32;
+// A find draws the place it found with this many records above it, and one that lies at most this
+// many records past what is drawn with the records in between; the records around it are drawn
+// as the view is shown (as a scroll draws them). So a run of finds reads the records as a whole
+// and draws little more than the places it shows.
+constexpr int kFindContext = 3;
+constexpr int kFindBatch = kFindContext + 1;
+// A view grown by finds to this many records is shown anew at the next place, so that walking
+// through the hits of a long period does not keep all of it drawn.
+constexpr int kFindKeptRecords = 4000;
 
 // Records drawn as a line of their own: after one of them, how the next records are drawn no
 // longer depends on anything before it.
@@ -999,6 +1025,7 @@ void TfLogViewerMain::ClearView()
     ResetDrawn();
     Older.reset();
     Newer.reset();
+    FindScanner.reset();
     Period.reset();
     TopReached = BottomReached = true;
     newerEnded = true;
@@ -1009,7 +1036,10 @@ void TfLogViewerMain::StartPeriod()
     ResetDrawn();
     Older.reset();
     Newer.reset();
-    Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles);
+    FindScanner.reset();
+    memoryChecked = false;
+    scansInPeriod = 0;
+    Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles, ReorderedFiles);
     ScratchRenderer->ShowSmilies = Renderer->ShowSmilies;
     ScratchRenderer->ShowImages = Renderer->ShowImages;
     ScratchRenderer->ShowIP = Renderer->ShowIP;
@@ -1050,6 +1080,13 @@ void TfLogViewerMain::HandleDamage(int source)
 
 bool TfLogViewerMain::MemoryRanShort()
 {
+    // The process's size is read at the start of each view and then at most every 50 ms: a run
+    // of finds draws many times in between.
+    const quint32 tick = GetTickCount();
+    if (memoryChecked && tick - memoryCheckTick < 50)
+        return false;
+    memoryChecked = true;
+    memoryCheckTick = tick;
     if (IsMemoryAvailable())
         return false;
     Cancel = true;
@@ -1192,6 +1229,13 @@ bool TfLogViewerMain::LoadOlder(sWatch* watch, int batch)
         const PeriodStep step = Older->Prev(rec);
         if (step == PeriodStep::Damaged) {
             HandleDamage(Older->DamagedSource());
+            return false;
+        }
+        if (step == PeriodStep::Reordered) {
+            // Records drawn from that file are not the period's: it is read from its start, and
+            // the view shown anew.
+            ReorderedFiles.append(Period->Sources()[size_t(Older->ReorderedSource())].path);
+            StartPeriod();
             return false;
         }
         if (step == PeriodStep::End) {
@@ -1343,7 +1387,10 @@ void TfLogViewerMain::DrawLookAhead(const std::vector<sPeriodRecord>& drawn)
     // records below are read ahead, and their deletions drawn over the messages drawn already.
     // They are drawn again with their own records, which changes nothing more.
     const size_t known = Ahead.size();
-    while (!newerEnded && Ahead.size() < kLookAhead) {
+    // Without a deletion below, nothing there changes what is drawn (known once a run of searches
+    // asked where they are).
+    const bool deletionBelow = !Period->DeletionsKnown() || Period->DeletionFrom(Newer->Position());
+    while (deletionBelow && !newerEnded && Ahead.size() < kLookAhead) {
         sPeriodRecord rec;
         const PeriodStep step = Newer->Next(&rec);
         if (step == PeriodStep::Damaged) {
@@ -1378,24 +1425,30 @@ void TfLogViewerMain::JumpTo(const sPeriodPos& context)
     jumpFresh = true;
 }
 
-bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch)
+bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch, int between)
 {
-    auto near = [](const sPeriodPos& a, const sPeriodPos& b) {
+    // between: the records not drawn between what is drawn and the place (-1: not known, judged by
+    // the bytes in between).
+    const bool finding = between >= 0;
+    auto near = [&](const sPeriodPos& a, const sPeriodPos& b) {
+        if (finding)
+            return between <= kFindContext && drawnRecords < kFindKeptRecords;
         return a.source == b.source && std::abs(a.offset - b.offset) <= kNearBytes;
     };
+    const int batch = finding ? kFindBatch : ScrollBatch();
     LogPeriod* const period = Period.get();
     auto same = [&] { return Period.get() == period; };
     if (anyDrawn && pos < firstDrawn && near(pos, firstDrawn)) {
         while (watch.first < 0 && same() && !TopReached)
-            LoadOlder(&watch, ScrollBatch());
+            LoadOlder(&watch, batch);
     } else if (!BottomReached && BottomPos() <= pos && near(pos, BottomPos())) {
         while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
-            LoadNewer(&watch, ScrollBatch());
+            LoadNewer(&watch, batch);
     }
     if (watch.first < 0 && same()) {
         JumpTo(context);
         while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
-            LoadNewer(&watch);
+            LoadNewer(&watch, finding ? kFindBatch : kBatchLines);
         // Held back at the top: drawn with the records above it.
         while (watch.first < 0 && same() && !TopReached)
             LoadOlder(&watch);
@@ -1405,11 +1458,16 @@ bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& contex
 
 TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match, const sPeriodPos& from,
                                                    const sPeriodPos* limit, bool last, int nameBefore, sPeriodPos& hit,
-                                                   sPeriodPos& context)
+                                                   sPeriodPos& context, int& before, int& after)
 {
+    // before, after: the records the scan read in front of the place found and, when it went on to
+    // the limit, after it (-1 when it stopped earlier).
     // The records by their bytes, in order, as the forward reading finds them; a deletion's text
-    // stands where the messages of its time were drawn, up to its reach above it.
-    PeriodForward fwd(*Period, from, 4 << 20);
+    // stands where the messages of its time were drawn, up to its reach above it. The reading of
+    // the last search goes on where it holds the bytes already.
+    if (!FindScanner || !FindScanner->Rewind(from))
+        FindScanner = std::make_unique<PeriodForward>(*Period, from, 4 << 20);
+    PeriodForward& fwd = *FindScanner;
     std::deque<sPeriodPos> recent;
     struct sBody {
         sPeriodPos pos;
@@ -1418,7 +1476,10 @@ TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match,
     std::deque<sBody> bodies;
     int nameIndex = nameBefore;
     bool newName = false, found = false;
-    size_t after = 0;   // records read since the first place found
+    size_t since = 0;   // records read since the first place found
+    const bool indexDeletions = Period->DeletionsKnown() || ++scansInPeriod > 1;
+    int read = 0, hitAt = 0;
+    bool whole = true;  // read up to the limit or the end
     // Deletions drawn below the records scanned, or read ahead below the view, whose text may
     // hold the word: the messages of their times are places too.
     std::unordered_set<double> deletedTimes;
@@ -1439,11 +1500,15 @@ TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match,
         const sPeriodPos pos = fwd.Last();
         if (limit && !(pos < *limit))
             break;
-        // Going on past a first place only for the deletions that may draw an earlier one.
-        if (found && !last && ++after > kLookAhead)
+        // Going on past a first place only for the deletions that may draw an earlier one. The
+        // first search of a view reads on for them; a run of searches knows where they are.
+        if (found && !last && (++since > kLookAhead || (indexDeletions && !Period->DeletionFrom(pos)))) {
+            whole = false;
             break;
+        }
+        ++read;
         recent.push_back(pos);
-        if (recent.size() > kContextRecords + 1)
+        if (recent.size() > size_t(kFindContext) + 1)
             recent.pop_front();
         const sPeriodSource& source = Period->Sources()[size_t(pos.source)];
         if (ViewAll && source.nameIndex != nameIndex) {
@@ -1484,16 +1549,30 @@ TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match,
             hit = place;
             context = std::min(recent.front(), place);
             found = true;
+            hitAt = read - 1;
         }
     }
+    before = hitAt;
+    after = whole ? read - hitAt - 1 : -1;
     return found ? Scan::Found : Scan::None;
 }
 
 bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCase)
 {
     RichView& v = *rvMainLog;
-    const RecordTextMatch match(text, matchCase, Renderer->ShowIP,
-                                [this](const QString& s, int n) { return GetLangText(s, n); }, periodStart, periodEnd);
+    // What a find draws is laid out when it is painted: a run of finds between two paints lays
+    // out nothing it does not show.
+    v.DeferTailLayout = true;
+    const QScopeGuard layOutAgain([&v] { v.DeferTailLayout = false; });
+    // Made once for a run of finds of one word in one period.
+    const sSearchKey key{text, matchCase, Renderer->ShowIP, periodStart, periodEnd};
+    if (!SearchMatch || !(SearchMatchKey == key)) {
+        SearchMatch = std::make_unique<RecordTextMatch>(
+            text, matchCase, Renderer->ShowIP, [this](const QString& s, int n) { return GetLangText(s, n); },
+            periodStart, periodEnd);
+        SearchMatchKey = key;
+    }
+    const RecordTextMatch& match = *SearchMatch;
     LogPeriod* const period = Period.get();
     // Where the view's own search would start, in the period: without a selection, downwards
     // from a caret at the top means from the period's start, upwards from its end.
@@ -1541,11 +1620,14 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
         }
         sPeriodPos hit, context;
         Scan scan;
+        int before = 0, after = 0, between = 0;
         if (above) {
             const sPeriodPos limit = anyDrawn ? firstDrawn : BottomPos();
-            scan = ScanRecords(match, sPeriodPos{0, 0}, &limit, !down, -1, hit, context);
+            scan = ScanRecords(match, sPeriodPos{0, 0}, &limit, !down, -1, hit, context, before, after);
+            between = after >= 0 ? after : std::numeric_limits<int>::max();
         } else {
-            scan = ScanRecords(match, BottomPos(), nullptr, !down, Live.nameIndex, hit, context);
+            scan = ScanRecords(match, BottomPos(), nullptr, !down, Live.nameIndex, hit, context, before, after);
+            between = before;
         }
         if (scan == Scan::Damaged)
             return false;
@@ -1558,7 +1640,7 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
             continue;
         }
         sWatch watch{hit};
-            if (!ShowRecord(hit, context, watch))
+            if (!ShowRecord(hit, context, watch, between))
             return false;
             // The view's own search from the record found: it holds the next hit, or the search goes
         // on past what is drawn now.
@@ -1690,6 +1772,21 @@ void TfLogViewerMain::btCancelClick()
     EndReading();
 }
 
+bool TfLogViewerMain::SaveUserFile(const QString& path, const QByteArray& bytes)
+{
+    // What the user saves replaces the file only once the disk took all of it, so a full disk
+    // leaves a file that was there whole; and the user is told.
+    hvReplaceFileOptions options;
+    options.directWriteFallback = true;
+    options.writeAtOnce = true;
+    QString error;
+    if (hvReplaceFile(path, bytes, options, &error))
+        return true;
+    QMessageBox::warning(this, QString(),
+                         QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
 bool TfLogViewerMain::SaveView(const QString& pathIn, int filter)
 {
     QString path = pathIn;
@@ -1701,19 +1798,20 @@ bool TfLogViewerMain::SaveView(const QString& pathIn, int filter)
     if (filter == 1) {
         if (path.right(4).toLower() != QLatin1String(".txt"))
             path += QStringLiteral(".txt");
-        return rvMainLog->SaveText(path, 70);
+        return SaveUserFile(path, StringToAnsi(rvMainLog->SaveTextToString(70)));
     }
     if (filter == 2) {
         if (path.right(4).toLower() != QLatin1String(".rtf"))
             path += QStringLiteral(".rtf");
-        return rvMainLog->SaveRTF(path);
+        return SaveUserFile(path, rvMainLog->SaveRTFToBytes());
     }
     if (path.right(5).toLower() != QLatin1String(".html"))
         path += QStringLiteral(".html");
     HtmlSaving = true;
-    const bool ok = rvMainLog->SaveHTML(path, QStringLiteral("Halvenor"), QStringLiteral("img"));
+    const QString html = rvMainLog->SaveHTMLToString(QStringLiteral("Halvenor"), QStringLiteral("img"),
+                                                     QFileInfo(path).absolutePath());
     HtmlSaving = false;
-    return ok;
+    return SaveUserFile(path, html.toUtf8());
 }
 
 void TfLogViewerMain::btSaveClick()
@@ -1882,11 +1980,7 @@ bool TfLogViewerMain::miSavePictureClick(const QString& chosenPath)
     if (given != ext)
         path += QLatin1Char('.') + ext;
     // The picture's own bytes are its own format: written as they came.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray& bytes = PopupPicture->SourceBytes();
-    return file.write(bytes) == bytes.size();
+    return SaveUserFile(path, PopupPicture->SourceBytes());
 }
 
 void TfLogViewerMain::rvMainLogJump(int item)

@@ -109,10 +109,15 @@ public:
     void cbLogObjectChange();
     void cbPeriodChange();
     void cbeLogNameDropDown();
+    // Opens the name list after a change of source or object (filled on its way down).
+    void DropNamesDown();
     void OtherChange();
     void btCancelClick();
     void btSaveClick();
     bool SaveView(const QString& path, int filter);
+    // Puts the bytes in place of the file at path, or says why it could not (and keeps the old
+    // file whole).
+    bool SaveUserFile(const QString& path, const QByteArray& bytes);
     void btFontClick();
     void btSearchClick();
     void btColorsClick();
@@ -190,6 +195,8 @@ public:
     QByteArray PictureCache;
     // Repair: each file is repaired at most once per view; a repair shows the view anew.
     QStringList RepairedFiles;
+    // Files of the shown period whose times are out of order: read from their start.
+    QStringList ReorderedFiles;
     bool HtmlSaving = false;
 
     // The shown period is read as the view needs it: the newest records first, older ones as
@@ -262,11 +269,22 @@ private:
     void DrawLookAhead(const std::vector<sPeriodRecord>& drawn);
     sPeriodPos BottomPos() const;
     void JumpTo(const sPeriodPos& context);
-    bool ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch);
+    bool ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch, int between = -1);
     enum class Scan { Found, None, Damaged };
     Scan ScanRecords(const class RecordTextMatch& match, const sPeriodPos& from, const sPeriodPos* limit, bool last,
-                     int nameBefore, sPeriodPos& hit, sPeriodPos& context);
+                     int nameBefore, sPeriodPos& hit, sPeriodPos& context, int& before, int& after);
     bool FindInPeriod(const QString& text, bool down, bool matchCase);
+    struct sSearchKey {
+        QString text;
+        bool matchCase = false, showIP = false;
+        double start = 0, end = 0;
+        bool operator==(const sSearchKey& o) const
+        {
+            return text == o.text && matchCase == o.matchCase && showIP == o.showIP && start == o.start && end == o.end;
+        }
+    };
+    std::unique_ptr<class RecordTextMatch> SearchMatch;
+    sSearchKey SearchMatchKey;
     bool JumpToTime(double time);
     void ScheduleLoad();
     void LoadNearView();
@@ -277,6 +295,11 @@ private:
     std::unique_ptr<ViewerRenderer> ScratchRenderer;
     std::unique_ptr<PeriodBackward> Older;
     std::unique_ptr<PeriodForward> Newer;
+    // The reading of the last search, kept for the next one.
+    std::unique_ptr<PeriodForward> FindScanner;
+    bool memoryChecked = false;
+    int scansInPeriod = 0;
+    quint32 memoryCheckTick = 0;
     // The records just above the first one drawn: how they are drawn depends on the records above
     // them, so they are drawn with those.
     std::vector<sPeriodRecord> Held;

@@ -62,7 +62,11 @@ RecordTextMatch::RecordTextMatch(const QString& w, bool matchCase, bool ip, cons
     for (const char c : QByteArrayLiteral("0123456789: "))
         if (c)
             timeChars.insert(Folded(QLatin1Char(c), cs));
-    const QDate first = VclToDateTime(start).date(), last = VclToDateTime(end).date();
+    // Dates taken as the wall-clock days they are: no time zone is asked for.
+    QDate first, last;
+    QTime unused;
+    VclToWallClock(start, first, unused);
+    VclToWallClock(end, last, unused);
     std::vector<QDate> samples;
     for (const QDate& d : {first, last})
         if (d.isValid())
@@ -71,8 +75,10 @@ RecordTextMatch::RecordTextMatch(const QString& w, bool matchCase, bool ip, cons
                     samples.push_back(QDate(d.year(), m, day));
     if (samples.empty())
         samples.push_back(QDate::currentDate());
+    const QDate epoch(1899, 12, 30);
+    const double clock = (13 * 3600 + 45 * 60 + 59) / 86400.0;
     for (const QDate& d : samples)
-        for (const QChar c : ViewerRenderer::FormatTimeText(DateTimeToVcl(QDateTime(d, QTime(13, 45, 59))), true))
+        for (const QChar c : ViewerRenderer::FormatTimeText(double(epoch.daysTo(d)) + clock, true))
             timeChars.insert(Folded(c, cs));
     pattern = QByteArray(reinterpret_cast<const char*>(word.utf16()), word.size() * 2);
     foldByUnit = cs == Qt::CaseInsensitive && !word.isEmpty();

@@ -565,7 +565,7 @@ void RichView::PrepareTail(int from, bool follow)
     // following the end). The new paragraphs that will be in view are laid out first, so that
     // their real heights, not estimates, decide where the view scrolls to.
     UpdateFrom(from);
-    if (isVisible()) {
+    if (isVisible() && !DeferTailLayout) {
         const RVLayoutContext ctx = ViewContext(style, wordWrap);
         auto layOut = [&](int p) {
             RVPara& para = doc.paras[size_t(p)];

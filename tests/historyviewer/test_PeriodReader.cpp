@@ -375,12 +375,66 @@ TEST_F(PeriodReading, PeriodBoundsAreKeptAsTheForwardReadingKeepsThem)
         EXPECT_EQ(ReadBackwards(period), expected) << piece;
         EXPECT_EQ(ReadForwards(period, {0, 0}), expected);
     }
-    // Read backwards, a record more than a day before the start ends the file: the records long
-    // before it are never read.
-    LogPeriod period(One(path), start, end, kReadNow);
-    period.SetPiece(60);
-    ReadBackwards(period);
-    EXPECT_LT(period.BytesRead(), log.size() / 2);
+}
+
+TEST_F(PeriodReading, FilesWhoseTimesAreOutOfOrderShowWhatTheForwardReadingShows)
+{
+    // The forward reading steps over records before the start and ends a file at a record more
+    // than a day after the end. Read backwards, a record far before the start ends nothing; one
+    // far after the end met in front of records given tells that the file is to be read from its
+    // start, which then gives what the forward reading shows.
+    const double start = kReadNow - 10, end = kReadNow - 5;
+    const double in1 = start + 1, in2 = start + 2, in3 = end - 0.5;
+    struct Case {
+        std::vector<double> times;
+        bool reordered;
+    };
+    const Case cases[] = {
+        {{in1, start - 3, in2}, false},          // far before the start, between shown records
+        {{in1, start - 1.01, in2, start - 9}, false},
+        {{in1, end + 2, in2}, true},             // far after the end, then a shown record
+        {{end + 1.01, in1}, true},               // one step past the day after the end
+        {{in1, end + 1, in2}, false},            // at the day after the end: stepped over
+        {{in1, end + 0.5, in2, end + 3}, false}, // in order: the file ends after the shown ones
+        {{in1, end + 3, start - 2, in3, end + 2, in2}, true},
+    };
+    for (const Case& c : cases) {
+        QByteArray log = MixedLog(start - 30, 9);
+        for (const double t : c.times)
+            log += EncodeLogRecord(Text(t, "ann", QString::number(t - start)));
+        const QString other = Write("other.hvlog", MixedLog(start + 0.5, 9));
+        const QString path = Write("a.hvlog", log);
+        // The file read last in the period and after another one.
+        const std::vector<sPeriodSource> sources{{"#main", other, 0}, {"#main", path, 0}};
+        std::vector<Got> expected = Shown(ReadFile(other), start, end, 0);
+        for (const Got& g : Shown(log, start, end, 1))
+            expected.push_back(g);
+        for (const qint64 piece : {13, 40, 1 << 20}) {
+            const std::string what = "times " + std::to_string(&c - cases) + " piece " + std::to_string(piece);
+            LogPeriod period(sources, start, end, kReadNow);
+            period.SetPiece(piece);
+            EXPECT_EQ(ReadForwards(period, {0, 0}), expected) << what;
+            PeriodBackward back(period);
+            std::vector<Got> got;
+            sPeriodRecord r;
+            PeriodStep step;
+            while ((step = back.Prev(r)) == PeriodStep::Record)
+                got.push_back(From(r));
+            std::reverse(got.begin(), got.end());
+            if (!c.reordered) {
+                EXPECT_EQ(step, PeriodStep::End) << what;
+                EXPECT_EQ(got, expected) << what;
+                continue;
+            }
+            ASSERT_EQ(step, PeriodStep::Reordered) << what;
+            EXPECT_EQ(back.ReorderedSource(), 1) << what;
+            LogPeriod again(sources, start, end, kReadNow, {}, {path});
+            again.SetPiece(piece);
+            EXPECT_EQ(ReadBackwards(again, &step), expected) << what;
+            EXPECT_EQ(step, PeriodStep::End) << what;
+            EXPECT_EQ(again.ReadFromStart(), 1) << what;
+        }
+    }
 }
 
 TEST_F(PeriodReading, WithoutATrustedRecordStartTheFileIsReadFromItsStart)
@@ -457,4 +511,90 @@ TEST_F(PeriodReading, AMessageHoldingTheBytesOfARecordIsNotTakenForRecords)
         const std::vector<Got> got = ReadBackwards(period);
         ASSERT_EQ(got, expected) << "piece " << piece;
     }
+}
+
+TEST_F(PeriodReading, AMessageHoldingARecordAndACutHeadIsNotTakenForTheEndOfTheRecords)
+{
+    // The text of a message holds a whole made-up record and then the head of one whose length
+    // runs past the file's end: read from a place inside the message, they look like records up
+    // to one cut at the file's end, as the one being written is. Only a record the reading meets
+    // at the file's end may be cut, and whole records found up to a known record start come first.
+    const double forged = kReadNow - 1.05;
+    QByteArray forgery = EncodeLogRecord(Text(forged, "admin", "made up"));
+    const int length = 60000;
+    forgery.append(char(kLogLeadByte)).append(char(length & 0xFF)).append(char((length >> 8) & 0xFF)).append(char(length >> 16));
+    forgery.append(reinterpret_cast<const char*>(&forged), 8);
+    forgery.append(char(LogKind::Text)).append(char(0x09)).append(char(0)).append(char(0x0a));
+    ASSERT_EQ(forgery.size() % 2, 0);
+    const QString forgeryText = QString::fromUtf16(reinterpret_cast<const char16_t*>(forgery.constData()), forgery.size() / 2);
+    const QByteArray head = MixedLog(kReadNow - 2, 20);
+    QList<qint64> tailStarts;
+    const QByteArray tail = MixedLog(kReadNow - 0.9, 9, &tailStarts);
+    struct Case {
+        int before;          // characters of the message in front of the made-up bytes
+        bool last;           // the message ends the file; else records follow it
+        std::vector<qint64> pieces;
+        bool fromBehind;     // the records are found from behind, without reading the file from its start
+    };
+    std::vector<qint64> small;
+    for (qint64 piece = 13; piece <= 300; ++piece)
+        small.push_back(piece);
+    // A message longer than a record this client writes, the made-up bytes near its end: the
+    // reading reaches far back before it meets the message's start.
+    const Case cases[] = {{4, true, small, false}, {4, false, small, false}, {70000, false, {4096, 8192}, true},
+                          {70000, true, {4096, 1 << 20}, false}};
+    for (const Case& c : cases) {
+        const QString carrier = QString(c.before, QChar('w')) + forgeryText + " and more words after it";
+        const QByteArray message = EncodeLogRecord(Text(kReadNow - 1.1, "eve", carrier));
+        const QByteArray log = head + message + (c.last ? QByteArray() : tail);
+        const QString path = Write("a.hvlog", log);
+        const std::vector<Got> all = Shown(log, kReadNow - 3, kReadNow);
+        // From the file's end, and from every record start after the message.
+        std::vector<qint64> ends{log.size()};
+        if (!c.last)
+            for (const qint64 s : tailStarts)
+                ends.push_back(head.size() + message.size() + s);
+        for (const qint64 end : ends) {
+            std::vector<Got> expected;
+            for (const Got& g : all)
+                if (g.offset < end)
+                    expected.push_back(g);
+            for (const qint64 piece : c.pieces) {
+                LogPeriod period(One(path), kReadNow - 3, kReadNow, kReadNow);
+                period.SetPiece(piece);
+                PeriodStep step;
+                const auto before = end == log.size() ? std::nullopt : std::optional(sPeriodPos{0, end});
+                const std::string where = "message " + std::to_string(message.size()) + (c.last ? " last" : " middle")
+                                          + " end " + std::to_string(end) + " piece " + std::to_string(piece);
+                ASSERT_EQ(ReadBackwards(period, &step, before), expected) << where;
+                ASSERT_EQ(step, PeriodStep::End) << where;
+                if (c.fromBehind) {
+                    EXPECT_EQ(period.ReadFromStart(), 0) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PeriodReading, ADeletionIsKnownToFollowEveryPlaceUpToItsOwn)
+{
+    const QByteArray plain = EncodeLogRecord(Text(kReadNow - 1, "ann", "one")) + EncodeLogRecord(Text(kReadNow - 0.9, "ann", "two"));
+    sLogRecord gone = Kind(kReadNow - 0.95, LogKind::Deleted, "");
+    gone.text = "reason";
+    const QByteArray withDeletion = plain + EncodeLogRecord(gone) + EncodeLogRecord(Text(kReadNow - 0.8, "ann", "three"));
+    const qint64 deletionAt = plain.size();
+    const std::vector<sPeriodSource> sources{{"#main", Write("a.hvlog", withDeletion), 0},
+                                             {"#main", Write("b.hvlog", plain), 0}};
+    LogPeriod period(sources, kReadNow - 3, kReadNow, kReadNow);
+    EXPECT_TRUE(period.DeletionFrom({0, 0}));
+    EXPECT_TRUE(period.DeletionFrom({0, deletionAt}));
+    EXPECT_FALSE(period.DeletionFrom({0, deletionAt + 1}));
+    EXPECT_FALSE(period.DeletionFrom({1, 0}));
+    // None in the period; and past damage one may lie anywhere.
+    LogPeriod none({{"#main", Write("c.hvlog", plain + plain), 0}}, kReadNow - 3, kReadNow, kReadNow);
+    EXPECT_FALSE(none.DeletionFrom({0, 0}));
+    LogPeriod damaged({{"#main", Write("d.hvlog", plain + QByteArray("\x01\x02\x03") + plain), 0},
+                       {"#main", Write("e.hvlog", plain), 0}},
+                      kReadNow - 3, kReadNow, kReadNow);
+    EXPECT_TRUE(damaged.DeletionFrom({1, 0}));
 }

@@ -6,12 +6,15 @@
 #include "client/chat/files/SmiliesPack.h"
 #include "platform/IniFile.h"
 #include "richview/RichView.h"
+#include "richview/TFindDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -319,4 +322,32 @@ TEST_F(ViewerWindow, StateAndTopicLinesReadOnFromTheNameHeader)
     EXPECT_EQ(Count(text, "%NAME%"), 0);
     for (int n = 27; n <= 34; ++n)
         EXPECT_FALSE(w->GetLangText("MainWindow", n).contains("%NAME%")) << n;
+}
+
+TEST_F(ViewerWindow, AFileWhoseTimesGoBackShowsWhatASearchFinds)
+{
+    // A clock that ran days ahead and was put right: a record more than a day after the period's
+    // end ends the file, so the records after it are neither shown nor found.
+    const QString path = MonthLog(hist, "acc", now - 0.5, true, "#main");
+    QByteArray log = EncodeLogRecord(Text(now - 0.5, "ann", "early words"));
+    log += EncodeLogRecord(Text(now + 2, "ann", "ahead words"));
+    log += EncodeLogRecord(Text(now - 0.2, "ann", "later words"));
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    ASSERT_TRUE(w->LoadWholePeriod());
+    const QString text = w->rvMainLog->GetPlainText();
+    EXPECT_EQ(Count(text, "early words"), 1) << text.toStdString();
+    EXPECT_EQ(Count(text, "later words"), 0) << text.toStdString();
+    EXPECT_EQ(Count(text, "ahead words"), 0) << text.toStdString();
+    // A fresh view and a search from its top agree.
+    w->btApplyClick();
+    WaitIdle(*w);
+    w->btSearchClick();
+    w->findMain->rbDown->setChecked(true);
+    w->findMain->edFindText->setText("later words");
+    EXPECT_FALSE(w->findMainFind());
+    w->findMain->edFindText->setText("early words");
+    EXPECT_TRUE(w->findMainFind());
+    EXPECT_EQ(Count(w->rvMainLog->GetPlainText(), "later words"), 0);
+    w->findMain->hide();
 }

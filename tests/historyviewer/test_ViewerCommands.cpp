@@ -10,10 +10,12 @@
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/ViewerStyles.h"
 #include "HistoryFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "platform/IniFile.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QLocale>
@@ -24,12 +26,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fixture;
@@ -59,6 +63,17 @@ protected:
         QTest::qWait(20);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000)) << "the viewer was still reading after 10 s";
         return w;
+    }
+    // The channel #main of this month: a text of ann's, then a picture of bob's (id 101).
+    void WriteTextAndPicture(const QString& text, const QByteArray& jpeg)
+    {
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+        QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", text));
+        sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
+        pic.pictureId = 101;
+        log += EncodeLogRecord(pic);
+        WriteFile(path, log);
+        WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, jpeg));
     }
     // Closes the popup the last right-click opened and tells which one it was.
     static QString PopupShown(TfLogViewerMain& w)
@@ -322,16 +337,112 @@ TEST_F(CommandsWindow, FindStepsThroughEveryHitOfAShownMonthInOrder)
         EXPECT_FALSE(v.GetItemText(h.item).contains(QStringLiteral("ends with")));
 }
 
-TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
+TEST_F(CommandsWindow, FindNextWalksEveryHitOfAMonthNotDrawnAndKeepsLittleDrawn)
+{
+    // Thousands of records, the word in every 50th in changing case and every 150th in the next
+    // record too; with and without deletions in the month.
+    for (const bool deletions : {false, true}) {
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, deletions ? "#del" : "#main");
+        QByteArray log;
+        std::vector<int> expected;
+        const int count = 3000;
+        for (int i = 0; i < count; ++i) {
+            const double t = now - 2 + i * (1.5 / count);
+            const bool hit = i % 50 == 7 || i % 150 == 8;
+            const QString text = hit ? QString("a %1 numbered %2.").arg(i % 100 == 7 ? "Quasar" : "quasar").arg(i)
+                                     : QString("plain words of record %1").arg(i);
+            if (hit)
+                expected.push_back(i);
+            log += EncodeLogRecord(Text(t, "ann", text));
+            if (deletions && i % 700 == 300) {
+                sLogRecord gone = Kind(t, LogKind::Deleted, "");
+                gone.text = "taken away";
+                log += EncodeLogRecord(gone);
+            }
+        }
+        WriteFile(path, log);
+        auto w = Open({"-source", "channel", deletions ? "#del" : "#main"});
+        w->cbPeriod->setCurrentIndex(2);   // a month: more than one screen is read on demand
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+        RichView& v = *w->rvMainLog;
+        w->btSearchClick();
+        TFindDialog& f = *w->findMain;
+        f.rbDown->setChecked(true);
+        f.cbMatchCase->setChecked(false);
+        f.edFindText->setText("quasar");
+        v.SetSelectionBounds(0, 0, 0, 0);
+        v.Deselect();
+        std::vector<int> found;
+        int most = 0;
+        while (found.size() <= expected.size() && w->findMainFind()) {
+            int s, so, e, eo;
+            v.GetSelectionBounds(s, so, e, eo);
+            const QString item = v.GetItemText(s);
+            EXPECT_EQ(item.mid(so, eo - so).toLower(), "quasar");
+            const int number = item.section("numbered ", 1).section('.', 0, 0).toInt();
+            found.push_back(number);
+            most = std::max(most, v.ItemCount());
+            // A place far from what was drawn is shown on its own with the two records above it
+            // (the rest is drawn as the view is shown); the next record's place is drawn below
+            // what is drawn.
+            const QString text = v.GetPlainText();
+            if (number % 50 == 7) {
+                EXPECT_TRUE(text.contains(QString("record %1\n").arg(number - 2))) << number;
+                EXPECT_FALSE(text.contains(QString("record %1\n").arg(number - 3))) << number;
+            } else {
+                EXPECT_TRUE(text.contains(QString("numbered %1.").arg(number - 1))) << number;
+            }
+        }
+        f.hide();
+        EXPECT_EQ(found, expected) << "deletions " << deletions;
+        // Each find draws the place it found with a few records around it, not all the records
+        // on the way.
+        EXPECT_LT(most, 60) << "deletions " << deletions;
+    }
+}
+
+TEST_F(CommandsWindow, FindUpJustAboveWhatIsDrawnDrawsItAboveAndKeepsTheRest)
 {
     const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
-    QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", "see [url=http://example.org/]the site[/url] now"));
-    sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
-    pic.pictureId = 101;
-    log += EncodeLogRecord(pic);
+    QByteArray log;
+    for (int i = 0; i < 2000; ++i) {
+        const QString text = i == 1000 ? "the alpha one" : i == 997 || i == 980 ? QString("a beta %1.").arg(i)
+                                                                                 : QString("filler %1").arg(i);
+        log += EncodeLogRecord(Text(now - 2 + i * 0.0005, "ann", text));
+    }
     WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+    RichView& v = *w->rvMainLog;
+    w->btSearchClick();
+    TFindDialog& f = *w->findMain;
+    v.SetSelectionBounds(0, 0, 0, 0);
+    v.Deselect();
+    f.rbDown->setChecked(true);
+    f.edFindText->setText("alpha");
+    ASSERT_TRUE(w->findMainFind());
+    ASSERT_FALSE(v.GetPlainText().contains("beta 997."));
+    // The record right above the first one drawn: drawn above it, the place found before stays.
+    f.rbUp->setChecked(true);
+    f.edFindText->setText("beta");
+    ASSERT_TRUE(w->findMainFind());
+    int s, so, e, eo;
+    v.GetSelectionBounds(s, so, e, eo);
+    EXPECT_TRUE(v.GetItemText(s).contains("beta 997.")) << v.GetItemText(s).toStdString();
+    EXPECT_TRUE(v.GetPlainText().contains("the alpha one"));
+    // Farther up the view is moved there.
+    ASSERT_TRUE(w->findMainFind());
+    v.GetSelectionBounds(s, so, e, eo);
+    EXPECT_TRUE(v.GetItemText(s).contains("beta 980.")) << v.GetItemText(s).toStdString();
+    EXPECT_FALSE(v.GetPlainText().contains("the alpha one"));
+    f.hide();
+}
+
+TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
+{
     const QByteArray jpeg = Jpeg(40, 30, Qt::blue);
-    WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, jpeg));
+    WriteTextAndPicture("see [url=http://example.org/]the site[/url] now", jpeg);
     auto w = Open({"-source", "channel", "#main"});
     RichView& v = *w->rvMainLog;
     const int picture = FirstItemOfType(v, RVItemType::Picture);
@@ -376,6 +487,56 @@ TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
     v.Deselect();
     w->rvMainLogRVMouseDown(Qt::LeftButton, QPoint(5, 5), plain, 1);
     EXPECT_EQ(w->LastPopup, nullptr);
+}
+
+TEST_F(CommandsWindow, SavingOnAFullDiskKeepsTheFileThatWasThereAndSaysSo)
+{
+    WriteTextAndPicture("words to save, more than the disk takes", Jpeg(40, 30, Qt::blue));
+    auto w = Open({"-source", "channel", "#main"});
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), FirstItemOfType(*w->rvMainLog, RVItemType::Picture), 0);
+    ASSERT_EQ(PopupShown(*w), "miCopyPicture");
+    // The message boxes shown meanwhile, answered.
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    const QString out = dir.path() + "/out/";
+    QDir().mkpath(out);
+    struct Case {
+        const char* name;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"kept.txt", [&] { return w->SaveView(out + "kept.txt", 1); }},
+        {"kept.rtf", [&] { return w->SaveView(out + "kept.rtf", 2); }},
+        {"kept.html", [&] { return w->SaveView(out + "kept", 3); }},
+        {"kept.jpg", [&] { return w->miSavePictureClick(out + "kept.jpg"); }},
+    };
+    for (const Case& c : cases) {
+        WriteFile(out + c.name, "old contents");
+        boxes.clear();
+        bool saved = true;
+        {
+            const FileSizeLimit full(16);
+            saved = c.save();
+        }
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(ReadFile(out + c.name), "old contents") << c.name;
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_TRUE(boxes[0].startsWith("Cannot create file") && boxes[0].contains(c.name)) << boxes[0].toStdString();
+        // Nothing half written is left beside it.
+        EXPECT_EQ(QDir(out).entryList({QString("*kept*")}, QDir::Files | QDir::Hidden), QStringList{c.name}) << c.name;
+        QFile::remove(out + c.name);
+        // With room the file is written, and nothing is said.
+        EXPECT_TRUE(c.save()) << c.name;
+        EXPECT_TRUE(boxes.size() == 1 && ReadFile(out + c.name).size() > 16) << c.name;
+        QFile::remove(out + c.name);
+    }
 }
 
 TEST_F(CommandsWindow, APictureOfAnotherFormatHasNoSaveDialog)
@@ -464,6 +625,67 @@ TEST_F(CommandsWindow, ViewNameListIsFilledOnDropDown)
     EXPECT_EQ(w->cbeLogName->itemText(0), "#Alpha");
     EXPECT_EQ(w->cbeLogName->itemText(1), "#beta");
     w->cbeLogName->hidePopup();
+}
+
+TEST_F(CommandsWindow, ChoosingASourceOrObjectDropsTheNamesDownAndAClickedNameIsShown)
+{
+    WriteFile(MonthLog(hist, "acc", now, true, "#beta"), EncodeLogRecord(Text(now - 0.01, "ann", "beta words")));
+    WriteFile(MonthLog(hist, "acc", now, true, "#alpha"), EncodeLogRecord(Text(now - 0.01, "ann", "alpha words")));
+    WriteFile(MonthLog(hist, "bcc", now, true, "#gamma"), EncodeLogRecord(Text(now - 0.01, "ann", "gamma words")));
+    WriteFile(MonthLog(hist, "bcc", now, true, "#delta"), EncodeLogRecord(Text(now - 0.01, "ann", "delta words")));
+    QDir().mkpath(hist + "bcc/System");
+    auto w = Open({});
+    ASSERT_EQ(w->cbLogObject->currentIndex(), 3);
+    // The window active first: its activation arriving later would close the list.
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QComboBox& names = *w->cbeLogName;
+    auto viewText = [&] {
+        QString all;
+        for (int i = 0; i < w->rvMainLog->ItemCount(); ++i)
+            if (w->rvMainLog->GetItemType(i) == RVItemType::Text)
+                all += w->rvMainLog->GetItemText(i);
+        return all;
+    };
+    auto listOpen = [&] { return QTest::qWaitFor([&] { return names.view()->isVisible(); }, 5000); };
+    auto clickFirstName = [&] {
+        // A release right after the list opened belongs to the click that opened it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QAbstractItemView& list = *names.view();
+        const QPoint first = list.visualRect(list.model()->index(0, 0)).center();
+        QTest::mouseMove(list.viewport(), first);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
+        return QTest::qWaitFor([&] { return !names.view()->isVisible() && !w->Reading; }, 5000);
+    };
+    // The list is open with nothing chosen over an empty view; a click on its first name shows it.
+    auto pickFirst = [&](const QString& name, const QString& words) {
+        ASSERT_TRUE(listOpen()) << "the name list did not drop down";
+        ASSERT_GE(names.count(), 2);
+        EXPECT_EQ(names.itemText(0), name);
+        EXPECT_EQ(names.currentIndex(), -1);
+        EXPECT_TRUE(w->GetSelectedName().isEmpty());
+        EXPECT_EQ(w->rvMainLog->ItemCount(), 0);
+        ASSERT_TRUE(clickFirstName());
+        EXPECT_EQ(w->GetSelectedName(), name);
+        EXPECT_TRUE(viewText().contains(words)) << viewText().toStdString();
+    };
+    // The object chosen with the keyboard: channels.
+    w->cbLogObject->setFocus();
+    QTest::keyClick(w->cbLogObject, Qt::Key_Home);
+    ASSERT_EQ(w->cbLogObject->currentIndex(), 0);
+    pickFirst("#alpha", "alpha words");
+    // Another source: its channels.
+    w->cbLogSource->setFocus();
+    QTest::keyClick(w->cbLogSource, Qt::Key_Down);
+    ASSERT_EQ(w->cbLogSource->currentText(), "bcc");
+    pickFirst("#delta", "delta words");
+    // The name shown, picked again from the list, is read and shown again.
+    w->ClearView();
+    ASSERT_EQ(w->rvMainLog->ItemCount(), 0);
+    QTest::mouseClick(&names, Qt::LeftButton);
+    ASSERT_TRUE(listOpen());
+    ASSERT_TRUE(clickFirstName());
+    EXPECT_TRUE(viewText().contains("delta words")) << viewText().toStdString();
 }
 
 TEST_F(CommandsWindow, ToolButtonsShowTheGeneratedPictures)
