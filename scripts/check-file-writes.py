@@ -59,8 +59,6 @@ ALLOWED = {
     'richview/RichView.cpp': 'a buffer in memory',
     'richview/RVWriters.cpp': 'buffers in memory, and the pictures of an HTML export, written into the '
                               'folder made for that export',
-    'historyviewer/TfLogViewerMain.cpp': 'its "Save as" still writes the file itself; it is to go through the '
-                                         'checked replace and then leave this list',
 }
 
 
