@@ -28,6 +28,8 @@ qint64 RVHeightIndex::Prefix(int n) const
 
 void RVHeightIndex::Append(int h)
 {
+    if (tree.empty())
+        tree.push_back(0);
     const int i = int(tree.size());
     // A new Fenwick node covers (i - lowbit(i), i]: its own height plus the slots before it.
     const qint64 node = h + Prefix(i - 1) - Prefix(i - (i & -i));
@@ -78,7 +80,7 @@ int RVHeightIndex::Find(qint64 y) const
     return std::clamp(pos - dead, 0, count - 1);
 }
 
-void RVHeightIndex::Rebuild(const std::deque<RVPara>& paras, size_t room)
+void RVHeightIndex::Rebuild(const RVSeq<RVPara>& paras, size_t room)
 {
     // Fresh vectors: the old ones keep the room of every slot they ever had.
     std::vector<qint64> newTree;
@@ -139,13 +141,16 @@ void RVDocData::sharePicture(RVItem& item)
 {
     if ((item.type != RVItemType::Picture && item.type != RVItemType::HotPicture) || !item.data)
         return;
-    for (const auto& recent : recentPictures_)
+    if (!sharing_)
+        sharing_ = std::make_unique<Sharing>();
+    Sharing& s = *sharing_;
+    for (const auto& recent : s.recentPictures)
         if (recent && recent->graphic == item.data->graphic && recent->valign == item.data->valign) {
             item.data = recent;
             return;
         }
-    recentPictures_[recentNext_] = item.data;
-    recentNext_ = (recentNext_ + 1) % int(std::size(recentPictures_));
+    s.recentPictures[s.recentNext] = item.data;
+    s.recentNext = (s.recentNext + 1) % int(std::size(s.recentPictures));
 }
 
 void RVDetachPicture(RVItem& item)
@@ -158,7 +163,7 @@ void RVDetachPicture(RVItem& item)
     item.data.reset(own);
 }
 
-void RVDocData::pack(QString& text)
+void RVTextPacker::Pack(QString& text)
 {
     // A block lives as long as any text in it: a trimmed chat window carries a partly dead block
     // at its oldest end and a partly filled one at its newest, so blocks are kept small.
@@ -168,18 +173,25 @@ void RVDocData::pack(QString& text)
     // Empty and null strings keep what they are, and so do long ones and static texts.
     if (n == 0 || n > kLongest || !text.data_ptr().d_ptr())
         return;
-    if (block_.isNull() || blockUsed_ + n + 1 > kBlockChars) {
+    if (block_.isNull() || used_ + n + 1 > kBlockChars) {
         block_ = QString();
         block_.reserve(kBlockChars);
-        blockUsed_ = 0;
+        used_ = 0;
     }
     QString::DataPointer& block = block_.data_ptr();
-    char16_t* at = block.data() + blockUsed_;
+    char16_t* at = block.data() + used_;
     std::memcpy(at, text.utf16(), size_t(n) * sizeof(char16_t));
     at[n] = u'\0';   // strings with data of their own end with a terminator
-    blockUsed_ += n + 1;
+    used_ += n + 1;
     block.d_ptr()->ref();
     text = QString(QString::DataPointer(block.d_ptr(), at, n));
+}
+
+void RVDocData::pack(QString& text)
+{
+    if (!sharing_)
+        sharing_ = std::make_unique<Sharing>();
+    sharing_->texts.Pack(text);
 }
 
 void RVDocData::AddTextSplit(const QString& text, int style, int paraNo, const QString& tag, int otherParaNo)
@@ -213,10 +225,7 @@ void RVDocData::Clear()
     heights.Clear();
     front = 0;
     formattedParas = 0;
-    block_ = QString();
-    blockUsed_ = 0;
-    for (auto& recent : recentPictures_)
-        recent.reset();
+    sharing_.reset();
 }
 
 void RVDocData::DeleteFrontParas(int count)
