@@ -39,7 +39,7 @@ namespace {
 double LiveHeapBytes()
 {
     const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd);
+    return double(m.uordblks + m.hblkhd + RVLargeBlocksMapped());
 }
 } // namespace
 #else
@@ -58,9 +58,10 @@ void* Counted(void* p)
     return p;
 }
 
+// The blocks the rich view maps from the system for its largest documents count as heap too.
 double LiveHeapBytes()
 {
-    return double(g_liveHeapBytes.load(std::memory_order_relaxed));
+    return double(g_liveHeapBytes.load(std::memory_order_relaxed)) + double(RVLargeBlocksMapped());
 }
 } // namespace
 
@@ -239,7 +240,16 @@ struct ChatRun {
     // The resident size the window holds for its messages at the end, per message it holds (what
     // it holds then less what it held empty).
     double residentPerMessage = 0;
+    // Of that, what the allocator holds free (freed blocks it keeps for later), per message held.
+    double allocatorFreePerMessage = 0;
 };
+
+// What the allocator holds free in its heaps.
+double AllocatorFreeBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.fordblks);
+}
 
 void Report(benchmark::State& state, const ChatRun& run, const char* units)
 {
@@ -251,6 +261,7 @@ void Report(benchmark::State& state, const ChatRun& run, const char* units)
     state.counters["kept_per_message"] = run.keptPerMessage;
     state.counters["resident_kept_per_message"] = run.residentKeptPerMessage;
     state.counters["resident_per_message"] = run.residentPerMessage;
+    state.counters["allocator_free_per_message"] = run.allocatorFreePerMessage;
 }
 
 // The heap figures of a run from the live bytes before the window, once it is shown empty, half
@@ -259,6 +270,7 @@ void HeapFigures(ChatRun& run, int messages, double before, double empty, double
                  double residentEmpty, double residentHalf, double residentFull)
 {
     run.residentPerMessage = (residentFull - residentEmpty) / std::max(1.0, run.messagesHeld);
+    run.allocatorFreePerMessage /= std::max(1.0, run.messagesHeld);
     run.bytesPerMessage = (full - empty - (after - before)) / std::max(1.0, run.messagesHeld);
     run.keptPerMessage = (full - half) / std::max(1, messages - messages / 2);
     run.residentKeptPerMessage = (residentFull - residentHalf) / std::max(1, messages - messages / 2);
@@ -279,7 +291,7 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
     ChatRun run;
     ReturnFreeMemory();
     const double before = LiveHeapBytes();
-    double empty = 0, half = 0, full = 0, residentEmpty = 0, residentHalf = 0, residentFull = 0;
+    double empty = 0, half = 0, full = 0, residentEmpty = 0, residentHalf = 0, residentFull = 0, freeEmpty = 0;
     {
         auto view = std::make_unique<RichView>();
         view->SetStyle(&style);
@@ -290,6 +302,7 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
         QApplication::processEvents();
         empty = LiveHeapBytes();
         residentEmpty = ResidentBytes();
+        freeEmpty = AllocatorFreeBytes();
         QElapsedTimer t;
         t.start();
         for (int m = 0; m < messages; ++m) {
@@ -308,6 +321,7 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
         run.seconds = t.nsecsElapsed() / 1e9;
         full = LiveHeapBytes();
         residentFull = ResidentBytes();
+        run.allocatorFreePerMessage = AllocatorFreeBytes() - freeEmpty;   // per message below
         run.paints = counter.paints;
         run.units = view->ItemCount();
         run.messagesHeld = double(view->ItemCount()) / kItemsPerMessage;
@@ -323,7 +337,7 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int t
     ChatRun run;
     ReturnFreeMemory();
     const double before = LiveHeapBytes();
-    double empty = 0, half = 0, full = 0, residentEmpty = 0, residentHalf = 0, residentFull = 0;
+    double empty = 0, half = 0, full = 0, residentEmpty = 0, residentHalf = 0, residentFull = 0, freeEmpty = 0;
     {
         auto browser = std::make_unique<QTextBrowser>();
         browser->resize(800, 600);
@@ -347,6 +361,7 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int t
         ib.setName(QStringLiteral("e:b"));
         empty = LiveHeapBytes();
         residentEmpty = ResidentBytes();
+        freeEmpty = AllocatorFreeBytes();
         QElapsedTimer t;
         t.start();
         QTextCursor cursor(doc);
@@ -378,6 +393,7 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int t
         run.seconds = t.nsecsElapsed() / 1e9;
         full = LiveHeapBytes();
         residentFull = ResidentBytes();
+        run.allocatorFreePerMessage = AllocatorFreeBytes() - freeEmpty;   // per message below
         run.paints = counter.paints;
         run.units = doc->blockCount();
         run.messagesHeld = doc->blockCount() / 2.0;

@@ -3,11 +3,41 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+
+#include <sys/mman.h>
 
 RVItemData::~RVItemData()
 {
     if (control)
         control->deleteLater();
+}
+
+// ---- RVSeq's large blocks ----
+
+namespace {
+std::atomic<std::size_t> largeBlocksMapped{0};
+}
+
+void* RVAllocateLargeBlock(std::size_t bytes)
+{
+    void* const block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    largeBlocksMapped.fetch_add(bytes, std::memory_order_relaxed);
+    return block;
+}
+
+void RVFreeLargeBlock(void* block, std::size_t bytes)
+{
+    munmap(block, bytes);
+    largeBlocksMapped.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+std::size_t RVLargeBlocksMapped()
+{
+    return largeBlocksMapped.load(std::memory_order_relaxed);
 }
 
 // ---- RVHeightIndex ----
@@ -119,7 +149,8 @@ int RVDocData::AddItem(RVItem item, int paraNo)
         para.paraStyle = paraNo >= 0 ? paraNo : (paras.empty() ? 0 : paras.back().paraStyle);
         item.paraNo = qint16(std::clamp(para.paraStyle, 0, 32767));
         paras.push_back(std::move(para));
-        heights.Append(0);
+        if (indexHeights)
+            heights.Append(0);
     } else {
         item.paraStart = false;
         // The paragraph grows: its layout and its known height are stale.
@@ -236,7 +267,8 @@ void RVDocData::DeleteFrontParas(int count)
     const qint64 newFront = count < ParaCount() ? paras[size_t(count)].first : front + ItemCount();
     const qint64 removed = newFront - front;
     for (int i = 0; i < count; ++i) {
-        heights.PopFront(paras.front().height);
+        if (indexHeights)
+            heights.PopFront(paras.front().height);
         paras.pop_front();
     }
     items.erase(items.begin(), items.begin() + removed);
@@ -248,7 +280,7 @@ void RVDocData::DeleteFrontParas(int count)
     // (a chat window trimmed after every message would otherwise carry thousands of them).
     // There is room for as many paragraphs again: a document trimmed as it grows reallocates
     // nothing before the next rebuild.
-    if (heights.Dead() > std::max(ParaCount(), 64))
+    if (indexHeights && heights.Dead() > std::max(ParaCount(), 64))
         heights.Rebuild(paras, paras.size() + 64);
 }
 
@@ -304,7 +336,8 @@ void RVDocData::RebuildParas()
         paras.push_back(std::move(p));
     }
     formattedParas = 0;
-    heights.Rebuild(paras);
+    if (indexHeights)
+        heights.Rebuild(paras);
 }
 
 void RVDocData::InvalidateLayouts()

@@ -146,6 +146,10 @@ public:
     int formattedParas = 0;          // paragraphs whose height is known (estimated or laid out)
     // Short item texts and tags are packed (RVTextPacker) as they are added.
     bool packTexts = false;
+    // Whether `heights` follows the paragraphs: a view's own document finds its paragraphs by
+    // their heights; a table cell's is walked whole and keeps no index (a board list of 65,535
+    // posts has a quarter of a million cells).
+    bool indexHeights = true;
 
     int ItemCount() const { return int(items.size()); }
     int ParaCount() const { return int(paras.size()); }
@@ -185,6 +189,7 @@ private:
 };
 
 struct RVTableCell {
+    RVTableCell() { doc.indexHeights = false; }
     RVDocData doc;
     QColor Color;                    // invalid: the table's colour
     int BestWidth = 0;               // 0 auto, >0 px, <0 percent of the table

@@ -18,6 +18,18 @@
 //
 // Like a vector, and unlike a deque, growing moves the elements: a reference into it does not
 // survive an element added or removed.
+//
+// A block of RVLargeBlockBytes or more is mapped from the system on its own and given back to it
+// when freed. Taken from the C library's heap, every block a chat window's items outgrew stayed
+// there as a hole no later block fitted: 1.2 KB a message of a chat window trimmed to 5,000 items
+// resident but free, 1.23 times the resident size of a QTextBrowser holding the same messages
+// (bench_richview, BM_ChatAppend_QTextBrowser's resident_times_rich_view).
+inline constexpr std::size_t RVLargeBlockBytes = 64 * 1024;
+void* RVAllocateLargeBlock(std::size_t bytes);
+void RVFreeLargeBlock(void* block, std::size_t bytes);
+// The bytes of the large blocks mapped now (for the benchmarks, which count the heap by its calls).
+std::size_t RVLargeBlocksMapped();
+
 template <class T>
 class RVSeq {
 public:
@@ -205,14 +217,27 @@ private:
     {
         const size_type count = size();
         const size_type capacity = front + count + back;
-        T* const block = std::allocator<T>().allocate(capacity);
+        T* const block = allocate(capacity);
         relocate(first_, last_, block + front);
         if (store_)
-            std::allocator<T>().deallocate(store_, size_type(end_ - store_));
+            deallocate(store_, size_type(end_ - store_));
         store_ = block;
         end_ = block + capacity;
         first_ = block + front;
         last_ = first_ + count;
+    }
+    static T* allocate(size_type n)
+    {
+        if (n * sizeof(T) >= RVLargeBlockBytes)
+            return static_cast<T*>(RVAllocateLargeBlock(n * sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    static void deallocate(T* block, size_type n)
+    {
+        if (n * sizeof(T) >= RVLargeBlockBytes)
+            RVFreeLargeBlock(block, n * sizeof(T));
+        else
+            std::allocator<T>().deallocate(block, n);
     }
     // Moves [a, b) to raw memory at `to` (never overlapping it from the right), leaving [a, b) raw.
     static void relocate(T* a, T* b, T* to)
@@ -226,7 +251,7 @@ private:
     {
         std::destroy(first_, last_);
         if (store_)
-            std::allocator<T>().deallocate(store_, size_type(end_ - store_));
+            deallocate(store_, size_type(end_ - store_));
         store_ = end_ = first_ = last_ = nullptr;
     }
 

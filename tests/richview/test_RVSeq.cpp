@@ -116,7 +116,7 @@ TEST(RVSeq, ATrimmedSequenceStaysInTheRoomItNeeds)
 }
 
 // A table cell is a document: an empty one takes no memory for its items, paragraphs or heights,
-// and one with a paragraph takes only what its element needs.
+// and one with a paragraph takes only what its element needs and no index of heights.
 TEST(RVSeq, AnEmptyDocumentTakesNoMemory)
 {
     RVDocData doc;
@@ -127,8 +127,59 @@ TEST(RVSeq, AnEmptyDocumentTakesNoMemory)
     EXPECT_EQ(doc.ItemCount(), 1);
     EXPECT_EQ(doc.items.capacity(), 1u);
     EXPECT_EQ(doc.paras.capacity(), 1u);
+    // A view's document finds its paragraphs by their heights.
+    EXPECT_GT(doc.heights.Slots(), 0u);
     doc.Clear();
     EXPECT_EQ(doc.items.capacity(), 0u);
+    // A cell's document is walked whole: no index of its paragraphs' heights.
+    RVTableCell cell;
+    cell.doc.AddItem(RVMakeText(QStringLiteral("a"), 0), 0);
+    cell.doc.AddItem(RVMakeText(QStringLiteral("b"), 0), 0);
+    cell.doc.DeleteFrontParas(1);
+    cell.doc.RebuildParas();
+    EXPECT_EQ(cell.doc.ParaCount(), 1);
+    EXPECT_EQ(cell.doc.heights.Slots(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A block as large as a chat window's items is mapped from the system and given back to it when
+// the items outgrow it or go: none stays behind in the heap as a hole.
+TEST(RVSeq, LargeBlocksGoBackToTheSystem)
+{
+    struct Wide {
+        char bytes[64] = {};
+    };
+    const size_t before = RVLargeBlocksMapped();
+    {
+        RVSeq<Wide> seq;
+        while (seq.capacity() * sizeof(Wide) < RVLargeBlockBytes) {
+            EXPECT_EQ(RVLargeBlocksMapped(), before);   // a small block is the heap's
+            seq.push_back(Wide());
+        }
+        EXPECT_EQ(RVLargeBlocksMapped(), before + seq.capacity() * sizeof(Wide));
+        for (int i = 0; i < 20000; ++i)
+            seq.push_back(Wide());
+        // Only the block in use is mapped: the ones it outgrew were given back.
+        EXPECT_EQ(RVLargeBlocksMapped(), before + seq.capacity() * sizeof(Wide));
+        while (seq.size() > 10)
+            seq.pop_front();
+        // Taking from the front while adding at the end, it moves to a block of its size once
+        // its block's end is reached.
+        const size_t big = seq.capacity();
+        for (size_t i = 0; i <= big; ++i) {
+            seq.push_back(Wide());
+            seq.pop_front();
+        }
+        // Trimmed to a few, it moved to a small block of the heap.
+        EXPECT_LT(seq.capacity() * sizeof(Wide), RVLargeBlockBytes);
+        EXPECT_EQ(RVLargeBlocksMapped(), before);
+        for (int i = 0; i < 2000; ++i)
+            seq.push_back(Wide());
+    }
+    EXPECT_EQ(RVLargeBlocksMapped(), before);
 }
 
 }  // namespace
