@@ -352,7 +352,9 @@ QString wrapScheme(const QString& text, const QString& scheme)
                 noteTagAt(out, tagsRead, url, code);
         if (url == LastTag::Open || code == LastTag::Open)
             continue;
-        const bool inRun = owed > 0 && c < runEnd;
+        // Inside the run of a wrapped address (whose closings are still owed: those of a run
+        // before c were written when c passed its end).
+        const bool inRun = c < runEnd;
         qsizetype n = 0;
         if (inRun) {
             n = runEnd - c + owed * close.size();
