@@ -5,7 +5,9 @@
 // client alone: the in-process peer's copy of the frame is part of the first). The board window:
 // a section of 1,000 posts listed and sorted, a post page of 10 comments with a picture each
 // drawn into the board's view, and the cost per comment of pages of 1,000 to 16,000 comments
-// (flat when the cost grows linearly).
+// (flat when the cost grows linearly); the longest post list a reply carries (65,535 posts) with
+// the memory it takes. Sending: a text of bare web addresses up to the private text's limit
+// wrapped in link tags.
 //
 // Every wait has a deadline and every message box is answered, so a run that goes wrong ends with
 // an error instead of hanging: the window never runs a modal loop here, and a burst that stops
@@ -40,6 +42,7 @@
 #include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
+#include "client/inputtext/TfAddLink.h"
 #include "client/model/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
@@ -55,6 +58,8 @@
 #include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -420,7 +425,9 @@ BENCHMARK(BM_BoardPostCostPerComment)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(be
 // margin) keep estimated heights until they are scrolled to.
 namespace {
 
-QByteArray boardPostList(int posts)
+// A section's post list. `small`: the longest list a reply carries, of short titles and names and
+// most posts without comments, as the shortest posts come.
+QByteArray boardPostList(int posts, bool small = false)
 {
     QByteArray p;
     AppendInt(p, 7);
@@ -429,17 +436,20 @@ QByteArray boardPostList(int posts)
     AppendWord(p, posts);
     for (int i = 0; i < posts; ++i) {
         AppendInt(p, 1000 + i);
-        AppendByte(p, i % 10 == 0 ? 0x01 : (i % 7 == 0 ? 0x04 : 0x00));
+        if (small)
+            AppendByte(p, i % 100 == 0 ? 0x01 : 0x00);
+        else
+            AppendByte(p, i % 10 == 0 ? 0x01 : (i % 7 == 0 ? 0x04 : 0x00));
         // Times out of order, a few equal.
         AppendDouble(p, 46000.0 + double((i * 7919) % posts) / 24.0);
-        AppendStringW8(p, QStringLiteral("Post number %1 about something").arg(i));
-        AppendStringW8(p, QStringLiteral("author%1").arg(i % 40));
+        AppendStringW8(p, (small ? QStringLiteral("Post %1") : QStringLiteral("Post number %1 about something")).arg(i));
+        AppendStringW8(p, (small ? QStringLiteral("a%1") : QStringLiteral("author%1")).arg(i % 40));
         AppendStringA8(p, QByteArray("\x0a\x00\x00\x01", 4));
-        const int comments = i % 3 == 0 ? 0 : i % 50;
+        const int comments = small ? (i % 8 == 0 ? 1 + i % 5 : 0) : (i % 3 == 0 ? 0 : i % 50);
         AppendWord(p, comments);
         if (comments > 0) {
             AppendDouble(p, 46100.0 + double(i) / 48.0);
-            AppendStringW8(p, QStringLiteral("reader%1").arg(i % 25));
+            AppendStringW8(p, (small ? QStringLiteral("r%1") : QStringLiteral("reader%1")).arg(i % 25));
             AppendStringA8(p, QByteArray("\x0a\x00\x00\x02", 4));
         }
     }
@@ -477,5 +487,103 @@ void BM_BoardSectionOf1000PostsListedAndSorted(benchmark::State& state)
     fForum = nullptr;
 }
 BENCHMARK(BM_BoardSectionOf1000PostsListedAndSorted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Sending a text of bare web addresses (a personal message, a chat line and a board post all
+// wrap them before sending): 5,000 to 40,000 characters, the private text's limit, of addresses
+// of the three schemes with a few written links and code blocks among them. The time per 1,000
+// characters stays flat when the wrapping is linear; at the limit it must stay under 5 ms.
+namespace {
+
+QString textOfBareLinks(int characters)
+{
+    QString text;
+    for (int i = 0; text.size() < characters; ++i) {
+        if (i % 50 == 7)
+            text += QStringLiteral("[url=http://written.example/%1]a link[/url] ").arg(i);
+        else if (i % 50 == 21)
+            text += QStringLiteral("[code]http://in.code.example/%1[/code] ").arg(i);
+        else
+            text += QStringLiteral("%1://site%2.example/page?n=%2 ")
+                        .arg(i % 3 == 0 ? QStringLiteral("https") : i % 3 == 1 ? QStringLiteral("http") : QStringLiteral("ftp"))
+                        .arg(i);
+    }
+    text.truncate(characters);
+    return text;
+}
+
+void BM_WrapBareLinksAtTheLimit(benchmark::State& state)
+{
+    const QString text = textOfBareLinks(int(state.range(0)) / kBenchScale);
+    qsizetype wrapped = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        QString t = text;
+        TfAddLink::WrapBareLinks(t);
+        wrapped = t.size();
+        benchmark::DoNotOptimize(t.data());
+    }
+    if (wrapped <= text.size())
+        state.SkipWithError("no address was wrapped");
+    state.counters["links"] = double(text.count(QStringLiteral("://")));
+    state.counters["us_per_1000_chars"] =
+        double(clock.nsecsElapsed()) / 1000.0 / double(state.iterations()) / (double(text.size()) / 1000.0);
+}
+BENCHMARK(BM_WrapBareLinksAtTheLimit)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The board window: the longest post list a reply can carry (65,535 posts, short titles, most
+// without comments: a frame of about 2.5 MB) listed, ordered, drawn as one table and its first
+// screen painted. Goals: under a second, and under 100 MB more resident than the empty window,
+// at the peak as well as after (the largest of the rounds). Counters: frame_mb, rss_mb (resident after the list, above the
+// window before it), peak_mb (the peak during it, above the same).
+namespace {
+
+void BM_BoardListOf65535Posts(benchmark::State& state)
+{
+    MessagesBench bench;
+    TfForum* forum = bench.ShowForum();
+    const int posts = 65535 / kBenchScale;
+    const QByteArray reply = boardPostList(posts, true);
+    QPixmap screen(forum->rvForumWindow->viewport()->size());
+    forum->rvForumWindow->viewport()->render(&screen);
+    double rssMB = 0, peakMB = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The list before goes first, so that each round starts from the empty window.
+        forum->rvForumWindow->Clear();
+        forum->rvForumWindow->Format();
+        forum->SeenSectionList.clear();
+        QApplication::processEvents();
+        const qint64 before = ResidentKB("VmRSS:");
+        ResetPeak();
+        state.ResumeTiming();
+        hvDataGet d;
+        d.SetData(reply);
+        forum->ShowSectionPosts(d);
+        forum->rvForumWindow->viewport()->render(&screen);
+        state.PauseTiming();
+        // The largest of the rounds: a later round may reuse what the allocator kept of the last.
+        rssMB = std::max(rssMB, double(ResidentKB("VmRSS:") - before) / 1024.0);
+        peakMB = std::max(peakMB, double(ResidentKB("VmHWM:") - before) / 1024.0);
+        rows = 0;
+        for (int i = 0; i < forum->rvForumWindow->ItemCount(); ++i)
+            if (RVTable* t = forum->rvForumWindow->GetTable(i))
+                rows = t->RowCount() - 1;
+        state.ResumeTiming();
+    }
+    if (rows != posts)
+        state.SkipWithError("the post list did not show every post");
+    state.counters["frame_mb"] = double(reply.size()) / 1048576.0;
+    state.counters["rss_mb"] = rssMB;
+    state.counters["peak_mb"] = peakMB;
+    delete forum;
+    fForum = nullptr;
+}
+BENCHMARK(BM_BoardListOf65535Posts)->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(3));
 
 }  // namespace

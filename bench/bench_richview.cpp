@@ -2,7 +2,11 @@
 // with a maximum block count), on the same chat work, painted after every message, trimmed as a
 // chat window trims (with few channels joined and with many) and untrimmed, plus the history
 // viewer's million items, a full-HD paint and a font change over 51 views. The QTextBrowser runs print their time and the heap they hold per
-// message as multiples of the rich view's (counters times_rich_view, memory_times_rich_view).
+// message as multiples of the rich view's (counters times_rich_view, memory_times_rich_view), and
+// the resident size they hold per message as well (resident_times_rich_view; the goal for the
+// trimmed runs is at least 1, the browser holding as much as the rich view or more). Each run
+// starts with the allocator's free memory given back, so that neither side grows into what the
+// other freed.
 //
 // Heap is counted, not sampled from the allocator: every allocation and release of the process
 // goes through the counters below, so a figure is the bytes live blocks take (with the
@@ -24,6 +28,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,7 +39,7 @@ namespace {
 double LiveHeapBytes()
 {
     const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd);
+    return double(m.uordblks + m.hblkhd + RVLargeBlocksMapped());
 }
 } // namespace
 #else
@@ -51,9 +58,10 @@ void* Counted(void* p)
     return p;
 }
 
+// The blocks the rich view maps from the system for its largest documents count as heap too.
 double LiveHeapBytes()
 {
-    return double(g_liveHeapBytes.load(std::memory_order_relaxed));
+    return double(g_liveHeapBytes.load(std::memory_order_relaxed)) + double(RVLargeBlocksMapped());
 }
 } // namespace
 
@@ -110,6 +118,30 @@ void* pvalloc(size_t size) noexcept { return Counted(__libc_pvalloc(size)); }
 #endif
 
 namespace {
+
+// The process's resident size in bytes (VmRSS).
+double ResidentBytes()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb * 1024;
+}
+
+// Gives what the allocator holds free back to the system, so that a run does not grow into memory
+// an earlier run freed (the second of two runs would otherwise look the smaller).
+void ReturnFreeMemory()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    malloc_trim(0);
+#endif
+}
 
 constexpr int kMessages = 10000 / kBenchScale;
 // The items a chat window keeps: 5000 with fewer than five channels joined, 2000 with ten or more.
@@ -202,7 +234,22 @@ struct ChatRun {
     // Heap that grew over the second half of the messages, per message: with a trim, what the
     // window keeps for messages it no longer shows.
     double keptPerMessage = 0;
+    // The resident size that grew over the second half, per message: the heap's growth and
+    // what the allocator holds besides it (freed blocks it cannot hand out again).
+    double residentKeptPerMessage = 0;
+    // The resident size the window holds for its messages at the end, per message it holds (what
+    // it holds then less what it held empty).
+    double residentPerMessage = 0;
+    // Of that, what the allocator holds free (freed blocks it keeps for later), per message held.
+    double allocatorFreePerMessage = 0;
 };
+
+// What the allocator holds free in its heaps.
+double AllocatorFreeBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.fordblks);
+}
 
 void Report(benchmark::State& state, const ChatRun& run, const char* units)
 {
@@ -212,14 +259,21 @@ void Report(benchmark::State& state, const ChatRun& run, const char* units)
     state.counters["messages_held"] = run.messagesHeld;
     state.counters["bytes_per_message"] = run.bytesPerMessage;
     state.counters["kept_per_message"] = run.keptPerMessage;
+    state.counters["resident_kept_per_message"] = run.residentKeptPerMessage;
+    state.counters["resident_per_message"] = run.residentPerMessage;
+    state.counters["allocator_free_per_message"] = run.allocatorFreePerMessage;
 }
 
 // The heap figures of a run from the live bytes before the window, once it is shown empty, half
 // way, at the end and once it is gone.
-void HeapFigures(ChatRun& run, int messages, double before, double empty, double half, double full, double after)
+void HeapFigures(ChatRun& run, int messages, double before, double empty, double half, double full, double after,
+                 double residentEmpty, double residentHalf, double residentFull)
 {
+    run.residentPerMessage = (residentFull - residentEmpty) / std::max(1.0, run.messagesHeld);
+    run.allocatorFreePerMessage /= std::max(1.0, run.messagesHeld);
     run.bytesPerMessage = (full - empty - (after - before)) / std::max(1.0, run.messagesHeld);
     run.keptPerMessage = (full - half) / std::max(1, messages - messages / 2);
+    run.residentKeptPerMessage = (residentFull - residentHalf) / std::max(1, messages - messages / 2);
 }
 
 // Widgets deleted later go now, so that what they held is counted as gone.
@@ -235,8 +289,9 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
                         int messages, int trimItems)
 {
     ChatRun run;
+    ReturnFreeMemory();
     const double before = LiveHeapBytes();
-    double empty = 0, half = 0, full = 0;
+    double empty = 0, half = 0, full = 0, residentEmpty = 0, residentHalf = 0, residentFull = 0, freeEmpty = 0;
     {
         auto view = std::make_unique<RichView>();
         view->SetStyle(&style);
@@ -246,6 +301,8 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
         view->viewport()->installEventFilter(&counter);
         QApplication::processEvents();
         empty = LiveHeapBytes();
+        residentEmpty = ResidentBytes();
+        freeEmpty = AllocatorFreeBytes();
         QElapsedTimer t;
         t.start();
         for (int m = 0; m < messages; ++m) {
@@ -256,26 +313,31 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
             if (trimItems > 0)
                 TrimAsChatWindow(*view, trimItems);
             QApplication::processEvents();
-            if (m + 1 == messages / 2)
+            if (m + 1 == messages / 2) {
                 half = LiveHeapBytes();
+                residentHalf = ResidentBytes();
+            }
         }
         run.seconds = t.nsecsElapsed() / 1e9;
         full = LiveHeapBytes();
+        residentFull = ResidentBytes();
+        run.allocatorFreePerMessage = AllocatorFreeBytes() - freeEmpty;   // per message below
         run.paints = counter.paints;
         run.units = view->ItemCount();
         run.messagesHeld = double(view->ItemCount()) / kItemsPerMessage;
         view->viewport()->removeEventFilter(&counter);
     }
     DeleteDeferred();
-    HeapFigures(run, messages, before, empty, half, full, LiveHeapBytes());
+    HeapFigures(run, messages, before, empty, half, full, LiveHeapBytes(), residentEmpty, residentHalf, residentFull);
     return run;
 }
 
 ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int trimItems)
 {
     ChatRun run;
+    ReturnFreeMemory();
     const double before = LiveHeapBytes();
-    double empty = 0, half = 0, full = 0;
+    double empty = 0, half = 0, full = 0, residentEmpty = 0, residentHalf = 0, residentFull = 0, freeEmpty = 0;
     {
         auto browser = std::make_unique<QTextBrowser>();
         browser->resize(800, 600);
@@ -298,6 +360,8 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int t
         ia.setName(QStringLiteral("e:a"));
         ib.setName(QStringLiteral("e:b"));
         empty = LiveHeapBytes();
+        residentEmpty = ResidentBytes();
+        freeEmpty = AllocatorFreeBytes();
         QElapsedTimer t;
         t.start();
         QTextCursor cursor(doc);
@@ -321,18 +385,22 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int t
             QScrollBar* bar = browser->verticalScrollBar();
             bar->setValue(bar->maximum());
             QApplication::processEvents();
-            if (m + 1 == messages / 2)
+            if (m + 1 == messages / 2) {
                 half = LiveHeapBytes();
+                residentHalf = ResidentBytes();
+            }
         }
         run.seconds = t.nsecsElapsed() / 1e9;
         full = LiveHeapBytes();
+        residentFull = ResidentBytes();
+        run.allocatorFreePerMessage = AllocatorFreeBytes() - freeEmpty;   // per message below
         run.paints = counter.paints;
         run.units = doc->blockCount();
         run.messagesHeld = doc->blockCount() / 2.0;
         browser->viewport()->removeEventFilter(&counter);
     }
     DeleteDeferred();
-    HeapFigures(run, messages, before, empty, half, full, LiveHeapBytes());
+    HeapFigures(run, messages, before, empty, half, full, LiveHeapBytes(), residentEmpty, residentHalf, residentFull);
     return run;
 }
 
@@ -373,6 +441,8 @@ void ChatAppendTextBrowser(benchmark::State& state, int trimItems)
             state.counters["times_rich_view"] = run.seconds / rich->second.seconds;
         if (rich->second.bytesPerMessage > 0)
             state.counters["memory_times_rich_view"] = run.bytesPerMessage / rich->second.bytesPerMessage;
+        if (rich->second.residentPerMessage > 0)
+            state.counters["resident_times_rich_view"] = run.residentPerMessage / rich->second.residentPerMessage;
     }
 }
 

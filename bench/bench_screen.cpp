@@ -4,10 +4,10 @@
 // and the JPEG of that rectangle within the record's limit — and the full-frame encode set
 // beside TurboJPEG's own encode of the same pixels.
 //
-// Goals: at least 20 records a second on one core for the moving window, and a whole record after
-// a change of mode within 1.1 times TurboJPEG's own encode (BM_FullFrameRecordVersusTurboJpeg,
-// the two measured in turns). A session's first record (BM_FullFrameEncodeOurs, a new encoder
-// each time) also makes the reference's memory, which the records after it reuse.
+// Goals: at least 20 records a second on one core for the moving window, and a whole record, a
+// session's first (a new encoder each time, BM_FirstRecordVersusTurboJpeg) as well as one after a
+// change of mode (BM_FullFrameRecordVersusTurboJpeg), within 1.1 times TurboJPEG's own encode,
+// the two measured in turns.
 #include "bench/BenchMain.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/ScreenFrameEncoder.h"
@@ -272,5 +272,47 @@ BENCHMARK(BM_FullFrameRecordVersusTurboJpeg)
     ->Args({10, 9})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(MeasuringMinTime(3.0));
+
+// A session's first record (a new encoder each time, as a new sending thread makes it) beside
+// TurboJPEG's own encode of the same pixels at the same quality, the two taking turns: "ms" and
+// "turbojpeg_ms" are the medians of each side's CPU time, "ratio" the median of the pairs'
+// quotients (the aim is at most 1.1; a copy of the frame as the encoder's reference made it
+// 1.22-1.24).
+void BM_FirstRecordVersusTurboJpeg(benchmark::State& state)
+{
+    const QImage& frame = fullFrame();
+    const int mode = int(state.range(0));
+    const int quality = screenwire::QualityForMode(mode);
+    tjhandle handle = tjInitCompress();
+    std::vector<double> ours, theirs, ratios;
+    QByteArray data;
+    int x = 0, y = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuSeconds();
+        {
+            ScreenFrameEncoder encoder;
+            encoder.Encode(frame, mode, data, x, y);
+        }
+        const double t1 = ThreadCpuSeconds();
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        if (tjCompress2(handle, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(), TJPF_BGRX,
+                        &jpeg, &size, TJSAMP_420, quality, 0) != 0)
+            state.SkipWithError("encode failed");
+        tjFree(jpeg);
+        const double t2 = ThreadCpuSeconds();
+        if (data.isEmpty())
+            state.SkipWithError("no record was made");
+        ours.push_back(1000 * (t1 - t0));
+        theirs.push_back(1000 * (t2 - t1));
+        if (t2 > t1)
+            ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    tjDestroy(handle);
+    state.counters["ms"] = Median(ours);
+    state.counters["turbojpeg_ms"] = Median(theirs);
+    state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(BM_FirstRecordVersusTurboJpeg)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(3.0));
 
 }  // namespace

@@ -3,11 +3,41 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+
+#include <sys/mman.h>
 
 RVItemData::~RVItemData()
 {
     if (control)
         control->deleteLater();
+}
+
+// ---- RVSeq's large blocks ----
+
+namespace {
+std::atomic<std::size_t> largeBlocksMapped{0};
+}
+
+void* RVAllocateLargeBlock(std::size_t bytes)
+{
+    void* const block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    largeBlocksMapped.fetch_add(bytes, std::memory_order_relaxed);
+    return block;
+}
+
+void RVFreeLargeBlock(void* block, std::size_t bytes)
+{
+    munmap(block, bytes);
+    largeBlocksMapped.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+std::size_t RVLargeBlocksMapped()
+{
+    return largeBlocksMapped.load(std::memory_order_relaxed);
 }
 
 // ---- RVHeightIndex ----
@@ -28,6 +58,8 @@ qint64 RVHeightIndex::Prefix(int n) const
 
 void RVHeightIndex::Append(int h)
 {
+    if (tree.empty())
+        tree.push_back(0);
     const int i = int(tree.size());
     // A new Fenwick node covers (i - lowbit(i), i]: its own height plus the slots before it.
     const qint64 node = h + Prefix(i - 1) - Prefix(i - (i & -i));
@@ -78,7 +110,7 @@ int RVHeightIndex::Find(qint64 y) const
     return std::clamp(pos - dead, 0, count - 1);
 }
 
-void RVHeightIndex::Rebuild(const std::deque<RVPara>& paras, size_t room)
+void RVHeightIndex::Rebuild(const RVSeq<RVPara>& paras, size_t room)
 {
     // Fresh vectors: the old ones keep the room of every slot they ever had.
     std::vector<qint64> newTree;
@@ -117,7 +149,8 @@ int RVDocData::AddItem(RVItem item, int paraNo)
         para.paraStyle = paraNo >= 0 ? paraNo : (paras.empty() ? 0 : paras.back().paraStyle);
         item.paraNo = qint16(std::clamp(para.paraStyle, 0, 32767));
         paras.push_back(std::move(para));
-        heights.Append(0);
+        if (indexHeights)
+            heights.Append(0);
     } else {
         item.paraStart = false;
         // The paragraph grows: its layout and its known height are stale.
@@ -139,13 +172,16 @@ void RVDocData::sharePicture(RVItem& item)
 {
     if ((item.type != RVItemType::Picture && item.type != RVItemType::HotPicture) || !item.data)
         return;
-    for (const auto& recent : recentPictures_)
+    if (!sharing_)
+        sharing_ = std::make_unique<Sharing>();
+    Sharing& s = *sharing_;
+    for (const auto& recent : s.recentPictures)
         if (recent && recent->graphic == item.data->graphic && recent->valign == item.data->valign) {
             item.data = recent;
             return;
         }
-    recentPictures_[recentNext_] = item.data;
-    recentNext_ = (recentNext_ + 1) % int(std::size(recentPictures_));
+    s.recentPictures[s.recentNext] = item.data;
+    s.recentNext = (s.recentNext + 1) % int(std::size(s.recentPictures));
 }
 
 void RVDetachPicture(RVItem& item)
@@ -158,7 +194,7 @@ void RVDetachPicture(RVItem& item)
     item.data.reset(own);
 }
 
-void RVDocData::pack(QString& text)
+void RVTextPacker::Pack(QString& text)
 {
     // A block lives as long as any text in it: a trimmed chat window carries a partly dead block
     // at its oldest end and a partly filled one at its newest, so blocks are kept small.
@@ -168,18 +204,25 @@ void RVDocData::pack(QString& text)
     // Empty and null strings keep what they are, and so do long ones and static texts.
     if (n == 0 || n > kLongest || !text.data_ptr().d_ptr())
         return;
-    if (block_.isNull() || blockUsed_ + n + 1 > kBlockChars) {
+    if (block_.isNull() || used_ + n + 1 > kBlockChars) {
         block_ = QString();
         block_.reserve(kBlockChars);
-        blockUsed_ = 0;
+        used_ = 0;
     }
     QString::DataPointer& block = block_.data_ptr();
-    char16_t* at = block.data() + blockUsed_;
+    char16_t* at = block.data() + used_;
     std::memcpy(at, text.utf16(), size_t(n) * sizeof(char16_t));
     at[n] = u'\0';   // strings with data of their own end with a terminator
-    blockUsed_ += n + 1;
+    used_ += n + 1;
     block.d_ptr()->ref();
     text = QString(QString::DataPointer(block.d_ptr(), at, n));
+}
+
+void RVDocData::pack(QString& text)
+{
+    if (!sharing_)
+        sharing_ = std::make_unique<Sharing>();
+    sharing_->texts.Pack(text);
 }
 
 void RVDocData::AddTextSplit(const QString& text, int style, int paraNo, const QString& tag, int otherParaNo)
@@ -213,10 +256,7 @@ void RVDocData::Clear()
     heights.Clear();
     front = 0;
     formattedParas = 0;
-    block_ = QString();
-    blockUsed_ = 0;
-    for (auto& recent : recentPictures_)
-        recent.reset();
+    sharing_.reset();
 }
 
 void RVDocData::DeleteFrontParas(int count)
@@ -227,7 +267,8 @@ void RVDocData::DeleteFrontParas(int count)
     const qint64 newFront = count < ParaCount() ? paras[size_t(count)].first : front + ItemCount();
     const qint64 removed = newFront - front;
     for (int i = 0; i < count; ++i) {
-        heights.PopFront(paras.front().height);
+        if (indexHeights)
+            heights.PopFront(paras.front().height);
         paras.pop_front();
     }
     items.erase(items.begin(), items.begin() + removed);
@@ -239,7 +280,7 @@ void RVDocData::DeleteFrontParas(int count)
     // (a chat window trimmed after every message would otherwise carry thousands of them).
     // There is room for as many paragraphs again: a document trimmed as it grows reallocates
     // nothing before the next rebuild.
-    if (heights.Dead() > std::max(ParaCount(), 64))
+    if (indexHeights && heights.Dead() > std::max(ParaCount(), 64))
         heights.Rebuild(paras, paras.size() + 64);
 }
 
@@ -295,7 +336,8 @@ void RVDocData::RebuildParas()
         paras.push_back(std::move(p));
     }
     formattedParas = 0;
-    heights.Rebuild(paras);
+    if (indexHeights)
+        heights.Rebuild(paras);
 }
 
 void RVDocData::InvalidateLayouts()

@@ -1,5 +1,6 @@
 #pragma once
 #include "richview/RVGraphic.h"
+#include "richview/RVSeq.h"
 
 #include <QColor>
 #include <QPointer>
@@ -109,31 +110,46 @@ public:
     // The slots the index has room for: what it takes in memory.
     size_t Slots() const { return tree.capacity(); }
     // room: slots to keep free for paragraphs still to come.
-    void Rebuild(const std::deque<RVPara>& paras, size_t room = 0);
+    void Rebuild(const RVSeq<RVPara>& paras, size_t room = 0);
 
 private:
     qint64 Prefix(int n) const;
     void Add(int i, qint64 delta);
-    std::vector<qint64> tree{0};    // 1-based Fenwick tree
+    std::vector<qint64> tree;        // 1-based Fenwick tree (slot 0 unused; empty until a paragraph)
     std::vector<int> heights;        // slot heights, for Set
     int dead = 0;
     int count = 0;
 };
 
+// Copies short texts into shared blocks instead of each keeping an allocation of its own (a
+// string's header and the allocator's rounding outweigh a short run's characters). The blocks are
+// reference counted like any string data, so a text outlives its block only as long as something
+// still holds it, and changing it copies it out as usual. One packer may serve many documents (the
+// cells of a table).
+class RVTextPacker {
+public:
+    void Pack(QString& text);
+
+private:
+    QString block_;                  // the block short strings are copied into
+    qsizetype used_ = 0;
+};
+
 // A sequence of items grouped into paragraphs: the document of a view or of one table cell.
 class RVDocData {
 public:
-    std::deque<RVItem> items;
-    std::deque<RVPara> paras;
+    RVSeq<RVItem> items;
+    RVSeq<RVPara> paras;
     qint64 front = 0;                // items removed from the front: item number = absolute - front
     RVHeightIndex heights;
     std::vector<qint64> checkpoints; // absolute number of the item each checkpoint stands before
     int formattedParas = 0;          // paragraphs whose height is known (estimated or laid out)
-    // Short item texts and tags are copied into shared blocks instead of each keeping an allocation
-    // of its own (a string's header and the allocator's rounding outweigh a short run's characters).
-    // The blocks are reference counted like any string data, so an item's text outlives the block
-    // only as long as something still holds it, and changing it copies it out as usual.
+    // Short item texts and tags are packed (RVTextPacker) as they are added.
     bool packTexts = false;
+    // Whether `heights` follows the paragraphs: a view's own document finds its paragraphs by
+    // their heights; a table cell's is walked whole and keeps no index (a board list of 65,535
+    // posts has a quarter of a million cells).
+    bool indexHeights = true;
 
     int ItemCount() const { return int(items.size()); }
     int ParaCount() const { return int(paras.size()); }
@@ -159,15 +175,21 @@ public:
 private:
     void pack(QString& text);
     void sharePicture(RVItem& item);
-    // Pictures added lately: a new item showing one of them the same way shares its data (a chat
-    // shows the same few emoticons over and over). Changing a picture gives the item its own.
-    QExplicitlySharedDataPointer<RVItemData> recentPictures_[8];
-    int recentNext_ = 0;
-    QString block_;                  // the block short strings are copied into
-    qsizetype blockUsed_ = 0;
+    // What a document keeps for sharing among its items, made with its first picture or packed
+    // text: a table cell shows neither, and a board list has a quarter of a million cells.
+    struct Sharing {
+        // Pictures added lately: a new item showing one of them the same way shares its data (a
+        // chat shows the same few emoticons over and over). Changing a picture gives the item its
+        // own.
+        QExplicitlySharedDataPointer<RVItemData> recentPictures[8];
+        int recentNext = 0;
+        RVTextPacker texts;
+    };
+    std::unique_ptr<Sharing> sharing_;
 };
 
 struct RVTableCell {
+    RVTableCell() { doc.indexHeights = false; }
     RVDocData doc;
     QColor Color;                    // invalid: the table's colour
     int BestWidth = 0;               // 0 auto, >0 px, <0 percent of the table

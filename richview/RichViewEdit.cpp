@@ -313,7 +313,7 @@ RichView::Pos RichViewEdit::DeleteRange(Pos a, Pos b)
     else
         keepLast = b.offset == 0;
     last.paraStart = false;   // the rest of the last paragraph joins the first
-    std::deque<RVItem> kept;
+    RVSeq<RVItem> kept;
     for (int i = 0; i < ItemCount(); ++i) {
         if (i > a.item && i < b.item)
             continue;

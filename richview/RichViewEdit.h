@@ -80,7 +80,7 @@ protected:
 
 private:
     struct Snapshot {
-        std::deque<RVItem> items;
+        RVSeq<RVItem> items;
         Pos anchor, caret;
         bool hasSelection;
     };

@@ -290,37 +290,99 @@ bool TfAddLink::IsInsideCodeTag(const QString& text)
     return endsInsideTag(text, {QStringLiteral("[code]")}, QStringLiteral("[/code]"));
 }
 
+namespace {
+
+// Which of a pair of tags came last in the text read so far.
+enum class LastTag : quint8 { None, Open, Close };
+
+// The tag that starts at `at` of the text, if one does: the link and code tags the wrapping
+// looks at.
+void noteTagAt(const QString& text, qsizetype at, LastTag& url, LastTag& code)
+{
+    const QStringView rest = QStringView(text).mid(at);
+    if (rest.startsWith(u"[url]") || rest.startsWith(u"[url="))
+        url = LastTag::Open;
+    else if (rest.startsWith(u"[/url]"))
+        url = LastTag::Close;
+    else if (rest.startsWith(u"[code]"))
+        code = LastTag::Open;
+    else if (rest.startsWith(u"[/code]"))
+        code = LastTag::Close;
+}
+
+// One scheme's pass of WrapBareLinks over the text, in one reading from the start. The text is
+// read from left to right, and at each address the pass looks only at what comes before it in
+// the wrapped text (as the dialog's own tag tests do), so the result is the same as wrapping one
+// address at a time and asking each question again of the whole text before it.
+QString wrapScheme(const QString& text, const QString& scheme)
+{
+    static const QString open = QStringLiteral("[url]"), close = QStringLiteral("[/url]");
+    QString out;
+    out.reserve(text.size() + text.size() / 2);
+    qsizetype copied = 0;   // text before this is in out
+    // The closings wrapped addresses still owe: `owed` of them go before text[runEnd], the end
+    // of the run of printable characters they share. An address inside that run runs on over them.
+    qsizetype runEnd = -1;
+    int owed = 0;
+    auto copyTo = [&](qsizetype to) {
+        if (owed > 0 && runEnd <= to) {
+            out.append(QStringView(text).mid(copied, runEnd - copied));
+            for (; owed > 0; --owed)
+                out.append(close);
+            copied = runEnd;
+        }
+        out.append(QStringView(text).mid(copied, to - copied));
+        copied = to;
+    };
+    qsizetype tagsRead = 0;   // out before this was looked at for tags
+    LastTag url = LastTag::None, code = LastTag::None;
+    for (qsizetype from = 0;;) {
+        const qsizetype c = text.indexOf(scheme, from);
+        if (c < 0)
+            break;
+        from = c + scheme.size();
+        copyTo(c);
+        // An address right after an opening link tag is the link's own: this scheme's later
+        // addresses stay as they are.
+        if (out.endsWith(QLatin1String("[url]")) || out.endsWith(QLatin1String("[url="))
+            || out.endsWith(QLatin1String("[url=\"")))
+            break;
+        for (; tagsRead < out.size(); ++tagsRead)
+            if (out.at(tagsRead) == QLatin1Char('['))
+                noteTagAt(out, tagsRead, url, code);
+        if (url == LastTag::Open || code == LastTag::Open)
+            continue;
+        // Inside the run of a wrapped address (whose closings are still owed: those of a run
+        // before c were written when c passed its end).
+        const bool inRun = c < runEnd;
+        qsizetype n = 0;
+        if (inRun) {
+            n = runEnd - c + owed * close.size();
+        } else {
+            while (c + n < text.size() && text.at(c + n).unicode() > 32)
+                ++n;
+        }
+        if (n <= scheme.size())
+            continue;
+        out.append(open);
+        if (!inRun)
+            runEnd = c + n;
+        ++owed;
+    }
+    copyTo(text.size());
+    return out;
+}
+
+}  // namespace
+
+// Each scheme's addresses are wrapped in turn, the later passes seeing the tags of the earlier
+// ones. One reading per scheme: 40,000 characters of addresses take under a millisecond, where
+// asking again of the text before each address took seconds (bench_messages,
+// BM_WrapBareLinksAtTheLimit).
 void TfAddLink::WrapBareLinks(QString& text)
 {
     static const QString schemes[] = {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral("ftp://")};
-    if (!text.contains(schemes[0]) && !text.contains(schemes[1]) && !text.contains(schemes[2]))
-        return;
-    QString w = text;
-    for (const QString& scheme : schemes) {
-        const int letters = scheme.size() - 3;   // "http", "https", "ftp"
-        for (;;) {
-            const int c = w.indexOf(scheme);   // 0-based; the text's c + 1
-            if (c < 0)
-                break;
-            if ((c >= 5 && (w.mid(c - 5, 5) == QLatin1String("[url]") || w.mid(c - 5, 5) == QLatin1String("[url=")))
-                || (c >= 6 && w.mid(c - 6, 6) == QLatin1String("[url=\"")))
-                break;
-            const QString head = w.left(c + 1);
-            if (IsInsideUrlTag(head) || IsInsideCodeTag(head)) {
-                w.replace(c, letters, QString(letters, QLatin1Char('x')));
-                continue;
-            }
-            int n = 0;
-            while (c + n < w.size() && w.at(c + n).unicode() > 32)
-                ++n;
-            w.replace(c, letters, QString(letters, QLatin1Char('x')));
-            if (n <= scheme.size())
-                continue;
-            static const QString open = QStringLiteral("[url]"), close = QStringLiteral("[/url]");
-            w.insert(c + n, close);
-            text.insert(c + n, close);
-            w.insert(c, open);
-            text.insert(c, open);
-        }
-    }
+    for (const QString& scheme : schemes)
+        if (text.contains(scheme))
+            text = wrapScheme(text, scheme);
 }

@@ -12,6 +12,9 @@ QRect ScreenFrameEncoder::ChangedRect(const QImage& reference, const QImage& cap
 {
     if (reference.size() != capture.size() || reference.isNull())
         return capture.rect();
+    // The very pixels of the last record (the reference shares them): nothing changed.
+    if (reference.constBits() == capture.constBits())
+        return QRect();
     const int w = capture.width(), h = capture.height();
     const size_t rowBytes = size_t(w) * 4;
     const auto rowDiffers = [&](int y) {
@@ -67,40 +70,21 @@ void ScreenFrameEncoder::Encode(const QImage& capture, int mode, QByteArray& dat
     const int quality = screenwire::QualityForMode(mode);
     if (reference.size() != capture.size() || previousMode != mode) {
         data = EncodeWithinLimit(capture, capture.rect(), quality);
-        keepWhole(capture);
     } else {
         const QRect changed = ChangedRect(reference, capture);
         if (!changed.isEmpty()) {
             x = changed.left();
             y = changed.top();
             data = EncodeWithinLimit(capture, changed, quality);
-            // The viewer's picture follows the screen itself, not the JPEG: losses are never resent.
-            const size_t bytes = size_t(changed.width()) * 4;
-            for (int row = changed.top(); row <= changed.bottom(); ++row)
-                std::memcpy(reference.scanLine(row) + size_t(changed.left()) * 4,
-                            capture.constScanLine(row) + size_t(changed.left()) * 4, bytes);
         }
     }
+    // The viewer's picture follows the screen itself, not the JPEG: losses are never resent. The
+    // capture is kept as it is, sharing its pixels: a copy of a whole frame into fresh memory made
+    // a session's first record 1.22 times TurboJPEG's own encode (bench_screen,
+    // BM_FullFrameEncodeOurs), and every later record copied its rectangle. Whoever writes into the
+    // capture's memory afterwards gets pixels of its own, as an image's copies do.
+    reference = capture;
     previousMode = mode;
-}
-
-void ScreenFrameEncoder::keepWhole(const QImage& capture)
-{
-    // A record after a change of mode keeps the screen's size: the reference's memory takes the
-    // new pixels instead of 8 MB of fresh pages (which cost more than the copy) for every change.
-    const bool reusable = reference.size() == capture.size() && reference.format() == capture.format() &&
-                          reference.depth() == 32 && reference.isDetached();
-    if (!reusable) {
-        reference = capture.copy();
-        return;
-    }
-    const size_t rowBytes = size_t(capture.width()) * 4;
-    if (reference.bytesPerLine() == capture.bytesPerLine()) {
-        std::memcpy(reference.bits(), capture.constBits(), size_t(capture.sizeInBytes()));
-        return;
-    }
-    for (int row = 0; row < capture.height(); ++row)
-        std::memcpy(reference.scanLine(row), capture.constScanLine(row), rowBytes);
 }
 
 void CaptureScreenForMode(ScreenGrabber& grabber, QImage& screen, int mode, bool controlOn, sScreenCapture& out)

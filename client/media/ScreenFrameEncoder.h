@@ -20,14 +20,12 @@ public:
     static QByteArray EncodeWithinLimit(const QImage& capture, const QRect& rect, int quality);
 
     // One record's picture: the whole capture when the size or mode changed, else the rectangle
-    // that changed since the last record; empty data when nothing changed. The reference then
-    // equals the capture pixel for pixel.
+    // that changed since the last record; empty data when nothing changed. The reference is then
+    // the capture itself (its pixels shared, not copied).
     void Encode(const QImage& capture, int mode, QByteArray& data, int& x, int& y);
     const QImage& Reference() const { return reference; }
 
 private:
-    // The reference takes the whole capture, in the memory it has when the size is unchanged.
-    void keepWhole(const QImage& capture);
     QImage reference;
     int previousMode = 0;
 };

@@ -72,8 +72,12 @@ public:
                 }
                 if (!grabber)
                     grabber = std::make_unique<ScreenGrabber>();
-                // The copy of the whole screen goes into memory no earlier picture still holds.
+                // The copy of the whole screen goes into memory no earlier picture still holds: the
+                // encoders keep the pictures they were last given, and writing into those would
+                // first copy them (a copy of the whole screen for nothing).
                 copy->capture = sScreenCapture();
+                if (!screen.isDetached())
+                    screen = QImage();
                 CaptureScreenForMode(*grabber, screen, mode, false, copy->capture);
                 copy->size = screenwire::StreamSize(grabber->LastSize().width(), grabber->LastSize().height(), mode);
                 copy->number = ++copiesMade;

@@ -16,6 +16,7 @@
 #include "richview/RichView.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include <vector>
 
@@ -63,6 +64,15 @@ QString userTag(const QByteArray& address, const QString& name)
 
 void addText(RVDocData& doc, const QString& text, int style, int para, const QString& tag = {})
 {
+    doc.AddItem(RVMakeText(text, style, tag), para);
+}
+
+// The same, its text and tag packed with the rest of the list's: a post list of 65,535 posts
+// holds about half a million short texts.
+void addPackedText(RVTextPacker& packer, RVDocData& doc, QString text, int style, int para, QString tag = {})
+{
+    packer.Pack(text);
+    packer.Pack(tag);
     doc.AddItem(RVMakeText(text, style, tag), para);
 }
 
@@ -272,40 +282,47 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     double greatestPost = 0;
     double greatestComment = 0;
     const std::vector<int> order = BoardPostOrder(posts);
+    // Each post's first entry in the viewed list (FindViewedPost's answer), looked up once for the
+    // whole list instead of a pass over the viewed list per post.
+    QHash<qint32, int> firstViewed;
+    firstViewed.reserve(ViewedPostList.size());
+    for (int i = ViewedPostList.size() - 1; i >= 0; --i)
+        firstViewed.insert(BinToInt(ViewedPostList[i].left(4)), i);
+    RVTextPacker packer;
     for (size_t k = 0; k < order.size(); ++k) {
         const sPostForSortingSectionData& p = posts[size_t(order[k])];
         const int row = int(k) + 1;
         greatestPost = qMax(greatestPost, p.PostTime);
-        const int viewed = FindViewedPost(p.PostId);
+        const int viewed = firstViewed.value(p.PostId, -1);
         const bool postNew = !(seen.Post >= p.PostTime) && viewed < 0;
         RVTableCell& timeCell = table->Cell(row, 0);
-        addText(timeCell.doc, p.PostTimeText, postNew ? kStyleNew : kStylePlain, kParaCentre);
-        addText(timeCell.doc, p.Author, kStyleLink, kParaCentre, userTag(p.AuthorAddress, p.Author));
+        addPackedText(packer, timeCell.doc, p.PostTimeText, postNew ? kStyleNew : kStylePlain, kParaCentre);
+        addPackedText(packer, timeCell.doc, p.Author, kStyleLink, kParaCentre, userTag(p.AuthorAddress, p.Author));
 
         RVTableCell& titleCell = table->Cell(row, 1);
         const bool important = p.Flags & 0x01;
         const bool poll = p.Flags & 0x04;
         const int label = important && poll ? 29 : (poll ? 28 : (important ? 27 : 0));
         if (label) {
-            addText(titleCell.doc, lang(label) + QLatin1Char(' '), kStylePlain, kParaLeft);
-            addText(titleCell.doc, p.Title, kStyleLink, -1, postTag(p.PostId, p.Title));
+            addPackedText(packer, titleCell.doc, lang(label) + QLatin1Char(' '), kStylePlain, kParaLeft);
+            addPackedText(packer, titleCell.doc, p.Title, kStyleLink, -1, postTag(p.PostId, p.Title));
         } else {
-            addText(titleCell.doc, p.Title, kStyleLink, kParaLeft, postTag(p.PostId, p.Title));
+            addPackedText(packer, titleCell.doc, p.Title, kStyleLink, kParaLeft, postTag(p.PostId, p.Title));
         }
 
-        addText(table->Cell(row, 2).doc, QString::number(p.CommentCount), kStylePlain, kParaCentre);
+        addPackedText(packer, table->Cell(row, 2).doc, QString::number(p.CommentCount), kStylePlain, kParaCentre);
 
         RVTableCell& commentCell = table->Cell(row, 3);
         if (p.CommentCount == 0) {
-            addText(commentCell.doc, QStringLiteral("-"), kStylePlain, kParaCentre);
+            addPackedText(packer, commentCell.doc, QStringLiteral("-"), kStylePlain, kParaCentre);
             continue;
         }
         greatestComment = qMax(greatestComment, p.CommentTime);
         bool commentNew = !(seen.Comment >= p.CommentTime);
         if (commentNew && viewed >= 0 && UnpackViewedPost(ViewedPostList[viewed]).CommentTime >= p.CommentTime)
             commentNew = false;
-        addText(commentCell.doc, p.CommentTimeText, commentNew ? kStyleNew : kStylePlain, kParaCentre);
-        addText(commentCell.doc, p.Commenter, kStyleLink, kParaCentre, userTag(p.CommenterAddress, p.Commenter));
+        addPackedText(packer, commentCell.doc, p.CommentTimeText, commentNew ? kStyleNew : kStylePlain, kParaCentre);
+        addPackedText(packer, commentCell.doc, p.Commenter, kStyleLink, kParaCentre, userTag(p.CommenterAddress, p.Commenter));
     }
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);

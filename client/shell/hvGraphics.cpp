@@ -431,10 +431,10 @@ void hvGraphics::loadPackArchive(const QString& archivePath)
 
 void hvGraphics::LoadGraphicPacks(const QString& programFolder)
 {
-    // The packs are found anew: what was listed of them before is forgotten.
+    // The packs are listed anew: what was listed of them before is forgotten, so that loading
+    // again does not add the table again.
     ProgramFolder = programFolder;
     objectCount = 0;
-    unlistedPacks.clear();
     QStringList custom;
     QStringList defaults;
     if (QFileInfo(programFolder + S("Graphics/Custom")).isDir())
@@ -459,20 +459,7 @@ void hvGraphics::LoadGraphicPacks(const QString& programFolder)
     for (const QString& path : all) {
         if (path.endsWith(QLatin1Char('/')) || GetNormalisedExtension(GetLastPathPart(path)) != QLatin1String("zip"))
             continue;
-        unlistedPacks.emplace_back(packNameOf(path), path);
-    }
-}
-
-void hvGraphics::listPack(const QString& pack)
-{
-    for (auto at = unlistedPacks.begin(); at != unlistedPacks.end();) {
-        if (at->first == pack) {
-            const QString archive = at->second;
-            at = unlistedPacks.erase(at);
-            loadPackArchive(archive);
-        } else {
-            ++at;
-        }
+        loadPackArchive(path);
     }
 }
 
@@ -480,7 +467,6 @@ int hvGraphics::Find(const QString& packIn, const QString& nameIn, quint8 kind)
 {
     const QString pack = packIn.toLower();
     const QString name = nameIn.toLower();
-    listPack(pack);
     for (int i = 0; i < objectCount; ++i)
         if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
             return i;

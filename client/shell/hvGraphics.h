@@ -7,8 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 class QWidget;
 class SkinImage;
@@ -57,11 +55,10 @@ public:
     // Skin.
     bool LoadSkin(const QString& skinRoot);
 
-    // Graphic packs. The packs are found at start (found again, what was listed before is
-    // forgotten); what a pack holds is listed when a picture of that pack is first asked for (a
-    // start shows pictures of a few packs only).
+    // Graphic packs: what every pack holds is listed (listed again, what was listed before is
+    // forgotten); each picture is read from its pack when first asked for.
     void LoadGraphicPacks(const QString& programFolder);
-    // The object of the picture, listing its pack first; -1 when the packs lack it (nothing
+    // The object of the picture; -1 when the packs lack it (nothing
     // reported: a lookup reports a missing picture).
     int Find(const QString& pack, const QString& name, quint8 kind);
     const QImage& GetIcon(const QString& pack, const QString& name);
@@ -174,10 +171,6 @@ private:
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
     static void reportMissing(const QString& text);
     void loadPackArchive(const QString& archivePath);
-    // The packs found whose pictures are not listed yet: the pack's name (its file's name up to
-    // the first dot, lower-cased) and its archive, in the order they were found.
-    std::vector<std::pair<QString, QString>> unlistedPacks;
-    void listPack(const QString& pack);
     QImage placeholder_;  // see placeholder()
     const QImage& placeholder();
 };

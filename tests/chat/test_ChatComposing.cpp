@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iterator>
+#include <random>
+
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/ChatFileStore.h"
 #include "client/composer/ChatPictures.h"
@@ -195,6 +198,101 @@ TEST(BareLinks, WrappingTable) {
         QString text = QString::fromUtf8(k.in);
         TfAddLink::WrapBareLinks(text);
         EXPECT_EQ(text, QString::fromUtf8(k.out)) << k.in;
+    }
+}
+
+namespace {
+
+// The wrapping as it was first written: each address found again from the start of the text and
+// the text before it asked again whether it is inside a tag. Slow (every address rereads the text
+// before it) but plain to read; the wrapping must give its result byte for byte.
+void wrapOneAddressAtATime(QString& text)
+{
+    static const QString schemes[] = {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral("ftp://")};
+    QString w = text;
+    for (const QString& scheme : schemes) {
+        const int letters = scheme.size() - 3;
+        for (;;) {
+            const int c = w.indexOf(scheme);
+            if (c < 0)
+                break;
+            if ((c >= 5 && (w.mid(c - 5, 5) == QLatin1String("[url]") || w.mid(c - 5, 5) == QLatin1String("[url=")))
+                || (c >= 6 && w.mid(c - 6, 6) == QLatin1String("[url=\"")))
+                break;
+            const QString head = w.left(c + 1);
+            if (TfAddLink::IsInsideUrlTag(head) || TfAddLink::IsInsideCodeTag(head)) {
+                w.replace(c, letters, QString(letters, QLatin1Char('x')));
+                continue;
+            }
+            int n = 0;
+            while (c + n < w.size() && w.at(c + n).unicode() > 32)
+                ++n;
+            w.replace(c, letters, QString(letters, QLatin1Char('x')));
+            if (n <= scheme.size())
+                continue;
+            w.insert(c + n, QStringLiteral("[/url]"));
+            text.insert(c + n, QStringLiteral("[/url]"));
+            w.insert(c, QStringLiteral("[url]"));
+            text.insert(c, QStringLiteral("[url]"));
+        }
+    }
+}
+
+// The pieces the compared texts are made of: the schemes, every tag the wrapping looks at, halves
+// of them, blanks and the characters that end or continue an address.
+const char* const linkPieces[] = {"http://", "https://", "ftp://", "a.org", " ", "\n", "[url]", "[url=", "[url=\"",
+                                  "[/url]", "[code]", "[/code]", "x", "]", "\"", "/", "HTTP://", "\t", "[ur", "l]",
+                                  "http:/", "s://", "[/code"};
+
+}  // namespace
+
+// Every text of up to three pieces, then long random texts of them: the wrapping gives what the
+// first one did.
+TEST(BareLinks, SameResultAsWrappingOneAddressAtATime) {
+    constexpr int pieces = int(std::size(linkPieces));
+    auto check = [](const QString& in) {
+        QString fast = in, slow = in;
+        TfAddLink::WrapBareLinks(fast);
+        wrapOneAddressAtATime(slow);
+        ASSERT_EQ(fast, slow) << in.toStdString();
+    };
+    for (int a = 0; a < pieces; ++a)
+        for (int b = -1; b < pieces; ++b)
+            for (int c = -1; c < pieces; ++c) {
+                QString in = QString::fromUtf8(linkPieces[a]);
+                if (b >= 0)
+                    in += QString::fromUtf8(linkPieces[b]);
+                if (c >= 0)
+                    in += QString::fromUtf8(linkPieces[c]);
+                ASSERT_NO_FATAL_FAILURE(check(in));
+            }
+    std::mt19937 random(75);
+    for (int round = 0; round < 4000; ++round) {
+        QString in;
+        const int count = 4 + int(random() % 40);
+        for (int i = 0; i < count; ++i)
+            in += QString::fromUtf8(linkPieces[random() % pieces]);
+        ASSERT_NO_FATAL_FAILURE(check(in));
+    }
+}
+
+TEST(BareLinks, SameResultAsWrappingOneAddressAtATimeInTheseTexts) {
+    const char* const texts[] = {
+        // An address the earlier one's run carries on into, after a closing tag inside that run.
+        "http://a[/url]http://b[/url]http://c d http://e",
+        "http://a.org/?u=https://b.org/?v=ftp://c.org end",
+        "ftp://ahttp://b https://c[url]http://d",
+        "[code]http://a [/code]http://b [code]https://c",
+        "[url=\"x\"]http://a[/url] http://b [url]https://c https://d",
+        "http://a\thttp://b\nhttp://c\rhttp://d",
+        "http://\nhttps://\nftp://",
+        "[url]x[/url]http://a[url]http://b[/url]http://c",
+    };
+    for (const char* t : texts) {
+        QString fast = QString::fromUtf8(t), slow = fast;
+        TfAddLink::WrapBareLinks(fast);
+        wrapOneAddressAtATime(slow);
+        EXPECT_EQ(fast, slow) << t;
     }
 }
 

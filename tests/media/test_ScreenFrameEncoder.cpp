@@ -148,6 +148,34 @@ TEST(ScreenFrameEncoder, TheFirstRecordIsWholeThenOnlyChangesAndTheReferenceFoll
     EXPECT_EQ(encoder.Reference(), smaller);
 }
 
+// The reference shares the capture's pixels instead of copying a whole frame into fresh memory; a
+// screen written into afterwards gets pixels of its own, and the next record still sees the change.
+TEST(ScreenFrameEncoder, TheReferenceSharesTheCaptureAndAScreenWrittenLaterIsItsOwn)
+{
+    ScreenFrameEncoder encoder;
+    QByteArray data;
+    int x = -1, y = -1;
+    QImage screen = plain(320, 200);
+    for (const int mode : {7, 8}) {
+        encoder.Encode(screen, mode, data, x, y);
+        ASSERT_FALSE(data.isEmpty());
+        EXPECT_EQ(encoder.Reference().constBits(), screen.constBits()) << mode;
+    }
+    const QImage before = screen.copy();
+    QPainter(&screen).fillRect(QRect(10, 20, 5, 6), Qt::red);
+    EXPECT_NE(encoder.Reference().constBits(), screen.constBits());
+    EXPECT_EQ(encoder.Reference(), before);
+    encoder.Encode(screen, 8, data, x, y);
+    QImage decoded;
+    ASSERT_TRUE(DecodeJpegWithin(data, 320, 200, decoded));
+    EXPECT_EQ(decoded.size(), QSize(5, 6));
+    EXPECT_EQ(QPoint(x, y), QPoint(10, 20));
+    EXPECT_EQ(encoder.Reference().constBits(), screen.constBits());
+    // The same pixels given again: nothing changed.
+    encoder.Encode(screen, 8, data, x, y);
+    EXPECT_TRUE(data.isEmpty());
+}
+
 TEST(ScreenFrameEncoder, AJpegFromAPeerLargerThanItsBoundsIsRefusedBeforeDecoding)
 {
     const QImage screen = plain(64, 48);

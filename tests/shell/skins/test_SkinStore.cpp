@@ -553,16 +553,17 @@ TEST_F(GraphicPacks, CustomPackReplacesTheDefaultWholeAndMissingPicturesComeOnDe
          {{QStringLiteral("Male16.ico"), solid(16, 16, Qt::blue)}, {QStringLiteral("Male16.png"), solid(8, 8, Qt::yellow)}});
     hvGraphics g;
     g.LoadGraphicPacks(program);
-    // A pack's pictures are listed when one of them is first asked for.
-    EXPECT_EQ(g.objectCount, 0);
+    // Every pack is listed at load: the custom pack alone (it replaces the default one whole) and
+    // the other pack's two pictures.
+    EXPECT_EQ(g.objectCount, 3);
     EXPECT_EQ(g.GetIcon(QStringLiteral("UserList"), QStringLiteral("MALE16")).pixelColor(3, 3), QColor(Qt::green));
-    EXPECT_EQ(g.objectCount, 1);  // the custom pack alone: it replaces the default one whole
+    EXPECT_EQ(g.objectCount, 3);
     EXPECT_EQ(g.GetIcon(QStringLiteral("userlist"), QStringLiteral("female16")).pixelColor(3, 3), QColor(Qt::red));
-    EXPECT_EQ(g.objectCount, 2);  // read once from the default pack
+    EXPECT_EQ(g.objectCount, 4);  // read once from the default pack
     EXPECT_EQ(&g.GetIcon(QStringLiteral("userlist"), QStringLiteral("Female16")), &g.GetIcon(QStringLiteral("USERLIST"), QStringLiteral("female16")));
     EXPECT_EQ(g.GetIcon(QStringLiteral("icons"), QStringLiteral("male16")).width(), 16);
     EXPECT_EQ(g.GetPng(QStringLiteral("icons"), QStringLiteral("male16")).width(), 8);
-    EXPECT_EQ(g.objectCount, 4);  // each pack listed once
+    EXPECT_EQ(g.objectCount, 4);
     const int png = g.Find(QStringLiteral("Icons"), QStringLiteral("MALE16"), 3);
     ASSERT_GE(png, 0);
     EXPECT_EQ(g.Picture(png).width(), 8);
@@ -573,13 +574,13 @@ TEST_F(GraphicPacks, CustomPackReplacesTheDefaultWholeAndMissingPicturesComeOnDe
 
 TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
 {
-    // A pack holds more pictures than a start shows: the first picture asked for of a pack lists
-    // them all, and each is read when first asked for, the same one from then on.
+    // A pack holds more pictures than a start shows: each is read when first asked for, the same
+    // one from then on.
     pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
          {{QStringLiteral("a.png"), solid(4, 4, Qt::blue)}, {QStringLiteral("b.png"), solid(4, 4, Qt::red)}});
     hvGraphics g;
     g.LoadGraphicPacks(program);
-    EXPECT_EQ(g.objectCount, 0);
+    EXPECT_EQ(g.objectCount, 2);
     EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("a")).pixelColor(1, 1), QColor(Qt::blue));
     EXPECT_EQ(g.objectCount, 2);
     // The pack changes on disk after the start: a picture already read stays as it was read, one
@@ -595,8 +596,8 @@ TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-// Finding the packs again forgets what was listed of them: each pack is listed once however often
-// the packs are found, and the table of pictures does not fill up with copies.
+// Listing the packs again forgets what was listed of them: each pack is listed once however often
+// the packs are loaded, and the table of pictures does not fill up with copies.
 TEST_F(GraphicPacks, FindingThePacksAgainListsEachPackOnce)
 {
     pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),

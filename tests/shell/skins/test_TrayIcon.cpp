@@ -134,15 +134,19 @@ TEST_F(TrayIcon, WindowsCarryTheProgramIcon)
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
-// At a start the tray icons' pack is the first one listed, and the program's icon (its first
-// online state) the first picture of all.
-TEST_F(TrayIcon, TheProgramIconIsFoundAsTheFirstPictureListed)
+// The program's icon is the tray icons' first online state, listed with the packs at load.
+TEST_F(TrayIcon, TheProgramIconIsTheTrayPacksFirstOnlineState)
 {
     QApplication::setWindowIcon(QIcon());
     form->shellSkinPart().LoadGraphicPacks();
-    ASSERT_GE(MainGraphics.objectCount, 1);
-    EXPECT_EQ(MainGraphics.objects[0].name, QStringLiteral("state1_1"));
-    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    const int icon = MainGraphics.Find(QStringLiteral("TrayIcons"), QStringLiteral("State1_1"), 4);
+    ASSERT_GE(icon, 0);
+    const QImage picture = MainGraphics.Picture(icon);
+    ASSERT_FALSE(picture.isNull());
+    const QIcon shown = QApplication::windowIcon();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+              picture.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace
