@@ -366,13 +366,17 @@ bool ChatPart::IsCurrentChatInputEmpty() const
     return !input || input->GetPlainText().isEmpty();
 }
 
-void ChatPart::OpenChannelSettings()
+void ChatPart::OpenChannelSettings(const QString& channel)
 {
     if (!fChannelSettings.Get())
         return;
     fChannelSettings->setParent(&formWindow(), fChannelSettings->windowFlags() | Qt::Dialog);
     fChannelSettings->show();
     fChannelSettings->raise();
+    // From a chat window the dialog opens on that window's channel; an item made only for this
+    // showing is dropped again on close when nothing was changed in it.
+    if (!channel.isEmpty())
+        fChannelSettings->OpenChannel(channel);
 }
 
 void ChatPart::ShowChannelListWaiting()
