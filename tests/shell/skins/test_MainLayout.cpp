@@ -29,6 +29,11 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/Banners.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/foundation/dialogs/TImage.h"
 
 namespace {
 
@@ -194,6 +199,51 @@ TEST_F(MainLayout, ActiveLookSwitchesTheFrames)
     form->shellSkinPart().SetSkinActiveLook(0);
     const QColor inactive = MainGraphics.borders[hvGraphics::bTop].background->RenderedPicture().pixelColor(100, 10);
     EXPECT_NE(active, inactive);
+}
+
+// A server's banner row goes into the frame the layout reserves for it beside the main panel:
+// never over the panel's buttons, and the tabs move down by the row's frame.
+TEST_F(MainLayout, BannersSitInTheirFrameBesideTheMainPanel)
+{
+    applyAt(1.0, 900, 600);
+    const int tabsTopBefore = MainGraphics.borders[hvGraphics::bChannelsList].outerTop;
+    BannerRow& row = form->shellSkinPart().Banners();
+    row.CacheFolder = dir.path() + QStringLiteral("/banners/");
+    ASSERT_TRUE(QDir().mkpath(row.CacheFolder));
+    const QByteArray key(16, 'k');
+    QImage picture(300, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(row.CacheFolder + BannerCacheFileName(key), "PNG"));
+    QByteArray p;
+    AppendByte(p, 30);  // row height
+    AppendByte(p, 1);
+    AppendByte(p, 0);
+    AppendByte(p, 3);  // PNG
+    AppendStringA8(p, key);
+    AppendStringW16(p, QString());
+    AppendWord(p, 0);  // at the row's own left edge
+    AppendByte(p, 0);
+    hvDataGet data;
+    data.SetData(p);
+    form->shellSkinPart().HandleBannerRow(data);
+    QCoreApplication::processEvents();
+
+    const hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
+    const hvBorders& panel = MainGraphics.borders[hvGraphics::bMainPanel];
+    ASSERT_NE(row.Controls[0], nullptr);
+    const QRect banner = row.Controls[0]->geometry();
+    EXPECT_EQ(banner, QRect(frame.outerLeft + frame.leftWidth, frame.outerTop + frame.topHeight, 300, 20));
+    EXPECT_GE(banner.left(), panel.outerLeft + panel.outerWidth);
+    EXPECT_EQ(MainGraphics.borders[hvGraphics::bChannelsList].outerTop, tabsTopBefore + frame.outerHeight);
+    for (const auto& button : MainGraphics.buttons) {
+        if (!button.image || !button.image->isVisible())
+            continue;
+        const QRect place(button.image->mapTo(form, QPoint(0, 0)), button.image->size());
+        EXPECT_FALSE(place.intersects(banner)) << place.x() << "," << place.y();
+    }
+    // The banner is what the window shows there.
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(banner.center()), QColor(Qt::red));
 }
 
 // Screenshots of the main window, saved beside the test programs for the eye, at both scales.
