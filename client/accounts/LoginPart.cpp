@@ -305,6 +305,9 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     setRightsFlags(data.ReadByte());
     c.mainMenus().ApplyAdminRights(0, QStringList());
     c.chatLines().CloseChatWindowsKeeping(1);
+    // The lists, the conference and a call or transfer let go of the old name.
+    c.accountPanels().UserNameLeaving(oldName, newName);
+    c.transferWindow().RenameTransferPeer(oldName, newName);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
         u->Female = female;
@@ -317,8 +320,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     if (hasBoardTime) c.mainMenus().UpdateBulletinBoardButton(boardTime);
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
-    c.accountPanels().RefreshPrivateChatUser(oldName, 0);
-    c.accountPanels().RefreshPrivateChatUser(newName, 1);
+    c.accountPanels().UserNameArrived(own, oldName, newName);
     c.sessionPart().ForcedChannels.clear();
     if (c.pluginEvents().PluginsLoaded()) {
         c.pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);

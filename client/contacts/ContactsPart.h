@@ -141,6 +141,8 @@ public:
     void RemoveOnlineUser(int i);
     QStringList LeaveChannelsQuietly(int i);
     void RefreshPrivateChatUser(const QString& name, int present) override;
+    void UserNameLeaving(const QString& oldName, const QString& newName) override;
+    void UserNameArrived(int index, const QString& oldName, const QString& newName) override;
     void FillUserNames(QComboBox* combo);
     void FillUserNamesOnDropDown(QObject* sender) override;
     // The login names of the server's registered accounts (codes 45 and 35), at most

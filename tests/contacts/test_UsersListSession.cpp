@@ -13,6 +13,11 @@
 #include "tests/protocol/SessionFixture.h"
 #include "client/parts/ChatLines.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/model/hvChannels.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -149,6 +154,47 @@ TEST_F(UserListsSessionTest, ASwitchedAccountLeavesUnderTheOldNameAndReturnsUnde
         EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
         EXPECT_EQ(RowsOf(*list), 3);
     }
+}
+
+// The own account switch while online (code 25) moves what was bound to the old name: the lists
+// drop the old name and show the new one in the own place, and a conference whose speaker was
+// the old name has none.
+TEST_F(UserListsSessionTest, TheOwnAccountSwitchMovesTheOwnRowAndTheSpeakerToTheNewName)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+    Accounts.Init();
+    Dispatch(17, UserList(Names(3)));
+    const QString oldName = QStringLiteral("user00001");
+    Accounts.CurrentLogin = oldName;
+    Accounts.SetPendingLogin(QStringLiteral("renamed"), QByteArray(16, 'r'));
+    Channels.AddChannel(QStringLiteral("#talk"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.Items.back()->Speaker = oldName;
+    Channels.AddChannel(QStringLiteral("#other"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.Items.back()->Speaker = QStringLiteral("user00002");
+    QByteArray body;
+    AppendStringW8(body, QString());  // no issued password
+    AppendStringW8(body, QStringLiteral("renamed"));
+    AppendByte(body, 1);
+    AppendStringA8(body, QByteArray("\x01\x02\x03\x04", 4));
+    if (sServerOptions.Flags & 0x04)
+        AppendDouble(body, 0);
+    AppendByte(body, 0);
+    Dispatch(25, body);
+    ASSERT_EQ(Accounts.CurrentLogin, QStringLiteral("renamed"));
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        EXPECT_EQ(list->FindNode(oldName), nullptr);
+        const Node* n = list->FindNode(QStringLiteral("renamed"));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Data.Female, 1);
+        EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
+        EXPECT_EQ(RowsOf(*list), 3);
+    }
+    EXPECT_TRUE(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#talk")))]->Speaker.isEmpty());
+    EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#other")))]->Speaker, QStringLiteral("user00002"));
+    Channels.Init();
+    Accounts.Init();
 }
 
 TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMembers)
