@@ -78,6 +78,7 @@ public:
     void MarkUserOutOfCurrentWindow(const QString& name);
     // One online user's idle text and active flag in both user-list views.
     void UpdateUserActivity(int user, const QString& idleText, bool active) override;
+    void UpdateUser(int user) override;
     // The user lists as the session, the shell and the server's enforced settings ask of them.
     void RebuildUserLists() override;
     bool ApplyForcedUserListSetting(int list, UserListOption option, int value) override;

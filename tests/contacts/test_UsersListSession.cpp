@@ -16,6 +16,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
+#include "client/foundation/wire/ServerOptions.h"
 
 #include <QTemporaryDir>
 
@@ -153,6 +154,42 @@ TEST_F(UserListsSessionTest, ASwitchedAccountLeavesUnderTheOldNameAndReturnsUnde
         EXPECT_EQ(n->Data.Female, 1);
         EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
         EXPECT_EQ(RowsOf(*list), 3);
+    }
+}
+
+// The server turns activity off (level 4) or stops showing program names (flag 0x10 clear): the
+// texts the lists showed go from both of them at once, not only from the records.
+TEST_F(UserListsSessionTest, ActivityTurnedOffByTheServerLeavesNoOldTextsInTheLists)
+{
+    struct Case {
+        int flags, level;
+        bool idleGoes;
+    };
+    for (const Case& c : {Case{0x00, 2, false}, Case{0x10, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " level " << c.level);
+        sServerOptions.ActivityLevel = 2;
+        sServerOptions.Flags = 0x10;
+        Dispatch(17, UserList(Names(3)));
+        const QString name = ChatUsers.At(1)->Name;
+        QByteArray activity;
+        AppendWord(activity, 1);
+        AppendByte(activity, 0x02 | 0x04);
+        AppendU24(activity, 90);
+        AppendStringW8(activity, QStringLiteral("Editor"));
+        Dispatch(100, activity);
+        for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+            ASSERT_EQ(list->FindNode(name)->Data.ActivityText, QStringLiteral("Editor"));
+        QByteArray block;
+        AppendByte(block, c.flags);
+        AppendByte(block, c.level);
+        QByteArray options;
+        AppendStringA8(options, block);
+        Dispatch(27, options);
+        for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+            const Node* n = list->FindNode(name);
+            EXPECT_EQ(n->Data.ActivityText, QStringLiteral("N/A"));  // as for a user who reported none
+            EXPECT_EQ(n->Data.IdleText, c.idleGoes ? QStringLiteral("N/A") : QStringLiteral("0:01:30"));
+        }
     }
 }
 
