@@ -274,6 +274,9 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     AcceptWithServerPassword(data.ReadStringW8(), false);
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
+    // The announced pack may differ from the one the panels show.
+    c.chatLines().ShowSmiliesPanel(false);
+    c.messageWindows().HideComposerSmilies();
     c.chatLines().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,

@@ -4,6 +4,7 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
+#include "client/shell/hvGraphics.h"
 #include "client/model/hvChannels.h"
 #include "client/chat/TfChangeTopic.h"
 #include "client/contacts/ContactsPart.h"
@@ -210,7 +211,7 @@ void ChatPart::ClearCurrentTopic()
 void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
 {
     if (panel == 10) {
-        if (button != Qt::LeftButton || !TopicActionsEnabled)
+        if (button != Qt::LeftButton || !TopicActionsEnabled || !MainGraphics.topicPanel.enabled)
             return;
         ShowSmiliesPanel(false);
         const QString current = ChanVis.GetCurrentName();

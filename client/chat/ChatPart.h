@@ -171,6 +171,7 @@ public:
     bool SmiliesPanelShown() const override;
     // Runs a due emoticon-pack download at once (restarting its wait from now).
     void RunDueSmiliesDownload() override;
+    void SmiliesSessionEnded() override;
     void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const override;
     bool ConfirmPrivateSend(const QString& window) override;
     void SendPicture(const QString& window, const QString& file) override;

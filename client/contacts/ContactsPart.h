@@ -142,6 +142,7 @@ public:
     void RemoveOnlineUser(int i);
     QStringList LeaveChannelsQuietly(int i);
     void RefreshPrivateChatUser(const QString& name, int present) override;
+    void SetSessionPanelsEnabled(bool online) override;
     void UserNameLeaving(const QString& oldName, const QString& newName) override;
     void UserNameArrived(int index, const QString& oldName, const QString& newName) override;
     void FillUserNames(QComboBox* combo);

@@ -18,6 +18,10 @@ public:
     virtual void SetNamePanelEnabled(bool enabled) = 0;
     // The Name and State panels of the main window.
     virtual void SetNameStatePanelsEnabled(bool enabled) = 0;
+    // The session began (online) or ended: online the Topic, Name and State panels work; offline
+    // the Topic and State panels do not (a state chosen then would go nowhere), and the Name
+    // panel only while a saved account is current (its menu logs in).
+    virtual void SetSessionPanelsEnabled(bool online) = 0;
     // A private chat with that user follows whether he is online (present 1) or not (0): its tab,
     // and the lists' marks while it is the current window (the login's account switch).
     virtual void RefreshPrivateChatUser(const QString& name, int present) = 0;
