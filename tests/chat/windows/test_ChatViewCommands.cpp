@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include "client/chat/ChatPart.h"
 #include "client/chat/TfChannelSettings.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -226,6 +227,28 @@ TEST_F(ChatWindowTest, ConfigureChannelFromAWindowOpensTheDialogOnItsChannel)
     delete fChannelSettings.Made();
     Channels.IndividualSettings.clear();
     Channels.SettingsFile.clear();
+}
+
+// A click on a tray popup opens its window; the window left behind keeps the unread mark of a
+// message that came while the user was away, and only then.
+TEST_F(ChatWindowTest, ATrayPopupClickLeavesTheUnreadMarkOnTheWindowLeft)
+{
+    AddOnline(QStringLiteral("me"));
+    for (bool unread : {true, false}) {
+        SCOPED_TRACE(unread);
+        Join(QStringLiteral("#a"), 0, {0});
+        Join(QStringLiteral("#b"), 0, {0});
+        client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
+        ChanVis.SlotAt(ChanVis.FindWindow(QStringLiteral("#a")))->State = 0;
+        ChanVis.CurrentUnread = unread;
+        client->shellWindowPart().TrayPopupTargetWindow = QStringLiteral("#b");
+        client->shellWindowPart().tmTrayPopupMessageClickTimer();
+        EXPECT_EQ(Current(), "#b");
+        EXPECT_EQ(ChanVis.SlotAt(ChanVis.FindWindow(QStringLiteral("#a")))->State, unread ? 2 : 0);
+        EXPECT_FALSE(ChanVis.CurrentUnread);
+        client->chatPart().CloseChatWindow(QStringLiteral("#a"), false);
+        client->chatPart().CloseChatWindow(QStringLiteral("#b"), false);
+    }
 }
 
 TEST_F(ChatWindowTest, TheTopicMenuFollowsTheCurrentChannelAndItsTopic)
