@@ -128,8 +128,10 @@ void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
         label->show();
         row.Controls[i] = label;
     }
-    // The window makes room for the new row (the banners are placed by that layout).
+    // The window makes room for the new row (the banners are placed by that layout), and the
+    // tabs move with the strip they stand on.
     shellSkinPart().RelayoutMainWindow(true);
+    chatLines().LayoutChatTabs();
     LayoutAdvObjects();
     if (count != 0) LoadAdvObjects(0);
 }

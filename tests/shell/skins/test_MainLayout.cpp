@@ -30,6 +30,8 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/Banners.h"
+#include "client/messages/TfChatInTip.h"
+#include "richview/RichView.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -235,6 +237,9 @@ TEST_F(MainLayout, BannersSitInTheirFrameBesideTheMainPanel)
     EXPECT_EQ(banner, QRect(frame.outerLeft + frame.leftWidth, frame.outerTop + frame.topHeight, 300, 20));
     EXPECT_GE(banner.left(), panel.outerLeft + panel.outerWidth);
     EXPECT_EQ(MainGraphics.borders[hvGraphics::bChannelsList].outerTop, tabsTopBefore + frame.outerHeight);
+    // The tabs stand on the strip where it is now, not under the banners.
+    EXPECT_EQ(ChanVis.TabStripTop, MainGraphics.borders[hvGraphics::bChannelsList].outerTop +
+                                       MainGraphics.borders[hvGraphics::bChannelsList].topHeight);
     for (const auto& button : MainGraphics.buttons) {
         if (!button.image || !button.image->isVisible())
             continue;
@@ -244,6 +249,36 @@ TEST_F(MainLayout, BannersSitInTheirFrameBesideTheMainPanel)
     // The banner is what the window shows there.
     const QImage shot = form->grab().toImage();
     EXPECT_EQ(shot.pixelColor(banner.center()), QColor(Qt::red));
+}
+
+// With a skin applied, a tray popup wears the skin's "TrayPopupMessages" frame around its text and
+// the area's background behind it; a click on the frame counts as a click on the popup.
+TEST_F(MainLayout, TrayPopupsWearTheSkinsFrame)
+{
+    applyAt(1.0, 900, 600);
+    const hvBorders& skin = MainGraphics.trayPopupBorders;
+    ASSERT_TRUE(skin.loaded);
+    ASSERT_GT(skin.leftWidth + skin.topHeight, 0);
+    TfChatInTip tip;
+    tip.SetTextContent(QStringLiteral("ann in #main"), QStringLiteral("hello there"), QByteArray(), 0, 0, 0);
+    ASSERT_TRUE(tip.Framed);
+    const QRect view = tip.rvTrayPopupMessage->geometry();
+    EXPECT_EQ(view.topLeft(), QPoint(skin.leftWidth, skin.topHeight));
+    EXPECT_EQ(tip.size(), QSize(skin.leftWidth + view.width() + skin.rightWidth,
+                                skin.topHeight + view.height() + skin.bottomHeight));
+    TImage* left = tip.Borders.pieces[hvBorders::Left].image;
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->parentWidget(), &tip);
+    EXPECT_EQ(left->geometry(), QRect(0, skin.topHeight, skin.leftWidth, view.height()));
+    int clicks = 0;
+    tip.OnMouseUp = [&clicks](Qt::MouseButton, const QPoint&) { ++clicks; };
+    tip.show();
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(0, 1));
+    EXPECT_EQ(clicks, 1);
+    const QImage shot = tip.grab().toImage();
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+    QDir().mkpath(out);
+    EXPECT_TRUE(shot.save(out + QStringLiteral("tray-popup-skinned.png")));
 }
 
 // Screenshots of the main window, saved beside the test programs for the eye, at both scales.
