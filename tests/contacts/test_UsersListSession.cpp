@@ -16,6 +16,9 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
+#include "client/transfer/TfFilesTransfer.h"
+
+#include <QLabel>
 #include "client/foundation/wire/ServerOptions.h"
 
 #include <QTemporaryDir>
@@ -210,6 +213,10 @@ TEST_F(UserListsSessionTest, TheOwnAccountSwitchMovesTheOwnRowAndTheSpeakerToThe
     Channels.Items.back()->Speaker = oldName;
     Channels.AddChannel(QStringLiteral("#other"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.Items.back()->Speaker = QStringLiteral("user00002");
+    // A transfer window that names the old name as its peer.
+    fFilesTransfer = new TfFilesTransfer();
+    fFilesTransfer->Engine.PeerName = oldName;
+    fFilesTransfer->lbIP->setText(oldName);
     QByteArray body;
     AppendStringW8(body, QString());  // no issued password
     AppendStringW8(body, QStringLiteral("renamed"));
@@ -230,6 +237,9 @@ TEST_F(UserListsSessionTest, TheOwnAccountSwitchMovesTheOwnRowAndTheSpeakerToThe
     }
     EXPECT_TRUE(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#talk")))]->Speaker.isEmpty());
     EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#other")))]->Speaker, QStringLiteral("user00002"));
+    EXPECT_EQ(fFilesTransfer->Engine.PeerName, QStringLiteral("renamed"));
+    EXPECT_EQ(fFilesTransfer->lbIP->text(), QStringLiteral("renamed"));
+    delete fFilesTransfer.Made();
     Channels.Init();
     Accounts.Init();
 }

@@ -8,13 +8,12 @@
 // whole screen is kept too.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestServerSession.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -23,17 +22,6 @@ using e2emedia::ClientRun;
 namespace {
 
 std::string outputOf(const ClientRun& r) { return QString::fromUtf8(r.output).toStdString(); }
-
-QByteArray Png(int w, int h, QRgb colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QList<int> Numbers(const QString& line)
 {
@@ -55,12 +43,12 @@ TEST(SessionFeaturesEndToEnd, BannersStandBesideTheMainPanelAndTheOwnSwitchMoves
     state.BannerPieceBytes = 700;  // the first banner comes in several pieces
     ServerBanner wide;
     wide.Key = QByteArray(16, 'w');
-    wide.Picture = Png(300, 30, qRgb(200, 30, 30));
+    wide.Picture = testpeer::SolidPicture(300, 30, QColor(200, 30, 30), "PNG");
     wide.Left = 0;
     wide.Top = 2;
     ServerBanner small;
     small.Key = QByteArray(16, 's');
-    small.Picture = Png(60, 30, qRgb(30, 30, 200));
+    small.Picture = testpeer::SolidPicture(60, 30, QColor(30, 30, 200), "PNG");
     small.Left = 310;
     small.Top = 2;
     state.Banners = {wide, small};
