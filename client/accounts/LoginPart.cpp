@@ -283,6 +283,9 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     AcceptWithServerPassword(data.ReadStringW8(), false);
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
+    // The announced pack may differ from the one the panels show.
+    c.chatLines().ShowSmiliesPanel(false);
+    c.messageWindows().HideComposerSmilies();
     c.chatLines().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
@@ -315,6 +318,9 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     setRightsFlags(data.ReadByte());
     c.mainMenus().ApplyAdminRights(0, QStringList());
     c.chatLines().CloseChatWindowsKeeping(1);
+    // The lists, the conference and a call or transfer let go of the old name.
+    c.accountPanels().UserNameLeaving(oldName, newName);
+    c.transferWindow().RenameTransferPeer(oldName, newName);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
         u->Female = female;
@@ -327,8 +333,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     if (hasBoardTime) c.mainMenus().UpdateBulletinBoardButton(boardTime);
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
-    c.accountPanels().RefreshPrivateChatUser(oldName, 0);
-    c.accountPanels().RefreshPrivateChatUser(newName, 1);
+    c.accountPanels().UserNameArrived(own, oldName, newName);
     c.sessionPart().ForcedChannels.clear();
     if (c.pluginEvents().PluginsLoaded()) {
         c.pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);

@@ -13,6 +13,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextBrowser>
+#include <QClipboard>
+
+#include "client/chat/markup/MarkupWriter.h"
+#include "client/parts/ChatLines.h"
+#include "client/parts/ChatRendering.h"
+#include "client/parts/MainForm.h"
+#include "richview/RichView.h"
 #include <QTimer>
 
 #include "client/accounts/AccountPackets.h"
@@ -214,9 +221,20 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     cbShowPasswordActivation = makeCheck(pActivation, QRect(8, 46, 136, 17));
     cbSavePasswordActivation = makeCheck(pActivation, QRect(150, 46, 138, 17), true);
     makeRule(pActivation, QRect(8, 66, 280, 2));
-    rvAuthorisationMessage = new QTextBrowser(pActivation);
+    rvAuthorisationMessage = new RichView(pActivation);
+    rvAuthorisationMessage->setObjectName(QStringLiteral("rvAuthorisationMessage"));
     rvAuthorisationMessage->setGeometry(8, 72, 280, 80);
-    rvAuthorisationMessage->setOpenLinks(false);
+    rvAuthorisationMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rvAuthorisationMessage->OnItemHint = [this](int item) { return rvAuthorisationMessageItemHint(item); };
+    connect(rvAuthorisationMessage, &RichView::Jump, this, [this](int item) { rvAuthorisationMessageJump(item); });
+    connect(rvAuthorisationMessage, &RichView::RVMouseDown, this, [this](Qt::MouseButton b, const QPoint& pos, int item, int) {
+        rvAuthorisationMessageRVMouseDown(b, item, rvAuthorisationMessage->viewport()->mapToGlobal(pos));
+    });
+    pmHyperlink = new QMenu(this);
+    pmHyperlink->setObjectName(QStringLiteral("pmHyperlink"));
+    miCopyLink = pmHyperlink->addAction(QString());
+    miCopyLink->setObjectName(QStringLiteral("miCopyLink"));
+    connect(miCopyLink, &QAction::triggered, this, [this] { miCopyLinkClick(); });
     makeRule(pActivation, QRect(8, 156, 280, 2));
     mMessageToModerator = new QPlainTextEdit(pActivation);
     mMessageToModerator->setGeometry(8, 162, 280, 46);
@@ -349,6 +367,7 @@ void TfAuthorisation::ApplyLanguage() {
     miChangePassword->setText(lang("Authorisation", 37));
     miDeleteFromClient->setText(lang("Authorisation", 38));
     miDeleteFromServer->setText(lang("Authorisation", 39));
+    miCopyLink->setText(lang("Buttons", 25));
     for (QPushButton* b : {btInformationOK, btActivationOK, btRegister, btWrongPasswordOK}) b->setText(lang("Buttons", 3));
     if (btUserPasswordOK->isEnabled()) btUserPasswordOK->setText(lang("Buttons", 3));
     for (QPushButton* b : {btActivationCancel, btFirstAuthorisationCancel, btWrongPasswordCancel, btIPLimitIsOverCancel})
@@ -708,8 +727,37 @@ void TfAuthorisation::SetRememberPasswordText(const QString& source) {
 }
 
 void TfAuthorisation::SetAuthorisationMessage(const QString& text) {
-    rvAuthorisationMessage->clear();
-    rvAuthorisationMessage->setPlainText(text);
+    RVStyle* sheet = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    if (sheet && rvAuthorisationMessage->Style() != sheet) rvAuthorisationMessage->SetStyle(sheet);
+    rvAuthorisationMessage->Clear();
+    if (MainFormWindow())
+        chatRendering().AddMarkupText(text, *rvAuthorisationMessage, false, 0, QString(), QString());
+    else
+        rvAuthorisationMessage->AddText(text, 0, 0);
+    rvAuthorisationMessage->Format();
+}
+
+QString TfAuthorisation::rvAuthorisationMessageItemHint(int item) const {
+    if (!rvAuthorisationMessage->ValidItem(item) || !MainFormWindow()) return QString();
+    const QString target = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
+    return target.isEmpty() ? QString() : chatLines().DescribeInternalLink(target);
+}
+
+void TfAuthorisation::rvAuthorisationMessageJump(int item) {
+    if (!rvAuthorisationMessage->ValidItem(item) || !MainFormWindow()) return;
+    const QString target = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
+    // The server's text is from others: the link rules ask before opening anything outside.
+    if (!target.isEmpty()) chatLines().FollowInternalLink(target, 1);
+}
+
+void TfAuthorisation::rvAuthorisationMessageRVMouseDown(Qt::MouseButton button, int item, const QPoint& globalPos) {
+    if (button != Qt::RightButton || !rvAuthorisationMessage->ValidItem(item)) return;
+    ClickedLink = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
+    if (!ClickedLink.isEmpty()) pmHyperlink->popup(globalPos);
+}
+
+void TfAuthorisation::miCopyLinkClick() {
+    if (!ClickedLink.isEmpty()) QApplication::clipboard()->setText(ClickedLink);
 }
 
 void TfAuthorisation::ReconnectNow() {

@@ -12,6 +12,7 @@ class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
+class RichView;
 class QTimer;
 class QWidget;
 class hvClickLabel;
@@ -98,7 +99,13 @@ public:
     QLineEdit* ePasswordActivation;
     QCheckBox* cbShowPasswordActivation;
     QCheckBox* cbSavePasswordActivation;
-    QTextBrowser* rvAuthorisationMessage;
+    // The server's text in the chat markup: its links show what they lead to, open on a click
+    // (through the link rules, which ask before anything outside the chat opens) and offer
+    // copying on a right click.
+    RichView* rvAuthorisationMessage;
+    QMenu* pmHyperlink;
+    QAction* miCopyLink;
+    QString ClickedLink;
     QPlainTextEdit* mMessageToModerator;
     QPushButton* btActivationOK;
     QPushButton* btActivationCancel;
@@ -138,6 +145,10 @@ public:
     void btUserRegisteredEnterClick();
     void btEnterNewNameClick();
     void btFirstAuthorisationCancelClick();
+    QString rvAuthorisationMessageItemHint(int item) const;
+    void rvAuthorisationMessageJump(int item);
+    void rvAuthorisationMessageRVMouseDown(Qt::MouseButton button, int item, const QPoint& globalPos);
+    void miCopyLinkClick();
     void btWrongPasswordOKClick();
     void btActivationOKClick();
     void btUserPasswordOKClick();

@@ -116,6 +116,12 @@ void AdminPart::RenameChannel(const QString& oldName, const QString& newName)
     AdminChannelRenamed(oldName, newName);
 }
 
+void AdminPart::ChannelClosed(const QString& name)
+{
+    if (fAdminPanel.IsVisible())
+        fAdminPanel->RemoveChannelFromChooser(name);
+}
+
 void AdminPart::HandleServerLogPiece(hvDataGet& data)
 {
     hvPartLinks& client = links();

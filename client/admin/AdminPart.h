@@ -18,6 +18,7 @@ public:
     void ShowAdminTabs(const sAdminRightsView& view) override;
     void UpdateAdminWaitIndicator() override;
     void RenameChannel(const QString& oldName, const QString& newName) override;
+    void ChannelClosed(const QString& name) override;
     // Whether the rights have chosen the tabs once: a panel built later shows the same tabs.
     bool AdminTabsShown = false;
     // A panel built after the rights arrived takes their tabs.

@@ -195,6 +195,9 @@ public:
     void UpdateChannelApply();
     // A channel the server renamed: the chooser's item follows (only while the panel is shown).
     void RenameChannelInChooser(const QString& oldName, const QString& newName);
+    // The channel is no longer joined: it leaves the box; when it was the one shown, the box's
+    // new choice is shown (without asking about changes to a channel that is gone).
+    void RemoveChannelFromChooser(const QString& name);
 
     QString shownChannelName;
     bool channelChooserFilling = false;

@@ -263,6 +263,19 @@ void TfAdminPanel::btRenameChannelClick()
         fRenameChannel->Open(cbChannelsChanOpt->currentText(), this);
 }
 
+void TfAdminPanel::RemoveChannelFromChooser(const QString& name)
+{
+    const int i = cbChannelsChanOpt->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i < 0)
+        return;
+    const bool shown = i == cbChannelsChanOpt->currentIndex();
+    channelChooserFilling = true;
+    cbChannelsChanOpt->removeItem(i);
+    if (shown)
+        cbChannelsChanOptChange();
+    channelChooserFilling = false;
+}
+
 void TfAdminPanel::RenameChannelInChooser(const QString& oldName, const QString& newName)
 {
     const int i = cbChannelsChanOpt->findText(oldName, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -4,6 +4,7 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
+#include "client/shell/hvGraphics.h"
 #include "client/model/hvChannels.h"
 #include "client/chat/TfChangeTopic.h"
 #include "client/contacts/ContactsPart.h"
@@ -84,7 +85,7 @@ void ChatPart::buildChatMenu(ChatMenu which)
             QObject::connect(Item(pmChatMemo, "miCurrentChannelHistory", lang("MainWindow", 21)), &QAction::triggered,
                              &c.formWindow(), [this] { OpenWindowHistory(ChanVis.GetCurrentName()); });
             QObject::connect(Item(pmChatMemo, "miConfigureChannel", lang("MainWindow", 22)), &QAction::triggered, &c.formWindow(),
-                             [this] { OpenChannelSettings(); });
+                             [this] { OpenChannelSettings(ChanVis.GetCurrentName()); });
             QObject::connect(Item(pmChatMemo, "miFont", lang("MainWindow", 29)), &QAction::triggered, &c.formWindow(),
                              [this] { miFontClick(); });
             Item(pmChatMemo, "N32_2", lang("MainWindow", 23))->setVisible(false);
@@ -124,7 +125,7 @@ void ChatPart::buildChatMenu(ChatMenu which)
             QObject::connect(Item(pmCloseChan, "miButtonConfigureChannel", lang("MainWindow", 22)), &QAction::triggered,
                              &c.formWindow(), [this] {
                                  if (ChanVis.FindWindow(PopupTargetName) >= 0)
-                                     OpenChannelSettings();
+                                     OpenChannelSettings(PopupTargetName);
                              });
             QObject::connect(Item(pmCloseChan, "N15", lang("MainWindow", 24)), &QAction::triggered, &c.formWindow(), [this, &c] {
                 if (ChanVis.FindWindow(PopupTargetName) >= 0 && !c.sessionPart().ForcedChannels.contains(PopupTargetName))
@@ -210,7 +211,7 @@ void ChatPart::ClearCurrentTopic()
 void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
 {
     if (panel == 10) {
-        if (button != Qt::LeftButton || !TopicActionsEnabled)
+        if (button != Qt::LeftButton || !TopicActionsEnabled || !MainGraphics.topicPanel.enabled)
             return;
         ShowSmiliesPanel(false);
         const QString current = ChanVis.GetCurrentName();

@@ -241,8 +241,10 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
     Smilies.SelectPack(announcement);
     if (Smilies.State != 1)
         return;
-    // Spread the downloads of a busy server's users over time: the more users, the later.
-    const int users = ChatUsers.Count;
+    // Spread the downloads of a busy server's users over time: the more users, the later. The
+    // login comes before the user list, and the list of the session before was cleared when it
+    // ended: its size is the one known.
+    const int users = ChatUsers.LastKnownCount;
     const qint64 size = Smilies.ExpectedSize;
     quint32 delay = 500;
     if (users >= 15) {
@@ -366,13 +368,17 @@ bool ChatPart::IsCurrentChatInputEmpty() const
     return !input || input->GetPlainText().isEmpty();
 }
 
-void ChatPart::OpenChannelSettings()
+void ChatPart::OpenChannelSettings(const QString& channel)
 {
     if (!fChannelSettings.Get())
         return;
     fChannelSettings->setParent(&formWindow(), fChannelSettings->windowFlags() | Qt::Dialog);
     fChannelSettings->show();
     fChannelSettings->raise();
+    // From a chat window the dialog opens on that window's channel; an item made only for this
+    // showing is dropped again on close when nothing was changed in it.
+    if (!channel.isEmpty())
+        fChannelSettings->OpenChannel(channel);
 }
 
 void ChatPart::ShowChannelListWaiting()

@@ -171,6 +171,7 @@ public:
     bool SmiliesPanelShown() const override;
     // Runs a due emoticon-pack download at once (restarting its wait from now).
     void RunDueSmiliesDownload() override;
+    void SmiliesSessionEnded() override;
     void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const override;
     bool ConfirmPrivateSend(const QString& window) override;
     void SendPicture(const QString& window, const QString& file) override;
@@ -181,7 +182,8 @@ public:
     void HandlePictureTransfer(hvDataGet& data);
     // Shows the find dialog of the chat views; false when it was not shown.
     bool ShowFindDialog();
-    void OpenChannelSettings();
+    // Shows the channel settings dialog; with a channel, that channel's item is selected.
+    void OpenChannelSettings(const QString& channel = QString());
     // The channel list window's waiting text while the server's list is on its way.
     void ShowChannelListWaiting();
     // Joining: by a typed name (normalised, checked), or by a name with the two options under

@@ -3,6 +3,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/AdminTabs.h"
+#include "client/shell/SkinViewBackground.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/VclTime.h"
@@ -49,20 +51,6 @@
 #include <QTimer>
 
 namespace {
-RVBackgroundStyle BackgroundStyle(const QString& drawStyle)
-{
-    const QString s = drawStyle.toLower();
-    if (s == QLatin1String("tiled"))
-        return RVBackgroundStyle::TiledAndScrolled;
-    if (s == QLatin1String("centered"))
-        return RVBackgroundStyle::Centered;
-    if (s == QLatin1String("topleft"))
-        return RVBackgroundStyle::TopLeft;
-    if (s == QLatin1String("topright"))
-        return RVBackgroundStyle::TopRight;
-    // The view has no bottom corners: those and every other value are stretched.
-    return RVBackgroundStyle::Stretched;
-}
 
 QWidget* FillParent(QWidget* child)
 {
@@ -198,7 +186,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     view->AcceptFileDrops = true;
     view->setFocusPolicy(Qt::ClickFocus);
     if (!MainGraphics.chatBackground.isNull())
-        view->SetBackgroundImage(QPixmap::fromImage(MainGraphics.chatBackground), BackgroundStyle(MainGraphics.chatDrawStyle));
+        view->SetBackgroundImage(QPixmap::fromImage(MainGraphics.chatBackground), SkinViewBackgroundStyle(MainGraphics.chatDrawStyle));
     QObject::connect(view, &RichView::RVMouseDown, &c.formWindow(), [this, view](Qt::MouseButton b, const QPoint& pos, int item, int) {
         if (ChanVis.CurrentView() == view)
             ChatViewMouseDown(b, pos, item);
@@ -238,7 +226,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     input->SetMargins(0, 0, 0, 0);
     input->WheelStep = 3;
     if (!MainGraphics.inputBackground.isNull())
-        input->SetBackgroundImage(QPixmap::fromImage(MainGraphics.inputBackground), BackgroundStyle(MainGraphics.inputDrawStyle));
+        input->SetBackgroundImage(QPixmap::fromImage(MainGraphics.inputBackground), SkinViewBackgroundStyle(MainGraphics.inputDrawStyle));
     // Keys, pasted pictures and dropped files of this window go to the composer; the window's name
     // is looked up when the event comes, since a private chat can be renamed.
     const auto windowName = [slot] { return ChanVis.Slots[slot].Name; };
@@ -371,6 +359,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     const QString own = ChanVis.SlotAt(p)->Name;
     const bool isPrivate = hvChanVis::IsPrivateName(own);
     if (!isPrivate) {
+        c.adminTabs().ChannelClosed(own);
         c.mediaLines().LeaveConference(own, true);
         Channels.RemoveChannel(own);
         if (byUser)
@@ -662,9 +651,9 @@ void ChatPart::ApplySkinToChatWindows()
         if (!s)
             continue;
         if (s->View)
-            s->View->SetBackgroundImage(chat, BackgroundStyle(MainGraphics.chatDrawStyle));
+            s->View->SetBackgroundImage(chat, SkinViewBackgroundStyle(MainGraphics.chatDrawStyle));
         if (s->Input) {
-            s->Input->SetBackgroundImage(input, BackgroundStyle(MainGraphics.inputDrawStyle));
+            s->Input->SetBackgroundImage(input, SkinViewBackgroundStyle(MainGraphics.inputDrawStyle));
             s->Input->Format();
         }
     }
@@ -704,7 +693,7 @@ void ChatPart::ApplySkinToSmiliesPanel()
 {
     if (SmiliesPanel.rvSmilies)
         SmiliesPanel.rvSmilies->SetBackgroundImage(QPixmap::fromImage(MainGraphics.smiliesBackground),
-                                                   BackgroundStyle(MainGraphics.smiliesDrawStyle));
+                                                   SkinViewBackgroundStyle(MainGraphics.smiliesDrawStyle));
 }
 
 bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }

@@ -11,6 +11,7 @@
 #include "client/chat/SmiliesPanel.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
+#include "client/parts/MessageWindows.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
@@ -35,6 +36,17 @@ hvSmiliesPanel SmiliesPanel;
 void ChatPart::ShowSmiliesPanel(bool show) { SmiliesPanel.Show(links(), show); }
 bool ChatPart::SmiliesPanelShown() const { return SmiliesPanel.Shown(); }
 void ChatPart::RunDueSmiliesDownload() { SmiliesPanel.RunDueDownload(links()); }
+
+void ChatPart::SmiliesSessionEnded()
+{
+    Smilies.State = 0;
+    Smilies.DueTick = 0;
+    if (SmiliesPanel.tmSmiliesDownload)
+        SmiliesPanel.tmSmiliesDownload->stop();
+    // A panel left open shows no frozen download: it closes, as the pack is not there to show.
+    SmiliesPanel.Refresh(links());
+    messageWindows().RefreshComposerSmilies();
+}
 
 void hvSmiliesPanel::Show(hvPartLinks& c, bool show)
 {

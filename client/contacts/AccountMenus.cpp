@@ -178,6 +178,14 @@ void ContactsPart::SetNameStatePanelsEnabled(bool enabled)
     }
 }
 
+void ContactsPart::SetSessionPanelsEnabled(bool online)
+{
+    MainGraphics.topicPanel.enabled = online;
+    RepaintPanel(MainGraphics.topicPanel);
+    SetStatePanelEnabled(online);
+    SetNamePanelEnabled(online || Accounts.CurrentIndex >= 0);
+}
+
 void ContactsPart::SetNamePanelEnabled(bool enabled)
 {
     MainGraphics.namePanel.enabled = enabled;

@@ -117,6 +117,11 @@ bool ListWindowVisible(const hvUsersList& list, const hvPartLinks& c)
 
 }  // namespace
 
+void ContactsPart::UpdateUser(int user)
+{
+    UserListsUpdateUser(user);
+}
+
 void ContactsPart::UpdateUserActivity(int user, const QString& idleText, bool active)
 {
     const hvChatUsers::sUsers* record = ChatUsers.At(user);

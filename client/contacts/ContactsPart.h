@@ -78,6 +78,7 @@ public:
     void MarkUserOutOfCurrentWindow(const QString& name);
     // One online user's idle text and active flag in both user-list views.
     void UpdateUserActivity(int user, const QString& idleText, bool active) override;
+    void UpdateUser(int user) override;
     // The user lists as the session, the shell and the server's enforced settings ask of them.
     void RebuildUserLists() override;
     bool ApplyForcedUserListSetting(int list, UserListOption option, int value) override;
@@ -141,6 +142,9 @@ public:
     void RemoveOnlineUser(int i);
     QStringList LeaveChannelsQuietly(int i);
     void RefreshPrivateChatUser(const QString& name, int present) override;
+    void SetSessionPanelsEnabled(bool online) override;
+    void UserNameLeaving(const QString& oldName, const QString& newName) override;
+    void UserNameArrived(int index, const QString& oldName, const QString& newName) override;
     void FillUserNames(QComboBox* combo);
     void FillUserNamesOnDropDown(QObject* sender) override;
     // The login names of the server's registered accounts (codes 45 and 35), at most

@@ -258,21 +258,29 @@ void ContactsPart::HandleUserSwitchedAccount(hvDataGet& data) {
     // The old account leaves its channels as if it had gone offline, without the sounds; the
     // server announces the new account's channels afterwards.
     LeaveChannelsQuietly(i);
-    mediaLines().ConferenceUserGone(oldName);
-    UserListsRemoveUser(oldName);
+    UserNameLeaving(oldName, newName);
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;
     user.StateText.clear();
     user.Address = address;
     ChatUsers.SetName(i, newName);
-    mediaLines().RenameCallPeer(oldName, newName);
-    UserListsAddUser(i);
-    RefreshPrivateChatUser(oldName, 0);
-    RefreshPrivateChatUser(newName, 1);
+    UserNameArrived(i, oldName, newName);
     if (pluginEvents().PluginsLoaded()) {
         pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
         pluginEvents().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     }
+}
+
+void ContactsPart::UserNameLeaving(const QString& oldName, const QString& newName) {
+    mediaLines().ConferenceUserGone(oldName);
+    UserListsRemoveUser(oldName);
+    mediaLines().RenameCallPeer(oldName, newName);
+}
+
+void ContactsPart::UserNameArrived(int index, const QString& oldName, const QString& newName) {
+    UserListsAddUser(index);
+    RefreshPrivateChatUser(oldName, 0);
+    RefreshPrivateChatUser(newName, 1);
 }
 
 // 38: a user's restriction bits.

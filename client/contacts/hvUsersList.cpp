@@ -588,6 +588,9 @@ void hvUsersList::Detach()
     SearchEdit = nullptr;
     SearchTimer = nullptr;
     OptionsMenu = nullptr;
+    // A list bound to a window made later starts active, as at start-up (a hidden main window
+    // had made it inactive).
+    Active = 1;
 }
 
 void hvUsersList::Rebuild()

@@ -9,6 +9,10 @@
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/SmiliesPanel.h"
+#include "client/contacts/hvUsersList.h"
+#include "richview/RichView.h"
 #include "client/parts/TransferWindow.h"
 #include "client/mainform/ShellWindowTimers.h"
 #include "client/mainform/TfOptions.h"
@@ -212,19 +216,23 @@ void ShellWindowPart::ShowTaskbarButton()
 
 void ShellWindowPart::FormShow()
 {
-    // The main user list's active mark follows once the user lists exist.
     shellSkinPart().ApplyMainWindowPlacement();
+    // The main user list follows the online users again while it can be seen.
+    UsersListMain.SetActive(1);
 }
 
-void ShellWindowPart::FormHide() {}
+void ShellWindowPart::FormHide() { UsersListMain.SetActive(0); }
 
 void ShellWindowPart::FormActivate()
 {
     hvPartLinks& c = links();
-    try {
-        FocusCurrentChatInput();
-    } catch (...) {
-        c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, true);
+    // A click into the emoticon panel activated the window: the panel keeps the focus.
+    if (!(SmiliesPanel.rvSmilies && SmiliesPanel.rvSmilies->hasFocus())) {
+        try {
+            FocusCurrentChatInput();
+        } catch (...) {
+            c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, true);
+        }
     }
     shellSkinPart().SetSkinActiveLook(true);
 }
@@ -322,7 +330,14 @@ void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
     hvPartLinks& c = links();
+    const QString noted = ChanVis.GetCurrentName();
     c.chatLines().SwitchChatWindow(TrayPopupTargetWindow, true);
+    // The window left behind keeps showing the message that came while the user was away; the
+    // window the popup opened is the one being read now.
+    if (ChanVis.CurrentUnread && noted != ChanVis.GetCurrentName()) {
+        ChanVis.SetIndication(noted, 2);
+        c.chatLines().SetCurrentWindowUnread(false);
+    }
     c.chatLines().UpdateTrayUnreadState();
     RestoreFromTray();
     ShellTimers().tmTrayPopupMessageClick.stop();
@@ -390,6 +405,9 @@ void ShellWindowPart::RemoveTrayIcon()
 
 void ShellWindowPart::FocusCurrentChatInput()
 {
+    // A click into the main user list that activated the window leaves the focus there.
+    if (!formWindow().isVisible() || quint32(GetTickCount() - UsersListMain.LastFocusTick) <= 100)
+        return;
     chatLines().FocusChatInput();
 }
 

@@ -151,7 +151,11 @@ bool TfChatClient::event(QEvent* e)
         return true;
     switch (e->type()) {
     case QEvent::Show: shellWindowPart().FormShow(); break;
-    case QEvent::Hide: shellWindowPart().FormHide(); break;
+    // The window hidden by the program (to the tray), not minimised by the desktop.
+    case QEvent::Hide:
+        if (!e->spontaneous())
+            shellWindowPart().FormHide();
+        break;
     case QEvent::WindowActivate: shellWindowPart().FormActivate(); break;
     case QEvent::WindowDeactivate: shellWindowPart().FormDeactivate(); break;
     // Moves and resizes are recorded once the event has been handled (the default handling first).

@@ -1250,10 +1250,10 @@ void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
             chat()->shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
         if (cbDesktopAccessMode->count() == 3) {
             cbDesktopAccessMode->removeItem(2);
-            if (cbDesktopAccessMode->currentIndex() < 0)
-                cbDesktopAccessMode->setCurrentIndex(1);
-            if (chat() && cbDesktopAccessMode->currentIndex() >= 0)
-                chat()->shellSettingsPart().sMainSettings.DesktopAccessMode = cbDesktopAccessMode->currentIndex();
+            // The dialog shows the stored mode again: a choice not yet applied is not stored by
+            // the server's change.
+            const int stored = chat() ? chat()->shellSettingsPart().sMainSettings.DesktopAccessMode : 1;
+            cbDesktopAccessMode->setCurrentIndex(qBound(0, stored, 1));
         }
     }
 }

@@ -52,6 +52,12 @@ void MessagesPart::RefreshComposerSmilies()
         composer->BuildSmiliesPanel();
 }
 
+void MessagesPart::HideComposerSmilies()
+{
+    if (TfSendMessages* composer = fSendMessages.Made())
+        composer->HideSmiliesPanel();
+}
+
 void MessagesPart::ShowForumSections()
 {
     RequestForumSections();

@@ -50,6 +50,7 @@ public:
     void ResendPendingMessages(const QString& name, int count) override;
     void FormatShownForum() override;
     void RefreshComposerSmilies() override;
+    void HideComposerSmilies() override;
     void ShowForumSections() override;
     void ShowForumPost(qint32 postId) override;
     void ShowForumSection(qint32 sectionId) override;

@@ -4,6 +4,10 @@
 #include "client/parts/FormFacts.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/parts/MainForm.h"
+#include "client/foundation/dialogs/TImage.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/SkinViewBackground.h"
+#include "client/shell/hvGraphics.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -35,6 +39,7 @@ TfChatInTip::TfChatInTip(QWidget* parent) : QWidget(parent)
 
 TfChatInTip::~TfChatInTip()
 {
+    Borders.DestroyImages();
     if (fChatInTip == this)
         fChatInTip = nullptr;
 }
@@ -122,7 +127,8 @@ void TfChatInTip::LayoutPopup()
 {
     const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int limit = int(400 * s);
-    const int border = 1;
+    const int left = Framed ? Borders.leftWidth : 1;
+    const int top = Framed ? Borders.topHeight : 1;
     RichView* view = rvTrayPopupMessage;
     view->SetWordWrap(false);
     view->Format();
@@ -136,16 +142,38 @@ void TfChatInTip::LayoutPopup()
     view->resize(width, limit);
     view->Format();
     const int height = qMin(view->DocumentHeight(), limit);
-    view->setGeometry(border, border, width, height);
-    resize(width + 2 * border, height + 2 * border);
+    view->setGeometry(left, top, width, height);
+    if (Framed) {
+        Borders.PlaceAround(left, top, width, height);
+        resize(Borders.outerWidth, Borders.outerHeight);
+    } else {
+        resize(width + 2, height + 2);
+    }
 }
 
 void TfChatInTip::ApplySkin()
 {
-    // The popup's frame: a thin line in the shadow colour around a window-coloured view.
-    QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Shadow));
-    setPalette(p);
+    Borders.DestroyImages();
+    const hvBorders& skin = MainGraphics.trayPopupBorders;
+    Framed = MainFormWindow() && shellSkinPart().SkinApplied && skin.loaded;
+    if (!Framed) {
+        // Without a skin: a thin line in the shadow colour around a window-coloured view.
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Shadow));
+        setPalette(p);
+        return;
+    }
+    Borders.Assign(skin);
+    for (int i = 0; i < 8; ++i) {
+        // A click on the frame reaches the popup as its own click.
+        auto* piece = new TImage(this);
+        piece->show();
+        Borders.pieces[i].image = piece;
+    }
+    if (!MainGraphics.trayPopupBackground.isNull())
+        rvTrayPopupMessage->SetBackgroundImage(QPixmap::fromImage(MainGraphics.trayPopupBackground),
+                                               SkinViewBackgroundStyle(MainGraphics.trayPopupDrawStyle));
+    rvTrayPopupMessage->raise();
 }
 
 void TfChatInTip::mouseReleaseEvent(QMouseEvent* event)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "client/shell/hvBorders.h"
+
 class RichView;
 class RVStyle;
 
@@ -32,6 +34,9 @@ public:
 
     RichView* rvTrayPopupMessage = nullptr;
     RVStyle* styleChatInTip = nullptr;
+    // The skin's "TrayPopupMessages" frame around the view, while a skin is applied.
+    hvBorders Borders;
+    bool Framed = false;
     // A released mouse button anywhere on the popup, with its screen point.
     std::function<void(Qt::MouseButton, const QPoint&)> OnMouseUp;
 

@@ -18,9 +18,19 @@ public:
     virtual void SetNamePanelEnabled(bool enabled) = 0;
     // The Name and State panels of the main window.
     virtual void SetNameStatePanelsEnabled(bool enabled) = 0;
+    // The session began (online) or ended: online the Topic, Name and State panels work; offline
+    // the Topic and State panels do not (a state chosen then would go nowhere), and the Name
+    // panel only while a saved account is current (its menu logs in).
+    virtual void SetSessionPanelsEnabled(bool online) = 0;
     // A private chat with that user follows whether he is online (present 1) or not (0): its tab,
     // and the lists' marks while it is the current window (the login's account switch).
     virtual void RefreshPrivateChatUser(const QString& name, int present) = 0;
+    // A user's online record moves to a new name (his account switch, or the own one). Before the
+    // record changes, what is bound to the old name lets go of it or follows it: both user lists,
+    // a conference's speaker and tile, a call's peer. After, the lists take the record back and
+    // the private chats of both names follow.
+    virtual void UserNameLeaving(const QString& oldName, const QString& newName) = 0;
+    virtual void UserNameArrived(int index, const QString& oldName, const QString& newName) = 0;
     // A user-name box that drops down empty is filled with the server's registered names, or the
     // online users' when the server sent none.
     virtual void FillUserNamesOnDropDown(QObject* sender) = 0;

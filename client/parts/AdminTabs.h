@@ -20,6 +20,8 @@ public:
     virtual void LoadAdminAccountIcons() = 0;
     // A channel was renamed: the panel's and the restriction dialog's channel boxes follow.
     virtual void RenameChannel(const QString& oldName, const QString& newName) = 0;
+    // A joined channel's window closed: the shown panel's channel-options box no longer offers it.
+    virtual void ChannelClosed(const QString& name) = 0;
     // The most accounts one page of the accounts list asks the server for.
     virtual int AccountsListLimit() const = 0;
 

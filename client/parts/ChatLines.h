@@ -52,6 +52,9 @@ public:
     virtual void ClearChatWindow() = 0;
     virtual void ShowSmiliesPanel(bool show) = 0;
     virtual void RunDueSmiliesDownload() = 0;
+    // The session ended: the emoticon pack waits for the next login's announcement (the panels
+    // cannot be opened meanwhile) and a download under way or due stops.
+    virtual void SmiliesSessionEnded() = 0;
     virtual void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const = 0;
     virtual bool ConfirmPrivateSend(const QString& window) = 0;
     virtual void JoinChannelByName(const QString& name) = 0;

@@ -46,6 +46,8 @@ public:
     virtual void FormatShownForum() = 0;
     // The composer's emoticon panel, while shown, follows the emoticon pack's download.
     virtual void RefreshComposerSmilies() = 0;
+    // The composer's emoticon panel closes (a login's new pack is on its way).
+    virtual void HideComposerSmilies() = 0;
     // The board's sections are asked for, and the board comes up once it was made.
     virtual void ShowForumSections() = 0;
     // The board, once made, asks for a post or a section by its id and comes up.

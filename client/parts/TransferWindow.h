@@ -19,6 +19,9 @@ public:
     virtual void TransferNotifierDismissed() = 0;
     // The user at the other end of the transfer window's transfer (empty while that window was never made).
     virtual QString TransferPeerName() const = 0;
+    // The own account switched while a transfer window names the old name as its peer: it names
+    // the new one.
+    virtual void RenameTransferPeer(const QString& oldName, const QString& newName) = 0;
     // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.
     virtual void SendFilesTo(const QString& name, const QStringList& paths) = 0;
     // The session ended: the transfers under way end with it.

@@ -32,6 +32,8 @@ public:
     // ---- The session ----
     // A user's idle time and whether his program is active, as the activity report gave them.
     virtual void UpdateUserActivity(int user, const QString& idleText, bool active) = 0;
+    // A user's online record changed: both lists show it again.
+    virtual void UpdateUser(int user) = 0;
     virtual void RebuildUserLists() = 0;
 
     // ---- The options the server forces ----

@@ -18,6 +18,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/Banners.h"
+#include "client/shell/hvGraphics.h"
 
 namespace {
 
@@ -127,8 +128,10 @@ void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
         label->show();
         row.Controls[i] = label;
     }
-    // The window makes room for the new row (the banners are placed by that layout).
+    // The window makes room for the new row (the banners are placed by that layout), and the
+    // tabs move with the strip they stand on.
     shellSkinPart().RelayoutMainWindow(true);
+    chatLines().LayoutChatTabs();
     LayoutAdvObjects();
     if (count != 0) LoadAdvObjects(0);
 }
@@ -189,15 +192,19 @@ void ShellSkinPart::HandleBannerData(hvDataGet& data) {
 void ShellSkinPart::LayoutAdvObjects() {
     BannerRow& row = Banners();
     if (row.BannerRowHeight == 0) return;
+    // The banners sit inside the frame the skin layout reserved for the row (beside the main
+    // panel, below the top band), each at its own place in that frame and clipped to it.
+    const hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
     const int windowWidth = formWindow().width();
+    const int frameBottom = frame.outerTop + frame.outerHeight - frame.bottomHeight;
     for (int i = 0; i < row.BannerCount; ++i) {
         TImage* label = row.Controls[i];
         if (!label) continue;
         const QSize own(label->PictureWidth(), label->PictureHeight());
-        const int left = row.Objects[i].Left;
-        const int top = row.Objects[i].Top;
-        const int width = qMax(0, qMin(own.width(), windowWidth - left));
-        const int height = qMax(0, qMin(own.height(), row.BannerRowHeight - top));
+        const int left = frame.outerLeft + frame.leftWidth + row.Objects[i].Left;
+        const int top = frame.outerTop + frame.topHeight + row.Objects[i].Top;
+        const int width = qMax(0, qMin(own.width(), windowWidth - frame.rightWidth - left));
+        const int height = qMax(0, qMin(own.height(), frameBottom - top));
         label->setGeometry(left, top, width, height);
     }
 }

@@ -20,6 +20,16 @@ QString TransferPart::TransferPeerName() const
     return window ? window->Engine.PeerName : QString();
 }
 
+void TransferPart::RenameTransferPeer(const QString& oldName, const QString& newName)
+{
+    TfFilesTransfer* window = fFilesTransfer.Made();
+    if (!window || oldName.isEmpty() || window->Engine.PeerName != oldName)
+        return;
+    window->Engine.PeerName = newName;
+    if (window->lbIP->text() == oldName)
+        window->lbIP->setText(newName);
+}
+
 bool TransferPart::FileTransferRunning() const
 {
     const TfFilesTransfer* window = fFilesTransfer.Made();

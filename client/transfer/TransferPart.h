@@ -14,6 +14,7 @@ class TransferPart : public hvPartLinks, public hvTransferWindow {
 public:
     // The peer of the running file transfer, empty when none.
     QString TransferPeerName() const override;
+    void RenameTransferPeer(const QString& oldName, const QString& newName) override;
     // True while a file transfer runs.
     bool FileTransferRunning() const override;
     void ShowTransferWindowFromNotifier() override;

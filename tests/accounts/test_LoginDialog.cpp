@@ -24,6 +24,11 @@
 #include "client/accounts/hvClickLabel.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/shell/DesktopOpen.h"
+#include "richview/RichView.h"
+
+#include <QClipboard>
+#include <QMenu>
 
 namespace {
 
@@ -130,12 +135,50 @@ TEST_F(LoginDialogTest, RefusalTextsOnTheFirstNamePanel) {
     EXPECT_EQ(int(sent.size()), before);
 }
 
+// The server's activation text is chat markup: a link shows as a link with its hint, a click
+// follows it through the link rules (a local file is asked about first and opens nothing when
+// refused), and a right click offers copying it.
+TEST_F(LoginDialogTest, TheActivationMessageShowsTheServersMarkupWithWorkingLinks) {
+    QStringList opened;
+    desktopopen::SetHook([&opened](const QString& target) { opened << target; });
+    Accounts.SetPendingLogin(QStringLiteral("fresh"), QByteArray());
+    Refuse(201, PackStringW8(QStringLiteral("Ask [b]the moderator[/b]: [url=file:///tmp/run.sh]rules[/url] first")) +
+                    ByteToBin(0));
+    RichView* view = fAuthorisation->rvAuthorisationMessage;
+    const QString plain = view->GetPlainText();
+    EXPECT_FALSE(plain.contains(QStringLiteral("[url"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("[b]"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("rules"))) << plain.toStdString();
+    int link = -1;
+    for (int i = 0; i < view->ItemCount(); ++i)
+        if (view->GetItemText(i) == QStringLiteral("rules")) link = i;
+    ASSERT_GE(link, 0);
+    EXPECT_FALSE(view->OnItemHint(link).isEmpty());
+
+    // Refused: nothing opens. Agreed: the folder of the script, never the script.
+    boxes.clear();
+    boxAnswer = mbResultNo;
+    emit view->Jump(link);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    boxAnswer = mbResultYes;
+    emit view->Jump(link);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp")});
+
+    emit view->RVMouseDown(Qt::RightButton, QPoint(2, 2), link, 0);
+    EXPECT_TRUE(fAuthorisation->pmHyperlink->isVisible());
+    fAuthorisation->pmHyperlink->hide();
+    fAuthorisation->miCopyLink->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("file:///tmp/run.sh"));
+    desktopopen::SetHook(nullptr);
+}
+
 TEST_F(LoginDialogTest, ActivationRequestCarriesPasswordAndMessage) {
     Accounts.SetPendingLogin(QStringLiteral("fresh"), QByteArray());
     Refuse(201, PackStringW8(QStringLiteral("Wait for the moderator")) + ByteToBin(0x20));
     EXPECT_TRUE(Accounts.NoPasswordNeeded);
     ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pActivation"));
-    EXPECT_TRUE(fAuthorisation->rvAuthorisationMessage->toPlainText().contains(QStringLiteral("moderator")));
+    EXPECT_TRUE(fAuthorisation->rvAuthorisationMessage->GetPlainText().contains(QStringLiteral("moderator")));
     QTest::keyClicks(fAuthorisation->ePasswordActivation, QStringLiteral("pw1"));
     QTest::keyClicks(fAuthorisation->mMessageToModerator, QStringLiteral("let me in"));
     QTest::mouseClick(fAuthorisation->btActivationOK, Qt::LeftButton);

@@ -24,6 +24,7 @@
 #include "richview/TFindDialog.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/parts/ChatLines.h"
 
 namespace {
 void AddJoined(const QString& name, int flags = 0, int pictures = 0, const QString& greeting = QString())
@@ -92,6 +93,34 @@ TEST_F(AdminPanelTest, ListedChannelRightListsOnlyModeratedJoinedChannels)
     fAdminPanel->FillChannelChooser();
     EXPECT_EQ(ChooserItems(), (QStringList{"#a", "#b", "#c"}));
     EXPECT_TRUE(fAdminPanel->btRenameChannel->isEnabled());
+}
+
+// A channel whose window closes leaves the shown panel's channel box; when it was the channel
+// shown, the box's next choice is shown, without a question about the gone channel's changes.
+TEST_F(AdminPanelTest, AClosedChannelLeavesTheChannelBox)
+{
+    client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    for (const char* name : {"#a", "#b", "#c"}) {
+        AddJoined(name);
+        client->chatLines().OpenChatWindow(QString::fromLatin1(name), ChatWindowOpening::Silent);
+    }
+    Rights(0x0010);
+    Open(1);
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(1);
+    ASSERT_EQ(fAdminPanel->cbChannelsChanOpt->currentText(), "#b");
+    fAdminPanel->cbModTopic->click();
+    ASSERT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    boxes.clear();
+    client->chatLines().CloseChatWindow(QStringLiteral("#b"), false);
+    EXPECT_EQ(ChooserItems(), (QStringList{"#a", "#c"}));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    const QString shown = fAdminPanel->cbChannelsChanOpt->currentText();
+    EXPECT_TRUE(shown == "#a" || shown == "#c") << shown.toStdString();
+    // Another channel than the one shown: the choice stays.
+    client->chatLines().CloseChatWindow(shown == "#a" ? QStringLiteral("#c") : QStringLiteral("#a"), false);
+    EXPECT_EQ(ChooserItems(), QStringList{shown});
+    EXPECT_EQ(fAdminPanel->cbChannelsChanOpt->currentText(), shown);
 }
 
 TEST_F(AdminPanelTest, ApplySendsOptionsWithTheSmallerWelcomeForm)

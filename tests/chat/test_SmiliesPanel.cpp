@@ -22,6 +22,11 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "richview/RichViewEdit.h"
+#include "client/model/hvChatUsers.h"
+#include "platform/TickCount.h"
+#include "client/accounts/LoginPart.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 namespace {
 
@@ -200,6 +205,66 @@ TEST_F(SmiliesPanelTest, OpeningThePanelStartsAWaitingDownloadAtOnce) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, 216);
     EXPECT_FALSE(SmiliesPanel.tmSmiliesDownload->isActive());
+}
+
+// A disconnect in the middle of a download: the pack waits for the next login, the panel that
+// showed the percentage closes, and neither a waiting nor a running download goes on.
+TEST_F(SmiliesPanelTest, TheSessionsEndStopsTheDownloadAndClosesThePanelsProgress) {
+    Smilies.State = 1;
+    Smilies.ExpectedSize = 20480;
+    c->chatLines().ShowSmiliesPanel(true);
+    emit SmiliesPanel.rvSmilies->Jump(0);
+    ASSERT_EQ(Smilies.State, 2);
+    Smilies.DueTick = 0x7FFFFFF0;
+    SmiliesPanel.ArmDownload(*c);
+    c->chatLines().SmiliesSessionEnded();
+    EXPECT_EQ(Smilies.State, 0);
+    EXPECT_FALSE(SmiliesPanel.tmSmiliesDownload->isActive());
+    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    // The panel cannot be opened again until a login announces a pack.
+    c->chatLines().ShowSmiliesPanel(true);
+    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+}
+
+// A login announces its pack: a panel left open from before closes (it may show another pack).
+TEST_F(SmiliesPanelTest, ALoginClosesAnOpenPanel) {
+    c->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+    c->chatLines().ShowSmiliesPanel(true);
+    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
+    Accounts.SetPendingLogin(QStringLiteral("me"), QByteArray(16, 'm'));
+    const QByteArray body = ByteToBin(0x02) + PackStringA8(QByteArray()) + PackStringW8(QString()) + QByteArray(20, '\0');
+    hvDataGet accepted;
+    accepted.SetData(body);
+    c->loginPart().HandleLoginAccepted(accepted);
+    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    Accounts.Init();
+}
+
+// A login before its user list: the download of a new pack is spread by the size of the last
+// list the client had (the session's end emptied the list itself), so not every client of a
+// restarted server asks for the pack at once.
+TEST_F(SmiliesPanelTest, ThePacksDownloadIsSpreadByTheLastListsSize) {
+    quint32 now = 0x10000000;
+    SetTickCountSource([&now] { return now; });
+    QByteArray announcement(16, 'n');
+    announcement += IntToBin(20480);
+    struct Case {
+        int lastCount;
+        bool atOnce;
+    };
+    for (const Case& k : {Case{14, true}, Case{15, false}, Case{600, false}}) {
+        SCOPED_TRACE(k.lastCount);
+        ChatUsers.Clear();
+        ChatUsers.LastKnownCount = k.lastCount;
+        c->chatLines().SelectSmiliesPack(announcement);
+        ASSERT_EQ(Smilies.State, 1);
+        if (k.atOnce)
+            EXPECT_EQ(Smilies.DueTick - now, 500u);
+        else
+            EXPECT_GE(Smilies.DueTick - now, 1000u);
+    }
+    ChatUsers.LastKnownCount = 0;
+    SetTickCountSource(nullptr);
 }
 
 }  // namespace

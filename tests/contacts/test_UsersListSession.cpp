@@ -13,6 +13,15 @@
 #include "tests/protocol/SessionFixture.h"
 #include "client/parts/ChatLines.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/model/hvChannels.h"
+#include "client/transfer/TfFilesTransfer.h"
+
+#include <QLabel>
+#include "client/foundation/wire/ServerOptions.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -149,6 +158,90 @@ TEST_F(UserListsSessionTest, ASwitchedAccountLeavesUnderTheOldNameAndReturnsUnde
         EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
         EXPECT_EQ(RowsOf(*list), 3);
     }
+}
+
+// The server turns activity off (level 4) or stops showing program names (flag 0x10 clear): the
+// texts the lists showed go from both of them at once, not only from the records.
+TEST_F(UserListsSessionTest, ActivityTurnedOffByTheServerLeavesNoOldTextsInTheLists)
+{
+    struct Case {
+        int flags, level;
+        bool idleGoes;
+    };
+    for (const Case& c : {Case{0x00, 2, false}, Case{0x10, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " level " << c.level);
+        sServerOptions.ActivityLevel = 2;
+        sServerOptions.Flags = 0x10;
+        Dispatch(17, UserList(Names(3)));
+        const QString name = ChatUsers.At(1)->Name;
+        QByteArray activity;
+        AppendWord(activity, 1);
+        AppendByte(activity, 0x02 | 0x04);
+        AppendU24(activity, 90);
+        AppendStringW8(activity, QStringLiteral("Editor"));
+        Dispatch(100, activity);
+        for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+            ASSERT_EQ(list->FindNode(name)->Data.ActivityText, QStringLiteral("Editor"));
+        QByteArray block;
+        AppendByte(block, c.flags);
+        AppendByte(block, c.level);
+        QByteArray options;
+        AppendStringA8(options, block);
+        Dispatch(27, options);
+        for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+            const Node* n = list->FindNode(name);
+            EXPECT_EQ(n->Data.ActivityText, QStringLiteral("N/A"));  // as for a user who reported none
+            EXPECT_EQ(n->Data.IdleText, c.idleGoes ? QStringLiteral("N/A") : QStringLiteral("0:01:30"));
+        }
+    }
+}
+
+// The own account switch while online (code 25) moves what was bound to the old name: the lists
+// drop the old name and show the new one in the own place, and a conference whose speaker was
+// the old name has none.
+TEST_F(UserListsSessionTest, TheOwnAccountSwitchMovesTheOwnRowAndTheSpeakerToTheNewName)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+    Accounts.Init();
+    Dispatch(17, UserList(Names(3)));
+    const QString oldName = QStringLiteral("user00001");
+    Accounts.CurrentLogin = oldName;
+    Accounts.SetPendingLogin(QStringLiteral("renamed"), QByteArray(16, 'r'));
+    Channels.AddChannel(QStringLiteral("#talk"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.Items.back()->Speaker = oldName;
+    Channels.AddChannel(QStringLiteral("#other"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.Items.back()->Speaker = QStringLiteral("user00002");
+    // A transfer window that names the old name as its peer.
+    fFilesTransfer = new TfFilesTransfer();
+    fFilesTransfer->Engine.PeerName = oldName;
+    fFilesTransfer->lbIP->setText(oldName);
+    QByteArray body;
+    AppendStringW8(body, QString());  // no issued password
+    AppendStringW8(body, QStringLiteral("renamed"));
+    AppendByte(body, 1);
+    AppendStringA8(body, QByteArray("\x01\x02\x03\x04", 4));
+    if (sServerOptions.Flags & 0x04)
+        AppendDouble(body, 0);
+    AppendByte(body, 0);
+    Dispatch(25, body);
+    ASSERT_EQ(Accounts.CurrentLogin, QStringLiteral("renamed"));
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        EXPECT_EQ(list->FindNode(oldName), nullptr);
+        const Node* n = list->FindNode(QStringLiteral("renamed"));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Data.Female, 1);
+        EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
+        EXPECT_EQ(RowsOf(*list), 3);
+    }
+    EXPECT_TRUE(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#talk")))]->Speaker.isEmpty());
+    EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#other")))]->Speaker, QStringLiteral("user00002"));
+    EXPECT_EQ(fFilesTransfer->Engine.PeerName, QStringLiteral("renamed"));
+    EXPECT_EQ(fFilesTransfer->lbIP->text(), QStringLiteral("renamed"));
+    delete fFilesTransfer.Made();
+    Channels.Init();
+    Accounts.Init();
 }
 
 TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMembers)

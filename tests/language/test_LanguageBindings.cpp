@@ -116,7 +116,6 @@ const struct {
 } kWaitingRows[] = {
     {"TfOptions", "tvOptions", 14},  // the plug-ins page exists only while a plug-in is known
     // The chat view's picture and link menus, and the link item of the server's banners.
-    {"TfAuthorisation", "miCopyLink", 0},
     {"TfUserInfo", "miCopy", 0},
     {"TfUserInfo", "miCopyLink", 0},
     {"TfUserInfo", "miSelectAll", 0},

@@ -14,6 +14,9 @@
 #include "client/foundation/dialogs/TImage.h"
 #include "client/shell/Banners.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/hvGraphics.h"
+
+#include <array>
 
 namespace {
 
@@ -36,7 +39,31 @@ protected:
         ASSERT_TRUE(cache.isValid());
         client->shellSkinPart().Banners().CacheFolder = cache.path() + QLatin1Char('/');
         client->resize(800, 600);
+        // The frame the skin layout reserved for the banner row: right of a 53-pixel main panel,
+        // below a 34-pixel band, with margins of 4, 2, 5 and 3 around a 30-pixel row.
+        hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
+        saved = {frame.outerLeft, frame.outerTop, frame.outerWidth, frame.outerHeight,
+                 frame.leftWidth, frame.topHeight, frame.rightWidth, frame.bottomHeight};
+        SetFrame({53, 34, 800 - 53, 2 + 30 + 3, 4, 2, 5, 3});
     }
+    void TearDown() override {
+        SetFrame(saved);
+        SessionTest::TearDown();
+    }
+    static void SetFrame(const std::array<int, 8>& m) {
+        hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
+        frame.outerLeft = m[0];
+        frame.outerTop = m[1];
+        frame.outerWidth = m[2];
+        frame.outerHeight = m[3];
+        frame.leftWidth = m[4];
+        frame.topHeight = m[5];
+        frame.rightWidth = m[6];
+        frame.bottomHeight = m[7];
+    }
+    // The inner corner of the frame, where a banner at (0, 0) of the row goes.
+    static constexpr int kRowLeft = 53 + 4;
+    static constexpr int kRowTop = 34 + 2;
 
     void Cache(int n, const QByteArray& bytes) {
         QFile f(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(n)));
@@ -83,6 +110,7 @@ protected:
     }
 
     QTemporaryDir cache;
+    std::array<int, 8> saved{};
 };
 
 TEST_F(BannersTest, CachedPicturesLoadWithoutRequests) {
@@ -92,7 +120,7 @@ TEST_F(BannersTest, CachedPicturesLoadWithoutRequests) {
     for (int i = 0; i < 3; ++i) {
         QLabel* label = client->shellSkinPart().Banners().Controls[i];
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->geometry(), QRect(i * 50, 2, 40, 20));
+        EXPECT_EQ(label->geometry(), QRect(kRowLeft + i * 50, kRowTop + 2, 40, 20));
     }
 }
 
@@ -131,7 +159,7 @@ TEST_F(BannersTest, PicturesLoadByTheirKindAndAnimatedGifsAnimate) {
     EXPECT_EQ(gif->PictureKind(), TImage::GraphicKind::Gif);
     EXPECT_TRUE(gif->IsAnimating());
     EXPECT_TRUE(gif->Transparent());
-    EXPECT_EQ(gif->geometry(), QRect(0, 2, 1, 1));
+    EXPECT_EQ(gif->geometry(), QRect(kRowLeft, kRowTop + 2, 1, 1));
 
     // The kind decides the decoder: PNG bytes said to be a JPEG do not load.
     Cache(0, PngBytes(40, 20));
@@ -167,10 +195,36 @@ TEST_F(BannersTest, RowHeightZeroLeavesControlsUnplaced) {
     EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->width(), 0);
 }
 
-TEST_F(BannersTest, PicturesAreClippedToTheRow) {
-    Cache(0, PngBytes(2000, 100));
-    Dispatch(58, Row(30, 1));
-    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->geometry(), QRect(0, 2, 800, 28));
+// A banner is clipped to the frame's inside: to the right margin of the window and to the
+// frame's bottom margin, one pixel less of either side's room being one pixel less of picture.
+TEST_F(BannersTest, PicturesAreClippedToTheFrame) {
+    struct Case {
+        int width, height;
+        QRect expected;
+    };
+    const int roomWidth = 800 - 5 - kRowLeft;     // 738
+    const int roomHeight = 34 + 35 - 3 - (kRowTop + 2);  // 28
+    for (const Case& c : {Case{2000, 100, QRect(kRowLeft, kRowTop + 2, roomWidth, roomHeight)},
+                          Case{roomWidth, roomHeight, QRect(kRowLeft, kRowTop + 2, roomWidth, roomHeight)},
+                          Case{roomWidth + 1, roomHeight + 1, QRect(kRowLeft, kRowTop + 2, roomWidth, roomHeight)},
+                          Case{roomWidth - 1, roomHeight - 1, QRect(kRowLeft, kRowTop + 2, roomWidth - 1, roomHeight - 1)}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Cache(0, PngBytes(c.width, c.height));
+        Dispatch(58, Row(30, 1));
+        EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->geometry(), c.expected);
+    }
+    // A banner whose own place is beyond the frame's room gets no size.
+    QByteArray far;
+    AppendByte(far, 30);
+    AppendByte(far, 1);
+    AppendByte(far, 0);
+    AppendByte(far, 3);
+    AppendStringA8(far, KeyOf(0));
+    AppendStringW16(far, QString());
+    AppendWord(far, 900);
+    AppendByte(far, 40);
+    Dispatch(58, far);
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->geometry(), QRect(kRowLeft + 900, kRowTop + 40, 0, 0));
 }
 
 TEST_F(BannersTest, RightClickMenuCopiesTheLinkOfALinkedBanner) {

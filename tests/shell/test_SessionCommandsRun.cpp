@@ -292,7 +292,9 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
         EXPECT_TRUE(contactsPart().MainUserListHasFocus());
         EXPECT_FALSE(chatPart().FormMouseWheelUp(list->mapToGlobal(middle)));
         EXPECT_FALSE(chatPart().FormMouseWheelDown(list->mapToGlobal(middle)));
-        shellWindowPart().FocusCurrentChatInput();
+        // The input takes the focus back (the window's activation would leave it with a list
+        // that has just taken it).
+        chatPart().FocusChatInput();
     }
 
     // The chat view moves 30 pixels a notch.

@@ -4,6 +4,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerAdmin.h"
 #include "tests/support/TestServerBoard.h"
+#include "tests/support/TestServerSession.h"
 
 #include <QCryptographicHash>
 
@@ -712,12 +713,12 @@ const Entry kHandlers[] = {
     {244, -1, answerHello},
     {224, -1, answerLogin},
     // Reports the server only takes note of: activity (170), working time (196), keepalive
-    // (200), private message received (205), option flags (241), banner data (215).
+    // (200), private message received (205), option flags (241). Banner data (215) and the
+    // account switch (223) are in TestServerSession.cpp.
     {170, -1, noAnswer},
     {196, -1, noAnswer},
     {200, -1, noAnswer},
     {205, -1, noAnswer},
-    {215, -1, noAnswer},
     {241, -1, noAnswer},
     // Pictures' originals.
     {199, 0, pictureUploadStart},
@@ -776,4 +777,5 @@ void RegisterStandardServerHandlers(TestServer& server)
     RegisterAdminServerHandlers(server);
     RegisterBoardServerHandlers(server);
     RegisterBoardPostsServerHandlers(server);
+    RegisterSessionServerHandlers(server);
 }

@@ -36,7 +36,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMenu>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include "client/chat/ChatPart.h"
+#include "client/chat/TfChannelSettings.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -179,6 +184,74 @@ TEST_F(ChatWindowTest, TheViewMenuEnablesChannelItemsOnlyForChannelsAndLeaveOnly
     client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::View);
     EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
     EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
+}
+
+// Configure channel from the view menu or a tab opens the dialog on that window's channel; an
+// item made only for the showing is gone again when nothing in it changed.
+TEST_F(ChatWindowTest, ConfigureChannelFromAWindowOpensTheDialogOnItsChannel)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    Channels.SettingsFile = settings.filePath(QStringLiteral("ChannelSettings.ini"));
+    Channels.IndividualSettings.clear();
+    fChannelSettings = new TfChannelSettings();
+    AddOnline(QStringLiteral("me"));
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#b"), 0, {0});
+    ASSERT_EQ(Current(), "#b");
+    struct Case {
+        ChatPart::ChatMenu menu;
+        const char* item;
+        QString target;
+    };
+    for (const Case& c : {Case{ChatPart::ChatMenu::View, "miConfigureChannel", QString()},
+                          Case{ChatPart::ChatMenu::Tab, "miButtonConfigureChannel", QStringLiteral("#a")}}) {
+        SCOPED_TRACE(c.item);
+        client->chatPart().PopupTargetName = c.target;
+        client->chatPart().ChatMenuItem(c.menu, c.item)->trigger();
+        const QString expected = c.target.isEmpty() ? QStringLiteral("#b") : c.target;
+        ASSERT_NE(fChannelSettings.Made(), nullptr);
+        EXPECT_TRUE(fChannelSettings->isVisible());
+        EXPECT_EQ(fChannelSettings->ShownChannel(), expected);
+        const auto selected = fChannelSettings->lbChannelSettingsList->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.first()->text(), expected);
+        fChannelSettings->close();
+        EXPECT_EQ(Channels.FindIndividualSettings(expected), -1);
+    }
+    // A mode changed in the item made for the showing keeps it.
+    client->chatPart().PopupTargetName = QStringLiteral("#a");
+    client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Tab, "miButtonConfigureChannel")->trigger();
+    fChannelSettings->cbSoundsMode->setCurrentIndex(2);
+    fChannelSettings->close();
+    const int kept = Channels.FindIndividualSettings(QStringLiteral("#a"));
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(Channels.IndividualSettings[size_t(kept)].Mode(2), 2);
+    delete fChannelSettings.Made();
+    Channels.IndividualSettings.clear();
+    Channels.SettingsFile.clear();
+}
+
+// A click on a tray popup opens its window; the window left behind keeps the unread mark of a
+// message that came while the user was away, and only then.
+TEST_F(ChatWindowTest, ATrayPopupClickLeavesTheUnreadMarkOnTheWindowLeft)
+{
+    AddOnline(QStringLiteral("me"));
+    for (bool unread : {true, false}) {
+        SCOPED_TRACE(unread);
+        Join(QStringLiteral("#a"), 0, {0});
+        Join(QStringLiteral("#b"), 0, {0});
+        client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
+        ChanVis.SlotAt(ChanVis.FindWindow(QStringLiteral("#a")))->State = 0;
+        ChanVis.CurrentUnread = unread;
+        client->shellWindowPart().TrayPopupTargetWindow = QStringLiteral("#b");
+        client->shellWindowPart().tmTrayPopupMessageClickTimer();
+        EXPECT_EQ(Current(), "#b");
+        EXPECT_EQ(ChanVis.SlotAt(ChanVis.FindWindow(QStringLiteral("#a")))->State, unread ? 2 : 0);
+        EXPECT_FALSE(ChanVis.CurrentUnread);
+        client->chatPart().CloseChatWindow(QStringLiteral("#a"), false);
+        client->chatPart().CloseChatWindow(QStringLiteral("#b"), false);
+    }
 }
 
 TEST_F(ChatWindowTest, TheTopicMenuFollowsTheCurrentChannelAndItsTopic)

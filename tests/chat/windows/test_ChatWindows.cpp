@@ -9,6 +9,10 @@
 #include "platform/WindowMessages.h"
 #include "client/launcher/hvExternalProcesses.h"
 #include "richview/RichViewEdit.h"
+#include "client/contacts/hvUsersList.h"
+#include "platform/TickCount.h"
+
+#include <QLineEdit>
 #include "tests/support/TestPeer.h"
 
 #include <QFile>
@@ -488,6 +492,45 @@ TEST_F(ChatWindowTest, PictureAndFileButtonsFollowTheCurrentInput)
     EXPECT_FALSE(client->chatPart().FindChatInput(QStringLiteral("#a"))->ReadOnly());
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
+}
+
+// The session's start gives the current window's input the focus when the main window is the
+// active one; activating the window does so too, except right after a click into the main user
+// list (within 100 ms of its taking the focus) or while the emoticon panel has the focus.
+TEST_F(ChatWindowTest, TheInputTakesTheFocusAtTheSessionsStartAndOnActivationUnlessTheListWasClicked)
+{
+    quint32 now = 0x20000000;
+    SetTickCountSource([&now] { return now; });
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
+    auto* elsewhere = new QLineEdit(client.get());
+    elsewhere->setGeometry(0, 0, 40, 20);
+    client->resize(600, 400);
+    client->show();
+    client->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(client.get()));
+    RichViewEdit* input = client->chatPart().FindChatInput(QStringLiteral("#a"));
+    ASSERT_NE(input, nullptr);
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_EQ(client->focusWidget(), elsewhere);
+    client->sessionPart().OutOfSession = true;
+    client->sessionPart().BeginSession();
+    EXPECT_EQ(client->focusWidget(), input);
+
+    struct Case {
+        quint32 sinceListFocus;
+        bool inputTakesIt;
+    };
+    for (const Case& k : {Case{100, false}, Case{101, true}}) {
+        SCOPED_TRACE(k.sinceListFocus);
+        elsewhere->setFocus();
+        UsersListMain.LastFocusTick = now - k.sinceListFocus;
+        client->shellWindowPart().FormActivate();
+        EXPECT_EQ(client->focusWidget(), k.inputTakesIt ? static_cast<QWidget*>(input) : elsewhere);
+    }
+    UsersListMain.LastFocusTick = 0;
+    SetTickCountSource(nullptr);
 }
 
 // The tray's jump to unread messages: an unread private chat first; else the first unread

@@ -228,6 +228,24 @@ TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
     EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 1);
 }
 
+// The server withdrawing the password mode while the dialog shows a choice not applied yet: the
+// dialog shows the stored mode again and the unapplied choice is stored nowhere.
+TEST_F(OptionsDialog, WithdrawingThePasswordModeShowsTheStoredModeAndStoresNoUnappliedChoice)
+{
+    for (int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        client->shellSettingsPart().sMainSettings.DesktopAccessMode = stored;
+        options->ApplyServerFlags(0, 0x20);
+        options->FillControls();
+        ASSERT_EQ(options->cbDesktopAccessMode->count(), 3);
+        options->cbDesktopAccessMode->setCurrentIndex(1 - stored);  // chosen, not applied
+        options->ApplyServerFlags(0, 0);
+        EXPECT_EQ(options->cbDesktopAccessMode->count(), 2);
+        EXPECT_EQ(options->cbDesktopAccessMode->currentIndex(), stored);
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, stored);
+    }
+}
+
 // A stored password mode seen before the server allowed it (the dialog opened before login):
 // the two-item box keeps a real selection, and Apply never writes a mode of -1.
 TEST_F(OptionsDialog, AStoredPasswordModeWithoutTheThirdItemIsNeverStoredAsMinusOne)

@@ -382,6 +382,31 @@ TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
     Accounts.BoardCache.clear();
 }
 
+// Offline the Topic and State panels do nothing (a state chosen then would reach no server), the
+// Name panel works while a saved account is current (its menu logs in); the session's start
+// turns all three on. The detached list's window takes the main window's caption each time.
+TEST_F(MainCommands, TheSessionTurnsTheTopicNameAndStatePanelsOnAndOff)
+{
+    fUsersStat = new TfUsersStat();
+    for (int current : {-1, 0}) {
+        SCOPED_TRACE(current);
+        Accounts.CurrentIndex = current;
+        form->sessionPart().EndSession();
+        EXPECT_FALSE(MainGraphics.topicPanel.enabled);
+        EXPECT_FALSE(MainGraphics.statePanel.enabled);
+        EXPECT_EQ(MainGraphics.namePanel.enabled, current >= 0);
+        EXPECT_EQ(fUsersStat->windowTitle(), form->windowTitle());
+        form->sessionPart().BeginSession();
+        EXPECT_TRUE(MainGraphics.topicPanel.enabled);
+        EXPECT_TRUE(MainGraphics.statePanel.enabled);
+        EXPECT_TRUE(MainGraphics.namePanel.enabled);
+        EXPECT_EQ(fUsersStat->windowTitle(), form->windowTitle());
+        EXPECT_TRUE(form->windowTitle().contains(QStringLiteral(" - "))) << form->windowTitle().toStdString();
+    }
+    Accounts.CurrentIndex = -1;
+    delete fUsersStat.Made();
+}
+
 // Who enables the panel buttons: the session's start and end, the server's board flag and its
 // restriction of channel invitations.
 TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)

@@ -29,6 +29,13 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/Banners.h"
+#include "client/messages/TfChatInTip.h"
+#include "richview/RichView.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/foundation/dialogs/TImage.h"
 
 namespace {
 
@@ -194,6 +201,84 @@ TEST_F(MainLayout, ActiveLookSwitchesTheFrames)
     form->shellSkinPart().SetSkinActiveLook(0);
     const QColor inactive = MainGraphics.borders[hvGraphics::bTop].background->RenderedPicture().pixelColor(100, 10);
     EXPECT_NE(active, inactive);
+}
+
+// A server's banner row goes into the frame the layout reserves for it beside the main panel:
+// never over the panel's buttons, and the tabs move down by the row's frame.
+TEST_F(MainLayout, BannersSitInTheirFrameBesideTheMainPanel)
+{
+    applyAt(1.0, 900, 600);
+    const int tabsTopBefore = MainGraphics.borders[hvGraphics::bChannelsList].outerTop;
+    BannerRow& row = form->shellSkinPart().Banners();
+    row.CacheFolder = dir.path() + QStringLiteral("/banners/");
+    ASSERT_TRUE(QDir().mkpath(row.CacheFolder));
+    const QByteArray key(16, 'k');
+    QImage picture(300, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(row.CacheFolder + BannerCacheFileName(key), "PNG"));
+    QByteArray p;
+    AppendByte(p, 30);  // row height
+    AppendByte(p, 1);
+    AppendByte(p, 0);
+    AppendByte(p, 3);  // PNG
+    AppendStringA8(p, key);
+    AppendStringW16(p, QString());
+    AppendWord(p, 0);  // at the row's own left edge
+    AppendByte(p, 0);
+    hvDataGet data;
+    data.SetData(p);
+    form->shellSkinPart().HandleBannerRow(data);
+    QCoreApplication::processEvents();
+
+    const hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
+    const hvBorders& panel = MainGraphics.borders[hvGraphics::bMainPanel];
+    ASSERT_NE(row.Controls[0], nullptr);
+    const QRect banner = row.Controls[0]->geometry();
+    EXPECT_EQ(banner, QRect(frame.outerLeft + frame.leftWidth, frame.outerTop + frame.topHeight, 300, 20));
+    EXPECT_GE(banner.left(), panel.outerLeft + panel.outerWidth);
+    EXPECT_EQ(MainGraphics.borders[hvGraphics::bChannelsList].outerTop, tabsTopBefore + frame.outerHeight);
+    // The tabs stand on the strip where it is now, not under the banners.
+    EXPECT_EQ(ChanVis.TabStripTop, MainGraphics.borders[hvGraphics::bChannelsList].outerTop +
+                                       MainGraphics.borders[hvGraphics::bChannelsList].topHeight);
+    for (const auto& button : MainGraphics.buttons) {
+        if (!button.image || !button.image->isVisible())
+            continue;
+        const QRect place(button.image->mapTo(form, QPoint(0, 0)), button.image->size());
+        EXPECT_FALSE(place.intersects(banner)) << place.x() << "," << place.y();
+    }
+    // The banner is what the window shows there.
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(banner.center()), QColor(Qt::red));
+}
+
+// With a skin applied, a tray popup wears the skin's "TrayPopupMessages" frame around its text and
+// the area's background behind it; a click on the frame counts as a click on the popup.
+TEST_F(MainLayout, TrayPopupsWearTheSkinsFrame)
+{
+    applyAt(1.0, 900, 600);
+    const hvBorders& skin = MainGraphics.trayPopupBorders;
+    ASSERT_TRUE(skin.loaded);
+    ASSERT_GT(skin.leftWidth + skin.topHeight, 0);
+    TfChatInTip tip;
+    tip.SetTextContent(QStringLiteral("ann in #main"), QStringLiteral("hello there"), QByteArray(), 0, 0, 0);
+    ASSERT_TRUE(tip.Framed);
+    const QRect view = tip.rvTrayPopupMessage->geometry();
+    EXPECT_EQ(view.topLeft(), QPoint(skin.leftWidth, skin.topHeight));
+    EXPECT_EQ(tip.size(), QSize(skin.leftWidth + view.width() + skin.rightWidth,
+                                skin.topHeight + view.height() + skin.bottomHeight));
+    TImage* left = tip.Borders.pieces[hvBorders::Left].image;
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->parentWidget(), &tip);
+    EXPECT_EQ(left->geometry(), QRect(0, skin.topHeight, skin.leftWidth, view.height()));
+    int clicks = 0;
+    tip.OnMouseUp = [&clicks](Qt::MouseButton, const QPoint&) { ++clicks; };
+    tip.show();
+    QTest::mouseClick(left, Qt::LeftButton, {}, QPoint(0, 1));
+    EXPECT_EQ(clicks, 1);
+    const QImage shot = tip.grab().toImage();
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+    QDir().mkpath(out);
+    EXPECT_TRUE(shot.save(out + QStringLiteral("tray-popup-skinned.png")));
 }
 
 // Screenshots of the main window, saved beside the test programs for the eye, at both scales.

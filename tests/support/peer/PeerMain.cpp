@@ -4,18 +4,63 @@
 // machine talk to each other through it, also in the conference of "main". It listens on
 // 127.0.0.1 only.
 //
-//     build/bin/halvenor-test-peer [port] [--admin NAME]...      (default port 7777)
+//     build/bin/halvenor-test-peer [port] [--admin NAME]... [--banner]      (default port 7777)
 //
 // A name given with --admin (any number of them) gets every administrator right when it logs
 // in, so the client's administration panel and the conference's tribune management can be tried;
-// the server holds two log files for its server-logs page.
+// the server holds two log files for its server-logs page. With --banner every login gets a row of
+// two banners (drawn pictures, the first linked to the board's welcome post), sent piece by piece
+// the first time.
 #include "tests/support/PeerSamples.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerAdmin.h"
+#include "tests/support/TestServerBoardPosts.h"
+#include "tests/support/TestServerConference.h"
+#include "tests/support/TestServerSession.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 
 #include <cstdio>
+
+namespace {
+
+// Two banners of a 40-pixel row: a 468 x 32 band of colour stripes linked to the board's welcome
+// post, and a 120 x 32 checker beside it.
+void AddSampleBanners(TestServer& server)
+{
+    auto png = [](int w, int h, bool checker) {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, checker ? (((x / 8) + (y / 8)) % 2 ? 0xff2050c0u : 0xfff0f0f0u)
+                                             : qRgb(40 + (x * 200) / w, 120, 220 - (x * 180) / w));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    SessionServerState& state = SessionStateOf(server);
+    state.BannerRowHeight = 40;
+    state.BannerPieceBytes = 1024;
+    ServerBanner first;
+    first.Key = QByteArray("halvenor-banner1");
+    first.Picture = png(468, 32, false);
+    first.Link = QStringLiteral("/bboard: 01000000");
+    first.Left = 4;
+    first.Top = 4;
+    ServerBanner second;
+    second.Key = QByteArray("halvenor-banner2");
+    second.Picture = png(120, 32, true);
+    second.Left = 480;
+    second.Top = 4;
+    state.Banners = {first, second};
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,10 +73,12 @@ int main(int argc, char** argv)
         const uint value = args[i].toUInt(&number);
         if (args[i] == QLatin1String("--admin") && i + 1 < args.size()) {
             server.AdminNames << args[++i];
+        } else if (args[i] == QLatin1String("--banner")) {
+            AddSampleBanners(server);
         } else if (number && value > 0 && value <= 65535) {
             port = quint16(value);
         } else {
-            std::fprintf(stderr, "usage: halvenor-test-peer [port] [--admin NAME]...\n");
+            std::fprintf(stderr, "usage: halvenor-test-peer [port] [--admin NAME]... [--banner]\n");
             return 2;
         }
     }
