@@ -170,6 +170,12 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     connect(btRegister, &QPushButton::clicked, this, [this] { btRegisterClick(); });
     connect(btFirstAuthorisationCancel, &QPushButton::clicked, this, [this] { btFirstAuthorisationCancelClick(); });
 
+    // The first-login panel's controls below the error text keep their design places, from which
+    // fitToPanel moves them up while the error text is empty.
+    for (QWidget* w : pFirstAuthorisation->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != imGenderBorder && w != imGenderBorderOver) w->setProperty("DesignTop", w->y());
+    pFirstAuthorisation->installEventFilter(this);
+
     // pUserRegistered
     lbAlreadyRegistered = makeLabel(pUserRegistered, QRect(8, 8, 280, 40), true, Qt::AlignCenter);
     setColour(lbAlreadyRegistered, "blue");
@@ -486,6 +492,33 @@ void TfAuthorisation::ShowPanel(const QByteArray& name) {
         focus(mIPLimitIsOverText);
     }
     for (const char* n : PanelNames) panelByName(n)->setVisible(panelByName(n) == target);
+    fitToPanel();
+}
+
+void TfAuthorisation::fitToPanel() {
+    constexpr int DesignHeight = 252;
+    constexpr int ErrorHeight = 64;
+    const bool firstLogin = !pFirstAuthorisation->isHidden();
+    const int errorTop = lbError1->property("DesignTop").toInt();
+    // The empty error text keeps no room (and stays shown, so that a new text asks for it).
+    const int band = firstLogin && lbError1->text().isEmpty() ? errorTop + ErrorHeight : 0;
+    if (firstLogin) {
+        lbError1->resize(lbError1->width(), band ? 0 : ErrorHeight);
+        for (QWidget* w : pFirstAuthorisation->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QVariant top = w->property("DesignTop");
+            if (w != lbError1 && top.isValid()) w->move(w->x(), top.toInt() - band);
+        }
+        // The frames go with the pictures they mark.
+        centreOn(imGenderBorder, NewAccountFemale ? imGenderFemale : imGenderMale);
+        imGenderBorderOver->move(imGenderBorderOver->x(), imGenderBorder->y());
+    }
+    if (height() != DesignHeight - band) setFixedSize(width(), DesignHeight - band);
+}
+
+bool TfAuthorisation::eventFilter(QObject* watched, QEvent* event) {
+    // A new error text asks the panel to lay out again: its room opens or closes.
+    if (watched == pFirstAuthorisation && event->type() == QEvent::LayoutRequest) fitToPanel();
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* TfAuthorisation::panelStartControl(const QByteArray& name) const {
@@ -498,6 +531,7 @@ QWidget* TfAuthorisation::panelStartControl(const QByteArray& name) const {
 }
 
 void TfAuthorisation::showEvent(QShowEvent* event) {
+    fitToPanel();
     QDialog::showEvent(event);
     // The dialog is what the user answers next: it comes to the front and takes the keyboard, on
     // the control its panel starts with. A tool window is not given the focus on its own.

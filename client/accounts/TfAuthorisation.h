@@ -163,6 +163,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -171,6 +172,9 @@ private:
     QWidget* panelStartControl(const QByteArray& name) const;
     void storeShowAtStartChoice();
     void centreOn(QWidget* frame, QWidget* picture);
+    // The dialog as high as its shown panel needs: the first-login panel keeps the room of its
+    // error text only while there is one, instead of an empty band above the name.
+    void fitToPanel();
     bool connected() const;
     void showNotConnected();
     QString lang(const char* section, int index) const;

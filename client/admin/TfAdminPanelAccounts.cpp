@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
@@ -82,7 +86,8 @@ void TfAdminPanel::BuildAccountsPage()
     bottom->addWidget(lbAccountsListLastUpdate, 1);
     bottom->addWidget(btDownloadAccountsList);
     layout->addLayout(bottom);
-    page->addWidget(panel);
+    // The list takes the page's height; the choice buttons, when shown instead, stay at its top.
+    page->addWidget(panel, 1);
 
     auto* useOld = new QPushButton(tsAccounts);
     useOld->setObjectName(QStringLiteral("btUseOldAccountsBase"));
@@ -158,9 +163,19 @@ void TfAdminPanel::LoadAccountIcons()
             CurrentMainSettings().UserListItemSize = 0;
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
+    // The list speaks in the panel's font, whatever the icons' size, and its columns are never
+    // narrower than their design width at the screen's scale nor than what they show: a
+    // registration day and an address of the widest kind.
+    VSTAccountsList->setFont(QFont());
     const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
+    const double screen = MainFormWindow() ? std::max(1.0, formFacts().ScreenScale) : 1.0;
+    const QFontMetrics fm(VSTAccountsList->font());
+    const int room = size + fm.horizontalAdvance(QLatin1Char('M')) * 2;
+    const int needed[3] = {fm.horizontalAdvance(QLocale::system().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) + room,
+                           fm.horizontalAdvance(QStringLiteral("MMMMMMMMMMMM")) + room,
+                           fm.horizontalAdvance(QStringLiteral("255.255.255.255")) + room};
     for (int c = 0; c < 3; ++c)
-        VSTAccountsList->setColumnWidth(c, widths[c][sizeSetting]);
+        VSTAccountsList->setColumnWidth(c, std::max(int(widths[c][sizeSetting] * screen), needed[c]));
     auto icon = [size](const char* name) {
         if (MainGraphics.ProgramFolder.isEmpty())
             return QIcon();
@@ -168,11 +183,6 @@ void TfAdminPanel::LoadAccountIcons()
     };
     AccountsModel->SetIcons(icon("Male"), icon("Female"));
     VSTAccountsList->setIconSize(QSize(size, size));
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
-    const double f = scale >= 1 ? (scale - 1) * 0.5 + 1 : 1;
-    QFont font = VSTAccountsList->font();
-    font.setPointSize(int(size * 0.5 / f + 0.5));
-    VSTAccountsList->setFont(font);
 }
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)

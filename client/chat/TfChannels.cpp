@@ -11,10 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "client/chat/TfChangeTopic.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/ChatLines.h"
+#include "client/foundation/text/WindowPlacement.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/MainForm.h"
@@ -495,8 +498,30 @@ void TfChannels::centreWait()
     stWait->move(width() / 2 - stWait->width() / 2, height() / 2 - stWait->height() / 2);
 }
 
+void TfChannels::placeWithinScreen()
+{
+    QWidget* owner = MainFormWindow();
+    QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    const TRect area = RectFromQRect(screen->availableGeometry());
+    // The frame is known once the window was shown; the first time the client area stands for it.
+    const QRect frame = frameGeometry();
+    TRect r = RectFromQRect(frame);
+    if (!placedOnce) {
+        r = CentreRect(owner ? RectFromQRect(owner->frameGeometry()) : area, r);
+        placedOnce = true;
+    }
+    FitRectIntoArea(r, area);
+    if (r.Width() != frame.width() || r.Height() != frame.height())
+        resize(std::max(minimumWidth(), width() + r.Width() - frame.width()),
+               std::max(minimumHeight(), height() + r.Height() - frame.height()));
+    move(r.Left, r.Top);
+}
+
 void TfChannels::showEvent(QShowEvent* event)
 {
+    placeWithinScreen();
     QWidget::showEvent(event);
     centreWait();
     VSTChannelsList->setFocus();

@@ -87,12 +87,16 @@ protected:
 
 private:
     void centreWait();
+    // Keeps the window, frame and all, on the work area of the main window's screen: the first
+    // time centred over the main window, later where the user left it as far as it fits.
+    void placeWithinScreen();
     void sortTree();
     void fillFrom(const QByteArray& raw, const QString& search);
 
     ChannelListModel* model;
     int sortColumn = 1;
     bool sortDescending = true;
+    bool placedOnce = false;
 };
 
 extern FormHolder<TfChannels> fChannels;

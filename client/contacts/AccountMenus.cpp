@@ -260,7 +260,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         } else {
             Accounts.AcceptLogin(digestHex, true);
             MainGraphics.namePanel.SetCaption(Accounts.CurrentLogin);
-            MainGraphics.statePanel.SetCaption(Accounts.StateText);
+            MainGraphics.statePanel.SetCaption(StatePanelCaption());
             RebuildAccountsMenu();
         }
         return;
@@ -309,6 +309,15 @@ void ContactsPart::OnAccountMenuClick(int tag)
     default:
         return;
     }
+}
+
+// The empty state is the first one, "Available": the panel names it as the menu does rather than
+// going blank.
+QString ContactsPart::StatePanelCaption() const
+{
+    if (!Accounts.StateText.isEmpty())
+        return Accounts.StateText;
+    return links().languagePart().GetLangString(S("AddState"), 0);
 }
 
 void ContactsPart::RebuildStatesMenu()
@@ -372,7 +381,7 @@ void ContactsPart::RebuildStatesMenu()
         DeleteStateMenuItems[i] = item;
     }
     // 5.
-    MainGraphics.statePanel.SetCaption(Accounts.StateText);
+    MainGraphics.statePanel.SetCaption(StatePanelCaption());
 }
 
 void ContactsPart::pmStatesPopup()

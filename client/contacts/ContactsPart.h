@@ -59,6 +59,9 @@ public:
     void SetNameStatePanelsEnabled(bool enabled) override;
     // The State panel alone: off while a new state text waits for the server's confirmation.
     void SetStatePanelEnabled(bool enabled);
+    // What the State panel shows: the current state's text, or the first state's name for the
+    // empty text.
+    QString StatePanelCaption() const;
     // The Name panel alone: off while a gender change waits for the server's answer.
     void SetNamePanelEnabled(bool enabled) override;
     // Names of the user's contact groups, in their order.

@@ -171,8 +171,27 @@ TfOptions::TfOptions(QWidget* parent) : QDialog(parent)
     tmOptionsTrayIconsBlink->setInterval(500);
     connect(tmOptionsTrayIconsBlink, &QTimer::timeout, this, &TfOptions::tmOptionsTrayIconsBlinkTimer);
     BuildPages();
+    // The form's own places are design pixels: they grow with the screen as its fonts do, or at
+    // 150 % the pages' texts would be cut and scroll in a form of the 100 % size.
+    if (chat())
+        ScaleDesignPlaces(OptionsScaleOf(*chat()));
     // The icon pictures come with the first showing: the dialog is made at start-up, before the
     // graphic packs are read, and a missing picture would stop start-up with a message box.
+}
+
+void TfOptions::ScaleDesignPlaces(double scale)
+{
+    if (scale <= 1.0)
+        return;
+    const auto scaled = [scale](int v) { return int(v * scale + 0.5); };
+    const QSize design = size();
+    for (QWidget* w : {static_cast<QWidget*>(tvOptions), static_cast<QWidget*>(pcOptions), static_cast<QWidget*>(btOk),
+                       static_cast<QWidget*>(btCancel), static_cast<QWidget*>(btApply), static_cast<QWidget*>(btDefaults)}) {
+        const QRect r = w->geometry();
+        w->setGeometry(scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height()));
+    }
+    tvOptions->setIndentation(scaled(tvOptions->indentation()));
+    setFixedSize(scaled(design.width()), scaled(design.height()));
 }
 
 TfOptions::~TfOptions()

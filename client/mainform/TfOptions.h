@@ -193,6 +193,8 @@ protected:
 private:
     hvPartLinks* chat() const;
     void BuildPages();
+    // Multiplies the form's design size and the places of its own controls by the screen scale.
+    void ScaleDesignPlaces(double scale);
     // One page each, in a file of its own (TfOptionsPage<Page>.cpp).
     void BuildGeneralPage(OptionsPageBuilder& b);
     void BuildNetworkPage(OptionsPageBuilder& b);

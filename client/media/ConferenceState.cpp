@@ -238,15 +238,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     const bool tileSizeChanged = oldTileW != s.tileWidth || oldTileH != s.tileHeight;
     CreateConferenceControls();
     // 4. The tile area.
-    if (hasConference && new10) {
-        if (!ConferenceTileAreaShown())
-            ShowConferenceTileArea(true);
-        UserListVideo.Rebuild();
-    } else {
-        UserListVideo.Clear();
-        if (ConferenceTileAreaShown())
-            ShowConferenceTileArea(false);
-    }
+    ShowTilesForCurrentChannel();
     // 5. The speaker panel.
     if (hasConference) {
         if (!hadConference || (new04 && speakerSizeChanged) || changed04 || changed08)
@@ -305,6 +297,7 @@ void MediaPart::btVideoConferenceConnectClick()
     UseSavedConferenceDevices();
     c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, true));
     LayoutSpeakerPanel(channel);
+    ShowTilesForCurrentChannel();
     c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
@@ -327,6 +320,8 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
     if (tell)
         c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, false));
     LayoutSpeakerPanel(channel);
+    if (channel == c.chatLines().CurrentChatWindowName())
+        ShowTilesForCurrentChannel();
     c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     for (int i = 0; i < UserListVideo.Count(); ++i)
@@ -508,6 +503,7 @@ void MediaPart::ConferenceSessionEnded()
         return;
     if (currentHad) {
         LayoutSpeakerPanel(current);
+        ShowTilesForCurrentChannel();
         c.shellSkinPart().RelayoutMainWindow(false);
         for (int i = 0; i < UserListVideo.Count(); ++i)
             UserListVideo.ResetTile(i, true);
@@ -565,13 +561,7 @@ void MediaPart::ConferenceWindowSwitched()
         return;
     }
     CreateConferenceControls();
-    if (has && (sVideoConfSettings.flags & ConfFlagTilePictures)) {
-        ShowConferenceTileArea(true);
-        UserListVideo.Rebuild();
-    } else {
-        UserListVideo.Clear();
-        ShowConferenceTileArea(false);
-    }
+    ShowTilesForCurrentChannel();
     if (has) {
         LayoutSpeakerPanel(name);
         sbVideoConferenceSpeaker->show();
@@ -579,6 +569,23 @@ void MediaPart::ConferenceWindowSwitched()
         ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
     } else {
         sbVideoConferenceSpeaker->hide();
+    }
+}
+
+void MediaPart::ShowTilesForCurrentChannel()
+{
+    const QString current = chatLines().CurrentChatWindowName();
+    const hvChannels::sChans* ch = channelAt(Channels.FindByName(current));
+    const bool wanted = ch && ch->ConferenceJoined && ChannelHasConference(current)
+                        && (sVideoConfSettings.flags & ConfFlagTilePictures);
+    if (wanted) {
+        if (!ConferenceTileAreaShown())
+            ShowConferenceTileArea(true);
+        UserListVideo.Rebuild();
+    } else {
+        UserListVideo.Clear();
+        if (ConferenceTileAreaShown())
+            ShowConferenceTileArea(false);
     }
 }
 

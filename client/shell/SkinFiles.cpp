@@ -95,6 +95,13 @@ struct hvSkinArchive::Directory {
         quint64 size = 0;
         quint16 method = 0;
         quint16 flags = 0;
+        quint32 crc = 0;
+        // The sizes came from the entry's zip64 field, which the library does not read: its own
+        // count of the entry is wrong, so it checks no checksum and this reader does.
+        bool sizesFromZip64 = false;
+        // The entry's packed size or place is only in its zip64 field: the library would read it
+        // past its end or from the wrong place, so it is listed and never read.
+        bool unreadable = false;
     };
     unzFile zip = nullptr;
     // The whole archive when it was read into memory; the reader's stream works on it.
@@ -228,6 +235,50 @@ int closeMemory(voidpf, voidpf stream)
 
 int errorMemory(voidpf, voidpf) { return 0; }
 
+// The zip64 field of a directory entry (tag 1) holds, in this order, the uncompressed size, the
+// compressed size and the local header's offset, each only when its 32-bit field is all ones.
+// The library keeps the all-ones values: the uncompressed size (which `zip -fz` writes there for
+// every entry) is taken from the field; a packed size or an offset there (entries and archives
+// past 4 GB) marks the entry unreadable, as the library reads those past the entry's end.
+void parseZip64Sizes(const QByteArray& extra, unz_file_info64& info, bool& unreadable)
+{
+    constexpr ZPOS64_T AllOnes = 0xFFFFFFFFu;
+    const bool wantSize = info.uncompressed_size == AllOnes;
+    const bool wantPacked = info.compressed_size == AllOnes;
+    unreadable = wantPacked;
+    const auto byte = [&extra](qsizetype i) { return quint64(quint8(extra[i])); };
+    for (qsizetype at = 0; at + 4 <= extra.size();) {
+        const quint16 tag = quint16(byte(at) | byte(at + 1) << 8);
+        const qsizetype length = qsizetype(byte(at + 2) | byte(at + 3) << 8);
+        at += 4;
+        if (at + length > extra.size())
+            break;
+        if (tag != 0x0001) {
+            at += length;
+            continue;
+        }
+        const int sizes = int(wantSize) + int(wantPacked);
+        if (length < 8 * sizes)
+            break;
+        const auto value = [&](int k) {
+            quint64 v = 0;
+            for (int b = 7; b >= 0; --b)
+                v = v << 8 | byte(at + 8 * k + b);
+            return v;
+        };
+        int k = 0;
+        if (wantSize)
+            info.uncompressed_size = value(k++);
+        if (wantPacked)
+            info.compressed_size = value(k++);
+        // Whatever follows the sizes is the offset (or the disk number, which is never split here).
+        unreadable = unreadable || length > 8 * sizes;
+        return;
+    }
+    // A field cut short or missing leaves the sizes unknown: the entry is listed, never read.
+    unreadable = true;
+}
+
 }  // namespace
 
 qint64 hvSkinArchive::WholeReadLimit = 4 * 1024 * 1024;
@@ -240,6 +291,38 @@ void hvSkinArchive::Clear()
 {
     archive_.reset();
     fileName_.clear();
+}
+
+// An entry whose directory sizes are all ones: its extra field is read from the directory record
+// itself (asking the library for it makes the library seek back by the field's length, which only
+// the file stream takes) and the sizes taken from its zip64 field. False when the record is not
+// where the library says it is.
+static bool takeZip64Sizes(const hvSkinArchive::Directory& dir, const QString& path, hvSkinArchive::Directory::Entry& entry,
+                           unz_file_info64& info)
+{
+    constexpr ZPOS64_T AllOnes = 0xFFFFFFFFu;
+    if (info.uncompressed_size != AllOnes && info.compressed_size != AllOnes)
+        return true;
+    constexpr qsizetype HeaderSize = 46;
+    const qint64 at = qint64(entry.position.pos_in_zip_directory);
+    const qint64 length = HeaderSize + qint64(info.size_filename) + qint64(info.size_file_extra);
+    QByteArray record;
+    if (!dir.bytes.isEmpty()) {
+        if (at < 0 || at + length > dir.bytes.size())
+            return false;
+        record = dir.bytes.mid(at, length);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
+            return false;
+        record = file.read(length);
+    }
+    if (record.size() != length || !record.startsWith(QByteArrayLiteral("PK\x01\x02")))
+        return false;
+    const ZPOS64_T librarySize = info.uncompressed_size;
+    parseZip64Sizes(record.mid(HeaderSize + qsizetype(info.size_filename)), info, entry.unreadable);
+    entry.sizesFromZip64 = info.uncompressed_size != librarySize;
+    return true;
 }
 
 bool hvSkinArchive::Bind(const QString& path)
@@ -280,6 +363,9 @@ bool hvSkinArchive::Bind(const QString& path)
                 || unzGetCurrentFileInfo64(dir->zip, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK
                 || unzGetFilePos64(dir->zip, &entry.position) != UNZ_OK || info.size_filename > uLong(raw.size()))
                 return false;
+            if (!takeZip64Sizes(*dir, path, entry, info))
+                return false;
+            entry.crc = quint32(info.crc);
             QString name;
             if (!entryName(QByteArray(raw.constData(), qsizetype(info.size_filename)), info.flag & FlagUtf8Name, name))
                 return false;
@@ -312,7 +398,7 @@ QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted)
     if (found == archive_->byName.constEnd())
         return {};
     const Directory::Entry& entry = archive_->entries[size_t(*found)];
-    if (entry.size > MaxSkinEntryBytes || (entry.flags & FlagEncrypted))
+    if (entry.size > MaxSkinEntryBytes || (entry.flags & FlagEncrypted) || entry.unreadable)
         return {};
     // What the directory says is checked before anything is read or made room for: a stored
     // entry's sizes agree, and deflate never grows data by more than a few bytes in a thousand.
@@ -334,6 +420,9 @@ QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted)
     // Closing an entry read to its size checks its checksum, stored or deflated alike.
     const int closed = unzCloseCurrentFile(zip);
     if (have != bytes.size() || closed != UNZ_OK)
+        return {};
+    if (entry.sizesFromZip64
+        && quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))) != entry.crc)
         return {};
     if (filesExtracted)
         *filesExtracted = 1;

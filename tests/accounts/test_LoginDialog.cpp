@@ -173,6 +173,48 @@ TEST_F(LoginDialogTest, TheActivationMessageShowsTheServersMarkupWithWorkingLink
     desktopopen::SetHook(nullptr);
 }
 
+// The new-name panel fills the dialog: without an error text the name comes first, with no
+// empty band above it, and the dialog ends below its buttons; a refusal's text opens its room
+// above the name, and another panel gets the dialog's whole height back.
+TEST_F(LoginDialogTest, TheNewNamePanelHasNoEmptyBand) {
+    const auto bottomOfShown = [](QWidget* panel) {
+        int bottom = 0;
+        for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(panel) && w->height() > 0) bottom = std::max(bottom, w->geometry().bottom());
+        return bottom;
+    };
+    const auto topOfShown = [](QWidget* panel) {
+        int top = 1 << 20;
+        for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(panel) && w->height() > 0) top = std::min(top, w->y());
+        return top;
+    };
+    Greeting();
+    ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation"));
+    QWidget* panel = fAuthorisation->pFirstAuthorisation;
+    const struct {
+        const char* error;  // as a refusal sets it after showing the panel; empty as the greeting shows it
+        bool errorShown;
+    } cases[] = {{"", false}, {"This name is taken", true}, {"", false}, {"This name is not allowed", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.error);
+        fAuthorisation->ShowPanel("pFirstAuthorisation");
+        if (*k.error) fAuthorisation->lbError1->setText(QString::fromUtf8(k.error));
+        QCoreApplication::processEvents();
+        EXPECT_LE(topOfShown(panel), 8);
+        EXPECT_LE(fAuthorisation->height() - bottomOfShown(panel), 12) << fAuthorisation->height();
+        EXPECT_GE(fAuthorisation->height() - bottomOfShown(panel), 1);
+        EXPECT_EQ(fAuthorisation->lbError1->height() > 0, k.errorShown);
+        if (k.errorShown) EXPECT_LT(fAuthorisation->lbError1->geometry().bottom(), fAuthorisation->lbEnterName->y());
+        else EXPECT_LE(fAuthorisation->lbEnterName->y(), 8);
+        EXPECT_LT(fAuthorisation->eFirstLogin->geometry().bottom(), fAuthorisation->imGenderMale->y());
+        EXPECT_LT(fAuthorisation->imGenderMale->geometry().bottom(), fAuthorisation->btRegister->y());
+    }
+    Refuse(107);
+    ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pInformation"));
+    EXPECT_EQ(fAuthorisation->height(), 252);
+}
+
 TEST_F(LoginDialogTest, ActivationRequestCarriesPasswordAndMessage) {
     Accounts.SetPendingLogin(QStringLiteral("fresh"), QByteArray());
     Refuse(201, PackStringW8(QStringLiteral("Wait for the moderator")) + ByteToBin(0x20));

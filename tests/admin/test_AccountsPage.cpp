@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QDate>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QLocale>
 #include <QTreeView>
 
 #include "client/admin/AccountsListModel.h"
@@ -83,6 +87,21 @@ TEST_F(AccountsPageTest, SmallListIsAskedForAndTheReplyFillsTheTreeAndTheCache)
     const QByteArray expected = MakeAccountsListData(AccountsCacheIdentity(QStringLiteral("chat.test:9750")), vclNow, AccountsPayload(three));
     EXPECT_EQ(ReadFileBytes(CachePath()), expected);
     EXPECT_EQ(fAdminPanel->AccountsListData, expected);
+}
+
+// The shown list takes the page's height rather than a strip at its top.
+TEST_F(AccountsPageTest, TheListFillsThePage)
+{
+    client->adminPart().AccountsListSize = 65535;
+    fAdminPanel->resize(900, 600);
+    Open(TfAdminPanel::tabAccounts);
+    Reply(3, AccountsPayload(three));
+    ASSERT_TRUE(fAdminPanel->pAdvancedAccountsList->isVisible());
+    QWidget* page = fAdminPanel->pAdvancedAccountsList->parentWidget();
+    QCoreApplication::sendPostedEvents();
+    page->layout()->activate();
+    EXPECT_GT(fAdminPanel->pAdvancedAccountsList->height(), page->height() * 3 / 4)
+        << fAdminPanel->pAdvancedAccountsList->height() << " of " << page->height();
 }
 
 TEST_F(AccountsPageTest, ReplyWhileThePanelIsHiddenStillReplacesTheCache)
@@ -298,21 +317,34 @@ TEST_F(AccountsPageTest, HeaderClickKeepsTheSelectionAndCurrentRowOnTheirAccount
 }
 
 // A new user-list icon size reaches the accounts page when the user lists are refreshed (as the
-// settings dialog's Apply does), not only at the next start: icons, their size and the font.
+// settings dialog's Apply does), not only at the next start: icons and their size. The list keeps
+// the panel's font whatever the icons' size, and its columns hold what they show, at any screen
+// scale.
 TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
 {
     QTreeView* tree = fAdminPanel->VSTAccountsList;
-    client->foundationPart().ScreenScale = 1.0;
     const struct {
         int setting;
         int side;
-        int points;
-    } cases[] = {{2, 32, 16}, {1, 24, 12}, {0, 16, 8}};
+        double scale;
+        int designWidth[3];
+    } cases[] = {{2, 32, 1.0, {170, 260, 200}}, {1, 24, 1.0, {130, 210, 170}}, {0, 16, 1.0, {100, 160, 130}},
+                 {0, 16, 1.5, {100, 160, 130}}, {1, 24, 2.25, {130, 210, 170}}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.setting);
+        SCOPED_TRACE(testing::Message() << k.setting << " at " << k.scale);
+        client->foundationPart().ScreenScale = k.scale;
         client->shellSettingsPart().sMainSettings.UserListItemSize = k.setting;
         client->contactsPart().RefreshUserLists();
         EXPECT_EQ(tree->iconSize(), QSize(k.side, k.side));
-        EXPECT_EQ(tree->font().pointSize(), k.points);
+        EXPECT_EQ(tree->font(), fAdminPanel->pAdvancedAccountsList->font());
+        EXPECT_EQ(tree->font().pointSize(), fAdminPanel->font().pointSize());
+        const QFontMetrics fm(tree->font());
+        const QString widest[3] = {QLocale::system().toString(QDate(2026, 12, 28), QLocale::ShortFormat),
+                                   QStringLiteral("MMMMMMMMMMMM"), QStringLiteral("255.255.255.255")};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(tree->columnWidth(c), int(k.designWidth[c] * k.scale)) << c;
+            EXPECT_GT(tree->columnWidth(c), fm.horizontalAdvance(widest[c]) + k.side) << c;
+        }
     }
+    client->foundationPart().ScreenScale = 1.0;
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <QTreeView>
 #include <QTreeView>
@@ -74,6 +75,49 @@ TEST_F(ChannelListTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
     EXPECT_EQ(SentWith(232).size(), 1u);
     LoadStandard();
     EXPECT_FALSE(fChannels->stWait->isVisible());
+}
+
+// The window opens on the work area of the main window's screen, whole: centred over the main
+// window as far as that allows, and brought back in when it was left partly outside.
+TEST_F(ChannelListTest, TheWindowOpensWithinTheScreensWorkArea) {
+    QWidget& main = client->formWindow();
+    QScreen* screen = main.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const struct {
+        const char* what;
+        QRect mainPlace;
+        QRect lastPlace;  // where the user left the window before, when it was shown before
+    } cases[] = {
+        {"main window in the middle", QRect(area.center() - QPoint(200, 150), QSize(400, 300)), {}},
+        {"main window at the bottom right", QRect(area.right() - 150, area.bottom() - 100, 300, 300), {}},
+        {"main window at the top left", QRect(area.left() - 100, area.top() - 50, 300, 300), {}},
+        {"left below the right edge", QRect(area.topLeft(), QSize(300, 300)),
+         QRect(area.right() - 100, area.bottom() - 40, 520, 360)},
+        {"left above the left edge", QRect(area.topLeft(), QSize(300, 300)),
+         QRect(area.left() - 1, area.top() - 1, 520, 360)},
+        {"larger than the screen", QRect(area.topLeft(), QSize(300, 300)),
+         QRect(area.left(), area.top(), area.width() + 1, area.height() + 1)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        delete fChannels;
+        fChannels = new TfChannels();
+        main.setGeometry(k.mainPlace);
+        if (!k.lastPlace.isNull()) {
+            client->shellSkinPart().MainPanelButtonClick(2);
+            fChannels->close();
+            fChannels->setGeometry(k.lastPlace);
+        }
+        client->shellSkinPart().MainPanelButtonClick(2);
+        ASSERT_TRUE(fChannels->isVisible());
+        const QRect shown = fChannels->frameGeometry();
+        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        if (k.lastPlace.isNull() && area.contains(QRect(k.mainPlace.center() - QPoint(shown.width() / 2, shown.height() / 2), shown.size()))) {
+            EXPECT_LE((shown.center() - k.mainPlace.center()).manhattanLength(), 2);
+        }
+        fChannels->close();
+    }
 }
 
 TEST_F(ChannelListTest, LoadOrdersByUsersThenNameAndFillsTheMissingTopic) {

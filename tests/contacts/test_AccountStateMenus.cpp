@@ -410,6 +410,28 @@ TEST_F(AccountStateMenusTest, ChoosingAStateSends221AndAgesTheCustomStates) {
     EXPECT_FALSE(client->contactsPart().StateMenuItems[4]->isEnabled());
 }
 
+// The State panel names the state in use for every state, "Available" (the empty text on the
+// wire) included, whether the server confirmed it or the menu was rebuilt offline.
+TEST_F(AccountStateMenusTest, TheStatePanelNamesEveryStateAvailableIncluded) {
+    CustomStates({QStringLiteral("lunch")});
+    const struct {
+        QString wire;
+        QString shown;
+    } cases[] = {{QStringLiteral("lunch"), QStringLiteral("lunch")},
+                 {QString(), QStringLiteral("Available")},
+                 {QStringLiteral("Away"), QStringLiteral("Away")},
+                 {QString(), QStringLiteral("Available")}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.shown.toStdString());
+        Dispatch(49, PackStringW8(QStringLiteral("me")) + PackStringW8(k.wire));
+        EXPECT_EQ(Accounts.StateText, k.wire);
+        EXPECT_EQ(MainGraphics.statePanel.caption, k.shown);
+        MainGraphics.statePanel.caption.clear();
+        client->contactsPart().RebuildStatesMenu();
+        EXPECT_EQ(MainGraphics.statePanel.caption, k.shown);
+    }
+}
+
 TEST_F(AccountStateMenusTest, ChoosingTheCurrentStateSendsNothing) {
     CustomStates({QStringLiteral("lunch")});
     Accounts.StateText = QStringLiteral("lunch");

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "platform/WorkerThread.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/shell/ShellSkinPart.h"
 
@@ -174,6 +175,45 @@ TEST_F(ConferencePictures, FittingPictureIsDrawnCentredWithTheName)
     ASSERT_TRUE(name.isValid());
     EXPECT_GT(name.left(), image.width() / 2);
     EXPECT_GT(name.top(), image.height() / 2);
+}
+
+// The speaker's name reads on any picture: the lime letters have a dark rim on a white, yellow
+// or lime ground, and the name grows with the screen's scale.
+TEST_F(ConferencePictures, TheSpeakersNameReadsOnAnyGroundAndFollowsTheScreenScale)
+{
+    Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
+    const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
+    const auto show = [&](const QColor& ground) {
+        PendingConferenceFrames.Add(marker);
+        client->mediaPart().ShowDecodedConferenceFrame(filled(image.width(), image.height(), ground), marker, 0, QByteArray());
+        return Speaker();
+    };
+    const auto darkIn = [](const QImage& shown, const QRect& box) {
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < 60)
+                    ++dark;
+        return dark;
+    };
+    for (const QColor ground : {QColor(Qt::white), QColor(Qt::yellow), QColor(0, 255, 0)}) {
+        SCOPED_TRACE(ground.name().toStdString());
+        const QImage shown = show(ground);
+        // The rim is what tells the name from the ground: dark pixels among the letters.
+        QRect letters;
+        for (int y = image.height() / 2; y < shown.height(); ++y)
+            for (int x = image.width() / 2; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) != ground)
+                    letters |= QRect(x, y, 1, 1);
+        ASSERT_TRUE(letters.isValid());
+        EXPECT_GT(darkIn(shown, letters), letters.width());
+    }
+    const int atOne = nameBox(show(Qt::black)).height();
+    client->foundationPart().ScreenScale = 1.5;
+    const int atOneAndAHalf = nameBox(show(Qt::black)).height();
+    client->foundationPart().ScreenScale = 1.0;
+    EXPECT_GE(atOneAndAHalf * 10, atOne * 13) << atOne << " " << atOneAndAHalf;
 }
 
 // A picture larger than the panel goes through the scaler and comes back fitted into the image.

@@ -377,6 +377,35 @@ TEST_F(ConferenceTest, ConferencesSwitchedOffStopDevicesButKeepTheJoinedFlag)
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
 }
 
+// The channel's user list stays until this user joins the conference: the tiles cover it from
+// the join (participant pictures on) to the leave, the end of the session, or a switch to a
+// channel whose conference this user has not joined.
+TEST_F(ConferenceTest, TilesCoverTheUserListOnlyWhileJoined)
+{
+    Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben")});
+    Settings(fields(0x01 | 0x10));
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "before joining";
+    EXPECT_EQ(UserListVideo.Count(), 0);
+    client->mediaPart().btVideoConferenceConnectClick();
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "joined";
+    EXPECT_EQ(UserListVideo.Count(), 3);
+    Settings(fields(0x01 | 0x10));
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "a new record while joined";
+    Settings(fields(0x01));
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "participant pictures off";
+    Settings(fields(0x01 | 0x10));
+    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
+    client->mediaPart().btVideoConferenceDisconnectClick();
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "after leaving";
+    EXPECT_EQ(UserListVideo.Count(), 0);
+    client->mediaPart().btVideoConferenceConnectClick();
+    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
+    client->mediaPart().ConferenceWindowSwitched();
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "back to the joined channel";
+    client->mediaPart().ConferenceSessionEnded();
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "session ended";
+}
+
 // A record with 0x01 that no longer lists the channel drops its joined state and restores the list.
 TEST_F(ConferenceTest, RecordThatDropsTheChannelLeavesItsConference)
 {

@@ -25,6 +25,31 @@ QSpinBox* Spin(TfOptions* o, const char* name) { return static_cast<QSpinBox*>(o
 
 }  // namespace
 
+// The form grows with the screen's scale as its fonts do: its size and its own controls' places
+// are design pixels times the scale, so that at 150 % nothing of the pages is cut.
+TEST_F(OptionsDialog, TheFormFollowsTheScreenScale)
+{
+    const QSize design = options->size();
+    const auto place = [](QWidget* form, const char* name) {
+        QWidget* w = form->findChild<QWidget*>(QLatin1String(name));
+        return w ? w->geometry() : QRect();
+    };
+    const QRect tree = place(options, "tvOptions"), pages = place(options, "pcOptions"), ok = place(options, "btOk");
+    for (const double scale : {1.0, 1.5, 2.25}) {
+        SCOPED_TRACE(scale);
+        client->foundationPart().ScreenScale = scale;
+        TfOptions scaled;
+        const auto times = [scale](int v) { return int(v * scale + 0.5); };
+        EXPECT_EQ(scaled.size(), QSize(times(design.width()), times(design.height())));
+        EXPECT_EQ(scaled.minimumSize(), scaled.maximumSize());
+        EXPECT_EQ(place(&scaled, "tvOptions"), QRect(times(tree.x()), times(tree.y()), times(tree.width()), times(tree.height())));
+        EXPECT_EQ(place(&scaled, "pcOptions").width(), times(pages.width()));
+        EXPECT_EQ(place(&scaled, "btOk").bottomRight().y() < scaled.height(), true);
+        EXPECT_EQ(place(&scaled, "btOk").topLeft(), QPoint(times(ok.x()), times(ok.y())));
+    }
+    client->foundationPart().ScreenScale = 1.0;
+}
+
 TEST_F(OptionsDialog, OkWithoutChangesWritesOnlyMainIni)
 {
     options->FillControls();

@@ -70,13 +70,21 @@ struct Layout {
     qsizetype end = 0;
 };
 
+// Which of an entry's numbers are all ones in its headers, their values in its zip64 field.
+enum class Zip64Fields {
+    None,
+    All,        // the directory's sizes and offset (an archive past 4 GB)
+    Sizes,      // both sizes, in the local header too, as `zip -fz` writes them
+    SizeOnly,   // the directory's uncompressed size alone, both in the local header (`zip -fz`, small entries)
+};
+
 // An archive as zip tools write it: local headers and data, the directory, the end record (with
-// the zip64 end record and its locator before it when zip64 is set), then the comment. With
-// zip64Fields the directory's sizes and offsets are all ones, their values in each entry's zip64
-// field.
+// the zip64 end record and its locator before it when zip64 is set), then the comment.
 QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArray& comment = {}, Layout* layout = nullptr,
-                    bool zip64Fields = false)
+                    Zip64Fields fields = Zip64Fields::None)
 {
+    const bool zip64Fields = fields == Zip64Fields::All;
+    const bool localSizes64 = fields == Zip64Fields::Sizes || fields == Zip64Fields::SizeOnly;
     QByteArray out;
     QByteArray directory;
     Layout at;
@@ -91,12 +99,18 @@ QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArr
         put16(out, item.method);
         put32(out, 0);
         put32(out, crc);
-        put32(out, quint32(packed.size()));
-        put32(out, quint32(item.data.size()));
+        put32(out, localSizes64 ? 0xFFFFFFFFu : quint32(packed.size()));
+        put32(out, localSizes64 ? 0xFFFFFFFFu : quint32(item.data.size()));
         put16(out, quint32(item.name.size()));
-        put16(out, 4);  // a local extra field the directory does not have
+        put16(out, localSizes64 ? 24 : 4);  // a local extra field the directory does not have
         out += item.name;
         out += QByteArray("\xFE\xCA\x00\x00", 4);
+        if (localSizes64) {
+            put16(out, 0x0001);
+            put16(out, 16);
+            put64(out, quint64(item.data.size()));
+            put64(out, quint64(packed.size()));
+        }
         out += packed;
 
         at.central.append(directory.size());
@@ -107,22 +121,26 @@ QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArr
         put16(directory, item.method);
         put32(directory, 0);
         put32(directory, crc);
-        put32(directory, zip64Fields ? 0xFFFFFFFFu : quint32(packed.size()));
-        put32(directory, zip64Fields ? 0xFFFFFFFFu : quint32(item.data.size()));
+        const bool packed64 = zip64Fields || fields == Zip64Fields::Sizes;
+        const bool size64 = packed64 || fields == Zip64Fields::SizeOnly;
+        put32(directory, packed64 ? 0xFFFFFFFFu : quint32(packed.size()));
+        put32(directory, size64 ? 0xFFFFFFFFu : quint32(item.data.size()));
         put16(directory, quint32(item.name.size()));
-        put16(directory, zip64Fields ? 28 : 0);
+        put16(directory, zip64Fields ? 28 : packed64 ? 20 : size64 ? 12 : 0);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
         put32(directory, 0);
         put32(directory, zip64Fields ? 0xFFFFFFFFu : quint32(offset));
         directory += item.name;
-        if (zip64Fields) {
+        if (size64) {
             put16(directory, 0x0001);
-            put16(directory, 24);
+            put16(directory, zip64Fields ? 24 : packed64 ? 16 : 8);
             put64(directory, quint64(item.data.size()));
-            put64(directory, quint64(packed.size()));
-            put64(directory, offset);
+            if (packed64)
+                put64(directory, quint64(packed.size()));
+            if (zip64Fields)
+                put64(directory, offset);
         }
     }
     const qsizetype directoryAt = out.size();
@@ -232,13 +250,53 @@ TEST_P(SkinArchive, StoredDeflatedAndZip64EntriesReadTheSame)
         EXPECT_EQ(extract(archive, "c"), QByteArray(""));
         EXPECT_EQ(extract(archive, "d"), QByteArray(""));
     }
-    // The library reads no entry whose sizes and place are only in its zip64 field (archives of
-    // more than 4 GB): such an entry is listed and refused, never read from the wrong place.
+    // The library reads no entry whose place is only in its zip64 field (archives of more than
+    // 4 GB): such an entry is listed and refused, never read from the wrong place.
     hvSkinArchive archive;
-    ASSERT_TRUE(archive.Bind(write(buildZip({{"a.ini", Text, 8}, {"d", "data", 0}}, true, {}, nullptr, true))));
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"a.ini", Text, 8}, {"d", "data", 0}}, true, {}, nullptr, Zip64Fields::All))));
     EXPECT_EQ(archive.EntryNames(), (QStringList{"a.ini", "d"}));
     EXPECT_TRUE(extract(archive, "a.ini").isNull());
     EXPECT_TRUE(extract(archive, "d").isNull());
+}
+
+// Entries whose uncompressed size is only in their zip64 field, as `zip -fz` writes every entry,
+// are read whole and checked: the size comes from the field, and a damaged byte still fails the
+// checksum. A packed size there (entries past 4 GB) the library would read past the entry's end:
+// such entries are listed and refused.
+TEST_P(SkinArchive, EntriesSizedByTheirZip64FieldAreReadAndChecked)
+{
+    const QByteArray big = QByteArray("Skin picture bytes ").repeated(500);
+    const struct {
+        const char* what;
+        Zip64Fields fields;
+        bool read;
+    } cases[] = {{"uncompressed size only (zip -fz)", Zip64Fields::SizeOnly, true},
+                 {"both sizes", Zip64Fields::Sizes, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Layout at;
+        const QByteArray bytes = buildZip({{"a.ini", Text, 8}, {"d", "data", 0}, {"e", {}, 0}, {"big.bmp", big, 8}},
+                                          false, {}, &at, k.fields);
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(bytes)));
+        EXPECT_EQ(archive.EntryNames(), (QStringList{"a.ini", "d", "e", "big.bmp"}));
+        EXPECT_EQ(extract(archive, "a.ini"), k.read ? Text : QByteArray());
+        EXPECT_EQ(extract(archive, "d"), k.read ? QByteArray("data") : QByteArray());
+        EXPECT_EQ(extract(archive, "e"), k.read ? QByteArray("") : QByteArray());
+        EXPECT_EQ(extract(archive, "big.bmp"), k.read ? big : QByteArray());
+        if (!k.read)
+            continue;
+        // One byte of the stored entry changed: the checksum the library no longer checks is
+        // checked here.
+        QByteArray damaged = bytes;
+        const qsizetype dataAt = at.local[1] + 30 + 1 + 24;
+        ASSERT_EQ(damaged.mid(dataAt, 4), QByteArray("data"));
+        damaged[dataAt] = 'D';
+        hvSkinArchive second;
+        ASSERT_TRUE(second.Bind(write(damaged)));
+        EXPECT_TRUE(extract(second, "d").isNull());
+        EXPECT_EQ(extract(second, "a.ini"), Text);
+    }
 }
 
 // The end record of an archive without entries is its first byte, where the library does not look
