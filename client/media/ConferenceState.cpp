@@ -275,11 +275,12 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     const bool speakerSizeChanged = oldSpeakerW != s.speakerWidth || oldSpeakerH != s.speakerHeight;
     const bool tileSizeChanged = oldTileW != s.tileWidth || oldTileH != s.tileHeight;
     CreateConferenceControls();
-    // 4. The tile area.
+    // 4. The tile area. The tiles are built again only when their shown size changed: a record
+    // a second costs nothing then, whatever the number of members.
     if (hasConference && new10) {
         if (!ConferenceTileAreaShown())
             ShowConferenceTileArea(true);
-        UserListVideo.Rebuild();
+        UserListVideo.RebuildIfResized();
     } else {
         UserListVideo.Clear();
         if (ConferenceTileAreaShown())

@@ -20,6 +20,8 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -104,6 +106,8 @@ void hvUserListVideo::Clear()
         delete t->picture;
     Tiles.clear();
     mouseDownIndex_ = -1;
+    built_ = false;
+    builtChannel_.clear();
 }
 
 int hvUserListVideo::FindByName(const QString& name) const
@@ -128,14 +132,46 @@ MediaPicture* hvUserListVideo::createTile(int index)
     return pic;
 }
 
+QSize hvUserListVideo::ShownPictureSize() const
+{
+    const int w = sVideoConfSettings.tileWidth;
+    const int h = sVideoConfSettings.tileHeight;
+    const QScreen* screen = TileArea ? TileArea->screen() : QGuiApplication::primaryScreen();
+    if (!screen || w <= 0 || h <= 0)
+        return QSize(std::max(0, w), std::max(0, h));
+    // Each tile is a bitmap of its own: one larger than the area (or, downwards, where the tiles
+    // scroll, the screen) can show would only cost memory and time (a record of 4096 x 4096 made
+    // every member's tile 64 MB, built again at every record).
+    QSize whole = screen->availableGeometry().size();
+    if (TileArea && TileArea->contentsRect().width() > 0)
+        whole.setWidth(std::min(whole.width(), TileArea->contentsRect().width()));
+    const QSize room = whole - QSize(2, CaptionHeight() + 2);
+    if (w <= room.width() && h <= room.height())
+        return QSize(w, h);
+    const double f = std::min(double(std::max(1, room.width())) / w, double(std::max(1, room.height())) / h);
+    return QSize(std::max(1, int(w * f)), std::max(1, int(h * f)));
+}
+
+void hvUserListVideo::RebuildIfResized()
+{
+    const QSize shown = ShownPictureSize();
+    if (built_ && content() && builtChannel_ == currentWindow() && TileWidth == shown.width() + 2
+        && TileHeight == shown.height() + CaptionHeight() + 2 && (!MainFormWindow() || Scale == formFacts().ScreenScale))
+        return;
+    Rebuild();
+}
+
 void hvUserListVideo::Rebuild()
 {
     Clear();
-    TileWidth = sVideoConfSettings.tileWidth + 2;
-    TileHeight = sVideoConfSettings.tileHeight + CaptionHeight() + 2;
+    const QSize shown = ShownPictureSize();
+    TileWidth = shown.width() + 2;
+    TileHeight = shown.height() + CaptionHeight() + 2;
     const int ch = Channels.FindByName(currentWindow());
     if (ch < 0 || !content())
         return;
+    built_ = true;
+    builtChannel_ = currentWindow();
     const hvChannels::sChans& channel = *Channels.Items[size_t(ch)];
     for (quint16 member : channel.Members) {
         if (Count() >= kMaxTiles)
@@ -158,6 +194,11 @@ void hvUserListVideo::Arrange(bool keepScrollPosition)
     QWidget* area = content();
     if (!area)
         return;
+    // An area resized past the tiles' width shows them at another size: built again for it.
+    if (built_ && (TileWidth != ShownPictureSize().width() + 2 || TileHeight != ShownPictureSize().height() + CaptionHeight() + 2)) {
+        Rebuild();
+        return;
+    }
     QScrollBar* bar = TileArea->verticalScrollBar();
     const int position = bar->value();
     for (auto& t : Tiles)
@@ -314,11 +355,16 @@ void hvUserListVideo::DrawFrame(const QString& name, const QImage& picture)
     if (i < 0 || picture.isNull())
         return;
     MediaPicture* pic = Tiles[size_t(i)]->picture;
+    // A tile made smaller than the server's size (to fit the screen) shows the picture fitted.
+    QImage shown = picture;
+    const int roomW = TileWidth - 2, roomH = PictureAreaHeight() - 2;
+    if (roomW > 0 && roomH > 0 && (shown.width() > roomW || shown.height() > roomH))
+        FitBitmapInPlace(shown, 0, roomW, roomH, 1);
     {
         QPainter p(&pic->Picture());
         // The picture area only: the caption stays as it was drawn.
         p.setClipRect(0, 0, TileWidth, PictureAreaHeight());
-        p.drawImage((TileWidth - picture.width()) / 2, (TileHeight + 1 - CaptionHeight()) / 2 - picture.height() / 2, picture);
+        p.drawImage((TileWidth - shown.width()) / 2, (TileHeight + 1 - CaptionHeight()) / 2 - shown.height() / 2, shown);
     }
     pic->update();
 }

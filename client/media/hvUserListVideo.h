@@ -37,6 +37,13 @@ public:
     void Clear();
     int FindByName(const QString& name) const;
     void Rebuild();
+    // Rebuild, but only when the tiles' shown size or the channel changed since the tiles were
+    // built: members come and go one by one, and a settings record that leaves the shown size as
+    // it was leaves the tiles (and their pictures) as they are.
+    void RebuildIfResized();
+    // The size a participant's picture is shown at: the server's tile size, made smaller (in its
+    // proportions) where a whole tile with its caption would not fit the screen.
+    QSize ShownPictureSize() const;
     void Arrange(bool keepScrollPosition);
     void AddUser(const QString& name);
     void RemoveUser(const QString& name);
@@ -75,6 +82,9 @@ private:
     MediaPicture* createTile(int index);
     void refreshPlaceholders();
     int mouseDownIndex_ = -1;
+    // What the tiles were last built for; cleared with them.
+    bool built_ = false;
+    QString builtChannel_;
     std::unique_ptr<hvUserPopupMenu> menu_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
@@ -211,4 +213,90 @@ TEST_F(ConferenceTest, MouseUpOnAnotherTileDoesNothing)
     client->contactsPart().tULExecTimer();
     ASSERT_NE(ChanVis.CurrentInput(), nullptr);
     EXPECT_TRUE(ChanVis.CurrentInput()->GetPlainText().isEmpty());
+}
+
+// A tile is a bitmap of its own for every member: the server's size is held to what the area can
+// show across and the screen downwards (the tiles scroll), one pixel past it is made smaller in
+// its proportions, and a picture of the server's size is fitted into it. An area made narrower
+// than the tiles builds them again at its width.
+TEST_F(ConferenceTest, TilesAreHeldToWhatTheAreaAndTheScreenCanShow)
+{
+    JoinConference(tileFields());
+    const QSize screen = UserListVideo.TileArea->screen()->availableGeometry().size();
+    const int caption = UserListVideo.CaptionHeight();
+    const int widest = std::min(screen.width(), UserListVideo.TileArea->contentsRect().width()) - 2;
+    const int tallest = screen.height() - caption - 2;
+    ASSERT_GT(widest, 160);
+    const struct {
+        QSize record, shown;
+    } cases[] = {
+        {{160, 120}, {160, 120}},
+        {{widest, 10}, {widest, 10}},
+        {{widest + 1, 100}, {widest, int(100.0 * widest / (widest + 1))}},
+        {{10, tallest}, {10, tallest}},
+        {{20, tallest + 1}, {int(20.0 * tallest / (tallest + 1)), tallest}},
+        {{4096, 4096}, {std::min(widest, tallest), std::min(widest, tallest)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.record.width() << "x" << c.record.height());
+        Settings(tileFields(c.record.width(), c.record.height()));
+        ASSERT_EQ(UserListVideo.Count(), 4);
+        EXPECT_EQ(UserListVideo.ShownPictureSize(), c.shown);
+        for (const auto& t : UserListVideo.Tiles)
+            EXPECT_EQ(t->picture->Picture().size(), c.shown + QSize(2, caption + 2));
+        EXPECT_LE(UserListVideo.UserIconPicture.width(), widest + 2);
+        EXPECT_LE(UserListVideo.UserIconPicture.height(), screen.height());
+    }
+    // A picture of the server's size shows whole in the smaller tile, the caption untouched.
+    const int side = std::min(widest, tallest);
+    QImage red(4096, 4096, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    UserListVideo.DrawFrame(QStringLiteral("ann"), red);
+    const QImage& tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture->Picture();
+    EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(tile.pixelColor(side, side), QColor(Qt::red));
+    EXPECT_NE(tile.pixelColor(tile.width() / 2, tile.height() - 2), QColor(Qt::red));
+    // The area made narrower: the tiles follow it; made as wide again, they grow back.
+    const QSize area = client->mediaPart().sbVideoConferenceUL->size();
+    client->mediaPart().sbVideoConferenceUL->resize(150, area.height());
+    client->mediaPart().ArrangeUserListVideo();
+    const int narrow = UserListVideo.TileArea->contentsRect().width() - 2;
+    ASSERT_LT(narrow, side);
+    EXPECT_EQ(UserListVideo.ShownPictureSize(), QSize(narrow, narrow));
+    ASSERT_EQ(UserListVideo.Count(), 4);
+    EXPECT_EQ(UserListVideo.Tiles[0]->picture->Picture().width(), narrow + 2);
+    client->mediaPart().sbVideoConferenceUL->resize(area);
+    client->mediaPart().ArrangeUserListVideo();
+    EXPECT_EQ(UserListVideo.Tiles[0]->picture->Picture().width(), side + 2);
+}
+
+// The tiles are built again only when the size they are shown at changes: a flood of records that
+// leave it as it was touches no tile, whatever else they change.
+TEST_F(ConferenceTest, TilesAreBuiltAgainOnlyWhenTheirShownSizeChanges)
+{
+    JoinConference(tileFields(4096, 4096));
+    // Guarded: a tile built again deletes the one before.
+    const auto tiles = [] {
+        std::vector<QPointer<MediaPicture>> out;
+        for (const auto& t : UserListVideo.Tiles)
+            out.emplace_back(t->picture);
+        return out;
+    };
+    const std::vector<QPointer<MediaPicture>> first = tiles();
+    ASSERT_EQ(first.size(), 4u);
+    for (int i = 0; i < 200; ++i) {
+        const int sideOfRecord = i % 2 ? 4096 : 2048;   // both held to the same shown size
+        ConferenceRecordFields f = tileFields(sideOfRecord, sideOfRecord);
+        f.flags |= i % 3 == 0 ? 0x04 : 0;
+        f.audioBufferMs = 100 + i;
+        f.tileQuality = quint8(i);
+        Settings(f);
+    }
+    for (const QPointer<MediaPicture>& tile : first)
+        EXPECT_FALSE(tile.isNull()) << "no tile was built again";
+    EXPECT_EQ(tiles(), first);
+    Settings(tileFields(160, 120));
+    for (const QPointer<MediaPicture>& tile : first)
+        EXPECT_TRUE(tile.isNull());
+    EXPECT_EQ(UserListVideo.TileWidth, 162);
 }
