@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Colours of the tiles (the 0x00BBGGRR values of the design as RGB).
@@ -105,6 +107,7 @@ void hvUserListVideo::Clear()
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();
+    order_.clear();
     mouseDownIndex_ = -1;
     built_ = false;
     builtChannel_.clear();
@@ -186,7 +189,23 @@ void hvUserListVideo::Rebuild()
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
     }
+    order_.resize(Tiles.size());
+    for (int i = 0; i < Count(); ++i)
+        order_[size_t(i)] = i;
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return before(a, b); });
     Arrange(false);
+}
+
+bool hvUserListVideo::before(int a, int b)
+{
+    ++NameComparisons;
+    const int c = QString::localeAwareCompare(Tiles[size_t(a)]->name, Tiles[size_t(b)]->name);
+    return c < 0 || (c == 0 && a < b);
+}
+
+std::vector<int>::iterator hvUserListVideo::orderPlace(int index)
+{
+    return std::lower_bound(order_.begin(), order_.end(), index, [this](int a, int b) { return before(a, b); });
 }
 
 void hvUserListVideo::Arrange(bool keepScrollPosition)
@@ -203,19 +222,12 @@ void hvUserListVideo::Arrange(bool keepScrollPosition)
     const int position = bar->value();
     for (auto& t : Tiles)
         t->placed = false;
+    Q_ASSERT(order_.size() == Tiles.size());
     // The client width of the area: the scroll bar's room is not the tiles'.
     const int areaWidth = TileArea->contentsRect().width() - (bar->isVisible() ? bar->width() : 0);
     int x = 0;
     int y = 0;
-    for (int n = 0; n < Count(); ++n) {
-        int pick = -1;
-        for (int i = 0; i < Count(); ++i) {
-            if (Tiles[size_t(i)]->placed)
-                continue;
-            // The names in the order of the locale's comparison; the earlier tile wins a tie.
-            if (pick < 0 || QString::localeAwareCompare(Tiles[size_t(i)]->name, Tiles[size_t(pick)]->name) < 0)
-                pick = i;
-        }
+    for (const int pick : order_) {
         if (x > 0 && areaWidth < x + TileWidth + 10) {
             x = 0;
             y += TileHeight + 10;
@@ -392,6 +404,7 @@ void hvUserListVideo::AddUser(const QString& name)
     item->audioActive = MainFormWindow() && mediaLines().IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
+    order_.insert(orderPlace(Count() - 1), Count() - 1);
     ResetTile(Count() - 1, true);
     Arrange(true);
 }
@@ -403,11 +416,17 @@ void hvUserListVideo::RemoveUser(const QString& name)
         return;
     delete Tiles[size_t(i)]->picture;
     const int last = Count() - 1;
+    order_.erase(std::find(order_.begin(), order_.end(), i));
     if (i != last) {
+        // The last tile takes the gap's index: placed again by it, as a tie is decided by it.
+        order_.erase(std::find(order_.begin(), order_.end(), last));
         Tiles[size_t(i)] = std::move(Tiles[size_t(last)]);
         Tiles[size_t(i)]->picture->Tag = i;
+        Tiles.pop_back();
+        order_.insert(orderPlace(i), i);
+    } else {
+        Tiles.pop_back();
     }
-    Tiles.pop_back();
     if (mouseDownIndex_ >= Count())
         mouseDownIndex_ = -1;
     Arrange(true);

@@ -76,12 +76,22 @@ public:
     int CaptionFontSize = 8;
     // The display scale; the tiles' sizes are the server's, the captions follow the scale.
     double Scale = 1.0;
+    // Names compared to place the tiles, counted (the work a member coming or going costs).
+    quint64 NameComparisons = 0;
 
 private:
     QWidget* content() const;
     MediaPicture* createTile(int index);
     void refreshPlaceholders();
     int mouseDownIndex_ = -1;
+    // Whether tile a comes before tile b: the names in the order of the locale's comparison, the
+    // earlier tile first on a tie.
+    bool before(int a, int b);
+    // Where tile index belongs in order_.
+    std::vector<int>::iterator orderPlace(int index);
+    // The tiles' indices in the order they are placed; kept as tiles come and go, so that a
+    // member coming or going costs a few comparisons of names, not a sort of them all.
+    std::vector<int> order_;
     // What the tiles were last built for; cleared with them.
     bool built_ = false;
     QString builtChannel_;

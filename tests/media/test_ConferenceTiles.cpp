@@ -300,3 +300,63 @@ TEST_F(ConferenceTest, TilesAreBuiltAgainOnlyWhenTheirShownSizeChanges)
         EXPECT_TRUE(tile.isNull());
     EXPECT_EQ(UserListVideo.TileWidth, 162);
 }
+
+// Members who go offline and come back, or leave the channel and join it again, many times a
+// second: each costs a few comparisons of names (to find his place among the tiles), not a sort
+// of every tile, and the tiles stay in the order of their names.
+TEST_F(ConferenceTest, AMemberComingOrGoingCostsAFewComparisonsNotASortOfAllTiles)
+{
+    QStringList members{QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")};
+    for (int i = 0; i < 252; ++i) {
+        const QString name = QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0'));
+        AddOnline(name);
+        members << name;
+    }
+    Join(QStringLiteral("main"), members);
+    Settings(tileFields(20, 10));
+    client->mediaPart().btVideoConferenceConnectClick();
+    ASSERT_EQ(UserListVideo.Count(), 256);
+    const auto inNameOrder = [] {
+        QList<QPair<int, int>> places;   // (y, x) of the tiles in name order
+        QStringList names;
+        for (const auto& t : UserListVideo.Tiles)
+            names << t->name;
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+        for (const QString& n : names) {
+            const QPoint p = UserListVideo.Tiles[size_t(UserListVideo.FindByName(n))]->picture->pos();
+            places.append({p.y(), p.x()});
+        }
+        return std::is_sorted(places.begin(), places.end());
+    };
+    ASSERT_TRUE(inNameOrder());
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> goAndComeBack;
+    } cases[] = {
+        {"offline and online, then joining again",
+         [this](const QString& name) {
+             Dispatch(22, PackStringW8(name));
+             AddOnline(name);
+             Dispatch(23, PackStringW8(name) + PackStringW8(QStringLiteral("main")));
+         }},
+        {"leaving and joining",
+         [this](const QString& name) {
+             Dispatch(24, PackStringW8(name) + PackStringW8(QStringLiteral("main")));
+             Dispatch(23, PackStringW8(name) + PackStringW8(QStringLiteral("main")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QStringLiteral("u%1").arg(i * 5, 3, 10, QLatin1Char('0'));
+            const quint64 before = UserListVideo.NameComparisons;
+            c.goAndComeBack(name);
+            ASSERT_GE(UserListVideo.FindByName(name), 0);
+            // Placing one tile among 256: about 2 x 8 comparisons, where sorting them all took
+            // tens of thousands.
+            EXPECT_LE(UserListVideo.NameComparisons - before, 24u) << name.toStdString();
+        }
+        EXPECT_EQ(UserListVideo.Count(), 256);
+        EXPECT_TRUE(inNameOrder());
+    }
+}
