@@ -682,3 +682,15 @@ TEST_F(CallVideoWindowTest, APeersFramesOfImpossibleShapesAreShownBoundedAndNotR
         EXPECT_EQ(peer.videoImage->size(), QSize(960, k.pictureHeight > 640 ? 1920 : 320));
     }
 }
+
+// The shape a peer's picture takes: the frames' own within the bounds, the nearest bound outside
+// them, and the fallback (bounded too) while a side of the frame is unknown.
+TEST(ShownFrameAspect, FramesWithinTheBoundsKeepTheirShapeAndUnknownSidesTakeTheFallback)
+{
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(16, 9, 2.0), 16.0 / 9.0);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(1, 4096, 2.0), kNarrowestPeerAspect);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(4096, 1, 2.0), kWidestPeerAspect);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(0, 9, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(16, 0, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(0, 0, 10.0), kWidestPeerAspect);
+}

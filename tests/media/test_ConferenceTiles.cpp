@@ -231,6 +231,7 @@ TEST_F(ConferenceTest, TilesAreHeldToWhatTheAreaAndTheScreenCanShow)
         QSize record, shown;
     } cases[] = {
         {{160, 120}, {160, 120}},
+        {{0, 120}, {0, 120}},
         {{widest, 10}, {widest, 10}},
         {{widest + 1, 100}, {widest, int(100.0 * widest / (widest + 1))}},
         {{10, tallest}, {10, tallest}},
