@@ -1,5 +1,7 @@
 #include "client/admin/AccountsListModel.h"
 
+#include <cstring>
+
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/ServerAddress.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -73,6 +75,37 @@ QByteArray MakeAccountsListData(const QString& identity, double received, const 
     return PackStringW8(identity) + DoubleToBin(received) + payload;
 }
 
+namespace {
+// The size of the identity and the time at the start of an accounts-list data; -1 without them.
+qsizetype accountsListHeadSize(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return -1;
+    const qsizetype head = 1 + 2 * qsizetype(quint8(data[0])) + 8;
+    return data.size() >= head ? head : -1;
+}
+}  // namespace
+
+bool SameAccountsListButTime(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype head = accountsListHeadSize(a);
+    if (head < 0 || a.size() != b.size() || accountsListHeadSize(b) != head)
+        return false;
+    return std::memcmp(a.constData(), b.constData(), size_t(head - 8)) == 0
+           && std::memcmp(a.constData() + head, b.constData() + head, size_t(a.size() - head)) == 0;
+}
+
+double AccountsListTime(const QByteArray& data)
+{
+    const qsizetype head = accountsListHeadSize(data);
+    if (head < 0)
+        return 0;
+    hvDataGet reader;
+    reader.SetData(data);
+    reader.ReadStringW8();
+    return reader.ReadDouble();
+}
+
 sAccountsCacheChoice ReadAccountsCache(const QString& path, const QString& identity, double now)
 {
     sAccountsCacheChoice choice;
@@ -127,9 +160,15 @@ AccountsListModel::AccountsListModel(QObject* parent) : QAbstractTableModel(pare
 
 void AccountsListModel::SetListData(const QByteArray& accountsListData)
 {
-    // The panel hands the same bytes again for every keystroke; only new bytes are read again.
+    // The panel hands the same bytes again for every keystroke; only new bytes are read again,
+    // and a list received again the same takes only its new time.
     if (m_recordsRead && accountsListData == m_data)
         return;
+    if (m_recordsRead && SameAccountsListButTime(accountsListData, m_data)) {
+        m_data = accountsListData;
+        m_received = AccountsListTime(m_data);
+        return;
+    }
     m_data = accountsListData;
     m_recordsRead = false;
 }
@@ -242,6 +281,7 @@ void AccountsListModel::readRecords()
         }
         m_addressKeys.push_back(key);
         m_records.push_back(std::move(row));
+        ++m_recordsReadCount;
     }
     m_count = i;
 }

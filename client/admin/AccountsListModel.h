@@ -48,6 +48,10 @@ QString AccountsCachePath(const QString& dataFolder);
 QString AccountsCacheIdentity(const QString& serverAddress);
 // Identity (W8) + arrival time (f64) + payload: the bytes of the cache file.
 QByteArray MakeAccountsListData(const QString& identity, double received, const QByteArray& payload);
+// Whether two accounts-list data differ at most in the time they were received.
+bool SameAccountsListButTime(const QByteArray& a, const QByteArray& b);
+// The time an accounts-list data was received (0 when it holds none).
+double AccountsListTime(const QByteArray& data);
 
 // What the page does with the cache when the list is large.
 struct sAccountsCacheChoice {
@@ -83,6 +87,8 @@ public:
     const QString& Identity() const { return m_identity; }
     double Received() const { return m_received; }
     int RecordCount() const { return m_count; }
+    // Records read from list data so far (what reading lists has cost).
+    quint64 RecordsRead() const { return m_recordsReadCount; }
 
     // The tree's sort state: a new column sorts descending (rising order), the same column
     // reverses the direction. A sort is stable: rows equal under the new column keep the order
@@ -118,6 +124,7 @@ private:
 
     QByteArray m_data;
     bool m_recordsRead = false;
+    quint64 m_recordsReadCount = 0;
     QString m_identity;
     double m_received = 0;
     int m_count = 0;

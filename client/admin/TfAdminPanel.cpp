@@ -225,6 +225,7 @@ void TfAdminPanel::FormDestroy()
 {
     RestrictionItems.clear();
     RestrictionItemsCount = 0;
+    RestrictionsReply.clear();
     FreeActivationRequests();
     RightsItems.clear();
     RightsItemsCount = 0;
@@ -725,6 +726,7 @@ bool TfAdminPanel::FormClose()
         return false;
     RestrictionItems.clear();
     RestrictionItemsCount = 0;
+    RestrictionsReply.clear();
     FillRestrictionsList();
     RestrictionsFilterText.clear();
     eBansListFastSearch->clear();

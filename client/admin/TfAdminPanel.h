@@ -168,6 +168,12 @@ public:
 
     std::vector<sAdminRestrictionItem> RestrictionItems;
     int RestrictionItemsCount = 0;
+    // The reply the restrictions above were read from (empty when they were cleared): the same
+    // reply again changes nothing and is not read again.
+    QByteArray RestrictionsReply;
+    // Records read from replies of the restrictions and the accounts lists (the work a reply
+    // costs: nothing for one that repeats the list shown).
+    quint64 AdminRecordsRead = 0;
     QString RestrictionsFilterText;
     quint32 RestrictionsSearchTick = 0;
     bool RestrictionColumnsSized = false;
@@ -493,6 +499,8 @@ public:
     void btDownloadAccountsListClick();
     void btUseOldAccountsBaseClick();
     void ParseAccountsList();
+    // The accounts list's time of receipt and count under the list.
+    void showAccountsListTime();
     void RemoveAccountFromCache(const QString& name);
     void eFastSearchChange();
     void tmFastSearchTimer();

@@ -2,6 +2,8 @@
 // of its context menu.
 #include "client/admin/TfAdminPanel.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -248,14 +250,27 @@ void TfAdminPanel::btUseOldAccountsBaseClick()
 
 void TfAdminPanel::StoreAccountsList(const QByteArray& data)
 {
+    const bool sortKept = AccountsModel->SortColumn() == 0 && AccountsModel->SortOrder() == Qt::DescendingOrder;
     AccountsModel->SetSort(0, Qt::DescendingOrder);
     VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
     const QString identity = AccountsCacheIdentity(MainFormWindow() ? serverLink().ServerAddressText() : QString());
+    const QByteArray before = AccountsListData;
     AccountsListData = MakeAccountsListData(identity, VclNow(), data);
+    // A server may send the list shown again and again (megabytes a reply): then only its time
+    // is new, and the cache is written only when that makes it another day's list.
+    const bool shownAgain = sortKept && AccountsModel->ListData() == before && SameAccountsListButTime(before, AccountsListData);
     const QString folder = CurrentDataFolder();
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()
+        && (!shownAgain || std::trunc(AccountsListTime(before)) != std::trunc(AccountsListTime(AccountsListData))))
         WriteFileBytes(AccountsListData, AccountsCachePath(folder));
-    ParseAccountsList();
+    if (shownAgain) {
+        AccountsModel->SetListData(AccountsListData);
+        showAccountsListTime();
+    } else {
+        const quint64 readBefore = AccountsModel->RecordsRead();
+        ParseAccountsList();
+        AdminRecordsRead += AccountsModel->RecordsRead() - readBefore;
+    }
     btUseOldAccountsBase->hide();
     btDownloadActualAccountsBase->hide();
     pAdvancedAccountsList->show();
@@ -268,10 +283,15 @@ void TfAdminPanel::ParseAccountsList()
     const int scroll = VSTAccountsList->verticalScrollBar()->value();
     AccountsModel->SetListData(AccountsListData);
     AccountsModel->Rebuild(eFastSearch->text());
+    showAccountsListTime();
+    VSTAccountsList->verticalScrollBar()->setValue(scroll);
+}
+
+void TfAdminPanel::showAccountsListTime()
+{
     lbAccountsListLastUpdate->setVisible(!AccountsModel->Identity().isEmpty());
     lbAccountsListLastUpdate->setText(DateTimeText(AccountsModel->Received()) + QStringLiteral(", ")
                                       + ReplaceFirst(AdminText(49), QStringLiteral("%COUNT%"), QString::number(AccountsModel->RecordCount())));
-    VSTAccountsList->verticalScrollBar()->setValue(scroll);
 }
 
 void TfAdminPanel::ClearAccountsList()

@@ -203,25 +203,36 @@ void TfAdminPanel::tsRestrictionsShow()
 
 void TfAdminPanel::LoadRestrictions(hvDataGet& data)
 {
+    // A server may send the same list again and again (megabytes a reply): the list shown is
+    // already that one, so only the wait ends.
+    const QByteArray reply = data.GetRest();
+    if (!reply.isEmpty() && reply == RestrictionsReply) {
+        TabDataLoaded(tabRestrictions);
+        return;
+    }
+    RestrictionsReply = reply;
+    hvDataGet in;
+    in.SetData(reply);
     RestrictionItems.clear();
-    RestrictionItemsCount = data.ReadWord();
+    RestrictionItemsCount = in.ReadWord();
     // Each record takes at least 26 bytes, so a count the packet cannot hold is not allocated.
-    RestrictionItems.reserve(size_t(std::min(RestrictionItemsCount, data.Remaining() / 26 + 1)));
+    RestrictionItems.reserve(size_t(std::min(RestrictionItemsCount, in.Remaining() / 26 + 1)));
     for (int i = 0; i < RestrictionItemsCount; ++i) {
         sAdminRestrictionItem item;
-        item.Id = data.ReadInt();
-        item.Date = data.ReadDouble();
-        item.TimeLeft = data.ReadDouble();
-        item.ObjectFlags = quint8(data.ReadByte());
-        item.UserName = data.ReadStringW8();
-        item.Address = data.ReadStringA8();
-        item.Range = data.ReadStringA8();
-        item.HardwareId = data.ReadStringA8();
-        item.AreaCode = quint8(data.ReadByte());
-        item.Channel = data.ReadStringW8();
-        item.Moderator = data.ReadStringW8();
-        item.Reason = data.ReadStringW8();
+        item.Id = in.ReadInt();
+        item.Date = in.ReadDouble();
+        item.TimeLeft = in.ReadDouble();
+        item.ObjectFlags = quint8(in.ReadByte());
+        item.UserName = in.ReadStringW8();
+        item.Address = in.ReadStringA8();
+        item.Range = in.ReadStringA8();
+        item.HardwareId = in.ReadStringA8();
+        item.AreaCode = quint8(in.ReadByte());
+        item.Channel = in.ReadStringW8();
+        item.Moderator = in.ReadStringW8();
+        item.Reason = in.ReadStringW8();
         RestrictionItems.push_back(std::move(item));
+        ++AdminRecordsRead;
     }
     FillRestrictionsList();
     TabDataLoaded(tabRestrictions);

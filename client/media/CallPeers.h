@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -58,6 +59,21 @@ struct sVoiceVideoRemoteUsers {
 inline bool CallPeerTakesMedia(const sVoiceVideoRemoteUsers& peer)
 {
     return peer.inUse && peer.accepted && peer.address.size() == 6 && peer.peerKey.size() == 4;
+}
+
+// The shapes a peer's picture takes, width over height: from a phone held upright to three screens
+// side by side, the range the remembered shape is read back in. Frames of any other shape come
+// from no camera or screen (a frame of 1 x 4096 would make a picture 320 x 1,310,720): they are
+// shown at the nearest bound, and their shape is never remembered.
+inline constexpr double kNarrowestPeerAspect = 0.5;
+inline constexpr double kWidestPeerAspect = 3.0;
+
+// The shape a peer's picture takes for its frames of width x height, or for `fallback` while no
+// frame size is known.
+inline double ShownFrameAspect(int width, int height, double fallback)
+{
+    const double a = width > 0 && height > 0 ? double(width) / height : fallback;
+    return std::clamp(a, kNarrowestPeerAspect, kWidestPeerAspect);
 }
 
 inline constexpr int kCallPeerCount = 32;

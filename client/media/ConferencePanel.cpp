@@ -395,17 +395,19 @@ void MediaPart::SpeakerPanelLimits(int& lower, int& upper) const
 namespace {
 
 // The picture size for an image height with the speaker's proportions; the speaker's own size
-// when the height is his.
-QSize speakerImageSize(int imageHeight)
+// when the height is his. Never wider than the chat window shows it (less the panel's margins):
+// the image is a bitmap of its size.
+QSize speakerImageSize(int imageHeight, int chatWidth)
 {
     const TVideoConfSettings& s = sVideoConfSettings;
+    const int widest = chatWidth > 0 ? std::clamp(chatWidth - 16, 0, confwire::kMaxPictureSide) : confwire::kMaxPictureSide;
     if (imageHeight == s.speakerHeight)
-        return QSize(s.speakerWidth, imageHeight);
+        return QSize(std::min(s.speakerWidth, widest), imageHeight);
     // A record without a height has no proportions to keep. Proportions far from any screen's (a
-    // speaker picture thousands of times wider than high) would make an image of a width no
-    // picture may have: it is held to the largest side.
+    // speaker picture thousands of times wider than high) would make an image wider than any
+    // window.
     const double ratio = s.speakerHeight > 0 ? double(s.speakerWidth) / s.speakerHeight : 0.0;
-    return QSize(std::min(roundHalfUp(imageHeight * ratio), confwire::kMaxPictureSide), imageHeight);
+    return QSize(std::min(roundHalfUp(std::min(imageHeight * ratio, double(widest))), widest), imageHeight);
 }
 
 }  // namespace
@@ -441,7 +443,7 @@ void MediaPart::LayoutSpeakerPanel(const QString& channel)
         h = H + imageH + 24;
     }
     h = std::clamp(h, L, U);
-    const QSize image = speakerImageSize(h - H - 24);
+    const QSize image = speakerImageSize(h - H - 24, chatW);
     if (imSpeakerFrame->size() != image) {
         imSpeakerFrame->resize(image);
         imSpeakerFrame->SetPictureSize(image.width(), image.height());
@@ -454,7 +456,8 @@ void MediaPart::ApplySpeakerPanelHeight()
 {
     CreateConferenceControls();
     const int H = btVideoConferenceStartRecord->height();
-    const QSize image = speakerImageSize(sbVideoConferenceSpeaker->height() - H - 24);
+    const QSize image = speakerImageSize(sbVideoConferenceSpeaker->height() - H - 24,
+                                         links().shellSkinPart().pChatWindow ? links().shellSkinPart().pChatWindow->width() : 0);
     if (imSpeakerFrame->size() != image) {
         const QImage before = imSpeakerFrame->Picture();
         imSpeakerFrame->resize(image);

@@ -237,8 +237,9 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     const bool speakerSizeChanged = oldSpeakerW != s.speakerWidth || oldSpeakerH != s.speakerHeight;
     const bool tileSizeChanged = oldTileW != s.tileWidth || oldTileH != s.tileHeight;
     CreateConferenceControls();
-    // 4. The tile area.
-    ShowTilesForCurrentChannel();
+    // 4. The tile area. The tiles are built again only when their shown size changed: a record
+    // a second costs nothing then, whatever the number of members.
+    ShowTilesForCurrentChannel(true);
     // 5. The speaker panel.
     if (hasConference) {
         if (!hadConference || (new04 && speakerSizeChanged) || changed04 || changed08)
@@ -572,7 +573,7 @@ void MediaPart::ConferenceWindowSwitched()
     }
 }
 
-void MediaPart::ShowTilesForCurrentChannel()
+void MediaPart::ShowTilesForCurrentChannel(bool onlyIfResized)
 {
     const QString current = chatLines().CurrentChatWindowName();
     const hvChannels::sChans* ch = channelAt(Channels.FindByName(current));
@@ -581,7 +582,10 @@ void MediaPart::ShowTilesForCurrentChannel()
     if (wanted) {
         if (!ConferenceTileAreaShown())
             ShowConferenceTileArea(true);
-        UserListVideo.Rebuild();
+        if (onlyIfResized)
+            UserListVideo.RebuildIfResized();
+        else
+            UserListVideo.Rebuild();
     } else {
         UserListVideo.Clear();
         if (ConferenceTileAreaShown())

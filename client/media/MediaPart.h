@@ -246,8 +246,9 @@ public:
     // Shows the tile area over the user list (same bounds, in front, fast search off) or hides it.
     void ShowConferenceTileArea(bool show);
     // The tiles cover the current channel's user list once this user has joined its conference
-    // (with participant pictures on); until then, and after leaving, the list stays.
-    void ShowTilesForCurrentChannel();
+    // (with participant pictures on); until then, and after leaving, the list stays. With
+    // onlyIfResized they are built again only when their shown size changed.
+    void ShowTilesForCurrentChannel(bool onlyIfResized = false);
     // The tile area as a widget the main surface places.
     QWidget* ConferenceTileArea() const override;
     bool ConferenceTileAreaShown() const override;

@@ -1171,7 +1171,7 @@ void TfVideo::layoutRemoteWindow(int slot, bool keepPictureHeight)
             pictureHeight = qMax(0, w->height() - p);
         } else {
             // The picture keeps the frames' shape: its height follows its width.
-            const double a = double(peer.frameWidth) / peer.frameHeight;
+            const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight, 0);
             pictureHeight = int(std::trunc(width / a + 0.5));
         }
     }

@@ -279,7 +279,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     double& stored = shellSettingsPart().sMainSettings.RemoteUsersAspectRatio;
-    const double a = width > 0 && height > 0 ? double(width) / height : stored;
+    const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
         const int pictureHeight = int(std::trunc(peer.videoImage->width() / a + 0.5));
@@ -295,7 +295,8 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     // The shape remembered for the next call follows the peers' frames, but is written once per
     // change of a peer's shape: writing it for every frame that differs from it would read and
     // rewrite the settings file at every other frame of two peers with different shapes.
-    if (width <= 0 || height <= 0 || a == peer.frameAspect)
+    // A shape the bounds changed is a peer's doing, not its camera's: it is not remembered.
+    if (width <= 0 || height <= 0 || a != double(width) / height || a == peer.frameAspect)
         return;
     peer.frameAspect = a;
     if (a != stored) {
@@ -319,9 +320,8 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         out.setHeight(qMax(proposed.height(), f.height() + p + 134));
         return out;
     }
-    double a = MainFormWindow() ? shellSettingsPart().sMainSettings.RemoteUsersAspectRatio : 4.0 / 3.0;
-    if (peer.frameWidth > 0 && peer.frameHeight > 0)
-        a = double(peer.frameWidth) / peer.frameHeight;
+    const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
+                                      MainFormWindow() ? shellSettingsPart().sMainSettings.RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

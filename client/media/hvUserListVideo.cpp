@@ -20,9 +20,13 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,7 +107,10 @@ void hvUserListVideo::Clear()
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();
+    order_.clear();
     mouseDownIndex_ = -1;
+    built_ = false;
+    builtChannel_.clear();
 }
 
 int hvUserListVideo::FindByName(const QString& name) const
@@ -128,14 +135,46 @@ MediaPicture* hvUserListVideo::createTile(int index)
     return pic;
 }
 
+QSize hvUserListVideo::ShownPictureSize() const
+{
+    const int w = sVideoConfSettings.tileWidth;
+    const int h = sVideoConfSettings.tileHeight;
+    const QScreen* screen = TileArea ? TileArea->screen() : QGuiApplication::primaryScreen();
+    if (!screen || w <= 0 || h <= 0)
+        return QSize(std::max(0, w), std::max(0, h));
+    // Each tile is a bitmap of its own: one larger than the area (or, downwards, where the tiles
+    // scroll, the screen) can show would only cost memory and time (a record of 4096 x 4096 made
+    // every member's tile 64 MB, built again at every record).
+    QSize whole = screen->availableGeometry().size();
+    if (TileArea && TileArea->contentsRect().width() > 0)
+        whole.setWidth(std::min(whole.width(), TileArea->contentsRect().width()));
+    const QSize room = whole - QSize(2, CaptionHeight() + 2);
+    if (w <= room.width() && h <= room.height())
+        return QSize(w, h);
+    const double f = std::min(double(std::max(1, room.width())) / w, double(std::max(1, room.height())) / h);
+    return QSize(std::max(1, int(w * f)), std::max(1, int(h * f)));
+}
+
+void hvUserListVideo::RebuildIfResized()
+{
+    const QSize shown = ShownPictureSize();
+    if (built_ && content() && builtChannel_ == currentWindow() && TileWidth == shown.width() + 2
+        && TileHeight == shown.height() + CaptionHeight() + 2 && (!MainFormWindow() || Scale == formFacts().ScreenScale))
+        return;
+    Rebuild();
+}
+
 void hvUserListVideo::Rebuild()
 {
     Clear();
-    TileWidth = sVideoConfSettings.tileWidth + 2;
-    TileHeight = sVideoConfSettings.tileHeight + CaptionHeight() + 2;
+    const QSize shown = ShownPictureSize();
+    TileWidth = shown.width() + 2;
+    TileHeight = shown.height() + CaptionHeight() + 2;
     const int ch = Channels.FindByName(currentWindow());
     if (ch < 0 || !content())
         return;
+    built_ = true;
+    builtChannel_ = currentWindow();
     const hvChannels::sChans& channel = *Channels.Items[size_t(ch)];
     for (quint16 member : channel.Members) {
         if (Count() >= kMaxTiles)
@@ -150,7 +189,23 @@ void hvUserListVideo::Rebuild()
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
     }
+    order_.resize(Tiles.size());
+    for (int i = 0; i < Count(); ++i)
+        order_[size_t(i)] = i;
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return before(a, b); });
     Arrange(false);
+}
+
+bool hvUserListVideo::before(int a, int b)
+{
+    ++NameComparisons;
+    const int c = QString::localeAwareCompare(Tiles[size_t(a)]->name, Tiles[size_t(b)]->name);
+    return c < 0 || (c == 0 && a < b);
+}
+
+std::vector<int>::iterator hvUserListVideo::orderPlace(int index)
+{
+    return std::lower_bound(order_.begin(), order_.end(), index, [this](int a, int b) { return before(a, b); });
 }
 
 void hvUserListVideo::Arrange(bool keepScrollPosition)
@@ -158,23 +213,21 @@ void hvUserListVideo::Arrange(bool keepScrollPosition)
     QWidget* area = content();
     if (!area)
         return;
+    // An area resized past the tiles' width shows them at another size: built again for it.
+    if (built_ && (TileWidth != ShownPictureSize().width() + 2 || TileHeight != ShownPictureSize().height() + CaptionHeight() + 2)) {
+        Rebuild();
+        return;
+    }
     QScrollBar* bar = TileArea->verticalScrollBar();
     const int position = bar->value();
     for (auto& t : Tiles)
         t->placed = false;
+    Q_ASSERT(order_.size() == Tiles.size());
     // The client width of the area: the scroll bar's room is not the tiles'.
     const int areaWidth = TileArea->contentsRect().width() - (bar->isVisible() ? bar->width() : 0);
     int x = 0;
     int y = 0;
-    for (int n = 0; n < Count(); ++n) {
-        int pick = -1;
-        for (int i = 0; i < Count(); ++i) {
-            if (Tiles[size_t(i)]->placed)
-                continue;
-            // The names in the order of the locale's comparison; the earlier tile wins a tie.
-            if (pick < 0 || QString::localeAwareCompare(Tiles[size_t(i)]->name, Tiles[size_t(pick)]->name) < 0)
-                pick = i;
-        }
+    for (const int pick : order_) {
         if (x > 0 && areaWidth < x + TileWidth + 10) {
             x = 0;
             y += TileHeight + 10;
@@ -314,11 +367,16 @@ void hvUserListVideo::DrawFrame(const QString& name, const QImage& picture)
     if (i < 0 || picture.isNull())
         return;
     MediaPicture* pic = Tiles[size_t(i)]->picture;
+    // A tile made smaller than the server's size (to fit the screen) shows the picture fitted.
+    QImage shown = picture;
+    const int roomW = TileWidth - 2, roomH = PictureAreaHeight() - 2;
+    if (roomW > 0 && roomH > 0 && (shown.width() > roomW || shown.height() > roomH))
+        FitBitmapInPlace(shown, 0, roomW, roomH, 1);
     {
         QPainter p(&pic->Picture());
         // The picture area only: the caption stays as it was drawn.
         p.setClipRect(0, 0, TileWidth, PictureAreaHeight());
-        p.drawImage((TileWidth - picture.width()) / 2, (TileHeight + 1 - CaptionHeight()) / 2 - picture.height() / 2, picture);
+        p.drawImage((TileWidth - shown.width()) / 2, (TileHeight + 1 - CaptionHeight()) / 2 - shown.height() / 2, shown);
     }
     pic->update();
 }
@@ -346,6 +404,7 @@ void hvUserListVideo::AddUser(const QString& name)
     item->audioActive = MainFormWindow() && mediaLines().IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
+    order_.insert(orderPlace(Count() - 1), Count() - 1);
     ResetTile(Count() - 1, true);
     Arrange(true);
 }
@@ -357,11 +416,17 @@ void hvUserListVideo::RemoveUser(const QString& name)
         return;
     delete Tiles[size_t(i)]->picture;
     const int last = Count() - 1;
+    order_.erase(std::find(order_.begin(), order_.end(), i));
     if (i != last) {
+        // The last tile takes the gap's index: placed again by it, as a tie is decided by it.
+        order_.erase(std::find(order_.begin(), order_.end(), last));
         Tiles[size_t(i)] = std::move(Tiles[size_t(last)]);
         Tiles[size_t(i)]->picture->Tag = i;
+        Tiles.pop_back();
+        order_.insert(orderPlace(i), i);
+    } else {
+        Tiles.pop_back();
     }
-    Tiles.pop_back();
     if (mouseDownIndex_ >= Count())
         mouseDownIndex_ = -1;
     Arrange(true);

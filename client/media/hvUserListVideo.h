@@ -37,6 +37,13 @@ public:
     void Clear();
     int FindByName(const QString& name) const;
     void Rebuild();
+    // Rebuild, but only when the tiles' shown size or the channel changed since the tiles were
+    // built: members come and go one by one, and a settings record that leaves the shown size as
+    // it was leaves the tiles (and their pictures) as they are.
+    void RebuildIfResized();
+    // The size a participant's picture is shown at: the server's tile size, made smaller (in its
+    // proportions) where a whole tile with its caption would not fit the screen.
+    QSize ShownPictureSize() const;
     void Arrange(bool keepScrollPosition);
     void AddUser(const QString& name);
     void RemoveUser(const QString& name);
@@ -69,12 +76,25 @@ public:
     int CaptionFontSize = 8;
     // The display scale; the tiles' sizes are the server's, the captions follow the scale.
     double Scale = 1.0;
+    // Names compared to place the tiles, counted (the work a member coming or going costs).
+    quint64 NameComparisons = 0;
 
 private:
     QWidget* content() const;
     MediaPicture* createTile(int index);
     void refreshPlaceholders();
     int mouseDownIndex_ = -1;
+    // Whether tile a comes before tile b: the names in the order of the locale's comparison, the
+    // earlier tile first on a tie.
+    bool before(int a, int b);
+    // Where tile index belongs in order_.
+    std::vector<int>::iterator orderPlace(int index);
+    // The tiles' indices in the order they are placed; kept as tiles come and go, so that a
+    // member coming or going costs a few comparisons of names, not a sort of them all.
+    std::vector<int> order_;
+    // What the tiles were last built for; cleared with them.
+    bool built_ = false;
+    QString builtChannel_;
     std::unique_ptr<hvUserPopupMenu> menu_;
 };
 

@@ -202,7 +202,9 @@ uLong writeMemory(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T tellMemory(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->at; }
 
-// A place past the end is refused, as the reader never has reason to go there.
+// As the file stream seeks: a place past the end is taken (reading there gives nothing), so that
+// an archive skipped over its end binds alike read into memory or from its file; a place the
+// file's signed offsets cannot hold is refused, as there.
 long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto* s = static_cast<MemoryStream*>(stream);
@@ -221,7 +223,8 @@ long seekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     default:
         return -1;
     }
-    if (base > length || offset > length - base)
+    constexpr quint64 kLargest = quint64(std::numeric_limits<qint64>::max());
+    if (offset > kLargest || base > kLargest - offset)
         return -1;
     s->at = base + offset;
     return 0;

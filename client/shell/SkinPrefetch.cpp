@@ -294,12 +294,16 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
         if (!isSoundPicture(pictures[i], pack.size - h.pixelsAt))
             return false;
     }
+    // Each folder's names follow the ones before it, as they are written: a folder whose names
+    // went back into another's would let a pack make reading it take folders x names steps.
+    quint64 namesFrom = 0;
     for (quint32 i = 0; i < h.folderCount; ++i) {
         const Format::Folder& f = folders[i];
         const QStringView path = textAt(f.pathAt, f.pathChars);
         if ((path.isNull() && f.pathChars != 0) || !isInsidePath(path, true) || f.firstEntry > h.entryCount
-            || f.entryCount > h.entryCount - f.firstEntry)
+            || f.entryCount > h.entryCount - f.firstEntry || f.firstEntry < namesFrom)
             return false;
+        namesFrom = f.firstEntry + f.entryCount;
         std::vector<Entry> names;
         names.reserve(f.entryCount);
         for (quint64 j = f.firstEntry; j < f.firstEntry + f.entryCount; ++j) {

@@ -348,3 +348,55 @@ TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
     }
     client->foundationPart().ScreenScale = 1.0;
 }
+
+// A server sending the accounts list shown again and again (megabytes a reply): a reply the same
+// as the list shown reads no record and writes the cache only when the day changed, and shows its
+// new time; a list with an account removed here, or sorted otherwise, is read again.
+TEST_F(AccountsPageTest, TheSameAccountsListAgainReadsNothing)
+{
+    QDir().mkpath(dataDir.path() + QStringLiteral("/Cache"));
+    QList<Account> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(Account(QStringLiteral("user%1").arg(i, 3, 10, QLatin1Char('0')), 45000 + i));
+    const QByteArray payload = AccountsPayload(many);
+    Open(TfAdminPanel::tabAccounts);
+    Reply(3, payload);
+    ASSERT_EQ(fAdminPanel->AdminRecordsRead, 300u);
+    const QString identity = AccountsCacheIdentity(QStringLiteral("chat.test:9750"));
+    for (int i = 0; i < 20; ++i) {
+        vclNow += 0.01;
+        WriteFileBytes(QByteArray("marker"), CachePath());
+        Reply(3, payload);
+        EXPECT_EQ(fAdminPanel->Tag(TfAdminPanel::tabAccounts), 0);
+        EXPECT_EQ(ReadFileBytes(CachePath()), QByteArray("marker")) << "the same day's list is not written again";
+        EXPECT_EQ(fAdminPanel->AccountsListData, MakeAccountsListData(identity, vclNow, payload));
+        EXPECT_DOUBLE_EQ(fAdminPanel->AccountsModel->Received(), vclNow);
+    }
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 300u) << "nothing read again";
+    EXPECT_EQ(TreeNames().size(), 300);
+    // The next day the same list is that day's: written, still not read.
+    vclNow += 1;
+    Reply(3, payload);
+    EXPECT_EQ(ReadFileBytes(CachePath()), MakeAccountsListData(identity, vclNow, payload));
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 300u);
+    // An account removed here: the server's list brings it back (the records shown are the
+    // list's, and still not read again).
+    fAdminPanel->RemoveAccountFromCache(QStringLiteral("user007"));
+    Reply(3, payload);
+    EXPECT_EQ(fAdminPanel->AccountsListData, MakeAccountsListData(identity, vclNow, payload));
+    EXPECT_TRUE(TreeNames().contains(QStringLiteral("user007")));
+    // Sorted by another column: the reply shows the list by date again.
+    const QStringList byDate = TreeNames();
+    fAdminPanel->AccountsModel->SetSort(1, Qt::AscendingOrder);
+    fAdminPanel->AccountsModel->Rebuild(QString());
+    ASSERT_NE(TreeNames(), byDate);
+    Reply(3, payload);
+    EXPECT_EQ(fAdminPanel->AccountsModel->SortColumn(), 0);
+    EXPECT_EQ(TreeNames(), byDate);
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 300u);
+    // Another list is read.
+    many.removeLast();
+    Reply(3, AccountsPayload(many));
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 599u);
+    EXPECT_EQ(TreeNames().size(), 299);
+}

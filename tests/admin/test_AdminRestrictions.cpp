@@ -386,3 +386,52 @@ TEST_F(AdminPanelTest, PressOnEmptySpaceOfTheRestrictionListClearsTheSelection)
     EXPECT_FALSE(list->currentIndex().isValid());
     EXPECT_FALSE(fAdminPanel->btDeleteRestriction->isEnabled());
 }
+
+// A server sending the restrictions list shown again and again (megabytes a reply): a reply the
+// same as the one shown reads no record and only ends the wait; one record changed reads the list
+// again, and a list closed and asked for again is read again.
+TEST_F(AdminPanelTest, TheSameRestrictionsListAgainReadsNothing)
+{
+    Rights(0x0008);
+    Open(0);
+    QByteArray list;
+    AppendByte(list, 0);
+    AppendWord(list, 300);
+    QByteArray changed;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray r;
+        AppendInt(r, i);
+        AppendDouble(r, 45000 + i);
+        AppendDouble(r, 1);
+        AppendByte(r, 1);
+        AppendStringW8(r, QStringLiteral("user%1").arg(i));
+        for (int k = 0; k < 3; ++k)
+            AppendStringA8(r, QByteArray());
+        AppendByte(r, 0);
+        AppendStringW8(r, QString());
+        AppendStringW8(r, QStringLiteral("mod"));
+        AppendStringW8(r, QStringLiteral("reason"));
+        list += r;
+    }
+    changed = list;
+    changed[changed.size() - 2] = 'X';   // the last reason's last letter (UTF-16, low byte)
+    Dispatch(42, list);
+    ASSERT_EQ(fAdminPanel->AdminRecordsRead, 300u);
+    ASSERT_EQ(fAdminPanel->VSTBansList->model()->rowCount(), 300);
+    for (int i = 0; i < 50; ++i) {
+        fAdminPanel->RequestTabData(0);
+        ASSERT_EQ(fAdminPanel->Tag(0), 1);
+        Dispatch(42, list);
+        EXPECT_EQ(fAdminPanel->Tag(0), 0) << "the wait ends";
+    }
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 300u) << "nothing read again";
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->rowCount(), 300);
+    Dispatch(42, changed);
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 600u);
+    EXPECT_EQ(ShownColumn(5).count(QStringLiteral("reasoX")), 1);
+    ASSERT_TRUE(fAdminPanel->FormClose());
+    Open(0);
+    Dispatch(42, changed);
+    EXPECT_EQ(fAdminPanel->AdminRecordsRead, 900u);
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->rowCount(), 300);
+}

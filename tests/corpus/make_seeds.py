@@ -216,6 +216,16 @@ put("pictures", "found-bmp-62-bytes-0xffff-bits.bmp",
     + b"\x55" * 8)
 put("smilies", "found-ten-gifs-on-10000x10000.hvpack",
     pack(["A"], [(0, "b%d" % i, 0, GIF_BOMB) for i in range(10)] + [(0, "fine", 0, GIF_1x1)]))
+# A GIF declared as another kind was read as the GIF it is (the reader falls back to the content),
+# onto its whole screen, which the size read for the declared kind did not show; and the GIF
+# decoder reads a file without its signature when asked for a GIF. The corpus reads every picture
+# as every kind.
+put("pictures", "found-gif-on-3000x1000-declared-any-kind.gif", gif_on_screen(3000, 1000))
+put("pictures", "found-gif-without-signature-on-3000x1000.gif", b"XXXXXX" + gif_on_screen(3000, 1000)[6:])
+# Emoticons typed as JPEGs that are GIFs, on a screen of 3,000 x 30 (past an emoticon's bound; the
+# reader's own size said 1 x 30) and on one of 10,000 x 10,000.
+put("smilies", "found-gifs-declared-jpeg.hvpack",
+    pack(["A"], [(0, "wide", 1, gif_on_screen(3000, 30)), (0, "bomb", 1, GIF_BOMB), (0, "fine", 0, GIF_1x1)]))
 # An unknown record whose last 12 bytes are a head that takes the next byte as its kind: damage
 # after it at first, the next record's lead byte once repaired.
 inner = b"\xbc\x09\x00\x00" + struct.pack("<d", NOW - 1.5)

@@ -102,23 +102,27 @@ void checkMonthLog(const QByteArray& bytes)
 
 TEST(Corpus, Pictures)
 {
+    // Pictures arrive declared as a kind that need not be theirs: each is tried as every kind.
+    const char* const declared[] = {nullptr, "gif", "jpeg", "png", "bmp"};
     for (const CorpusFile& f : corpus(QStringLiteral("pictures"))) {
-        SCOPED_TRACE(f.name.toStdString());
-        const bool complete = PictureDataComplete(f.bytes);
-        const QSize header = PictureHeaderSize(f.bytes, nullptr);
-        PictureFrameCount(f.bytes, nullptr);
-        if (header.isValid() && pixels(header) > kDecodedHere)
-            continue;
-        QImage image;
-        if (!DecodePicture(f.bytes, nullptr, image, false))
-            continue;
-        // What decodes is whole, and is the size its header said before anything was decoded.
-        EXPECT_TRUE(complete);
-        EXPECT_EQ(image.size(), header);
-        EXPECT_LE(pixels(image.size()), MaxDecodedPixels);
-        const int kind = DetectPictureKind(f.bytes);
-        if (kind >= PictureKindGif && kind <= PictureKindPng)
-            EXPECT_TRUE(VerifyPictureBytes(kind, f.bytes));
+        for (const char* format : declared) {
+            SCOPED_TRACE(f.name.toStdString() + " as " + (format ? format : "any"));
+            const bool complete = PictureDataComplete(f.bytes);
+            const QSize header = PictureHeaderSize(f.bytes, format);
+            PictureFrameCount(f.bytes, format);
+            if (header.isValid() && pixels(header) > kDecodedHere)
+                continue;
+            QImage image;
+            if (!DecodePicture(f.bytes, format, image, false))
+                continue;
+            // What decodes is whole, and is the size its header said before anything was decoded.
+            EXPECT_TRUE(complete);
+            EXPECT_EQ(image.size(), header);
+            EXPECT_LE(pixels(image.size()), MaxDecodedPixels);
+            const int kind = DetectPictureKind(f.bytes);
+            if (kind >= PictureKindGif && kind <= PictureKindPng)
+                EXPECT_TRUE(VerifyPictureBytes(kind, f.bytes));
+        }
     }
 }
 

@@ -651,3 +651,64 @@ TEST_F(CallVideoWindowTest, TwoPeersOfDifferentShapesWriteTheSettingsOncePerChan
     }
     EXPECT_FALSE(settingsWritten());
 }
+
+// A peer's frames of a shape no camera or screen has (1 x 4096 made the picture 320 x 1,310,720
+// and was remembered for the next call) are shown at the nearest bound, half as wide as high or
+// three times as wide, and their shape is never remembered: only a shape within the bounds is.
+TEST_F(CallVideoWindowTest, APeersFramesOfImpossibleShapesAreShownBoundedAndNotRemembered)
+{
+    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    ASSERT_GE(ben, 0);
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    peer.window->resize(640, 480);
+    ASSERT_TRUE(QDir().mkpath(c.foundationPart().DataFolder + QStringLiteral("Config")));
+    const QString settings = c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini");
+    const struct {
+        QSize frame;
+        int pictureHeight;
+        double remembered;
+    } cases[] = {
+        {{1, 4096}, 1280, 4.0 / 3.0},
+        {{4096, 1}, 213, 4.0 / 3.0},
+        {{320, 641}, 1280, 4.0 / 3.0},
+        {{320, 640}, 1280, 0.5},
+        {{961, 320}, 213, 0.5},
+        {{960, 320}, 213, 3.0},
+    };
+    int32_t counter = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.frame.width() << "x" << k.frame.height());
+        peer.window->resize(640, peer.window->height());
+        QFile::remove(settings);
+        const double before = c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio;
+        const int drawn = peer.videoImage->FramesDrawn;
+        Feed(ben, callmedia::BuildVideo("MINE", 0x03, counter, 0, Jpeg(k.frame, uint32_t(counter))));
+        ++counter;
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn > drawn; }, 5000));
+        EXPECT_EQ(peer.videoImage->size(), QSize(640, k.pictureHeight));
+        EXPECT_EQ(peer.window->height(), k.pictureHeight);
+        EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, k.remembered);
+        EXPECT_EQ(QFile::exists(settings), k.remembered != before) << "written only for a shape remembered";
+        // Resizing the window keeps to the bounded shape too.
+        const QSize f = peer.window->frameGeometry().size() - peer.window->size();
+        video->WidthDriven = true;
+        EXPECT_EQ(video->RemoteWindowCanResize(ben, QSize(640, 100) + f), QSize(640, k.pictureHeight) + f);
+        peer.window->resize(960, peer.window->height());
+        EXPECT_EQ(peer.videoImage->size(), QSize(960, k.pictureHeight > 640 ? 1920 : 320));
+    }
+}
+
+// The shape a peer's picture takes: the frames' own within the bounds, the nearest bound outside
+// them, and the fallback (bounded too) while a side of the frame is unknown.
+TEST(ShownFrameAspect, FramesWithinTheBoundsKeepTheirShapeAndUnknownSidesTakeTheFallback)
+{
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(16, 9, 2.0), 16.0 / 9.0);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(1, 4096, 2.0), kNarrowestPeerAspect);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(4096, 1, 2.0), kWidestPeerAspect);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(0, 9, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(16, 0, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ(ShownFrameAspect(0, 0, 10.0), kWidestPeerAspect);
+}

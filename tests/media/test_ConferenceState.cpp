@@ -479,18 +479,29 @@ TEST_F(ConferenceTest, RecordSizesAreHeldToTheLargestPictureSide)
     Settings(f);
     client->mediaPart().btVideoConferenceConnectClick();
     ASSERT_EQ(UserListVideo.Count(), 1);
-    EXPECT_EQ(UserListVideo.Tiles[0]->picture->Picture().size(), QSize(kSide + 2, kSide + UserListVideo.CaptionHeight() + 2));
-    EXPECT_LE(client->mediaPart().imSpeakerFrame->width(), kSide);
-    // A speaker picture far wider than high: the image the panel makes for it is held too.
+    // The tile itself is what its area can show of it (the record's square kept square).
+    const QSize tile = UserListVideo.Tiles[0]->picture->Picture().size();
+    EXPECT_EQ(tile.width(), UserListVideo.TileArea->contentsRect().width());
+    EXPECT_EQ(tile.width() - 2, tile.height() - UserListVideo.CaptionHeight() - 2);
+    // The speaker's image is as wide as the chat window shows it at most.
+    const int chatShows = client->shellSkinPart().pChatWindow->width() - 16;
+    EXPECT_LE(client->mediaPart().imSpeakerFrame->width(), chatShows);
+    // A speaker picture far wider than high, and one of the largest sides but not as high as the
+    // panel: the image the panel makes for each is held too.
     f.flags = 0x01 | 0x04 | 0x08;
     f.speakerHeight = 1;
     Settings(f);
-    EXPECT_EQ(client->mediaPart().imSpeakerFrame->width(), kSide);
-    EXPECT_LE(client->mediaPart().imSpeakerFrame->Picture().width(), kSide);
+    EXPECT_EQ(client->mediaPart().imSpeakerFrame->width(), chatShows);
+    EXPECT_LE(client->mediaPart().imSpeakerFrame->Picture().width(), chatShows);
+    f.speakerWidth = kSide;
+    f.speakerHeight = 300;
+    Settings(f);
+    EXPECT_EQ(client->mediaPart().imSpeakerFrame->width(), chatShows);
+    EXPECT_LE(client->mediaPart().imSpeakerFrame->Picture().width(), chatShows);
 }
 
-// Two identical records: the second keeps the panel's layout, the pending pictures and the camera
-// worker, but still rebuilds the tiles.
+// Two identical records: the second keeps the panel's layout, the pending pictures, the camera
+// worker and the tiles.
 TEST_F(ConferenceTest, RepeatedRecordKeepsLayoutAndWorker)
 {
     JoinConference();
@@ -503,7 +514,7 @@ TEST_F(ConferenceTest, RepeatedRecordKeepsLayoutAndWorker)
     EXPECT_TRUE(VideoConfCapture.HasThread());
     EXPECT_EQ(client->mediaPart().imSpeakerFrame->geometry(), image);
     EXPECT_EQ(UserListVideo.Count(), tilesBefore);
-    EXPECT_NE(UserListVideo.Tiles[0]->picture, firstTile) << "tiles are built anew";
+    EXPECT_EQ(UserListVideo.Tiles[0]->picture, firstTile) << "the tiles are not built anew";
 }
 
 // The session's end leaves every conference without a packet and closes its devices.

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
@@ -211,4 +213,151 @@ TEST_F(ConferenceTest, MouseUpOnAnotherTileDoesNothing)
     client->contactsPart().tULExecTimer();
     ASSERT_NE(ChanVis.CurrentInput(), nullptr);
     EXPECT_TRUE(ChanVis.CurrentInput()->GetPlainText().isEmpty());
+}
+
+// A tile is a bitmap of its own for every member: the server's size is held to what the area can
+// show across and the screen downwards (the tiles scroll), one pixel past it is made smaller in
+// its proportions, and a picture of the server's size is fitted into it. An area made narrower
+// than the tiles builds them again at its width.
+TEST_F(ConferenceTest, TilesAreHeldToWhatTheAreaAndTheScreenCanShow)
+{
+    JoinConference(tileFields());
+    const QSize screen = UserListVideo.TileArea->screen()->availableGeometry().size();
+    const int caption = UserListVideo.CaptionHeight();
+    const int widest = std::min(screen.width(), UserListVideo.TileArea->contentsRect().width()) - 2;
+    const int tallest = screen.height() - caption - 2;
+    ASSERT_GT(widest, 160);
+    const struct {
+        QSize record, shown;
+    } cases[] = {
+        {{160, 120}, {160, 120}},
+        {{0, 120}, {0, 120}},
+        {{widest, 10}, {widest, 10}},
+        {{widest + 1, 100}, {widest, int(100.0 * widest / (widest + 1))}},
+        {{10, tallest}, {10, tallest}},
+        {{20, tallest + 1}, {int(20.0 * tallest / (tallest + 1)), tallest}},
+        {{4096, 4096}, {std::min(widest, tallest), std::min(widest, tallest)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.record.width() << "x" << c.record.height());
+        Settings(tileFields(c.record.width(), c.record.height()));
+        ASSERT_EQ(UserListVideo.Count(), 4);
+        EXPECT_EQ(UserListVideo.ShownPictureSize(), c.shown);
+        for (const auto& t : UserListVideo.Tiles)
+            EXPECT_EQ(t->picture->Picture().size(), c.shown + QSize(2, caption + 2));
+        EXPECT_LE(UserListVideo.UserIconPicture.width(), widest + 2);
+        EXPECT_LE(UserListVideo.UserIconPicture.height(), screen.height());
+    }
+    // A picture of the server's size shows whole in the smaller tile, the caption untouched.
+    const int side = std::min(widest, tallest);
+    QImage red(4096, 4096, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    UserListVideo.DrawFrame(QStringLiteral("ann"), red);
+    const QImage& tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture->Picture();
+    EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(tile.pixelColor(side, side), QColor(Qt::red));
+    EXPECT_NE(tile.pixelColor(tile.width() / 2, tile.height() - 2), QColor(Qt::red));
+    // The area made narrower: the tiles follow it; made as wide again, they grow back.
+    const QSize area = client->mediaPart().sbVideoConferenceUL->size();
+    client->mediaPart().sbVideoConferenceUL->resize(150, area.height());
+    client->mediaPart().ArrangeUserListVideo();
+    const int narrow = UserListVideo.TileArea->contentsRect().width() - 2;
+    ASSERT_LT(narrow, side);
+    EXPECT_EQ(UserListVideo.ShownPictureSize(), QSize(narrow, narrow));
+    ASSERT_EQ(UserListVideo.Count(), 4);
+    EXPECT_EQ(UserListVideo.Tiles[0]->picture->Picture().width(), narrow + 2);
+    client->mediaPart().sbVideoConferenceUL->resize(area);
+    client->mediaPart().ArrangeUserListVideo();
+    EXPECT_EQ(UserListVideo.Tiles[0]->picture->Picture().width(), side + 2);
+}
+
+// The tiles are built again only when the size they are shown at changes: a flood of records that
+// leave it as it was touches no tile, whatever else they change.
+TEST_F(ConferenceTest, TilesAreBuiltAgainOnlyWhenTheirShownSizeChanges)
+{
+    JoinConference(tileFields(4096, 4096));
+    // Guarded: a tile built again deletes the one before.
+    const auto tiles = [] {
+        std::vector<QPointer<MediaPicture>> out;
+        for (const auto& t : UserListVideo.Tiles)
+            out.emplace_back(t->picture);
+        return out;
+    };
+    const std::vector<QPointer<MediaPicture>> first = tiles();
+    ASSERT_EQ(first.size(), 4u);
+    for (int i = 0; i < 200; ++i) {
+        const int sideOfRecord = i % 2 ? 4096 : 2048;   // both held to the same shown size
+        ConferenceRecordFields f = tileFields(sideOfRecord, sideOfRecord);
+        f.flags |= i % 3 == 0 ? 0x04 : 0;
+        f.audioBufferMs = 100 + i;
+        f.tileQuality = quint8(i);
+        Settings(f);
+    }
+    for (const QPointer<MediaPicture>& tile : first)
+        EXPECT_FALSE(tile.isNull()) << "no tile was built again";
+    EXPECT_EQ(tiles(), first);
+    Settings(tileFields(160, 120));
+    for (const QPointer<MediaPicture>& tile : first)
+        EXPECT_TRUE(tile.isNull());
+    EXPECT_EQ(UserListVideo.TileWidth, 162);
+}
+
+// Members who go offline and come back, or leave the channel and join it again, many times a
+// second: each costs a few comparisons of names (to find his place among the tiles), not a sort
+// of every tile, and the tiles stay in the order of their names.
+TEST_F(ConferenceTest, AMemberComingOrGoingCostsAFewComparisonsNotASortOfAllTiles)
+{
+    QStringList members{QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")};
+    for (int i = 0; i < 252; ++i) {
+        const QString name = QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0'));
+        AddOnline(name);
+        members << name;
+    }
+    Join(QStringLiteral("main"), members);
+    Settings(tileFields(20, 10));
+    client->mediaPart().btVideoConferenceConnectClick();
+    ASSERT_EQ(UserListVideo.Count(), 256);
+    const auto inNameOrder = [] {
+        QList<QPair<int, int>> places;   // (y, x) of the tiles in name order
+        QStringList names;
+        for (const auto& t : UserListVideo.Tiles)
+            names << t->name;
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+        for (const QString& n : names) {
+            const QPoint p = UserListVideo.Tiles[size_t(UserListVideo.FindByName(n))]->picture->pos();
+            places.append({p.y(), p.x()});
+        }
+        return std::is_sorted(places.begin(), places.end());
+    };
+    ASSERT_TRUE(inNameOrder());
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> goAndComeBack;
+    } cases[] = {
+        {"offline and online, then joining again",
+         [this](const QString& name) {
+             Dispatch(22, PackStringW8(name));
+             AddOnline(name);
+             Dispatch(23, PackStringW8(name) + PackStringW8(QStringLiteral("main")));
+         }},
+        {"leaving and joining",
+         [this](const QString& name) {
+             Dispatch(24, PackStringW8(name) + PackStringW8(QStringLiteral("main")));
+             Dispatch(23, PackStringW8(name) + PackStringW8(QStringLiteral("main")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QStringLiteral("u%1").arg(i * 5, 3, 10, QLatin1Char('0'));
+            const quint64 before = UserListVideo.NameComparisons;
+            c.goAndComeBack(name);
+            ASSERT_GE(UserListVideo.FindByName(name), 0);
+            // Placing one tile among 256: about 2 x 8 comparisons, where sorting them all took
+            // tens of thousands.
+            EXPECT_LE(UserListVideo.NameComparisons - before, 24u) << name.toStdString();
+        }
+        EXPECT_EQ(UserListVideo.Count(), 256);
+        EXPECT_TRUE(inNameOrder());
+    }
 }

@@ -506,6 +506,23 @@ TEST_F(BoardPostViewTest, ThePicturesOfAViewTogetherStayWithinWhatAChatViewKeeps
     EXPECT_EQ(pv.PictureBytes, 16ll * 1024 * 1024 + 4 + 4);
 }
 
+// A thumbnail is a JPEG: a GIF in its place is not decoded as the GIF it is (onto its whole
+// screen, here 4096 x 2048, the view's whole 32 MiB, which the size read for a JPEG did not show).
+TEST_F(BoardPostViewTest, AGifThumbnailIsNotDecoded)
+{
+    boardbytes::Post p;
+    p.pictures = {{QByteArray(16, 'a'), testpeer::GifOnScreen(4096, 2048)}, PictureOfColour('b', Qt::blue)};
+    Show(p);
+    const RVTable* table = view.GetTable(0);
+    ASSERT_NE(table, nullptr);
+    QList<bool> placeholders;
+    for (const RVItem& it : table->Cell(0, 1).doc.items)
+        if (it.type == RVItemType::HotPicture)
+            placeholders << it.data->graphic->IsPlaceholder();
+    EXPECT_EQ(placeholders, (QList<bool>{true, false}));
+    EXPECT_LT(pv.PictureBytes, 1024 * 1024);
+}
+
 TEST_F(BoardPostViewTest, AFullPictureBeyondTheViewsPicturesBringsItsThumbnailBack)
 {
     boardbytes::Post p;

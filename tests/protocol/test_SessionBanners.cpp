@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "client/foundation/dialogs/TImage.h"
+#include "tests/support/TestPictures.h"
 #include "client/shell/Banners.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/hvGraphics.h"
@@ -276,5 +277,28 @@ TEST_F(BannersTest, BannersAreBoundedInPixelsEachAndInTheRow) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->PictureWidth() > 0, k.shown[size_t(i)]) << i;
         }
+    }
+}
+
+// A GIF declared as a PNG, a JPEG or a bitmap is not decoded as the GIF it is (onto its whole
+// screen, which the size read for the declared kind did not show); declared a GIF it is bounded
+// by its screen.
+TEST_F(BannersTest, AGifIsShownOnlyAsAGifAndBoundedByItsScreen) {
+    struct Case {
+        int kind;
+        QSize screen;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, {4000, 1000}, true}, {0, {4000, 1001}, false}, {3, {4000, 1000}, false},
+        {1, {4000, 1000}, false}, {2, {4000, 1000}, false}, {3, {40, 20}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.kind << " " << k.screen.width() << "x" << k.screen.height());
+        Cache(0, testpeer::GifOnScreen(quint16(k.screen.width()), quint16(k.screen.height())));
+        Dispatch(58, Row(30, 1, QString(), k.kind));
+        TImage* label = client->shellSkinPart().Banners().Controls[0];
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->PictureWidth() > 0, k.shown);
     }
 }

@@ -187,10 +187,76 @@ QSize gifCanvasSize(const uchar* b, qsizetype n)
     return QSize();
 }
 
-bool isGifFormat(const char* format)
+// The format the signature at the start of the bytes announces, among the four the client reads;
+// nullptr when none is there.
+const char* signatureFormat(const uchar* b, qsizetype n)
 {
-    return !format || qstricmp(format, "gif") == 0;
+    static const uchar png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8)
+        return "jpeg";
+    if (n >= 8 && std::memcmp(b, png, 8) == 0)
+        return "png";
+    if (n >= 4 && std::memcmp(b, "GIF8", 4) == 0)
+        return "gif";
+    if (n >= 2 && b[0] == 'B' && b[1] == 'M')
+        return "bmp";
+    return nullptr;
 }
+
+// The client's own name of a hinted format among the four it reads; nullptr for any other hint.
+const char* clientFormat(const char* hint)
+{
+    if (qstricmp(hint, "jpeg") == 0 || qstricmp(hint, "jpg") == 0)
+        return "jpeg";
+    for (const char* f : {"png", "gif", "bmp"})
+        if (qstricmp(hint, f) == 0)
+            return f;
+    return nullptr;
+}
+
+// The decoder the bytes go to. The image reader does not keep to a hint by itself: when the
+// hinted decoder cannot read the bytes it takes whichever decoder the content suits (a GIF sent
+// as a JPEG would be decoded as the GIF it is, past every bound read for a JPEG), and its GIF
+// decoder, once asked for, reads any six bytes as the signature. So a hinted kind must be what
+// the content's signature says, or the bytes are refused, as a decoder of that kind refuses them;
+// without a hint the signature decides, and failing one the reader finds its decoder by the
+// content, as it always did. False when refused.
+bool decoderFormat(const QByteArray& bytes, const char* hint, QByteArray& format)
+{
+    const char* signature = signatureFormat(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    if (hint) {
+        const char* hinted = clientFormat(hint);
+        if (hinted && (!signature || std::strcmp(hinted, signature) != 0))
+            return false;
+        format = hinted ? hinted : hint;
+    } else if (signature) {
+        format = signature;
+    }
+    return true;
+}
+
+// A reader held to the decoder decoderFormat chose, so that what is checked is what is read.
+struct BoundReader {
+    QBuffer buffer;
+    QImageReader reader;
+    bool ok = false;
+
+    BoundReader(const QByteArray& bytes, const char* hint)
+    {
+        QByteArray format;
+        if (!decoderFormat(bytes, hint, format))
+            return;
+        buffer.setData(bytes);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return;
+        reader.setDevice(&buffer);
+        if (!format.isEmpty()) {
+            reader.setFormat(format);
+            reader.setAutoDetectImageFormat(false);
+        }
+        ok = true;
+    }
+};
 
 bool bmpComplete(const uchar* b, qsizetype n)
 {
@@ -233,9 +299,9 @@ bool bmpComplete(const uchar* b, qsizetype n)
 
 // The size a picture decodes to, read before anything is decoded: the header's, and for a GIF
 // its canvas.
-QSize decodedSize(QImageReader& reader, const QByteArray& bytes, const char* format)
+QSize decodedSize(QImageReader& reader, const QByteArray& bytes)
 {
-    if (isGifFormat(format) && bytes.startsWith("GIF8")) {
+    if (reader.format() == "gif") {
         const QSize canvas = gifCanvasSize(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
         if (canvas.isValid())
             return canvas;
@@ -270,23 +336,15 @@ bool PictureDataComplete(const QByteArray& bytes)
 QSize PictureHeaderSize(const QByteArray& bytes, const char* format)
 {
     setAllocationLimitOnce();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QSize();
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    return decodedSize(reader, bytes, format);
+    BoundReader bound(bytes, format);
+    return bound.ok ? decodedSize(bound.reader, bytes) : QSize();
 }
 
 int PictureFrameCount(const QByteArray& bytes, const char* format)
 {
     setAllocationLimitOnce();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return 1;
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    return std::max(1, reader.imageCount());
+    BoundReader bound(bytes, format);
+    return bound.ok ? std::max(1, bound.reader.imageCount()) : 1;
 }
 
 bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, bool applyOrientation)
@@ -294,14 +352,13 @@ bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, b
     setAllocationLimitOnce();
     if (bytes.isEmpty() || !PictureDataComplete(bytes))
         return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    BoundReader bound(bytes, format);
+    if (!bound.ok)
         return false;
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    QImageReader& reader = bound.reader;
     reader.setAutoTransform(false);
     // The size the header claims decides before a single pixel is allocated.
-    const QSize size = decodedSize(reader, bytes, format);
+    const QSize size = decodedSize(reader, bytes);
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0
         || qint64(size.width()) * qint64(size.height()) > MaxDecodedPixels)
         return false;

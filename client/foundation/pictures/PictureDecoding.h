@@ -10,7 +10,9 @@ class QImage;
 
 constexpr qint64 MaxDecodedPixels = 100'000'000;
 
-// format: "jpeg", "png", "bmp", "gif" or nullptr to go by the content. With applyOrientation the
+// format: "jpeg", "png", "bmp", "gif" or nullptr to go by the content. A format named is the only
+// one the bytes are read as: bytes that do not open with its signature are refused (a GIF sent as
+// a JPEG is not read as a GIF), here and in the two functions below. With applyOrientation the
 // camera's EXIF orientations 6 and 8 (turned a quarter clockwise or anticlockwise) are undone;
 // no other orientation is applied. Images come out as 32-bit RGB, or ARGB when they carry alpha.
 bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, bool applyOrientation);

@@ -144,8 +144,13 @@ TEST_F(SmiliesPackTest, DamagedPacksFail)
     const QByteArray good = EncodeSmiliesPack(samplePack());
     QByteArray badPicture = good;
     badPicture.replace(tinyJpeg(), QByteArray(tinyJpeg().size(), 'z'));
+    // An emoticon whose picture is a GIF though its type says JPEG cannot be decoded as its type:
+    // it is never decoded as the GIF (onto its whole screen, 3,000 x 30 here, past an emoticon's
+    // bound, though the reader's own size said 1 x 30).
+    sSmiliesPackSource gifAsJpeg = samplePack();
+    gifAsJpeg.smilies[1].picture = testpeer::GifOnScreen(3000, 30);
     const std::vector<QByteArray> cases = {good.left(good.size() - 1), good.left(3), QByteArray(), badPicture,
-                                           QByteArray("\xFF\xFF\x01", 3)};
+                                           QByteArray("\xFF\xFF\x01", 3), EncodeSmiliesPack(gifAsJpeg)};
     for (const QByteArray& data : cases) {
         smilies.PackData = data;
         EXPECT_FALSE(smilies.ParsePack(false)) << data.size();

@@ -319,6 +319,57 @@ TEST(PictureKinds, AGifIsSizedAndBoundedByItsScreen)
     EXPECT_FALSE(VerifyPictureBytes(PictureKindGif, gifOnScreen(10001, 10000)));
 }
 
+// A declared kind is the only one the bytes are read as. The image reader alone would read a GIF
+// declared as another kind as the GIF it is (onto its whole screen, which the size read for the
+// declared kind did not show: for a screen this wide it is the frame's), and its GIF decoder reads
+// a GIF without its signature: both are refused before anything is decoded. Undeclared, the
+// content decides and the GIF's screen is what is sized.
+TEST(PictureKinds, BytesAreReadOnlyAsTheKindTheyAreDeclaredAs)
+{
+    const QByteArray gif = gifOnScreen(3000, 30);
+    QByteArray unsignedGif = gif;
+    unsignedGif.replace(0, 6, "XXXXXX");
+    const QByteArray png = saved(halves(4, 2), "PNG");
+    const QByteArray jpeg = saved(halves(4, 2), "JPEG");
+    const QByteArray bmp = saved(halves(4, 2), "BMP");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* declared;
+        QSize size;   // invalid: refused
+    } cases[] = {
+        {"a GIF as a GIF", gif, "gif", QSize(3000, 30)},
+        {"a GIF, undeclared", gif, nullptr, QSize(3000, 30)},
+        {"a GIF as a JPEG", gif, "jpeg", QSize()},
+        {"a GIF as a JPEG, in capitals", gif, "JPEG", QSize()},
+        {"a GIF as a PNG", gif, "png", QSize()},
+        {"a GIF as a bitmap", gif, "bmp", QSize()},
+        {"a GIF without its signature as a GIF", unsignedGif, "gif", QSize()},
+        {"a GIF without its signature, undeclared", unsignedGif, nullptr, QSize()},
+        {"a PNG as a JPEG", png, "jpeg", QSize()},
+        {"a JPEG as a PNG", jpeg, "png", QSize()},
+        {"a bitmap as a GIF", bmp, "gif", QSize()},
+        {"a JPEG as a JPEG", jpeg, "JPEG", QSize(4, 2)},
+        {"a bitmap as a bitmap", bmp, "bmp", QSize(4, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PictureHeaderSize(c.bytes, c.declared), c.size);
+        QImage out;
+        EXPECT_EQ(DecodePicture(c.bytes, c.declared, out, false), c.size.isValid());
+        EXPECT_EQ(out.isNull() ? QSize() : out.size(), c.size);
+    }
+    // "GIF8" opens a GIF as far as the GIF decoder is concerned: such a file is sized by its screen.
+    QByteArray gif8 = gifOnScreen(10000, 10000);
+    gif8.replace(4, 2, "zz");
+    EXPECT_EQ(PictureHeaderSize(gif8, "gif"), QSize(10000, 10000));
+    EXPECT_EQ(PictureHeaderSize(gif8, nullptr), QSize(10000, 10000));
+    // What the GIF loader refuses, VerifyPictureBytes refuses too.
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindJpeg, gif));
+    QImage out;
+    EXPECT_FALSE(LoadJpegFromBytes(gif, out));
+}
+
 // A bitmap header's bit count bounds the row size: an impossible one is never complete, and the
 // row arithmetic holds for the largest sides a header can claim.
 TEST(PictureKinds, BitmapRowsAreCountedWithoutOverflow)

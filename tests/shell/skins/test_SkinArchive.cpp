@@ -672,6 +672,30 @@ TEST(SkinArchiveReading, AnArchiveUpToTheLimitIsReadWholeWhenBound)
     hvSkinArchive::WholeReadLimit = saved;
 }
 
+// An archive whose last directory entry says its extra field runs on over the end record: the
+// block the reader finds there (the end record's signature taken as a block's kind, its next two
+// bytes as the block's length, 1541) ends past the end of the file. The reader skips such a block
+// unread: the file stream binds the archive (a seek past the end is no error until something is
+// read there), and the archive read into memory does the same, so that an archive binds or not
+// whatever its size. Rows: the block ending one byte short of the end, at the end, past it.
+TEST_P(SkinArchive, AnExtraBlockSkippedPastTheEndBindsOnEitherPath)
+{
+    for (const int past : {-1, 0, 1}) {
+        SCOPED_TRACE(past);
+        // The block's 1541 bytes begin 4 bytes into the end record; the archive's comment after
+        // the record's 22 bytes sets where the file ends.
+        const qsizetype comment = 4 + 0x0605 - 22 - past;
+        Layout layout;
+        QByteArray zip = buildZip({{"a.ini", Text, 8}, {"b.ini", "last", 0}}, false, QByteArray(comment, 'c'), &layout);
+        ASSERT_EQ(zip.size() - (layout.end + 4 + 0x0605), -past);
+        set16(zip, layout.central[1] + 30, 4 + 0x0605);
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(zip)));
+        EXPECT_EQ(extract(archive, QStringLiteral("a.ini")), Text);
+        EXPECT_EQ(extract(archive, QStringLiteral("b.ini")), QByteArray("last"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadPaths, SkinArchive, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "InMemory" : "FromTheFile"; });
 

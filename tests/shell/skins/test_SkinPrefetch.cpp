@@ -831,6 +831,22 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
          }},
         {"a name one character past the text", false, [&](Pack& p) { p.entry(lastEntry).nameChars += 1; }},
         {"a folder one name past the table", false, [&](Pack& p) { p.folder(lastFolder).entryCount += 1; }},
+        // Each folder's names follow the ones before: folders sharing names would make reading the
+        // pack take folders x names steps (a pack of 1.1 MB held the start for 49 s).
+        {"a folder's names taking the one before's last name too", false, [&](Pack& p) {
+             p.folder(lastFolder).firstEntry -= 1;
+             p.folder(lastFolder).entryCount += 1;
+         }},
+        {"a folder's names after a name no folder has", true, [&](Pack& p) {
+             p.folder(lastFolder).firstEntry += 1;
+             p.folder(lastFolder).entryCount -= 1;
+         }},
+        {"every folder naming every name", false, [&](Pack& p) {
+             for (quint32 i = 0; i < p.header().folderCount; ++i) {
+                 p.folder(i).firstEntry = 0;
+                 p.folder(i).entryCount = p.header().entryCount;
+             }
+         }},
         {"an empty folder at the table's end", true, [&](Pack& p) {
              p.folder(lastFolder).firstEntry = p.header().entryCount;
              p.folder(lastFolder).entryCount = 0;
