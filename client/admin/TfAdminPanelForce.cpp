@@ -43,6 +43,19 @@ QListWidget* ForceList(QWidget* parent, const char* name)
     return list;
 }
 
+// The page's bottom panel: its Apply button on the right, disabled until something changed.
+QWidget* ForceApplyPanel(QWidget* tab, QBoxLayout* page, const char* panelName, QPushButton*& apply, const char* applyName)
+{
+    auto* bottom = new QWidget(tab);
+    bottom->setObjectName(QString::fromLatin1(panelName));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->addStretch();
+    ForceButton(bottom, bottomLayout, apply, applyName);
+    apply->setEnabled(false);
+    page->addWidget(bottom);
+    return bottom;
+}
+
 void SetListEnabled(QListWidget* list, bool enabled)
 {
     list->setEnabled(enabled);
@@ -92,14 +105,8 @@ void TfAdminPanel::BuildForceChannelsPage()
     lists->addWidget(users);
     lists->addWidget(channels);
     page->addLayout(lists, 1);
-    auto* bottom = new QWidget(tsForceChannels);
-    bottom->setObjectName(QStringLiteral("pForceChannelsBottomPanel"));
-    pForceChannelsBottomPanel = bottom;
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->addStretch();
-    ForceButton(bottom, bottomLayout, btForceChannelsApply, "btForceChannelsApply");
-    btForceChannelsApply->setEnabled(false);
-    page->addWidget(bottom);
+    pForceChannelsBottomPanel =
+        ForceApplyPanel(tsForceChannels, page, "pForceChannelsBottomPanel", btForceChannelsApply, "btForceChannelsApply");
 
     for (QCheckBox* box : {cbForceChannelsEnabled, cbForceChannelsForbidOther})
         connect(box, &QCheckBox::clicked, this, [this] {
@@ -369,14 +376,8 @@ void TfAdminPanel::BuildForceGroupsPage()
     lists->addLayout(left);
     lists->addLayout(right);
     page->addWidget(panel, 1);
-    auto* bottom = new QWidget(tsForceGroups);
-    bottom->setObjectName(QStringLiteral("pForceUserGroupsBottomPanel"));
-    pForceUserGroupsBottomPanel = bottom;
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->addStretch();
-    ForceButton(bottom, bottomLayout, btForceGroupsApply, "btForceGroupsApply");
-    btForceGroupsApply->setEnabled(false);
-    page->addWidget(bottom);
+    pForceUserGroupsBottomPanel =
+        ForceApplyPanel(tsForceGroups, page, "pForceUserGroupsBottomPanel", btForceGroupsApply, "btForceGroupsApply");
 
     connect(cbForceUserGroupsMode, qOverload<int>(&QComboBox::activated), this, [this] {
         CheckForceGroupsChanges();

@@ -1,4 +1,5 @@
 #include "client/messages/TfAddBulletin.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/hvComposer.h"
@@ -75,6 +76,18 @@ QSpinBox* makeSpin(QWidget* parent, const char* name, int max)
     return s;
 }
 
+// A named group box holding one named control that fills it.
+template <class Control>
+QGroupBox* makeBoxOf(QWidget* parent, const char* boxName, Control*& control, const char* controlName)
+{
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QString::fromLatin1(boxName));
+    control = new Control(box);
+    control->setObjectName(QString::fromLatin1(controlName));
+    (new QVBoxLayout(box))->addWidget(control);
+    return box;
+}
+
 QCheckBox* makeCheck(QWidget* parent, const char* name)
 {
     auto* c = new QCheckBox(parent);
@@ -140,18 +153,10 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     tsText = new QWidget;
     tsText->setObjectName(QStringLiteral("tsText"));
     auto* textLayout = new QVBoxLayout(tsText);
-    gbTitle = new QGroupBox(tsText);
-    gbTitle->setObjectName(QStringLiteral("gbTitle"));
-    eTitle = new QLineEdit(gbTitle);
-    eTitle->setObjectName(QStringLiteral("eTitle"));
+    gbTitle = makeBoxOf(tsText, "gbTitle", eTitle, "eTitle");
     eTitle->setMaxLength(255);
-    (new QVBoxLayout(gbTitle))->addWidget(eTitle);
     textLayout->addWidget(gbTitle);
-    gbText = new QGroupBox(tsText);
-    gbText->setObjectName(QStringLiteral("gbText"));
-    rvText = new RichViewEdit(gbText);
-    rvText->setObjectName(QStringLiteral("rvText"));
-    (new QVBoxLayout(gbText))->addWidget(rvText);
+    gbText = makeBoxOf(tsText, "gbText", rvText, "rvText");
     textLayout->addWidget(gbText, 1);
     pPostOptions = new QWidget(tsText);
     pPostOptions->setObjectName(QStringLiteral("pPostOptions"));
@@ -195,18 +200,10 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     auto* votingLayout = new QVBoxLayout(tsVoting);
     cbIncludeVoting = makeCheck(tsVoting, "cbIncludeVoting");
     votingLayout->addWidget(cbIncludeVoting);
-    gbVotingQuestion = new QGroupBox(tsVoting);
-    gbVotingQuestion->setObjectName(QStringLiteral("gbVotingQuestion"));
-    eVotingQuestion = new QLineEdit(gbVotingQuestion);
-    eVotingQuestion->setObjectName(QStringLiteral("eVotingQuestion"));
+    gbVotingQuestion = makeBoxOf(tsVoting, "gbVotingQuestion", eVotingQuestion, "eVotingQuestion");
     eVotingQuestion->setMaxLength(255);
-    (new QVBoxLayout(gbVotingQuestion))->addWidget(eVotingQuestion);
     votingLayout->addWidget(gbVotingQuestion);
-    gbVotingAnswers = new QGroupBox(tsVoting);
-    gbVotingAnswers->setObjectName(QStringLiteral("gbVotingAnswers"));
-    sbVotingVariants = new QScrollArea(gbVotingAnswers);
-    sbVotingVariants->setObjectName(QStringLiteral("sbVotingVariants"));
-    (new QVBoxLayout(gbVotingAnswers))->addWidget(sbVotingVariants);
+    gbVotingAnswers = makeBoxOf(tsVoting, "gbVotingAnswers", sbVotingVariants, "sbVotingVariants");
     votingLayout->addWidget(gbVotingAnswers, 1);
     gbVotingOptions = new QGroupBox(tsVoting);
     gbVotingOptions->setObjectName(QStringLiteral("gbVotingOptions"));
@@ -299,7 +296,7 @@ void TfAddBulletin::SetPostMode()
     ResetEditor();
     pcPost->setCurrentWidget(tsText);
     setPageVisible(tsVoting, true);
-    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && connectionPart().ServerVersion >= 573;
+    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && serverLink().ServerVersionNumber() >= 573;
     setPageVisible(tsFiles, files);
     gbTitle->setVisible(true);
     pPostOptions->setVisible(true);
@@ -753,7 +750,7 @@ void TfAddBulletin::btOKClick()
     if (!MainFormWindow())
         return;
     hvPartLinks& c = MainFormLinks();
-    if (!c.connectionPart().Connected) {
+    if (!c.serverLink().IsConnected()) {
         boardInfo(composerLang("System", 9));
         return;
     }
@@ -811,7 +808,7 @@ void TfAddBulletin::btOKClick()
                 post.Pictures.append(p);
         }
         post.RemovedPictures = RemovedPictures;
-        c.connectionPart().SendPacket(207, BuildBoardPost(post));
+        c.serverLink().SendPacket(207, BuildBoardPost(post));
         reloadBoardAfterSend(!Editing);
     } else {
         sBoardCommentOut comment;
@@ -824,7 +821,7 @@ void TfAddBulletin::btOKClick()
                 comment.Pictures.append(p);
         }
         comment.RemovedPictures = RemovedPictures;
-        c.connectionPart().SendPacket(207, BuildBoardComment(comment));
+        c.serverLink().SendPacket(207, BuildBoardComment(comment));
         reloadBoardAfterSend(!Editing);
     }
     btCancelClick();
