@@ -1,5 +1,6 @@
 // The accounts menu of the name panel and the presence-state menu of the state panel: built from
 // the saved accounts and the states of the account in use, and the requests their items send.
+#include "client/parts/ServerLink.h"
 #include "client/contacts/ContactsPart.h"
 
 #include <QAction>
@@ -217,17 +218,17 @@ void ContactsPart::OnAccountMenuClick(int tag)
     const int i = tag / AccountColumns;
     const int j = tag % AccountColumns;
     // 1. A stale tag of an account that is gone does nothing either.
-    if (Accounts.CurrentIndex < 0 || (c.connectionPart().Connected && c.sessionPart().FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
+    if (Accounts.CurrentIndex < 0 || (c.serverLink().IsConnected() && c.sessionPart().FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
         return;
     const QString login = Accounts.SavedAccounts[i].Login;
     // An account operation needs the server: offline it is refused with a note.
     auto sendAccountRequest = [&](const QByteArray& request) {
-        if (!c.connectionPart().Connected) {
+        if (!c.serverLink().IsConnected()) {
             ShowMessageBox(c.languagePart().GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
             return;
         }
         SetAccountServerOpsEnabled(false);
-        c.connectionPart().SendPacket(PacketAccountOperation, request);
+        c.serverLink().SendPacket(PacketAccountOperation, request);
     };
     switch (j) {
     case 1: {
@@ -248,14 +249,14 @@ void ContactsPart::OnAccountMenuClick(int tag)
         c.messageWindows().SetUnreadChatsLoading(true);
         const QByteArray digestHex = credential.mid(1);
         Accounts.SetPendingLogin(login, HexToBin16(digestHex));
-        if (c.connectionPart().Connected) {
+        if (c.serverLink().IsConnected()) {
             LoginRequest r;
             r.Login = login;
             r.Digest = HexToBin16(digestHex);
             r.SavedLogin = true;
             r.Female = Accounts.SavedAccounts[i].CurrentIcon != 0;
             r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
-            c.connectionPart().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
+            c.serverLink().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
             SetNameStatePanelsEnabled(false);
         } else {
             Accounts.AcceptLogin(digestHex, true);
@@ -433,11 +434,13 @@ void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMess
     Accounts.StateSounds = sounds;
     Accounts.StateTrayPopupMessages = trayPopupMessages;
     Accounts.StateMesImportance = mesImportance;
-    // 2. The server's confirmation sets the text and rebuilds the menu.
-    if (text != Accounts.StateText) {
-        c.connectionPart().SendPacket(221, PackStringW8(text));
+    // 2. The server's confirmation sets the text and rebuilds the menu. Offline (a digit key
+    // still reaches here) the choice is kept: the next log-in carries it.
+    if (text != Accounts.StateText && c.serverLink().IsConnected()) {
+        c.serverLink().SendPacket(221, PackStringW8(text));
         SetStatePanelEnabled(false);
     } else {
+        Accounts.StateText = text;
         RebuildStatesMenu();
     }
     // 3. The custom state used least recently is the one a new state pushes out.

@@ -449,6 +449,15 @@ TEST_F(AccountStateMenusTest, ChoosingTheCurrentStateSendsNothing) {
     EXPECT_TRUE(MainGraphics.statePanel.enabled);
 }
 
+TEST_F(AccountStateMenusTest, AStateChosenOfflineIsKeptForTheNextLogIn) {
+    CustomStates({QStringLiteral("lunch")});
+    client->connectionPart().Connected = false;
+    client->contactsPart().SelectState(3);
+    EXPECT_TRUE(SentWith(221).empty());
+    EXPECT_EQ(Accounts.StateText, QStringLiteral("lunch"));
+    client->connectionPart().Connected = true;
+}
+
 TEST_F(AccountStateMenusTest, StateIndexGuards) {
     // 18 states: index 18 is one past the last and selects nothing; index 17 works.
     QStringList texts;
