@@ -1,4 +1,5 @@
 #include "client/accounts/LoginPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/parts/MessageWindows.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     r.NewName = newName;
     r.Female = Accounts.IsFemaleAccount(login);
     r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
-    if (!c.connectionPart().Connected) return;
+    if (!c.serverLink().IsConnected()) return;
     LoginContext ctx;
     ctx.MachineId = MachineIdentifier();
     bool sent = false;
@@ -107,11 +108,11 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
         ctx.TransferPeer = c.transferWindow().TransferPeerName();
         ctx.StateText = Accounts.StateText;
-        connectionPart().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
+        serverLink().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
         sent = true;
     } else if (Accounts.FindAccount(login) != Accounts.CurrentIndex) {
         c.messageWindows().CloseBulletinBoardWindow();
-        connectionPart().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
+        serverLink().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
         sent = true;
     }
     if (sent) c.accountPanels().SetNameStatePanelsEnabled(false);
@@ -154,15 +155,15 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
     // The greeting came; a login request sent from here starts the deadline again, and none is
     // due while the client waits for the user.
     c.connectionPart().EndLoginDeadline();
-    c.connectionPart().ServerVersion = data.ReadWord();
-    if (c.connectionPart().ServerVersion < 588) {
+    c.connectionPart().NoteServerVersion(data.ReadWord());
+    if (c.serverLink().ServerVersionNumber() < 588) {
         for (int i = 0; i < Accounts.Count; ++i) {
             QString& login = Accounts.SavedAccounts[i].Login;
             if (login.size() > 40) login = NormaliseNick(login.left(40), true);
         }
     }
     c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
-                        .replace(QLatin1String("%VER%"), versionText(c.connectionPart().ServerVersion)),
+                        .replace(QLatin1String("%VER%"), versionText(c.serverLink().ServerVersionNumber())),
                     SysWindow, true, false, QStringLiteral("system"));
     const QByteArray greeting = data.ReadStringA16();
     if (!greeting.isEmpty()) {
@@ -199,7 +200,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 void LoginPart::HandleReGreeting(hvDataGet& data) {
     hvPartLinks& c = links();
     c.connectionPart().EndLoginDeadline();
-    c.connectionPart().ServerVersion = data.ReadWord();
+    c.connectionPart().NoteServerVersion(data.ReadWord());
     ReadTemplate(data);
     auto loginAgain = [&] {
         if (c.sessionPart().LastSessionName != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(0);
@@ -236,7 +237,7 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
         data.ReadWord();
         const QString required = data.ReadStringW8();
         QString line = c.languagePart().GetLangString(QStringLiteral("System"), 37);
-        line.replace(QLatin1String("%SERV%"), c.connectionPart().ServerAddressText());
+        line.replace(QLatin1String("%SERV%"), c.serverLink().ServerAddressText());
         line.replace(QLatin1String("%VER%"), required);
         c.chatLines().AddSystemLine(line, SysWindow, true, true, error);
         c.sessionPart().EndSession();
@@ -506,11 +507,11 @@ void LoginPart::AnswerDeletionQuestion(const QString& name, const QByteArray& co
     DeletionsRequested.remove(name);
     const int i = Accounts.FindAccount(name);
     // Without the connection the confirmation cannot reach the server: nothing is deleted.
-    if (!yes || i < 0 || !connectionPart().Connected) {
+    if (!yes || i < 0 || !serverLink().IsConnected()) {
         c.accountPanels().SetAccountServerOpsEnabled(true);
         return;
     }
-    connectionPart().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
+    serverLink().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
     if (i == Accounts.CurrentIndex) {
         // The server follows with kind 4; the operations stay disabled until then.
         DeletionsConfirmed.insert(name);
@@ -537,5 +538,5 @@ void LoginPart::DeleteAccountDeletedOnServer(const QString& name) {
 
 void LoginPart::HandleProfileWanted(hvDataGet&) {
     if (Accounts.ProfileDigest.size() == 16 && !Accounts.CurrentLogin.isEmpty())
-        connectionPart().SendPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
+        serverLink().SendPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
 }

@@ -1,4 +1,5 @@
 #include "client/accounts/TfAuthorisation.h"
+#include "client/parts/ServerLink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +100,7 @@ QString TfAuthorisation::lang(const char* section, int index) const {
     return LangString(QString::fromLatin1(section), index);
 }
 
-bool TfAuthorisation::connected() const { return MainFormWindow() && connectionPart().Connected; }
+bool TfAuthorisation::connected() const { return MainFormWindow() && serverLink().IsConnected(); }
 
 void TfAuthorisation::showNotConnected() { ShowMessageBox(lang("System", 9), 3, 0); }
 
@@ -629,7 +630,7 @@ void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
 void TfAuthorisation::eFirstLoginChange() {
     const int caret = eFirstLogin->cursorPosition();
     QString text = eFirstLogin->text();
-    const int version = MainFormWindow() ? connectionPart().ServerVersion : 100;
+    const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 100;
     if (version < 588 && text.size() > 40) text = text.left(40);
     text = NormaliseNick(text, false);
     if (text != eFirstLogin->text()) eFirstLogin->setText(text);
@@ -735,7 +736,7 @@ void TfAuthorisation::btIPLimitIsOverSendClick() {
     const QString text = TrimBlanksAndControls(mIPLimitIsOverText->toPlainText()).left(1000);
     if (text.isEmpty()) return;
     if (!MainFormWindow()) return;
-    connectionPart().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, loginPart().MachineIdentifier()));
+    serverLink().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, loginPart().MachineIdentifier()));
     lInformation->setText(lang("Authorisation", 35));
     ShowPanel("pInformation");
 }

@@ -1,4 +1,5 @@
 #include "client/admin/AdminPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/parts/MainMenus.h"
 #include "client/admin/AdminReplies.h"
 
@@ -154,7 +155,7 @@ void AdminPart::HandleServerLogPiece(hvDataGet& data)
     memcpy(ServerLogData.data() + offset, piece.constData(), size_t(piece.size()));
     ServerLogOffset += piece.size();
     if (ServerLogOffset < ServerLogData.size()) {
-        client.connectionPart().SendPacket(202, ByteToBin(1));
+        client.serverLink().SendPacket(202, ByteToBin(1));
         const quint32 now = GetTickCount();
         if (now < ServerLogProgressTick || now - ServerLogProgressTick > 1000) {
             ServerLogProgressTick = now;

@@ -1,6 +1,7 @@
 // Requests to join or create a channel, and the server's channel list and invitations, which end
 // in the channel list and invitation windows.
 #include "client/chat/ChatPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/chat/TfChannels.h"
 #include "client/chat/TfInviteToChannel.h"
@@ -38,7 +39,7 @@ void ChatPart::HandleChannelInvitation(hvDataGet& data)
     } else {
         payload = ByteToBin(2) + PackStringW8(channel);
     }
-    connectionPart().SendPacket(252, payload);
+    serverLink().SendPacket(252, payload);
 }
 
 bool ChatPart::ChannelInviter(QString& name, QString& address) const

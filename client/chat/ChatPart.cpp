@@ -1,4 +1,5 @@
 #include "client/chat/ChatPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/parts/PluginEvents.h"
 #include "client/parts/ChannelEvents.h"
 #include "richview/RVStyle.h"
@@ -284,7 +285,7 @@ void ChatPart::StartSmiliesDownload()
 {
     if (Smilies.State != 1 && Smilies.State != 4)
         return;
-    connectionPart().SendPacket(216, Smilies.StartDownload());
+    serverLink().SendPacket(216, Smilies.StartDownload());
 }
 
 void ChatPart::HandleSmiliesPiece(hvDataGet& data)
@@ -293,7 +294,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
         return;
     QByteArray request;
     if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
-        connectionPart().SendPacket(216, request);
+        serverLink().SendPacket(216, request);
     // Both emoticon panels show the progress.
     SmiliesPanel.Refresh(links());
     messageWindows().RefreshComposerSmilies();

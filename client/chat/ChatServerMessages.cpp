@@ -1,6 +1,7 @@
 // Server commands 13 (channel message), 14 (private-chat message), 50 (channel message deleted)
 // and 40 (a restriction notice, shown in the channels).
 #include "client/chat/ChatPart.h"
+#include "client/parts/ServerLink.h"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
     const int number = d.ReadWord();
     sMessageBody body;
     ReadBody(d, kind, body);
-    if ((kind == 2 || kind == 3) && c.connectionPart().ServerVersion > 550 && d.Remaining() != 8)
+    if ((kind == 2 || kind == 3) && c.serverLink().ServerVersionNumber() > 550 && d.Remaining() != 8)
         body.fullSizeId = d.ReadStringA8();
     if (HistoryReplayRunning)
         c.chatRendering().SetReplayedMessageTime(d.ReadDouble());
@@ -155,7 +156,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     sMessageBody body;
     ReadBody(d, kind, body);
-    if ((kind == 2 || kind == 3) && c.connectionPart().ServerVersion > 550)
+    if ((kind == 2 || kind == 3) && c.serverLink().ServerVersionNumber() > 550)
         body.fullSizeId = d.ReadStringA8();
     if ((kind == 0 || kind == 1) && c.pluginEvents().PluginsLoaded() && c.pluginEvents().Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;
@@ -190,7 +191,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     if (kind == 3)
         c.chatLines().ForgetSentPicture();
     if (user >= 0 && !c.sessionPart().IsOwnName(authorName))
-        c.connectionPart().SendPacket(205, PackStringW8(authorName));
+        c.serverLink().SendPacket(205, PackStringW8(authorName));
 }
 
 void ChatPart::HandleChannelMessageDeleted(hvDataGet& d)

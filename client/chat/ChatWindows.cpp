@@ -1,6 +1,7 @@
 // The main window's chat windows: opening, switching, closing and reordering the tabs, the channel
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
+#include "client/parts/ServerLink.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/AdminTabs.h"
@@ -363,7 +364,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
         c.mediaLines().LeaveConference(own, true);
         Channels.RemoveChannel(own);
         if (byUser)
-            c.connectionPart().SendPacket(249, PackStringW8(own));
+            c.serverLink().SendPacket(249, PackStringW8(own));
     }
     if (p == ChanVis.Current && p > 0)
         SwitchChatWindow(ChanVis.SlotAt(p - 1)->Name, byUser);
@@ -588,7 +589,7 @@ void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly
     QByteArray payload = ByteToBin(1);
     payload += PackStringW8(name);
     payload += ByteToBin((listed ? 1 : 0) | (invitationOnly ? 2 : 0));
-    connectionPart().SendPacket(250, payload);
+    serverLink().SendPacket(250, payload);
 }
 
 void ChatPart::JoinChannelByName(const QString& typed)
@@ -604,7 +605,7 @@ void ChatPart::JoinChannelByName(const QString& typed)
     }
     QByteArray payload = ByteToBin(0);
     payload += PackStringW8(name);
-    connectionPart().SendPacket(250, payload);
+    serverLink().SendPacket(250, payload);
 }
 
 void ChatPart::InviteToChannel(int channel, const QString& user)
@@ -614,7 +615,7 @@ void ChatPart::InviteToChannel(int channel, const QString& user)
         QByteArray payload = ByteToBin(0);
         payload += PackStringW8(Channels.Items[size_t(channel)]->Name);
         payload += PackStringW8(user);
-        c.connectionPart().SendPacket(252, payload);
+        c.serverLink().SendPacket(252, payload);
     }
     if (c.formWindow().isVisible()) {
         RichViewEdit* input = ChanVis.CurrentInput();

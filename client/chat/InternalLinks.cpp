@@ -1,6 +1,7 @@
 // The program's own links as the chat follows them: their hints, and what a click on one does
 // (a personal message, a private chat, a channel, the board, a folder shown).
 #include "client/chat/ChatPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/composer/LinkFollowing.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -93,7 +94,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
         desktopopen::Open(SafeDesktopTarget(decision.Target));
         return;
     }
-    const bool loggedIn = c.connectionPart().Connected && !Accounts.CurrentLogin.isEmpty();
+    const bool loggedIn = c.serverLink().IsConnected() && !Accounts.CurrentLogin.isEmpty();
     if (link.startsWith(kShowFile)) {
         const int bar = link.indexOf(QLatin1Char('|'), kShowFile.size() + 1);
         if (bar < 0)

@@ -2,6 +2,7 @@
 // pictures; a click inserts the emoticon's code into the current input editor. While the pack is
 // not there the view offers its download or shows its progress.
 #include <QMenu>
+#include "client/parts/ServerLink.h"
 #include <QScrollBar>
 #include <QTimer>
 
@@ -249,7 +250,7 @@ void hvSmiliesPanel::Jump(hvPartLinks& c, int item)
     case PanelView::Click::DownloadOffer: {
         const QByteArray request = Smilies.StartDownload();
         Build(c);
-        c.connectionPart().SendPacket(216, request);
+        c.serverLink().SendPacket(216, request);
         break;
     }
     case PanelView::Click::Nothing:
@@ -300,7 +301,7 @@ void hvSmiliesPanel::DownloadTimer(hvPartLinks& c)
 {
     if (!tmSmiliesDownload)
         return;
-    if (Smilies.State != 1 || Smilies.DueTick == 0 || Accounts.CurrentLogin.isEmpty() || !c.connectionPart().Connected) {
+    if (Smilies.State != 1 || Smilies.DueTick == 0 || Accounts.CurrentLogin.isEmpty() || !c.serverLink().IsConnected()) {
         tmSmiliesDownload->stop();
         return;
     }
@@ -311,7 +312,7 @@ void hvSmiliesPanel::DownloadTimer(hvPartLinks& c)
     if (Shown())
         Build(c);
     c.messageWindows().RefreshComposerSmilies();
-    c.connectionPart().SendPacket(216, request);
+    c.serverLink().SendPacket(216, request);
     Smilies.DueTick = 0;
     tmSmiliesDownload->stop();
 }

@@ -2,6 +2,7 @@
 // message), downloading a stored file with its checks, the received-files folder, and server
 // code 95 that drives both directions.
 #include "client/composer/ChatFileStore.h"
+#include "client/parts/ServerLink.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QCryptographicHash>
@@ -70,7 +71,7 @@ void sendPacket201(hvPartLinks& c, int sub, const QByteArray& fields)
     QByteArray p;
     AppendByte(p, sub);
     p += fields;
-    c.connectionPart().SendPacket(201, p);
+    c.serverLink().SendPacket(201, p);
 }
 
 QString textOf(hvPartLinks& c, const char* section, int index)
@@ -227,7 +228,7 @@ bool hvComposer::RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QS
 
 void hvComposer::SendFileToChat(hvPartLinks& c, const QString& window, const QString& file)
 {
-    if (c.connectionPart().ServerVersion <= 571) {
+    if (c.serverLink().ServerVersionNumber() <= 571) {
         info(textOf(c, "System", 33));
         return;
     }
@@ -298,7 +299,7 @@ void hvComposer::SendFileToChat(hvPartLinks& c, const QString& window, const QSt
         AppendByte(p, 4);
         AppendStringW8(p, privateChat ? window.mid(1) : window);
         AppendStringA16(p, PackServerFileRecord({ServerFileKey, name, size}));
-        c.connectionPart().SendPacket(privateChat ? 246 : 248, p);
+        c.serverLink().SendPacket(privateChat ? 246 : 248, p);
     }
     ServerFileUploadPath.clear();
     ServerFileData.clear();
@@ -438,7 +439,7 @@ void hvComposer::HandleServerFileStore(hvPartLinks& c, hvDataGet& data)
 
 bool hvComposer::CheckSendRights(hvPartLinks& c, int kind)
 {
-    if (!c.connectionPart().Connected || Accounts.CurrentLogin.isEmpty()) {
+    if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         info(textOf(c, "System", 9));
         return false;
     }

@@ -2,6 +2,7 @@
 // full-size original to the server's picture store, sending the picture message, and fetching
 // an original back (server code 97).
 #include "client/composer/ChatPictures.h"
+#include "client/parts/ServerLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ void sendPacket199(hvPartLinks& c, int sub, const QByteArray& fields)
     QByteArray p;
     AppendByte(p, sub);
     p += fields;
-    c.connectionPart().SendPacket(199, p);
+    c.serverLink().SendPacket(199, p);
 }
 
 TfSendImageProgress* pictureProgress(hvPartLinks& c)
@@ -312,7 +313,7 @@ void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QStrin
         OriginalId.clear();
         return;
     }
-    if (!silent && !OriginalData.isEmpty() && c.connectionPart().ServerVersion > 550) {
+    if (!silent && !OriginalData.isEmpty() && c.serverLink().ServerVersionNumber() > 550) {
         StoreCachedFile(OriginalData, BinToHex16(OriginalId), QStringLiteral("jpg"));
         QByteArray start;
         AppendStringA8(start, OriginalId);
@@ -348,7 +349,7 @@ void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QStrin
     AppendStringW8(p, privateChat ? window.mid(1) : window);
     AppendStringA24(p, picture);
     AppendStringA8(p, OriginalId);
-    c.connectionPart().SendPacket(privateChat ? 246 : 248, p);
+    c.serverLink().SendPacket(privateChat ? 246 : 248, p);
     c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 

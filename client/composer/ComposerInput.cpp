@@ -1,6 +1,7 @@
 // The chat input editors: their keys, the input history, the checks before a text leaves,
 // pasted pictures and files dropped on the chat area.
 #include <QClipboard>
+#include "client/parts/ServerLink.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QObject>
@@ -236,7 +237,7 @@ bool hvComposer::PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime)
 
 void hvComposer::ChatWindowDropFiles(hvPartLinks& c, const QString& window, const QStringList& paths)
 {
-    if (!c.connectionPart().Connected || Accounts.CurrentLogin.isEmpty()) {
+    if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
         return;
     }

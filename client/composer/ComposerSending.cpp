@@ -1,6 +1,7 @@
 // Sending what the user wrote: text and action messages as packets 248 (channels) and 246
 // (private chats), and the hidden banner-layout test command.
 #include <QPainter>
+#include "client/parts/ServerLink.h"
 
 #include "client/composer/hvComposer.h"
 #include "client/inputtext/TfAddLink.h"
@@ -62,7 +63,7 @@ void hvComposer::SendChatText(hvPartLinks& c, const QString& text, const QString
     AppendByte(p, action ? 1 : 0);
     AppendStringW8(p, privateChat ? target.mid(1) : target);
     AppendStringA16(p, CompressString(StringWToBin(body)));
-    c.connectionPart().SendPacket(privateChat ? 246 : 248, p);
+    c.serverLink().SendPacket(privateChat ? 246 : 248, p);
 }
 
 int ChatChannelTextLimit() { return sServerOptions.ChannelTextMax > 0 ? sServerOptions.ChannelTextMax : 20000; }

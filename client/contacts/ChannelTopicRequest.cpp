@@ -1,4 +1,5 @@
 #include "client/contacts/ContactsPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/model/hvChannels.h"
 #include "client/protocol/ConnectionPart.h"
@@ -11,5 +12,5 @@ void ContactsPart::SendChannelTopic(const QString& topic, const QString& channel
     const int joined = Channels.FindByName(channel);
     if (joined >= 0 && Channels.Items[size_t(joined)]->Topic == text)
         return;
-    connectionPart().SendPacket(227, ByteToBin(0) + PackStringW8(channel) + PackStringW8(text));
+    serverLink().SendPacket(227, ByteToBin(0) + PackStringW8(channel) + PackStringW8(text));
 }

@@ -1,4 +1,5 @@
 #include "client/contacts/ContactsPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/contacts/TfIgnoreInformation.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 
@@ -157,7 +158,7 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
         AppendByte(packet, 1);
         AppendStringW8(packet, name);
         AppendWord(packet, IgnoreList.RuleMask(name, ChatUsers.At(i)->Address));
-        connectionPart().SendPacket(203, packet);
+        serverLink().SendPacket(203, packet);
     }
     if (sub == 11) {
         const QString name = data.ReadStringW8();

@@ -2,6 +2,7 @@
 // user the information window waits for, and the answer to another client's request for the own
 // profile.
 #include "client/contacts/ContactsPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/contacts/TfUserInfo.h"
@@ -34,7 +35,7 @@ void ContactsPart::HandleProfileRequest(hvDataGet& data)
         return;
     QByteArray payload = PackStringA24(Accounts.ProfileBlob);
     payload += PackStringW8(requester);
-    connectionPart().SendPacket(210, payload);
+    serverLink().SendPacket(210, payload);
 }
 
 void ContactsPart::HandleUserPhoto(hvDataGet& data)

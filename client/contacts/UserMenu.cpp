@@ -1,4 +1,5 @@
 #include "client/contacts/UserMenu.h"
+#include "client/parts/ServerLink.h"
 
 #include <QAction>
 #include <QIcon>
@@ -238,7 +239,7 @@ void hvUserPopupMenu::OnMenuPopup()
             a->setEnabled(false);
         if (loggedIn && ((sServerOptions.Flags & 0x08) || (Accounts.Rights & 0x04)))
             Items[0]->setEnabled(true);
-        if (loggedIn && c->connectionPart().ServerVersion > 510)
+        if (loggedIn && c->serverLink().ServerVersionNumber() > 510)
             Items[4]->setEnabled(true);
         Items[16]->setEnabled(!GetTargetGroup().isEmpty());
         Items[25]->setEnabled(true);
@@ -276,10 +277,10 @@ void hvUserPopupMenu::OnMenuPopup()
         if (!user) {
             for (int tag : {26, 2, 4, 7})
                 Items[tag]->setEnabled(false);
-            if (c->connectionPart().ServerVersion < 521)
+            if (c->serverLink().ServerVersionNumber() < 521)
                 Items[15]->setEnabled(false);
             Items[17]->setEnabled(false);
-            if (!c->connectionPart().Connected) {
+            if (!c->serverLink().IsConnected()) {
                 Items[14]->setEnabled(false);
                 Items[23]->setEnabled(false);
             }
@@ -295,7 +296,7 @@ void hvUserPopupMenu::OnMenuPopup()
             }
             const quint16 r = user->Restrictions;
             Items[4]->setVisible(!(r & 0x0002) && (sServerOptions.Flags & 0x01));
-            Items[26]->setVisible(c->connectionPart().ServerVersion < 584 || (!(r & 0x1000) && (sServerOptions.Flags2 & 0x10)));
+            Items[26]->setVisible(c->serverLink().ServerVersionNumber() < 584 || (!(r & 0x1000) && (sServerOptions.Flags2 & 0x10)));
             const bool files = !(r & 0x0004) && (sServerOptions.Flags & 0x02);
             Items[2]->setVisible(files);
             Items[20]->setVisible(files);
@@ -314,7 +315,7 @@ void hvUserPopupMenu::OnMenuPopup()
     UserMenuSpeakerFlag = false;
     bool member = false;
     if ((sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && count == 1 &&
-        ChatUsers.FindByName(names.value(0)) >= 0 && c->connectionPart().ServerVersion >= 591) {
+        ChatUsers.FindByName(names.value(0)) >= 0 && c->serverLink().ServerVersionNumber() >= 591) {
         const int ch = Channels.FindByName(c->chatLines().CurrentChatWindowName());
         if (ch >= 0 && Channels.Items[size_t(ch)]->ConferenceJoined && Accounts.CanManageChannel(Channels.Items[size_t(ch)]->Name)) {
             if (Channels.FindMember(ch, ChatUsers.FindByName(names.value(0))) >= 0) {

@@ -1,6 +1,7 @@
 // The user-list command runner: every action on user names (from the context menu, a click in a
 // list or a chat view) waits in one slot and runs on the next tick of tULExec.
 #include "client/contacts/tULExec.h"
+#include "client/parts/ServerLink.h"
 
 #include <QDir>
 #include <QPointer>
@@ -173,14 +174,14 @@ void ContactsPart::tULExecTimer()
                 const bool own = name == Accounts.CurrentLogin;
                 if (UserListWork.size() == 1) {
                     if (own || c.mediaLines().StartOutgoingCall(name, key))
-                        c.connectionPart().SendPacket(214, ByteToBin(0) + PackStringW8(name) + PackStringA8(key));
+                        c.serverLink().SendPacket(214, ByteToBin(0) + PackStringW8(name) + PackStringA8(key));
                 } else if (own || c.mediaLines().StartOutgoingCall(name, key)) {
                     entries += PackStringW8(name) + PackStringA8(key);
                     ++entryCount;
                 }
             }
             if (UserListWork.size() > 1)
-                c.connectionPart().SendPacket(214, ByteToBin(3) + ByteToBin(entryCount) + entries);
+                c.serverLink().SendPacket(214, ByteToBin(3) + ByteToBin(entryCount) + entries);
             break;
         }
         case 6: {
@@ -212,7 +213,7 @@ void ContactsPart::tULExecTimer()
             if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
                 fUserInfo->ShowProfile(c.formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
             else
-                c.connectionPart().SendPacket(212, PackStringW8(firstName));
+                c.serverLink().SendPacket(212, PackStringW8(firstName));
             fUserInfo->show();
             break;
         }
@@ -230,7 +231,7 @@ void ContactsPart::tULExecTimer()
             if (!user || !fIgnoreInformation.Get())
                 break;
             fIgnoreInformation->AskAbout(firstName);
-            c.connectionPart().SendPacket(203, ByteToBin(0) + PackStringW8(firstName));
+            c.serverLink().SendPacket(203, ByteToBin(0) + PackStringW8(firstName));
             fIgnoreInformation->show();
             break;
         }
@@ -246,7 +247,7 @@ void ContactsPart::tULExecTimer()
             if (!fInputBox->Execute(LangString(QStringLiteral("MainWindow"), 61), reason, &c.formWindow(),
                                     c.formFacts().DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
                 break;
-            c.connectionPart().SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
+            c.serverLink().SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
             if (!c.chatLines().CurrentChatWindowName().isEmpty())
                 c.chatLines().FocusChatInput();
             break;
@@ -267,7 +268,7 @@ void ContactsPart::tULExecTimer()
                 break;
             if (c.mediaLines().ShowScreenViewer(firstName))
                 break;
-            if (c.connectionPart().ServerVersion < 584) {
+            if (c.serverLink().ServerVersionNumber() < 584) {
                 ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconInformation, mbButtonsOK);
                 break;
             }
@@ -275,7 +276,7 @@ void ContactsPart::tULExecTimer()
                 tooOld("5.85");
                 break;
             }
-            c.connectionPart().SendPacket(197, ByteToBin(0) + PackStringW8(firstName));
+            c.serverLink().SendPacket(197, ByteToBin(0) + PackStringW8(firstName));
             c.mediaLines().OpenScreenViewer(firstName);
             break;
         }
@@ -293,7 +294,7 @@ void ContactsPart::tULExecTimer()
             const QString channel = c.chatLines().CurrentChatWindowName();
             if (Channels.FindByName(channel) < 0)
                 break;
-            c.connectionPart().SendPacket(198, ByteToBin(3) + PackStringW8(channel) + ByteToBin(UserMenuSpeakerFlag ? 0 : 1) +
+            c.serverLink().SendPacket(198, ByteToBin(3) + PackStringW8(channel) + ByteToBin(UserMenuSpeakerFlag ? 0 : 1) +
                                   PackStringW8(firstName));
             break;
         }

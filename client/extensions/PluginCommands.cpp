@@ -2,6 +2,7 @@
 // operation the user's own command uses, with the same rights: a plug-in cannot do what the
 // user could not.
 #include "client/extensions/PluginHost.h"
+#include "client/parts/ServerLink.h"
 
 #include <QBuffer>
 
@@ -120,7 +121,7 @@ QByteArray GreetingField(const QString& greeting)
 void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
 {
     // Logged in: connected, and the session of an accepted login has begun.
-    const bool loggedIn = c.connectionPart().Connected && !c.sessionPart().OutOfSession && !Accounts.CurrentLogin.isEmpty();
+    const bool loggedIn = c.serverLink().IsConnected() && !c.sessionPart().OutOfSession && !Accounts.CurrentLogin.isEmpty();
     auto sendPicture = [&](const QString& target, quint32 format, const QByteArray& picture) {
         const int kind = PictureKindOfFormat(format);
         if (picture.isEmpty() || kind < 0)
@@ -156,7 +157,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
             return;
         const QByteArray p = RestrictionPacket(d);
         if (!p.isEmpty())
-            c.connectionPart().SendPacket(230, p);
+            c.serverLink().SendPacket(230, p);
         return;
     }
     case HV_COMMAND_STATE: {
@@ -193,7 +194,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         AppendByte(p, ch.Flags);
         AppendByte(p, ch.PictureLevel);
         AppendStringA16(p, GreetingField(greeting));
-        c.connectionPart().SendPacket(227, p);
+        c.serverLink().SendPacket(227, p);
         return;
     }
     case HV_COMMAND_PRIVATE_TEXT: {
@@ -257,7 +258,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         AppendByte(p, important ? 2 : 0);
         AppendStringW8(p, name);
         AppendStringA16(p, CompressString(block));
-        c.connectionPart().SendPacket(242, p);
+        c.serverLink().SendPacket(242, p);
         return;
     }
     case HV_COMMAND_CLEAR_WINDOW: {
@@ -278,7 +279,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         Accounts.SendProfileInfo();
         Accounts.SaveAccountData();
         if (female != Accounts.IsCurrentFemale())
-            c.connectionPart().SendPacket(222, ByteToBin(female ? 1 : 0));
+            c.serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
         return;
     }
     case HV_COMMAND_SYSTEM_LINE: {
@@ -292,7 +293,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         return;
     }
     case HV_COMMAND_SEND_PLUGIN_DATA: {
-        if (Accounts.CurrentLogin.isEmpty() || c.connectionPart().ServerVersion < 589)
+        if (Accounts.CurrentLogin.isEmpty() || c.serverLink().ServerVersionNumber() < 589)
             return;
         const QString name = d.ReadStringW32();
         const QByteArray data = d.ReadStringA32();
@@ -302,7 +303,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         AppendByte(p, 0);
         AppendStringW8(p, name);
         AppendStringA24(p, data);
-        c.connectionPart().SendPacket(195, p);
+        c.serverLink().SendPacket(195, p);
         return;
     }
     case HV_COMMAND_STOP_ME:

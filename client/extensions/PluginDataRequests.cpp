@@ -1,6 +1,7 @@
 // The answers to a started plug-in's data requests (GetDataForPlugin), built from the client's
 // live state in the byte formats of the plug-in events.
 #include "client/extensions/PluginHost.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/UserRecords.h"
@@ -69,10 +70,10 @@ QByteArray PluginDataAnswer(hvPartLinks& c, int request, hvDataGet& input, bool&
     refused = false;
     switch (request) {
     case HV_REQUEST_SERVER_ADDRESS:
-        AppendStringW32(a, c.connectionPart().ServerAddressText());
+        AppendStringW32(a, c.serverLink().ServerAddressText());
         break;
     case HV_REQUEST_CONNECTION_STATE:
-        AppendInt(a, !c.connectionPart().Connected ? 0 : (Accounts.CurrentLogin.isEmpty() || c.sessionPart().OutOfSession) ? 1 : 2);
+        AppendInt(a, !c.serverLink().IsConnected() ? 0 : (Accounts.CurrentLogin.isEmpty() || c.sessionPart().OutOfSession) ? 1 : 2);
         break;
     case HV_REQUEST_OWN_USER: {
         const int own = Accounts.CurrentLogin.isEmpty() ? -1 : ChatUsers.FindByName(Accounts.CurrentLogin);

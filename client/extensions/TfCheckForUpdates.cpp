@@ -1,4 +1,5 @@
 #include "client/extensions/TfCheckForUpdates.h"
+#include "client/parts/ServerLink.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -248,7 +249,7 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     const hvPartLinks& c = MainFormLinks();
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
-    AppendWord(p, c.connectionPart().ServerVersion);
+    AppendWord(p, c.serverLink().ServerVersionNumber());
     QByteArray lang = c.shellSettingsPart().sMainSettings.Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
         lang = "xx";

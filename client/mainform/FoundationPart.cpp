@@ -1,4 +1,5 @@
 #include "client/mainform/FoundationPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
@@ -48,7 +49,7 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
     LastReportedCheckpoint = checkpoint;
     const QString text = QStringLiteral("Application error (%1, %2, %3, %4): \"%5\"")
                              .arg(ClientBuild)
-                             .arg(connectionPart().ServerVersion)
+                             .arg(serverLink().ServerVersionNumber())
                              .arg(checkpoint)
                              .arg(elapsed)
                              .arg(message);

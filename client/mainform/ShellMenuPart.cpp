@@ -1,4 +1,5 @@
 #include "client/mainform/ShellMenuPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/foundation/text/LatinText.h"
 
 #include "client/accounts/TfAuthorisation.h"
@@ -440,7 +441,7 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
     ShowActivationRequestsButton(0);
     Accounts.Rights = quint16(rights);
     Accounts.ChannelRights = std::make_unique<QStringList>(channels);
-    AdminRightsShown = AdminRightsView(quint16(rights), c.connectionPart().ServerVersion);
+    AdminRightsShown = AdminRightsView(quint16(rights), c.serverLink().ServerVersionNumber());
     if (nAdminPanel)
         nAdminPanel->setVisible(AdminRightsShown.adminPanel);
     if (N32_2)
@@ -473,7 +474,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
         if (!fChannels->isVisible()) {
             fChannels->show();
             c.chatPart().ShowChannelListWaiting();
-            c.connectionPart().SendPacket(232, QByteArray());
+            c.serverLink().SendPacket(232, QByteArray());
         } else {
             fChannels->show();
         }

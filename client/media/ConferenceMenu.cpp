@@ -3,6 +3,7 @@
 // speak hotkey, and, for users who may manage the channel, releasing the tribune or inviting a
 // member to it. Device choices and the hotkey are saved in the main settings at once.
 #include "client/media/MediaPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
@@ -124,7 +125,7 @@ namespace {
 // manage the channel.
 bool tribuneManagement(const hvPartLinks& c, const hvChannels::sChans* ch)
 {
-    return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.connectionPart().ServerVersion >= 591 &&
+    return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.serverLink().ServerVersionNumber() >= 591 &&
            ch && ch->ConferenceJoined && Accounts.CanManageChannel(ch->Name);
 }
 

@@ -3,6 +3,7 @@
 // tiles, speaker pictures scaled by a worker to the size they are shown at and drawn with the
 // speaker's name into the speaker panel or the full-screen view.
 #include "client/media/MediaPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
@@ -347,7 +348,7 @@ void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
     ShownSpeakerWidth = width;
     ShownSpeakerHeight = height;
     // 2. Servers before tribune management keep the speak button off while another speaks.
-    if (c.connectionPart().ServerVersion < 591 && btVideoConferenceStartRecord) {
+    if (c.serverLink().ServerVersionNumber() < 591 && btVideoConferenceStartRecord) {
         const bool notSpeakingLook = !btVideoConferenceStartRecord->property("speaking").toBool();
         if ((sVideoConfSettings.flags & 0x80) && notSpeakingLook)
             btVideoConferenceStartRecord->setEnabled(user.isEmpty());

@@ -2,6 +2,7 @@
 // messages (command 99) and the device controller that decides, every 30 ms, which local devices
 // run. Everything here runs on the user-interface thread.
 #include "client/media/MediaPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
@@ -296,7 +297,7 @@ void MediaPart::btVideoConferenceConnectClick()
     ch->Speaker.clear();
     // The devices saved in the settings are the ones the conference opens.
     UseSavedConferenceDevices();
-    c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, true));
+    c.serverLink().SendPacket(198, confwire::BuildJoin(channel, true));
     LayoutSpeakerPanel(channel);
     ShowTilesForCurrentChannel();
     c.shellSkinPart().RelayoutMainWindow(false);
@@ -319,7 +320,7 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
     ch->ConferenceJoined = false;
     ch->Speaker.clear();
     if (tell)
-        c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, false));
+        c.serverLink().SendPacket(198, confwire::BuildJoin(channel, false));
     LayoutSpeakerPanel(channel);
     if (channel == c.chatLines().CurrentChatWindowName())
         ShowTilesForCurrentChannel();
@@ -345,7 +346,7 @@ void MediaPart::btVideoConferenceStartRecordClick()
     const bool was = ch->ConferenceSpeaking;
     ch->ConferenceSpeaking = !was;
     SetConferenceSpeaker(channel, was ? QString() : ConferenceOwnName());
-    c.connectionPart().SendPacket(198, confwire::BuildSpeak(channel, !was));
+    c.serverLink().SendPacket(198, confwire::BuildSpeak(channel, !was));
     tmVideoConferenceDeviceControllerTimer();
 }
 
@@ -377,7 +378,7 @@ void manageTribune(hvPartLinks& c, const QString& channel, const QString& user, 
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
         return;
     }
-    c.connectionPart().SendPacket(198, confwire::BuildTribuneManagement(channel, invite, user));
+    c.serverLink().SendPacket(198, confwire::BuildTribuneManagement(channel, invite, user));
 }
 
 }  // namespace

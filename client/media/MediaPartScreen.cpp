@@ -1,6 +1,7 @@
 // The main form's members for desktop sharing: server command 101, the ends of sessions and
 // users, the clipboard link of remote control and its timers.
 #include "client/media/MediaPart.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/model/hvChatUsers.h"
 #include "client/protocol/ConnectionPart.h"
@@ -161,7 +162,7 @@ void MediaPart::UpdateClipboardViewer()
 
 void MediaPart::SendClipboardToScreenPeers()
 {
-    if (connectionPart().ServerVersion <= 590)
+    if (serverLink().ServerVersionNumber() <= 590)
         return;
     QString text;
     if (!RemoteClipboard().TakeUserText(text))

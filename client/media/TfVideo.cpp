@@ -1,4 +1,5 @@
 #include "client/media/TfVideo.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
@@ -430,7 +431,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         if (peer.window)
             peer.window->setWindowTitle(name);
         if (peer.accepted && MainFormWindow())
-            connectionPart().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
+            serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
         return true;
     }
     CreateCallPeer(address, name, true);
@@ -519,7 +520,7 @@ void TfVideo::AcceptCallClick(int slot)
         ShowCallWindow();
     peer.ringing = false;
     peer.accepted = true;
-    connectionPart().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
+    serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
     if (peer.videoImage) {
         // The no-video picture stands where the answer button was until frames come.
@@ -596,7 +597,7 @@ void TfVideo::RemoteWindowClose(int slot)
     if (c && !HasActiveCall())
         c->connectionPart().CloseUdpSocket();
     if (c && !peer.endedRemotely)
-        c->connectionPart().SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
+        c->serverLink().SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
     if (c)
         c->shellSoundPart().PlaySoundFile(QString());
     if (!isVisible())
@@ -831,7 +832,7 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
         return;
     const int subKind = kind == callmedia::kKindVideo ? 10 : 11;
     c->connectionPart().CancelQueuedCallFrames(subKind);
-    c->connectionPart().SendCancellablePacket(214, payload, ByteToBin(subKind));
+    c->serverLink().SendCancellablePacket(214, payload, ByteToBin(subKind));
 }
 
 // ---- The window -----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The call window's frames: the camera, the frame threads it and the peers' decoders feed, the
 // sending of encoded frames to the peers, and the pictures' shapes following the frames.
 #include "client/media/TfVideo.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -184,7 +185,7 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
             QByteArray payload = callmedia::BuildRelayRequest(relayed, datagram);
             if (!payload.isEmpty()) {
                 c->connectionPart().CancelQueuedCallFrames(10);
-                c->connectionPart().SendCancellablePacket(214, payload, ByteToBin(10));
+                c->serverLink().SendCancellablePacket(214, payload, ByteToBin(10));
             }
         }
     }

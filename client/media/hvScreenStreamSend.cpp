@@ -1,4 +1,5 @@
 #include "client/media/hvScreenStreamSend.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
@@ -136,7 +137,7 @@ int hvScreenStreamSend::StreamCount() const
 void hvScreenStreamSend::sendState(const QString& name, int state)
 {
     if (MainFormWindow())
-        connectionPart().SendPacket(197, Message(SubState, name, ByteToBin(state)));
+        serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
 }
 
 void hvScreenStreamSend::systemLine(int text, const QString& name)

@@ -1,4 +1,5 @@
 #include "client/media/hvVideoConfCapture.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
@@ -339,7 +340,7 @@ void hvVideoConfCapture::SendFrames(const Run& run)
         const QByteArray key = confwire::ParticipantPictureKey();
         c->connectionPart().CancelQueuedConferenceFrames(0, key);
         QByteArray payload = confwire::BuildParticipantPicture(jpeg);
-        c->connectionPart().SendCancellablePacket(198, payload, key);
+        c->serverLink().SendCancellablePacket(198, payload, key);
         c->mediaPart().QueueTileFrame(own, jpeg);
     }
     if (run.speakerDue || run.desktopDue) {
@@ -353,7 +354,7 @@ void hvVideoConfCapture::SendFrames(const Run& run)
             const QByteArray key = confwire::SpeakerPictureKey(ch->Name);
             c->connectionPart().CancelQueuedConferenceFrames(0, key);
             QByteArray payload = confwire::BuildSpeakerPicture(ch->Name, jpeg, cursor, run.desktopDue);
-            c->connectionPart().SendCancellablePacket(198, payload, key);
+            c->serverLink().SendCancellablePacket(198, payload, key);
             c->mediaPart().QueueSpeakerFrame(ch->Name, own, run.desktopDue ? 1 : 0, cursor, jpeg);
         }
     }

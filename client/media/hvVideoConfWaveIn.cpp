@@ -1,4 +1,5 @@
 #include "client/media/hvVideoConfWaveIn.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -43,7 +44,7 @@ bool ConferenceVoice::Send(hvVideoConfWaveIn& mic, const QByteArray& buffer)
         for (int i = 0; i < c->connectionPart().OutgoingFramesCount; ++i)
             if (c->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && c->connectionPart().OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
                 ++waiting;
-        if (waiting >= 2 && c->connectionPart().ServerVersion >= 553)
+        if (waiting >= 2 && c->serverLink().ServerVersionNumber() >= 553)
             mic.StartNewStream();
         QByteArray frames;
         mic.Encoder().Encode(pcm, frames, quality, confwire::kAudioRate);
@@ -52,7 +53,7 @@ bool ConferenceVoice::Send(hvVideoConfWaveIn& mic, const QByteArray& buffer)
     // A congested connection keeps only the newest audio waiting besides the one being written.
     c->connectionPart().CancelQueuedConferenceFrames(1, confwire::AudioKey());
     QByteArray payload = confwire::BuildAudio(record);
-    c->connectionPart().SendCancellablePacket(198, payload, confwire::AudioKey());
+    c->serverLink().SendCancellablePacket(198, payload, confwire::AudioKey());
     c->mediaPart().DrawConferenceSoundLevel(mic.PeakLevel(buffer));
     return true;
 }

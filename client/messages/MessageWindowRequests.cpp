@@ -1,6 +1,7 @@
 // What the chat windows and the composer ask of the personal-message and board windows and of
 // the tray pop-ups that show what came in.
 #include "client/messages/MessagesPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/protocol/ConnectionPart.h"
@@ -26,7 +27,7 @@ void MessagesPart::SendNextAttachmentPiece(int owner, qint32 offset)
 void MessagesPart::ResendPendingMessages(const QString& name, int count)
 {
     for (const QByteArray& payload : PendingPersonalMessages.TakeForResend(name, count))
-        connectionPart().SendPacket(242, payload);
+        serverLink().SendPacket(242, payload);
 }
 
 bool MessagesPart::IsUnreadChatsLoading() const

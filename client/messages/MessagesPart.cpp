@@ -1,4 +1,5 @@
 #include "client/messages/MessagesPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainMenus.h"
 #include "client/shell/ShellSkinPart.h"
@@ -55,7 +56,7 @@ void MessagesPart::LoadUnreadPrivateChats(const QString& login)
     hvPartLinks& c = links();
     UnreadChatsLoading = true;
     const QByteArray bytes =
-        ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.connectionPart().ServerAddressText()));
+        ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.serverLink().ServerAddressText()));
     for (const QString& name : ParseUnreadPrivateChats(bytes)) {
         if (name.isEmpty())
             continue;
@@ -100,7 +101,7 @@ void SaveUnreadPrivateChats(hvPartLinks& c)
         if (s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread))
             names.append(s->Name.mid(1));
     }
-    const QString path = UnreadPrivateChatsPath(ClientLogs.HistoryFolder, owner, c.connectionPart().ServerAddressText());
+    const QString path = UnreadPrivateChatsPath(ClientLogs.HistoryFolder, owner, c.serverLink().ServerAddressText());
     // None left: the file goes rather than staying as a list of nothing. A file the disk did not
     // let go, or did not take, is said: at the next start it would open the wrong chats.
     const bool written = names.isEmpty() ? !FileOrFolderExists(path) || WriteStoreFile(QByteArray(), path)
@@ -221,7 +222,7 @@ void MessagesPart::HandleBulletinBoard(hvDataGet& data)
 void MessagesPart::HandlePersonalMessage(hvDataGet& data)
 {
     hvPartLinks& c = links();
-    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.connectionPart().ServerVersion);
+    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.serverLink().ServerVersionNumber());
     // With the receipt the server counts the message delivered and forgets it: it goes only once
     // the message and its unread mark are on the disk, so that a kill in between loses nothing
     // (the server then delivers it again). A message the rules drop is answered all the same.
@@ -230,7 +231,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         if (answered)
             return;
         answered = true;
-        c.connectionPart().SendPacket(206, PackStringW8(m.Sender));
+        c.serverLink().SendPacket(206, PackStringW8(m.Sender));
     };
     const int user = ChatUsers.FindByName(m.Sender);
     const hvChatUsers::sUsers* u = ChatUsers.At(user);

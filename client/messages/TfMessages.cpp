@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/parts/ServerLink.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/composer/ChatFileStore.h"
@@ -621,12 +622,12 @@ void TfMessages::miAdditionalOptionsPrivateClick()
     hvPartLinks& c = MainFormLinks();
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
-    if (c.connectionPart().ServerVersion > 580 && !c.sessionPart().IsOwnName(sender)) {
+    if (c.serverLink().ServerVersionNumber() > 580 && !c.sessionPart().IsOwnName(sender)) {
         QByteArray p;
         AppendByte(p, 5);
         AppendStringW8(p, sender);
         AppendStringA16(p, CompressString(body));
-        c.connectionPart().SendPacket(246, p);
+        c.serverLink().SendPacket(246, p);
     }
     c.chatLines().SwitchChatWindow(QLatin1Char('&') + sender, true);
     c.mainWindowShell().RestoreFromTray();

@@ -2,6 +2,7 @@
 // full-size upload, the upload of the attached files into the server's file store, packet 242,
 // the pending list and the history record.
 #include "client/messages/TfSendMessages.h"
+#include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/ChatPictures.h"
@@ -105,7 +106,7 @@ void TfSendMessages::btSendClick()
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
-    if (!c.connectionPart().Connected) {
+    if (!c.serverLink().IsConnected()) {
         composerInfo(composerLang("System", 9));
         return;
     }
@@ -163,14 +164,14 @@ void TfSendMessages::btSendClick()
             composerInfo(composerLang("MainWindow", 60));
             return;
         }
-        if (!Composer.OriginalData.isEmpty() && c.connectionPart().ServerVersion > 550) {
+        if (!Composer.OriginalData.isEmpty() && c.serverLink().ServerVersionNumber() > 550) {
             StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
-            c.connectionPart().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+            c.serverLink().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
             if (!fSendImageProgress.Get())
                 fSendImageProgress = new TfSendImageProgress(&c.formWindow());
             fSendImageProgress->Execute(this, true);
             if (!fSendImageProgress->Completed) {
-                c.connectionPart().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
+                c.serverLink().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
                 QByteArray unused;
                 Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
                                         QStringLiteral("g"));
@@ -285,7 +286,7 @@ void TfSendMessages::imAttachFileNormalClick()
     if (!MainFormWindow())
         return;
     hvPartLinks& c = MainFormLinks();
-    if (c.connectionPart().ServerVersion < 531) {
+    if (c.serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }
@@ -322,7 +323,7 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!MainFormWindow())
         return;
-    if (connectionPart().ServerVersion < 531) {
+    if (serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }

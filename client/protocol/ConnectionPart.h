@@ -126,6 +126,8 @@ public:
     QByteArray LocalTcpAddress;
     QByteArray LocalTcpAddressBytes() const override { return LocalTcpAddress; }
     int ServerVersionNumber() const override { return ServerVersion; }
+    // The version the server's greeting or login reply gave.
+    void NoteServerVersion(int version) { ServerVersion = version; }
     QByteArray LocalUdpAddress;
     // Reply bytes of the proxy that have not yet made a whole reply.
     QByteArray ProxyReplyBuffer;

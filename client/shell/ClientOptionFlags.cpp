@@ -1,4 +1,5 @@
 #include "client/shell/ClientOptionFlags.h"
+#include "client/parts/ServerLink.h"
 
 #include <QByteArray>
 
@@ -9,5 +10,5 @@ void SendClientOptionFlags(hvPartLinks& c, uint16_t flags)
 {
     QByteArray payload;
     AppendWord(payload, flags);
-    c.connectionPart().SendPacket(kClientOptionsPacket, payload);
+    c.serverLink().SendPacket(kClientOptionsPacket, payload);
 }

@@ -1,6 +1,7 @@
 // The banner row: up to 16 pictures at the top of the main window, taken from the cache when
 // present and otherwise fetched piece by piece (packet 215 asks, command 59 delivers).
 #include <QApplication>
+#include "client/parts/ServerLink.h"
 #include "platform/FileWrite.h"
 #include <QClipboard>
 #include <QDir>
@@ -153,7 +154,7 @@ void ShellSkinPart::LoadAdvObjects(int first) {
         AppendByte(request, i);
         AppendStringA8(request, object.Key);
         AppendU24(request, 0);
-        connectionPart().SendPacket(kBannerDataRequest, request);
+        serverLink().SendPacket(kBannerDataRequest, request);
         return;
     }
 }
@@ -176,7 +177,7 @@ void ShellSkinPart::HandleBannerData(hvDataGet& data) {
         AppendByte(request, index);
         AppendStringA8(request, object.Key);
         AppendU24(request, object.Data.size());
-        connectionPart().SendPacket(kBannerDataRequest, request);
+        serverLink().SendPacket(kBannerDataRequest, request);
         return;
     }
     const QString folder = CacheFolderFor(row, formFacts().DataFolder);

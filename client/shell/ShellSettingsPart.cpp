@@ -1,4 +1,5 @@
 #include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ServerLink.h"
 #include "client/shell/EnforcedSettings.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "platform/FileWrite.h"
@@ -181,7 +182,7 @@ void ShellSettingsPart::RunFirstStartDialog()
         return;
     FillFirstStartDialog(fFirstStart.Get(), sNetworkSettings);
     fFirstStart->exec();
-    if (!connectionPart().Connected && !sNetworkSettings.Server_address.isEmpty())
+    if (!serverLink().IsConnected() && !sNetworkSettings.Server_address.isEmpty())
         connectionPart().StartConnecting();
 }
 
