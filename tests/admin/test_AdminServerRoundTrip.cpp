@@ -48,9 +48,12 @@ protected:
         if (!Deliver(42))
             return nullptr;
         QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
-        if (tree->topLevelItemCount() != 1 || tree->topLevelItem(0)->childCount() != 1)
+        if (tree->topLevelItemCount() != 1)
             return nullptr;
+        // A folder's children are made when it is first opened.
         tree->topLevelItem(0)->setExpanded(true);
+        if (tree->topLevelItem(0)->childCount() != 1)
+            return nullptr;
         tree->topLevelItem(0)->child(0)->setExpanded(true);
         return tree->topLevelItem(0)->child(0);
     }

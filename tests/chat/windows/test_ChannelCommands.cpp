@@ -2,6 +2,7 @@
 // closing and renaming (30), administrator notices (52), refusals (60), invitations (51) and the
 // stored-message replay (91).
 #include "tests/chat/windows/ChatWindowFixture.h"
+#include "tests/support/TestPeer.h"
 
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/wire/TZlib.h"
@@ -285,6 +286,9 @@ TEST_F(ChatWindowTest, RefusalNoticesOpenThePrivateChatOrTellTheEventsWindow)
     QByteArray p3;
     AppendByte(p3, 3);
     Dispatch(60, p3);
+    // The box opens once the handler has returned, from the event loop.
+    EXPECT_TRUE(MessageBoxes.isEmpty());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !MessageBoxes.isEmpty(); }));
     EXPECT_EQ(MessageBoxes, QStringList{"Messages#12|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%"});
     client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
