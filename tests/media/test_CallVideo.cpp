@@ -352,25 +352,14 @@ TEST_F(CallVideoTest, AFrameOfThePicturesSizeGoesToItWithoutTheScalersThread)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn >= 3; }, 5000));
     EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 3);
     EXPECT_EQ(scaler->JobsRun(), 1u);
-}
-
-// A frame of the picture's size that comes while an older one is still being scaled waits its
-// turn: drawn at once, it would be covered by the older one when that is done.
-TEST_F(CallVideoTest, TheNewestFrameIsTheOneShownWhileAnOlderIsStillBeingScaled)
-{
-    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
-    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
-    peer.window->show();
-    cRemoteFrameScaleThread* scaler = video->RemoteFrameScaleThreads[size_t(ben)].get();
-    ASSERT_NE(scaler, nullptr);
-    const QSize target = peer.videoImage->size();
-    ASSERT_FALSE(target.isEmpty());
-    scaler->Queue(DrawTestCameraFrame(target * 4, 1, 0), target, false);
+    // One of the picture's size that comes while an older one is still being scaled waits its
+    // turn: drawn at once, it would be covered by the older one when that is done.
+    scaler->Queue(DrawTestCameraFrame(target * 4, 4, 0), target, false);
     ASSERT_TRUE(scaler->Busy());
-    scaler->Queue(DrawTestCameraFrame(target, 2, 0), target, false);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !scaler->Busy() && peer.videoImage->FramesDrawn >= 1; }, 5000));
+    scaler->Queue(DrawTestCameraFrame(target, 5, 0), target, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !scaler->Busy() && peer.videoImage->FramesDrawn >= 4; }, 5000));
     testpeer::PumpFor(100);
-    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 2) << "an older frame covered the newest";
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 5) << "an older frame covered the newest";
 }
 
 TEST_F(CallVideoTest, APeersFramesAreBoundedBeforeTheyAreDecoded)
