@@ -630,6 +630,11 @@ void TfIgnore::keyPressEvent(QKeyEvent* event)
         miCopyClick();
         return;
     }
+    // Del in the list deletes the item, as its menu's item does.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && focusWidget() == lIgnore) {
+        nDel->trigger();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -191,6 +191,18 @@ TEST_F(PerUserSettingsTest, AlwaysShownIsOfferedOnlyWhereAListShowsSuchUsers) {
     UsersListStat.Options = statOptions;
 }
 
+TEST_F(PerUserSettingsTest, DelInTheListDeletesTheItem) {
+    AddRule(0, QStringLiteral("bob"));
+    AddRule(0, QStringLiteral("kim"));
+    fIgnore->show();
+    ClickRow(0);
+    const QString first = Rows().value(0);
+    fIgnore->lIgnore->setFocus();
+    QTest::keyClick(fIgnore->lIgnore, Qt::Key_Delete);
+    EXPECT_EQ(Rows().size(), 1);
+    EXPECT_FALSE(Rows().contains(first));
+}
+
 TEST_F(PerUserSettingsTest, ASwatchWithItsBoxOffTakesARandomColourWithoutTheDialog) {
     AddRule(0, QStringLiteral("bob"));
     fIgnore->show();
