@@ -210,7 +210,12 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
             return;
         if (GetNormalisedExtension(path) != QLatin1String("jpg"))
             path += QStringLiteral(".jpg");
-        SaveUserPicture(path, shownPicture->CurrentImage(), "JPEG", 90);
+        // The picture itself, byte for byte, as the view holds it: encoding it again would lose
+        // quality at every save.
+        if (shownPicture->SourceFormat() == "JPEG" && !shownPicture->SourceBytes().isEmpty())
+            SaveUserFile(path, shownPicture->SourceBytes());
+        else
+            SaveUserPicture(path, shownPicture->CurrentImage(), "JPEG", 90);
     });
     connect(rvMes, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint&, int item, int offset) { rvMesRVMouseDown(button, item, offset); });
@@ -389,7 +394,8 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
         EncodeBitmapToJpeg(image, again, 90);
         graphic = RVGraphic::FromBytes(again, "JPEG");
     } else {
-        graphic = RVGraphic::FromImage(image);
+        // Shown as received, so that saving it keeps the sender's bytes.
+        graphic = RVGraphic::FromBytes(jpeg, "JPEG");
     }
     if (!graphic)
         return;

@@ -349,9 +349,10 @@ TEST_F(MessagesWindow, APictureIsSavedAsJpegWhereTheSaveDialogSays) {
     save->trigger();  // cancelled
     EXPECT_EQ(chooser.asked, QList<ChooserKind>(3, ChooserKind::SaveFile));
     for (const QString name : {"red.jpg", "kept.JPG"}) {
-        QImage back;
-        EXPECT_TRUE(back.load(folder + name, "JPEG")) << name.toStdString();
-        EXPECT_EQ(back.size(), QSize(40, 30)) << name.toStdString();
+        // The received picture itself, byte for byte, not encoded again.
+        QFile saved(folder + name);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(saved.readAll(), jpeg) << name.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(folder + "kept.JPG.jpg"));
 
