@@ -13,6 +13,9 @@
 #include <QtTest/QTest>
 
 #include "client/admin/AdminReplies.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/TfRenameChannel.h"
@@ -76,6 +79,21 @@ protected:
             if (p.first == command) out.push_back(p.second);
         sent.clear();
         return out;
+    }
+    // The greeting field of a channel options packet (227): its form byte and the text.
+    static QByteArray WelcomeField(const QByteArray& packet) {
+        hvDataGet d;
+        d.SetData(packet);
+        d.Skip(1);
+        d.ReadStringW8();
+        d.Skip(2);
+        return d.ReadStringA16();
+    }
+    // The greeting a field carries, unpacked when it came compressed.
+    static QString WelcomeText(const QByteArray& field) {
+        if (field.isEmpty())
+            return QString();
+        return BinToStringW(field.at(0) == 1 ? DecompressString(field.mid(1)) : field.mid(1));
     }
     static QByteArray Bytes(std::initializer_list<int> values) {
         QByteArray b;

@@ -154,12 +154,7 @@ TEST_F(AdminPanelTest, ApplySendsOptionsWithTheSmallerWelcomeForm)
     fAdminPanel->btApplyChannelOptions->click();
     auto packets = Take(227);
     ASSERT_EQ(packets.size(), 1u);
-    hvDataGet d;
-    d.SetData(packets[0]);
-    d.Skip(1);
-    d.ReadStringW8();
-    d.Skip(2);
-    const QByteArray welcome = d.ReadStringA16();
+    const QByteArray welcome = WelcomeField(packets[0]);
     ASSERT_FALSE(welcome.isEmpty());
     EXPECT_EQ(welcome.at(0), 1);
     EXPECT_EQ(DecompressString(welcome.mid(1)), StringWToBin(longText));
@@ -191,17 +186,7 @@ TEST_F(AdminPanelTest, AMultiLineGreetingIsComparedAndSentInItsStoredForm)
     auto sentGreeting = [this] {
         const std::vector<QByteArray> packets = Take(227);
         EXPECT_EQ(packets.size(), 1u);
-        if (packets.empty())
-            return QString();
-        hvDataGet d;
-        d.SetData(packets[0]);
-        d.Skip(1);
-        d.ReadStringW8();
-        d.Skip(2);
-        const QByteArray welcome = d.ReadStringA16();
-        if (welcome.isEmpty())
-            return QString();
-        return BinToStringW(welcome.at(0) == 1 ? DecompressString(welcome.mid(1)) : welcome.mid(1));
+        return packets.empty() ? QString() : WelcomeText(WelcomeField(packets[0]));
     };
     // Another option applied: the greeting goes exactly as stored.
     sent.clear();
@@ -256,15 +241,9 @@ TEST_F(AdminPanelTest, TheGreetingLimitCountsALineBreakAsTwo)
         fAdminPanel->btApplyChannelOptions->click();
         const std::vector<QByteArray> packets = Take(227);
         ASSERT_EQ(packets.size(), 1u);
-        hvDataGet d;
-        d.SetData(packets[0]);
-        d.Skip(1);
-        d.ReadStringW8();
-        d.Skip(2);
-        const QByteArray welcome = d.ReadStringA16();
+        const QByteArray welcome = WelcomeField(packets[0]);
         ASSERT_FALSE(welcome.isEmpty());
-        const QString greeting = BinToStringW(welcome.at(0) == 1 ? DecompressString(welcome.mid(1)) : welcome.mid(1));
-        EXPECT_EQ(greeting, QString(c.kept).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        EXPECT_EQ(WelcomeText(welcome), QString(c.kept).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     }
 }
 
