@@ -11,7 +11,7 @@ scripts/floors.txt and checks two things:
   * the include lines: each source file includes (by its path from the top of the tree) only
     headers of its own floor or below.
 
-With --build DIR it also reads the built static libraries (nm) and lists any symbol a library
+With --build DIR it also reads the built libraries (nm; static or shared) and lists any symbol a library
 takes from a library that it does not link, directly or through the libraries it links: the
 linker's view of the same rule.
 
@@ -151,7 +151,9 @@ def closure(lib, links, owner):
 
 
 def nm_symbols(archive, defined):
-    args = ['nm', '-C', '--defined-only' if defined else '-u', archive]
+    # A shared library is read through its dynamic symbol table: what it exports and what it needs.
+    dynamic = ['-D'] if archive.endswith('.so') else []
+    args = ['nm', '-C', *dynamic, '--defined-only' if defined else '-u', archive]
     res = subprocess.run(args, capture_output=True, text=True)
     out = set()
     for line in res.stdout.splitlines():
@@ -169,9 +171,13 @@ def nm_symbols(archive, defined):
 def symbol_climbs(fl, owner, links, build):
     archives = {}
     for lib, folder in owner.items():
-        a = os.path.join(build, folder, f'lib{lib}.a')
-        if os.path.exists(a):
-            archives[lib] = a
+        # Static in an ordinary build, shared in the program folder where the build asks for it.
+        for a in (os.path.join(build, folder, f'lib{lib}.a'), os.path.join(build, 'bin', f'lib{lib}.so')):
+            if os.path.exists(a):
+                archives[lib] = a
+                break
+    if not archives:
+        return [f'symbol: no built library of the floors in {build}']
     defined = {lib: nm_symbols(a, True) for lib, a in archives.items()}
     out = []
     for lib, a in sorted(archives.items()):
@@ -189,7 +195,7 @@ def symbol_climbs(fl, owner, links, build):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    ap.add_argument('--build', help='a build folder whose static libraries to read as well')
+    ap.add_argument('--build', help='a build folder whose libraries to read as well')
     ap.add_argument('--floors', default=os.path.join(TOP, 'scripts', 'floors.txt'))
     args = ap.parse_args()
     fl = Floors(read_floors(args.floors))

@@ -15,10 +15,13 @@ dir=build-test
 # this halves the build.
 # Each test program runs as one process, its cases shuffled (CTest lists programs; the failures
 # name their cases and the order's seed).
+# The program's libraries are shared here: each of some fifty test and benchmark programs would
+# otherwise carry its own copy of the whole sanitized client (about 190 MB each, 9.7 GB in all
+# against 1.7 GB), and a machine with little disk left fails the build.
 # A machine whose compiler cache is empty (a fresh CI machine) builds without it
 # (scripts/ccache-option.sh says why).
 bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
-  -DHALVENOR_UNITY=ON -DHALVENOR_TESTS_PER_PROGRAM=ON
+  -DHALVENOR_UNITY=ON -DHALVENOR_TESTS_PER_PROGRAM=ON -DHALVENOR_SHARED_LIBRARIES=ON
 
 # Each library links only the floors below its own (scripts/floors.txt): the link lines, the include
 # lines and the symbols the built libraries take from each other. A climb fails the run.
