@@ -26,11 +26,6 @@ struct BannerRow {
     // row, within these pixels (four bytes each once decoded); a banner past them stays empty.
     static constexpr qint64 MaxPicturePixels = 4'000'000;
     static constexpr qint64 MaxRowPixels = 8'000'000;
-    // The cache of banner pictures on disk keeps at most this many files and bytes; the oldest
-    // files go first.
-    static constexpr int MaxCacheFiles = 256;
-    static constexpr qint64 MaxCacheBytes = 64ll * 1024 * 1024;
-
     int BannerRowHeight = 0;
     int BannerCount = 0;
     sAdvObject Objects[MaxObjects];
@@ -41,14 +36,8 @@ struct BannerRow {
     // it was opened on.
     QPointer<QMenu> pmAdvObject;
     int MenuTag = -1;
-    // Folder of the cached banner pictures; empty means the data folder's "Cache/".
-    QString CacheFolder;
 };
 
-// Cache file name of a banner key: 32 lower-case hex digits and ".hvad"; empty when the key is
-// not a 16-byte key.
-QString BannerCacheFileName(const QByteArray& key);
-
-// Removes the oldest cached banner pictures of the folder until it is within the cache's bounds;
-// the file just written (keepFileName) stays.
-void TrimBannerCache(const QString& folder, const QString& keepFileName);
+// A banner's key in the file cache (where its picture is kept with the extension "hvad"): the
+// 32 lower-case hex digits of a 16-byte key; empty, and so never cached, for any other key.
+QByteArray BannerCacheKey(const QByteArray& key);

@@ -2,18 +2,16 @@
 // present and otherwise fetched piece by piece (packet 215 asks, command 59 delivers).
 #include <QApplication>
 #include "client/parts/ServerLink.h"
-#include "platform/FileWrite.h"
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "client/chat/files/FileCache.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureDecoding.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
-#include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -24,11 +22,13 @@
 namespace {
 
 constexpr int kBannerDataRequest = 215;
+const QString kBannerExtension = QStringLiteral("hvad");
 
-QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
-    if (!row.CacheFolder.isEmpty()) return row.CacheFolder;
-    if (dataFolder.isEmpty()) return QString();
-    return dataFolder + QStringLiteral("Cache/");
+// The banner's name in the file cache; empty when it has none (no cache folder, or a key that is
+// not a 16-byte key: a longer one cut to its first 16 bytes could name another banner's picture).
+QByteArray CacheKeyOf(const sAdvObject& object) {
+    if (CacheFolder().isEmpty()) return QByteArray();
+    return BannerCacheKey(object.Key);
 }
 
 // The picture controls forward clicks to the skin part.
@@ -88,9 +88,9 @@ BannerRow& ShellSkinPart::Banners() {
     return *bannerRow;
 }
 
-QString BannerCacheFileName(const QByteArray& key) {
-    if (key.size() != 16) return QString();
-    return QString::fromLatin1(key.toHex()) + QStringLiteral(".hvad");
+QByteArray BannerCacheKey(const QByteArray& key) {
+    if (key.size() != 16) return QByteArray();
+    return BinToHex16(key);
 }
 
 void ShellSkinPart::FreeAdvObjects() {
@@ -139,14 +139,13 @@ void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
 
 void ShellSkinPart::LoadAdvObjects(int first) {
     BannerRow& row = Banners();
-    const QString folder = CacheFolderFor(row, formFacts().DataFolder);
     for (int i = first; i < row.BannerCount; ++i) {
         sAdvObject& object = row.Objects[i];
-        const QString fileName = BannerCacheFileName(object.Key);
-        QFile file(folder + fileName);
-        if (!folder.isEmpty() && !fileName.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray cacheKey = CacheKeyOf(object);
+        QByteArray cached;
+        if (!cacheKey.isEmpty() && LoadCachedFile(cached, cacheKey, kBannerExtension)) {
             // A picture that does not load leaves its control empty.
-            LoadBannerPicture(row, i, file.readAll());
+            LoadBannerPicture(row, i, cached);
             LayoutAdvObjects();
             continue;
         }
@@ -180,11 +179,8 @@ void ShellSkinPart::HandleBannerData(hvDataGet& data) {
         serverLink().SendPacket(kBannerDataRequest, request);
         return;
     }
-    const QString folder = CacheFolderFor(row, formFacts().DataFolder);
-    const QString fileName = BannerCacheFileName(object.Key);
-    if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
-        if (hvReplaceFile(folder + fileName, object.Data)) TrimBannerCache(folder, fileName);
-    }
+    const QByteArray cacheKey = CacheKeyOf(object);
+    if (!cacheKey.isEmpty()) StoreCachedFile(object.Data, cacheKey, kBannerExtension);
     LoadBannerPicture(row, index, object.Data);
     LayoutAdvObjects();
     LoadAdvObjects(index + 1);

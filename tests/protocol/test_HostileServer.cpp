@@ -13,6 +13,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/SystemLineStore.h"
+#include "client/chat/files/FileCache.h"
+#include "client/chat/files/VclTime.h"
 #include "client/chat/hvChanVis.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
@@ -232,20 +234,30 @@ TEST(SystemLineStore, BytesAreBoundedPerWindowAndInAllWindows)
     EXPECT_EQ(sum, store.TotalBytes());
 }
 
-TEST_F(HostileServer, TheBannerCacheKeepsItsQuotaOldestOut)
+// The server chooses the banners' keys, so every new key is one more picture on disk: banners go
+// into the file cache, whose bounds make room by dropping the least recently used entries.
+TEST_F(HostileServer, BannersKeepTheFileCacheWithinItsBoundsLeastRecentlyUsedOut)
 {
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
     const QString folder = cache.path() + QLatin1Char('/');
-    c.shellSkinPart().Banners().CacheFolder = folder;
-    // The cache is full by count: MaxCacheFiles pictures, the lower numbers the older.
-    const QDateTime old = QDateTime::currentDateTime().addDays(-30);
-    for (int i = 0; i < BannerRow::MaxCacheFiles; ++i) {
-        QFile f(folder + QStringLiteral("%1.hvad").arg(i, 32, 10, QLatin1Char('0')));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-        f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+    double today = 46000;
+    struct Restore {
+        ~Restore()
+        {
+            SetCacheFolder(QString());
+            SetVclClock({});
+        }
+    } restore;
+    SetVclClock([&today] { return today; });
+    SetCacheFolder(folder);
+    // The cache is full by count: the lower numbers used the longer ago.
+    auto other = [](int i) { return QByteArray::number(i).rightJustified(32, '0'); };
+    for (int i = 0; i < kCacheMaxEntries; ++i) {
+        today = 45990 + i / 1000.0;
+        StoreCachedFile(QByteArray("old"), other(i), QStringLiteral("jpg"));
     }
+    today = 46000;
 
     // A row of three new banners; each one the client asks for comes in one piece.
     auto keyOf = [](int n) { return QByteArray(16, char('a' + n)); };
@@ -276,45 +288,19 @@ TEST_F(HostileServer, TheBannerCacheKeepsItsQuotaOldestOut)
         AppendStringA24(piece, QByteArray(1000, char(index)));
         peer.SendCommand(59, piece);
     }
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return QFile::exists(folder + BannerCacheFileName(keyOf(2))); }));
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.hvad")}, QDir::Files);
-    EXPECT_EQ(files.size(), BannerRow::MaxCacheFiles);
+    const QString lastName = QString::fromLatin1(BannerCacheKey(keyOf(2))) + QStringLiteral(".hvad");
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return QFile::exists(folder + lastName); }));
+    QStringList names;
+    for (const sCacheFileItem& item : CacheFiles())
+        names << item.name;
+    EXPECT_EQ(names.size(), kCacheMaxEntries);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(files.contains(BannerCacheFileName(keyOf(i)))) << i;
-        EXPECT_FALSE(files.contains(QStringLiteral("%1.hvad").arg(i, 32, 10, QLatin1Char('0')))) << "oldest out: " << i;
+        EXPECT_TRUE(names.contains(QString::fromLatin1(BannerCacheKey(keyOf(i))) + QStringLiteral(".hvad"))) << i;
+        const QString oldest = QString::fromLatin1(other(i)) + QStringLiteral(".jpg");
+        EXPECT_FALSE(names.contains(oldest)) << "least recently used out: " << i;
+        EXPECT_FALSE(QFile::exists(folder + oldest)) << i;
     }
-    EXPECT_TRUE(files.contains(QStringLiteral("%1.hvad").arg(3, 32, 10, QLatin1Char('0'))));
-}
-
-TEST(BannerCache, TotalBytesAreBoundedOldestOutAndTheNewFileStays)
-{
-    QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    const QString folder = cache.path() + QLatin1Char('/');
-    // Four pictures of a quarter of the quota each (sparse files), then a new one just past it.
-    const qint64 quarter = BannerRow::MaxCacheBytes / 4;
-    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
-    for (int i = 0; i < 4; ++i) {
-        QFile f(folder + QStringLiteral("old%1.hvad").arg(i));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(quarter));
-        f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
-    }
-    QFile other(folder + QStringLiteral("notes.txt"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.close();
-    TrimBannerCache(folder, QStringLiteral("old3.hvad"));
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.hvad")}, QDir::Files).size(), 4) << "at the quota: nothing goes";
-
-    QFile fresh(folder + QStringLiteral("new.hvad"));
-    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
-    fresh.write("x");
-    fresh.close();
-    TrimBannerCache(folder, QStringLiteral("new.hvad"));
-    const QStringList left = QDir(folder).entryList({QStringLiteral("*.hvad")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(left, QStringList({QStringLiteral("new.hvad"), QStringLiteral("old1.hvad"), QStringLiteral("old2.hvad"),
-                                 QStringLiteral("old3.hvad")}));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("notes.txt"))) << "only cached pictures are removed";
+    EXPECT_TRUE(names.contains(QString::fromLatin1(other(3)) + QStringLiteral(".jpg")));
 }
 
 TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)

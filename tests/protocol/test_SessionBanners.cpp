@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "client/chat/files/FileCache.h"
+#include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "tests/support/TestPictures.h"
 #include "client/shell/Banners.h"
@@ -38,7 +41,8 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         ASSERT_TRUE(cache.isValid());
-        client->shellSkinPart().Banners().CacheFolder = cache.path() + QLatin1Char('/');
+        SetVclClock([this] { return today; });
+        SetCacheFolder(cache.path() + QLatin1Char('/'));
         client->resize(800, 600);
         // The frame the skin layout reserved for the banner row: right of a 53-pixel main panel,
         // below a 34-pixel band, with margins of 4, 2, 5 and 3 around a 30-pixel row.
@@ -50,6 +54,8 @@ protected:
     void TearDown() override {
         SetFrame(saved);
         SessionTest::TearDown();
+        SetCacheFolder(QString());
+        SetVclClock({});
     }
     static void SetFrame(const std::array<int, 8>& m) {
         hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
@@ -66,8 +72,14 @@ protected:
     static constexpr int kRowLeft = 53 + 4;
     static constexpr int kRowTop = 34 + 2;
 
+    // Where banner n's picture is kept in the file cache.
+    static QString CachePath(int n) {
+        return CacheFolder() + QString::fromLatin1(BannerCacheKey(KeyOf(n))) + QStringLiteral(".hvad");
+    }
+    // Puts a picture into the cache folder as a file the index does not know (the cache still
+    // finds such a file), so that a test may replace it with other bytes.
     void Cache(int n, const QByteArray& bytes) {
-        QFile f(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(n)));
+        QFile f(CachePath(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
@@ -111,6 +123,7 @@ protected:
     }
 
     QTemporaryDir cache;
+    double today = 46000;
     std::array<int, 8> saved{};
 };
 
@@ -140,7 +153,7 @@ TEST_F(BannersTest, MissingPictureIsFetchedPieceByPieceThenTheRestLoadsFromCache
     sent.clear();
     Dispatch(59, Piece(2, half, true, picture.mid(half)));
     EXPECT_TRUE(Requests().empty());
-    EXPECT_TRUE(QFile::exists(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(2))));
+    EXPECT_TRUE(QFile::exists(CachePath(2)));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(client->shellSkinPart().Banners().Controls[i]->width(), 30) << i;
 }
 
@@ -186,7 +199,7 @@ TEST_F(BannersTest, MoreThanSixteenRemovesTheOldRowOnly) {
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(client->shellSkinPart().Banners().BannerCount, 0);
     Dispatch(59, Piece(0, 0, true, PngBytes(5, 5)));  // no banner 0 any more
-    EXPECT_FALSE(QFile::exists(client->shellSkinPart().Banners().CacheFolder + BannerCacheFileName(KeyOf(0))));
+    EXPECT_FALSE(QFile::exists(CachePath(0)));
 }
 
 TEST_F(BannersTest, RowHeightZeroLeavesControlsUnplaced) {
@@ -246,8 +259,86 @@ TEST_F(BannersTest, RightClickMenuCopiesTheLinkOfALinkedBanner) {
     copy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[url]x[/url]"));
     client->shellSkinPart().Banners().pmAdvObject->hide();
-    EXPECT_EQ(BannerCacheFileName(QByteArray(3, 'a')), QString());
-    EXPECT_EQ(BannerCacheFileName(QByteArray(16, '\x01')), QStringLiteral("01010101010101010101010101010101.hvad"));
+}
+
+// A downloaded banner goes into the file cache as every cached download does: entered in its
+// index with its size and the time, so that it expires, gives way when the cache is full and is
+// checked when it is read again.
+TEST_F(BannersTest, ADownloadedPictureIsEnteredInTheFileCacheIndex) {
+    const QByteArray picture = PngBytes(30, 10);
+    Dispatch(58, Row(30, 1));
+    ASSERT_EQ(Requests(), (std::vector<std::pair<int, int>>{{0, 0}}));
+    Dispatch(59, Piece(0, 0, true, picture));
+    const QString name = QString::fromLatin1(BannerCacheKey(KeyOf(0))) + QStringLiteral(".hvad");
+    EXPECT_EQ(name, QStringLiteral("41414141414141414141414141414141.hvad"));
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    EXPECT_EQ(CacheFiles()[0].name, name);
+    EXPECT_EQ(CacheFiles()[0].size, picture.size());
+    EXPECT_EQ(CacheFiles()[0].lastUse, today);
+
+    // Shown again from the cache a day later: no request, and its last use is that day.
+    sent.clear();
+    today += 1;
+    Dispatch(58, Row(30, 1));
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->PictureWidth(), 30);
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    EXPECT_EQ(CacheFiles()[0].lastUse, today);
+}
+
+// A cached picture whose size is not the one its index entry holds is damaged: it is removed and
+// fetched again instead of being shown.
+TEST_F(BannersTest, ACachedPictureOfAnotherSizeThanItsEntryIsFetchedAgain) {
+    const QByteArray picture = PngBytes(30, 10);
+    StoreCachedFile(picture, BannerCacheKey(KeyOf(0)), QStringLiteral("hvad"));
+    Cache(0, picture.left(picture.size() - 1));
+    Dispatch(58, Row(30, 1));
+    EXPECT_EQ(Requests(), (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_FALSE(QFile::exists(CachePath(0)));
+    EXPECT_TRUE(CacheFiles().empty());
+    Dispatch(59, Piece(0, 0, true, picture));
+    EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->PictureWidth(), 30);
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    EXPECT_EQ(CacheFiles()[0].size, picture.size());
+}
+
+// Only a 16-byte key names a cached picture: a shorter or longer one is fetched each time and
+// leaves nothing in the cache.
+TEST_F(BannersTest, OnlySixteenByteKeysAreCached) {
+    const QByteArray picture = PngBytes(30, 10);
+    for (int length : {15, 16, 17}) {
+        SCOPED_TRACE(length);
+        SetCacheFolder(cache.path() + QLatin1Char('/'));
+        for (const QString& f : QDir(cache.path()).entryList(QDir::Files)) QFile::remove(cache.path() + QLatin1Char('/') + f);
+        const QByteArray key(length, 'k');
+        QByteArray row;
+        AppendByte(row, 30);
+        AppendByte(row, 1);
+        AppendByte(row, 0);
+        AppendByte(row, 3);
+        AppendStringA8(row, key);
+        AppendStringW16(row, QString());
+        AppendWord(row, 0);
+        AppendByte(row, 0);
+        for (int round = 0; round < 2; ++round) {
+            sent.clear();
+            Dispatch(58, row);
+            const bool fromCache = length == 16 && round == 1;
+            ASSERT_EQ(Requests().size(), fromCache ? 0u : 1u) << round;
+            if (!fromCache) {
+                QByteArray piece;
+                AppendByte(piece, 0);
+                AppendStringA8(piece, key);
+                AppendU24(piece, 0);
+                AppendByte(piece, 1);
+                AppendStringA24(piece, picture);
+                Dispatch(59, piece);
+            }
+            EXPECT_EQ(client->shellSkinPart().Banners().Controls[0]->PictureWidth(), 30) << round;
+        }
+        EXPECT_EQ(CacheFiles().size(), length == 16 ? 1u : 0u);
+        EXPECT_EQ(QDir(cache.path()).entryList({QStringLiteral("*.hvad")}, QDir::Files).size(), length == 16 ? 1 : 0);
+    }
 }
 
 }  // namespace

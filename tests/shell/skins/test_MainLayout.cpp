@@ -2,6 +2,7 @@
 // region, docking by double click, and screenshots at 100 % and 150 % for the eye.
 #include "client/contacts/TfUsersStat.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/files/FileCache.h"
 #include "client/chat/hvChanVis.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -210,12 +211,13 @@ TEST_F(MainLayout, BannersSitInTheirFrameBesideTheMainPanel)
     applyAt(1.0, 900, 600);
     const int tabsTopBefore = MainGraphics.borders[hvGraphics::bChannelsList].outerTop;
     BannerRow& row = form->shellSkinPart().Banners();
-    row.CacheFolder = dir.path() + QStringLiteral("/banners/");
-    ASSERT_TRUE(QDir().mkpath(row.CacheFolder));
+    const QString cache = dir.path() + QStringLiteral("/Cache/");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    SetCacheFolder(cache);
     const QByteArray key(16, 'k');
     QImage picture(300, 20, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(row.CacheFolder + BannerCacheFileName(key), "PNG"));
+    ASSERT_TRUE(picture.save(cache + QString::fromLatin1(BannerCacheKey(key)) + QStringLiteral(".hvad"), "PNG"));
     QByteArray p;
     AppendByte(p, 30);  // row height
     AppendByte(p, 1);
@@ -228,6 +230,7 @@ TEST_F(MainLayout, BannersSitInTheirFrameBesideTheMainPanel)
     hvDataGet data;
     data.SetData(p);
     form->shellSkinPart().HandleBannerRow(data);
+    SetCacheFolder(QString());
     QCoreApplication::processEvents();
 
     const hvBorders& frame = MainGraphics.borders[hvGraphics::bAdvertising];
