@@ -819,10 +819,18 @@ void TfOptions::btChangeServerAddressClick()
         fChangeAddressWarningDialog->exec();
 }
 
-void TfOptions::UnlockServerAddress()
+void TfOptions::UnlockServerAddress() { SetServerAddressLocked(false); }
+
+void TfOptions::SetServerAddressLocked(bool locked)
 {
-    btChangeServerAddress->hide();
-    cbeServerNewAddressPort->setEnabled(true);
+    btChangeServerAddress->setVisible(locked);
+    // Locked, the box takes the colour of the page it stands on, so that it no longer looks like
+    // a field to type into; unlocked, the colour of an edit field again.
+    const QPalette& page = cbeServerNewAddressPort->parentWidget()->palette();
+    QPalette palette = cbeServerNewAddressPort->palette();
+    palette.setColor(QPalette::Base, page.color(locked ? QPalette::Window : QPalette::Base));
+    cbeServerNewAddressPort->setPalette(palette);
+    cbeServerNewAddressPort->setEnabled(!locked);
 }
 
 void TfOptions::cbDesktopAccessModeChange()
@@ -1253,12 +1261,7 @@ void TfOptions::ApplyServerLocks()
 
 void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
 {
-    if (flags1 & 0x80) {
-        btChangeServerAddress->show();
-        cbeServerNewAddressPort->setEnabled(false);
-    } else {
-        UnlockServerAddress();
-    }
+    SetServerAddressLocked((flags1 & 0x80) != 0);
     if (flags2 & 0x20) {
         if (cbDesktopAccessMode->count() == 2) {
             const QSignalBlocker block(cbDesktopAccessMode);

@@ -80,6 +80,9 @@ public:
     void ApplyServerFlags(uint8_t flags1, uint8_t flags2);
     // The connection ended: the address box is free again.
     void UnlockServerAddress() override;
+    // The server's lock of the address box: disabled in its page's colour, with the button that
+    // lifts the lock; or free again.
+    void SetServerAddressLocked(bool locked);
 
     // Opens the contact-group editor; the server's contact-group packets enable and disable it.
     QPushButton* btOpenGroupsConfigure = nullptr;

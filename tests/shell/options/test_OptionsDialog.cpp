@@ -240,6 +240,40 @@ TEST_F(OptionsDialog, ServerFlagsLockTheAddressAndTheWarningUnlocksItAfterThirty
     EXPECT_FALSE(warning->isVisible());
 }
 
+// The server's lock shows on the address box: disabled, it takes the colour of the page it
+// stands on; free again (a block without the lock, or the session's end), it is an edit field's
+// colour. Only bit 0x80 locks.
+TEST_F(OptionsDialog, TheAddressBoxTakesThePagesColourWhileLockedAndTheFieldColourWhenFree)
+{
+    options->FillControls();
+    QComboBox* box = options->cbeServerNewAddressPort;
+    // A page of a colour of its own, which no disabled look of the style would give the box.
+    QPalette page = box->parentWidget()->palette();
+    const QColor pageColour(0x20, 0x60, 0x30);
+    page.setColor(QPalette::Window, pageColour);
+    box->parentWidget()->setPalette(page);
+    const QColor fieldColour = page.color(QPalette::Active, QPalette::Base);
+    ASSERT_NE(box->palette().color(QPalette::Disabled, QPalette::Base), pageColour);
+    struct Case {
+        uint8_t flags;
+        bool locked;
+    };
+    for (const Case& k : {Case{0x80, true}, Case{0x7F, false}, Case{0xFF, true}, Case{0x00, false}, Case{0x80, true}}) {
+        SCOPED_TRACE(int(k.flags));
+        options->ApplyServerFlags(k.flags, 0);
+        EXPECT_EQ(box->isEnabled(), !k.locked);
+        EXPECT_EQ(options->btChangeServerAddress->isHidden(), !k.locked);
+        // As the box is painted: in the disabled colours while locked, the active ones when free.
+        const QPalette::ColorGroup shown = k.locked ? QPalette::Disabled : QPalette::Active;
+        EXPECT_EQ(box->palette().color(shown, QPalette::Base), k.locked ? pageColour : fieldColour);
+        EXPECT_EQ(box->lineEdit()->palette().color(shown, QPalette::Base), k.locked ? pageColour : fieldColour);
+    }
+    client->sessionPart().EndSession();
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(options->btChangeServerAddress->isHidden());
+    EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Base), fieldColour);
+}
+
 TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
 {
     client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
