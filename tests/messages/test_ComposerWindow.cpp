@@ -237,6 +237,29 @@ TEST_F(ComposerWindow, CtrlASelectsAllOfTheAnsweredTexts) {
     EXPECT_FALSE(w().rvMesHistory->SelectionExists());
 }
 
+// A fault while the session's start gives the chat input the focus is noted as module 60 (2),
+// not as an error, and the start goes on: the composer's button is looked at and the session
+// runs. No fault, no line.
+TEST_F(ComposerWindow, AFaultWhileFocusingTheInputAtTheSessionsStartIsNotedAndTheStartGoesOn) {
+    Start({"ann"}, "ready");
+    for (const bool fault : {false, true}) {
+        SCOPED_TRACE(fault);
+        client->sessionPart().EndSession();
+        client->chatLines().SystemLines().Clear();
+        w().btSend->setEnabled(false);
+        testseams::SetModuleStepSeam([fault](ErrorModule module, int code) {
+            if (fault && module == ErrorModule::InputFocus && code == 2)
+                throw std::runtime_error("no focus");
+        });
+        client->sessionPart().BeginSession();
+        testseams::SetModuleStepSeam({});
+        const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+        EXPECT_EQ(lines, fault ? QStringList({QStringLiteral("Module 60 (2) is activated")}) : QStringList());
+        EXPECT_TRUE(w().btSend->isEnabled()) << "the step after the focus ran";
+        EXPECT_FALSE(client->sessionPart().OutOfSession);
+    }
+}
+
 TEST_F(ComposerWindow, SessionStartAndEndUpdateTheSendButton) {
     Start({"ann"}, "ready");
     ASSERT_TRUE(w().btSend->isEnabled());
