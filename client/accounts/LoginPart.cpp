@@ -439,11 +439,12 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
                 Accounts.SaveAccounts();
             }
             boxes.Show(resultBox, lang(14), mbIconInformation, mbButtonsOK);
-        }
-        TfAuthorisation* f = fAuthorisation.Made();
-        if (f && f->isVisible() && f->CurrentPanelName() == "pUserPassword" && !f->btPassChangePassword->isEnabled()) {
-            f->btPassChangePassword->setEnabled(true);
-            if (fInputPassword.Get()) f->eUserPassword->setText(fInputPassword->PasswordText());
+            // The password panel waits for the change of a saved account only.
+            TfAuthorisation* f = fAuthorisation.Made();
+            if (f && f->isVisible() && f->CurrentPanelName() == "pUserPassword" && !f->btPassChangePassword->isEnabled()) {
+                f->btPassChangePassword->setEnabled(true);
+                if (fInputPassword.Get()) f->eUserPassword->setText(fInputPassword->PasswordText());
+            }
         }
         break;
     }

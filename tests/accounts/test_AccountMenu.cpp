@@ -18,6 +18,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/accounts/LoginPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/language/LanguagePart.h"
 
 namespace {
@@ -252,6 +253,31 @@ TEST_F(AccountMenuTest, ReturnInTheDeletionQuestionAnswersNo) {
     EXPECT_EQ(user.texts, QStringList{QStringLiteral("Authorisation#9|beta")});
     EXPECT_TRUE(SentWith(228).empty());
     EXPECT_EQ(Accounts.FindAccount(QStringLiteral("beta")), 1);
+}
+
+// A changed password reaches the password panel (its change button is enabled again and takes the
+// password typed at the prompt) only for a saved account; for any other name the answer only
+// makes the account operations usable again.
+TEST_F(AccountMenuTest, APasswordChangeOfANameNotSavedOnlyEnablesTheAccountOperations) {
+    struct Case {
+        const char* name;
+        bool saved;
+    };
+    for (const Case& k : {Case{"alpha", true}, Case{"stranger", false}}) {
+        SCOPED_TRACE(k.name);
+        boxes.clear();
+        fAuthorisation->ShowPanel("pUserPassword");
+        fAuthorisation->show();
+        fAuthorisation->btPassChangePassword->setEnabled(false);
+        fAuthorisation->eUserPassword->setText(QStringLiteral("issued"));
+        fInputPassword->ePassword->setText(QStringLiteral("typed"));
+        client->accountPanels().SetAccountServerOpsEnabled(false);
+        Answer(ByteToBin(1) + PackStringW8(QString::fromLatin1(k.name)) + PackStringA8(digestOf("typed")));
+        EXPECT_TRUE(fAuthorisation->miChangePassword->isEnabled());
+        EXPECT_EQ(fAuthorisation->btPassChangePassword->isEnabled(), k.saved);
+        EXPECT_EQ(fAuthorisation->eUserPassword->text(), k.saved ? QStringLiteral("typed") : QStringLiteral("issued"));
+        EXPECT_EQ(boxes.size(), k.saved ? 1 : 0);
+    }
 }
 
 TEST_F(AccountMenuTest, RefusalsShowTheirMessage) {
