@@ -165,11 +165,11 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
     c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
                         .replace(QLatin1String("%VER%"), versionText(c.serverLink().ServerVersionNumber())),
                     SysWindow, true, false, QStringLiteral("system"));
+    // A greeting that was sent has its line, even one that unpacks to nothing.
     const QByteArray greeting = data.ReadStringA16();
-    if (!greeting.isEmpty()) {
-        const QString text = BinToStringW(DecompressString(greeting));
-        if (!text.isEmpty()) c.chatLines().AddSystemLine(text, SysWindow, false, false, QStringLiteral("system"));
-    }
+    if (!greeting.isEmpty())
+        c.chatLines().AddSystemLine(BinToStringW(DecompressString(greeting)), SysWindow, false, false,
+                                    QStringLiteral("system"));
     ReadTemplate(data);
     if (Accounts.TemplateLogin) {
         c.mainWindowShell().SetEnterMenuEnabled(false);

@@ -3,7 +3,9 @@
 
 #include <QLineEdit>
 
+#include "client/chat/SystemLineStore.h"
 #include "client/model/hvChatUsers.h"
+#include "client/parts/ChatLines.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
 #include "client/protocol/SessionPart.h"
@@ -86,6 +88,29 @@ TEST_F(LoginRepliesTest, ReGreetingLogsInAgainWithTheSession) {
     EXPECT_TRUE(logins[0].second.contains(Accounts.AcceptedDigest));
     EXPECT_EQ(quint8(logins[0].second[2]) & 0x08, 0x08);
     EXPECT_FALSE(fAuthorisation->isVisible());
+}
+
+// The greeting's text follows the version line in the events window; a greeting that was sent has
+// its line even when it unpacks to no text, and one that was not sent has none.
+TEST_F(LoginRepliesTest, ASentGreetingHasItsLineEvenWhenItUnpacksToNothing) {
+    struct Case {
+        const char* what;
+        QByteArray field;
+        QStringList after;  // the lines after the version line
+    };
+    const Case cases[] = {
+        {"no greeting", QByteArray(), {}},
+        {"a greeting", CompressString(StringWToBin(QStringLiteral("Welcome"))), {QStringLiteral("Welcome")}},
+        {"a greeting of no text", CompressString(QByteArray()), {QString()}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        client->chatLines().SystemLines().Clear();
+        Feed(&LoginPart::HandleGreeting, client, WordToBin(592) + PackStringA16(k.field));
+        const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.mid(1), k.after);
+    }
 }
 
 TEST_F(LoginRepliesTest, VersionRefusalIsRemembered) {
