@@ -6,6 +6,8 @@
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/admin/AdminPart.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/shell/ShellTrayPart.h"
 
 namespace {
 
@@ -200,3 +202,15 @@ TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
 }
 
 }  // namespace
+
+// The titles and the tray tip name the version the program runs as, the one it also sends at login.
+TEST_F(SessionOptionsTest, TitlesAndTheTrayTipNameTheProgramsVersionText) {
+    client->foundationPart().ProgramVersionText = QStringLiteral("7.01x");
+    const QString server = client->connectionPart().ServerAddressText();
+    Dispatch(33);
+    EXPECT_EQ(client->windowTitle(), server + QStringLiteral(" - Halvenor 7.01x"));
+    EXPECT_EQ(client->shellTrayPart().TrayTip, QStringLiteral("Halvenor 7.01x (") + server + QLatin1Char(')'));
+    client->sessionPart().EndSession();
+    EXPECT_EQ(client->windowTitle(), QStringLiteral("Halvenor 7.01x"));
+    EXPECT_EQ(client->shellTrayPart().TrayTip, QStringLiteral("Halvenor 7.01x"));
+}
