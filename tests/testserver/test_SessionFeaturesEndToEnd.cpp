@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include "client/chat/files/FileCache.h"
+#include "client/foundation/text/FileHelpers.h"
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestPictures.h"
@@ -79,6 +83,16 @@ TEST(SessionFeaturesEndToEnd, BannersStandBesideTheMainPanelAndTheOwnSwitchMoves
     EXPECT_EQ(first[3], 30);
     EXPECT_EQ(second[2], 60);
     EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("banners over buttons: ")), QStringLiteral("0")) << outputOf(ann);
+    // The fetched pictures are in the profile's file cache, entered in its index with their sizes.
+    std::vector<sCacheFileItem> cached;
+    ASSERT_TRUE(DecodeCacheIndex(ReadFileBytes(ann.profile + QStringLiteral("Cache/data_0.hvcd")), cached));
+    for (const ServerBanner& banner : state.Banners) {
+        const QString name = QString::fromLatin1(banner.Key.toHex()) + QStringLiteral(".hvad");
+        const auto entry = std::find_if(cached.begin(), cached.end(), [&](const sCacheFileItem& i) { return i.name == name; });
+        ASSERT_NE(entry, cached.end()) << name.toStdString();
+        EXPECT_EQ(entry->size, banner.Picture.size());
+        EXPECT_EQ(ReadFileBytes(ann.profile + QStringLiteral("Cache/") + name), banner.Picture);
+    }
 
     // The own switch: the main list shows the new name and no longer the old one.
     const QString lists = e2emedia::LineAfter(ann, QStringLiteral("lists after switch: "));
