@@ -58,8 +58,8 @@ bool ConnectionPart::RefuseSecondInstance()
     }
     instanceMutex.reset();
     const QString build = QString::number(formFacts().ClientBuild);
-    formWindow().setWindowTitle(formFacts().ProductNameText + QLatin1Char(' ') + build.left(1) + QLatin1Char('.') + build.mid(1, 2)
-                            + QStringLiteral(" (c)"));
+    formWindow().setWindowTitle(formFacts().ProductNameText + QLatin1Char(' ') + build.left(1) + QLatin1Char('.')
+                                + build.mid(1, 2) + QStringLiteral(" (c)"));
     hvInstanceMutex::AskOwnerToRestore(name);
     ConnectionTerminate();
     return true;

@@ -26,6 +26,7 @@ struct BannerRow {
     // row, within these pixels (four bytes each once decoded); a banner past them stays empty.
     static constexpr qint64 MaxPicturePixels = 4'000'000;
     static constexpr qint64 MaxRowPixels = 8'000'000;
+
     int BannerRowHeight = 0;
     int BannerCount = 0;
     sAdvObject Objects[MaxObjects];
