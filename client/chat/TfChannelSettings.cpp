@@ -184,6 +184,11 @@ void TfChannelSettings::FillList()
 void TfChannelSettings::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar it is the same showing. Shown again under a new owner, what was
+    // being edited is kept before the list starts afresh.
+    if (event->spontaneous())
+        return;
+    StoreShownChannel();
     FillList();
 }
 

@@ -302,9 +302,13 @@ void TfIgnore::FillList()
 void TfIgnore::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar it is the same showing. Shown again under a new owner, the item
+    // being edited is kept before the list starts afresh, and what was changed since the dialog
+    // opened still reaches the user lists when it closes (the marks are cleared there).
+    if (event->spontaneous())
+        return;
+    SaveCurrentItem();
     FillList();
-    ColoursChanged = false;
-    AlwaysShowChanged = false;
 }
 
 void TfIgnore::lIgnoreClick()
@@ -611,8 +615,12 @@ void TfIgnore::done(int result)
     }
     ProvisionalItemValue.clear();
     CurrentItemValue.clear();
-    if (MainFormWindow() && (AlwaysShowChanged || ColoursChanged)) {
-        if (AlwaysShowChanged)
+    // The marks count from the dialog's opening: the next one starts without them.
+    const bool alwaysShowChanged = AlwaysShowChanged, coloursChanged = ColoursChanged;
+    AlwaysShowChanged = false;
+    ColoursChanged = false;
+    if (MainFormWindow() && (alwaysShowChanged || coloursChanged)) {
+        if (alwaysShowChanged)
             IgnoreList.RebuildOfflineList(true);
         userLists().RefreshUserLists();
     }

@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include "client/language/LanguagePart.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/parts/ChatLines.h"
+#include "client/foundation/dialogs/DialogButtons.h"
+#include "client/mainform/ShellMenuPart.h"
 
 #include <cerrno>
 
@@ -104,6 +107,43 @@ TEST_F(PerUserSettingsTest, OpeningForAUserWithoutAnItemLeavesNothingUnlessSomet
     QTest::keyClick(fIgnore, Qt::Key_Escape);
     ASSERT_GE(Reread().FindItem(0, QStringLiteral("carol")), 0);
     EXPECT_TRUE(Reread().Item(Reread().FindItem(0, QStringLiteral("carol"))).ReceiveFilesWithoutRequest);
+}
+
+// Opened again from the main menu while it is open, restored from the task bar, or shown again
+// under a new owner: the item being edited and the marks of what changed since it opened stay
+// (only a new owner starts the list afresh, after storing the item).
+TEST_F(PerUserSettingsTest, ShowingTheOpenDialogAgainLosesNothingEdited) {
+    AddRule(0, QStringLiteral("amy"));
+    auto editAmy = [&] {
+        fIgnore->OpenItem(0, QStringLiteral("amy"));
+        fIgnore->cbColor[1]->click();   // the user-list font colour: not stored yet
+        ASSERT_TRUE(fIgnore->ColoursChanged);
+    };
+    auto stillEditing = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(fIgnore->CurrentItemValue, QStringLiteral("amy"));
+        EXPECT_TRUE(fIgnore->cbColor[1]->isChecked());
+        EXPECT_TRUE(fIgnore->ColoursChanged);
+    };
+    client->shellMenuPart().miIgnoreClick();
+    editAmy();
+    client->shellMenuPart().miIgnoreClick();
+    stillEditing("opened again from the menu");
+
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    qApp->notify(fIgnore, &restored);   // as the window system delivers it, not re-marked as sent
+    stillEditing("restored from the task bar");
+
+    QWidget otherOwner;
+    ShowOwnedBy(fIgnore, &otherOwner);
+    EXPECT_TRUE(fIgnore->isVisible());
+    EXPECT_TRUE(fIgnore->CurrentItemValue.isEmpty());
+    EXPECT_TRUE(Reread().Item(Reread().FindItem(0, QStringLiteral("amy"))).isSpecColor[1]);
+    EXPECT_TRUE(fIgnore->ColoursChanged);
+    fIgnore->close();
+    EXPECT_FALSE(fIgnore->ColoursChanged);
+    fIgnore->setParent(nullptr, fIgnore->windowFlags());
 }
 
 TEST_F(PerUserSettingsTest, CommandSixteenOpensTheUserOrTheGroup) {
