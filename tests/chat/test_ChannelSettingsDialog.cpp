@@ -79,6 +79,19 @@ TEST_F(ChannelSettingsTest, ShowingListsSortedNamesWithNothingSelectedAndTheEdit
     }
 }
 
+// Capitals do not put a name first: the list reads as a person would sort it, and a name opened
+// later takes its place among them.
+TEST_F(ChannelSettingsTest, NamesSortWithoutRegardToCase) {
+    Add("zeta");
+    Add("Mid");
+    Add("alpha");
+    fChannelSettings->show();
+    EXPECT_EQ(ListNames(), (QStringList{"alpha", "Mid", "zeta"}));
+    fChannelSettings->OpenChannel(QStringLiteral("beta"));
+    fChannelSettings->OpenChannel(QStringLiteral("Omega"));
+    EXPECT_EQ(ListNames(), (QStringList{"alpha", "beta", "Mid", "Omega", "zeta"}));
+}
+
 TEST_F(ChannelSettingsTest, ChangingAModeAndSelectingAnotherChannelStoresItAtOnce) {
     Add("one");
     Add("two", 2);
