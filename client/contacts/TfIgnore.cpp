@@ -25,6 +25,7 @@
 
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/TfAddUserObject.h"
+#include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
@@ -619,10 +620,12 @@ void TfIgnore::done(int result)
     const bool alwaysShowChanged = AlwaysShowChanged, coloursChanged = ColoursChanged;
     AlwaysShowChanged = false;
     ColoursChanged = false;
-    if (MainFormWindow() && (alwaysShowChanged || coloursChanged)) {
-        if (alwaysShowChanged)
-            IgnoreList.RebuildOfflineList(true);
-        userLists().RefreshUserLists();
+    // Always-shown users change the lists' rows; colours only how the rows look.
+    if (MainFormWindow() && alwaysShowChanged) {
+        IgnoreList.RebuildOfflineList(true);
+        RebuildUserLists();
+    } else if (MainFormWindow() && coloursChanged) {
+        RepaintUserLists();
     }
     QDialog::done(result);
 }

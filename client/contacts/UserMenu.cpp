@@ -12,6 +12,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ChatLines.h"
@@ -423,8 +424,11 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
     if (!changed)
         return;
     UserGroups.SaveToFile(c->formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
-    IgnoreList.RebuildOfflineList(true);
-    c->contactsPart().RefreshUserLists();
+    // A list by channel shows the move only through the always-shown users it changed.
+    const bool alwaysShownChanged = IgnoreList.RebuildOfflineList(true);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+        if (alwaysShownChanged || list->Options.GroupsCustom == 1)
+            list->Rebuild();
 }
 
 void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at)

@@ -15,11 +15,13 @@
 #include "client/language/LanguagePart.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/contacts/hvUsersList.h"
+#include "client/contacts/UserLists.h"
 #include "client/parts/ChatLines.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/mainform/ShellMenuPart.h"
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -229,6 +231,38 @@ TEST_F(PerUserSettingsTest, AlwaysShownIsOfferedOnlyWhereAListShowsSuchUsers) {
     }
     UsersListMain.Options = mainOptions;
     UsersListStat.Options = statOptions;
+}
+
+// Closing rebuilds both user lists only when always-shown users changed; a user-list colour only
+// repaints them, and the channel text colour touches neither.
+TEST_F(PerUserSettingsTest, ClosingRebuildsTheListsOnlyForAlwaysShownUsers) {
+    CreateMainUserList(*client);
+    const auto mainOptions = UsersListMain.Options;
+    UsersListMain.Options.GroupsCustom = 0;
+    UsersListMain.Options.OtherUsersVisible = 1;
+    UsersListMain.SetActive(1);
+    AddRule(0, QStringLiteral("bob"));
+    struct Case {
+        const char* what;
+        std::function<void()> touch;
+        int rebuilt;
+    };
+    const Case cases[] = {
+        {"user-list font colour", [] { fIgnore->cbColor[1]->click(); }, 0},
+        {"user-list background colour", [] { fIgnore->cbColor[2]->click(); }, 0},
+        {"channel text colour", [] { fIgnore->cbColor[0]->click(); }, 0},
+        {"always shown", [] { fIgnore->cbShowOffline->click(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fIgnore->show();
+        ClickRow(0);
+        c.touch();
+        const int before = UsersListMain.RebuildCount;
+        fIgnore->close();
+        EXPECT_EQ(UsersListMain.RebuildCount - before, c.rebuilt);
+    }
+    UsersListMain.Options = mainOptions;
 }
 
 TEST_F(PerUserSettingsTest, DelInTheListDeletesTheItem) {
