@@ -11,6 +11,7 @@
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfUsersStat.h"
+#include "client/contacts/hvUsersTree.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/UserLists.h"
 #include "client/mainform/FoundationPart.h"
@@ -306,6 +307,30 @@ TEST_F(UserMenuTest, MovingToAGroupRebuildsOnlyTheListsThatShowIt) {
     IgnoreList.Clear();
     IgnoreList.RebuildOfflineList(false);
     IgnoreList.Groups = nullptr;
+}
+
+// The detached list's user menu belongs to the detached window: it opens over that window even
+// while the main window is hidden.
+TEST_F(UserMenuTest, TheDetachedListsMenuBelongsToItsWindow) {
+    auto* detached = new TfUsersStat();
+    fUsersStat = detached;
+    detached->resize(300, 250);
+    detached->show();
+    Online(QStringLiteral("bob"));
+    const hvUsersList::Node* bob = UsersListStat.FindNode(QStringLiteral("bob"));
+    ASSERT_NE(bob, nullptr);
+    const QRect row = detached->Tree->visualRect(UsersListStat.IndexOf(bob));
+    QTest::mouseClick(detached->Tree->viewport(), Qt::RightButton, {}, row.center());
+    hvUserPopupMenu& menu = UserPopupMenus[1];
+    ASSERT_NE(menu.Popup, nullptr);
+    EXPECT_EQ(menu.Owner, detached);
+    EXPECT_EQ(menu.Popup->parentWidget(), detached);
+    EXPECT_TRUE(menu.Popup->isVisible());
+    EXPECT_EQ(menu.GetTargetNames(), QStringList{QStringLiteral("bob")});
+    menu.Popup->hide();
+    delete detached;
+    EXPECT_EQ(menu.Owner, nullptr);
+    EXPECT_EQ(menu.Popup, nullptr);
 }
 
 TEST_F(UserMenuTest, ClickingACommandItemQueuesThePackedTargets) {
