@@ -82,6 +82,16 @@ protected:
         QCoreApplication::processEvents();
         form->shellSkinPart().RelayoutMainWindow(true);
     }
+    // The detached user-list window, 300 x 240, beside the main window under the default skin.
+    void showDetachedList()
+    {
+        fUsersStat = new TfUsersStat();
+        applyAt(1.0, 900, 600);
+        fUsersStat->resize(300, 240);
+        fUsersStat->show();
+        QCoreApplication::processEvents();
+        fUsersStat->UpdateLayout();
+    }
     QTemporaryDir dir;
     TfChatClient* form = nullptr;
     QStringList messages;
@@ -333,12 +343,7 @@ namespace {
 // edges; 17 closes that window. The window going first takes the buttons with it.
 TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
 {
-    fUsersStat = new TfUsersStat();
-    applyAt(1.0, 900, 600);
-    fUsersStat->resize(300, 240);
-    fUsersStat->show();
-    QCoreApplication::processEvents();
-    fUsersStat->UpdateLayout();
+    showDetachedList();
     SkinImage* drag = MainGraphics.buttons[16].image;
     SkinImage* close = MainGraphics.buttons[17].image;
     ASSERT_NE(drag, nullptr);
@@ -375,11 +380,8 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
 // search box's frame: neither covers the other.
 TEST_F(MainLayout, TheSkinnedDetachedListSitsBelowItsSearchBox)
 {
-    fUsersStat = new TfUsersStat();
-    applyAt(1.0, 900, 600);
+    showDetachedList();
     ASSERT_FALSE(MainGraphics.UserListSystemFrame);
-    fUsersStat->resize(300, 240);
-    fUsersStat->show();
     UsersListStat.Options.FastSearchVisible = 1;
     UsersListStat.UpdateFastSearch();
     ASSERT_FALSE(fUsersStat->SearchEdit->isHidden());
@@ -399,13 +401,8 @@ TEST_F(MainLayout, TheSkinnedDetachedListSitsBelowItsSearchBox)
 // cursor of the zone, as the frame pieces do; inside it, and once the mouse is in the list, none.
 TEST_F(MainLayout, TheBareDetachedWindowShowsTheSizingCursorsAtItsEdges)
 {
-    fUsersStat = new TfUsersStat();
-    applyAt(1.0, 900, 600);
+    showDetachedList();
     ASSERT_FALSE(MainGraphics.UserListSystemFrame);
-    fUsersStat->resize(300, 240);
-    fUsersStat->show();
-    QCoreApplication::processEvents();
-    fUsersStat->UpdateLayout();
     struct Zone {
         QPoint at;
         Qt::CursorShape cursor;
