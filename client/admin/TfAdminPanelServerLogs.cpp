@@ -1,6 +1,7 @@
 // The server-log page: the tree of the server's log files and a read-only view of the chosen one,
 // which the connection part downloads piece by piece and this page puts on screen.
 #include "client/admin/TfAdminPanel.h"
+#include "client/foundation/dialogs/ViewLines.h"
 #include "client/admin/AdminReplies.h"
 
 #include <QAction>
@@ -48,6 +49,7 @@ void TfAdminPanel::BuildServerLogsPage()
     VSTServerLogStructure->setObjectName(QStringLiteral("VSTServerLogStructure"));
     VSTServerLogStructure->setHeaderHidden(true);
     VSTServerLogStructure->setColumnCount(1);
+    ShowTreeLines(VSTServerLogStructure);
     rvServerLog = new RichView(spServerLogs);
     rvServerLog->setObjectName(QStringLiteral("rvServerLog"));
     styleServerLog = std::make_unique<RVStyle>();

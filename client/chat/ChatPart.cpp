@@ -18,6 +18,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "richview/RichViewEdit.h"
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/parts/FormFacts.h"
@@ -373,9 +374,7 @@ void ChatPart::OpenChannelSettings(const QString& channel)
 {
     if (!fChannelSettings.Get())
         return;
-    fChannelSettings->setParent(&formWindow(), fChannelSettings->windowFlags() | Qt::Dialog);
-    fChannelSettings->show();
-    fChannelSettings->raise();
+    ShowOwnedBy(fChannelSettings, &formWindow());
     // From a chat window the dialog opens on that window's channel; an item made only for this
     // showing is dropped again on close when nothing was changed in it.
     if (!channel.isEmpty())

@@ -28,6 +28,17 @@ QString ChannelSettingsTempName;
 // While set, selection changes made by code are not taken as clicks.
 bool ChannelSettingsListLock = false;
 
+// A row of the sorted name list: names sort in the user's language without regard to case.
+class ChannelNameItem : public QListWidgetItem {
+public:
+    explicit ChannelNameItem(const QString& name) : QListWidgetItem(name) {}
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int c = QString::localeAwareCompare(text().toLower(), other.text().toLower());
+        return c != 0 ? c < 0 : text() < other.text();
+    }
+};
+
 }  // namespace
 
 TfChannelSettings::TfChannelSettings(QWidget* parent) : QDialog(parent)
@@ -173,7 +184,7 @@ void TfChannelSettings::FillList()
     lbChannelSettingsList->clear();
     lbChannelSettingsList->setSortingEnabled(false);
     for (const sIndividualSettings& item : Channels.IndividualSettings)
-        lbChannelSettingsList->addItem(item.Channel);
+        lbChannelSettingsList->addItem(new ChannelNameItem(item.Channel));
     lbChannelSettingsList->setSortingEnabled(true);
     lbChannelSettingsList->sortItems();
     lbChannelSettingsList->clearSelection();
@@ -184,6 +195,11 @@ void TfChannelSettings::FillList()
 void TfChannelSettings::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar it is the same showing. Shown again under a new owner, what was
+    // being edited is kept before the list starts afresh.
+    if (event->spontaneous())
+        return;
+    StoreShownChannel();
     FillList();
 }
 
@@ -256,7 +272,7 @@ void TfChannelSettings::OpenChannel(const QString& name)
         if (Channels.FindIndividualSettings(name) >= 0) {
             if (lbChannelSettingsList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
                 ChannelSettingsListLock = true;
-                lbChannelSettingsList->addItem(name);
+                lbChannelSettingsList->addItem(new ChannelNameItem(name));
                 lbChannelSettingsList->sortItems();
                 ChannelSettingsListLock = false;
             }

@@ -1,4 +1,5 @@
 #include "client/chat/TfChannels.h"
+#include "client/foundation/dialogs/ViewLines.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -83,24 +84,14 @@ int CompareChannelNodes(const sChannelListNode& a, const sChannelListNode& b, in
 
 // Draws the list's horizontal and vertical grid lines, and shows a cell's whole text as its hint
 // only when the cell is too narrow for it.
-class ChannelCellDelegate : public QStyledItemDelegate {
+class ChannelCellDelegate : public GridLineDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Midlight));
-        const QRect r = option.rect;
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->restore();
-    }
+    using GridLineDelegate::GridLineDelegate;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override
     {
         if (event->type() != QEvent::ToolTip || !index.isValid())
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
+            return GridLineDelegate::helpEvent(event, view, option, index);
         const QString text = index.data(Qt::DisplayRole).toString();
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);

@@ -25,6 +25,7 @@
 
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/TfAddUserObject.h"
+#include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
@@ -302,9 +303,13 @@ void TfIgnore::FillList()
 void TfIgnore::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar it is the same showing. Shown again under a new owner, the item
+    // being edited is kept before the list starts afresh, and what was changed since the dialog
+    // opened still reaches the user lists when it closes (the marks are cleared there).
+    if (event->spontaneous())
+        return;
+    SaveCurrentItem();
     FillList();
-    ColoursChanged = false;
-    AlwaysShowChanged = false;
 }
 
 void TfIgnore::lIgnoreClick()
@@ -611,10 +616,16 @@ void TfIgnore::done(int result)
     }
     ProvisionalItemValue.clear();
     CurrentItemValue.clear();
-    if (MainFormWindow() && (AlwaysShowChanged || ColoursChanged)) {
-        if (AlwaysShowChanged)
-            IgnoreList.RebuildOfflineList(true);
-        userLists().RefreshUserLists();
+    // The marks count from the dialog's opening: the next one starts without them.
+    const bool alwaysShowChanged = AlwaysShowChanged, coloursChanged = ColoursChanged;
+    AlwaysShowChanged = false;
+    ColoursChanged = false;
+    // Always-shown users change the lists' rows; colours only how the rows look.
+    if (MainFormWindow() && alwaysShowChanged) {
+        IgnoreList.RebuildOfflineList(true);
+        RebuildUserLists();
+    } else if (MainFormWindow() && coloursChanged) {
+        RepaintUserLists();
     }
     QDialog::done(result);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/FormFacts.h"
@@ -36,6 +37,10 @@ TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent)
     Tree->setObjectName(QStringLiteral("UsersStatTree"));
     // The window scrolls its list by the wheel before the list would scroll itself.
     Tree->viewport()->installEventFilter(this);
+    // The skinned frame shows its sizing cursors where the window itself is bare too; entering the
+    // list leaves the window's own cursor behind.
+    setMouseTracking(true);
+    Tree->installEventFilter(this);
     UsersListStat.OwnerKind = 1;
     OptionsMenu = new QMenu(this);
     const QString data = CurrentDataFolder();
@@ -63,6 +68,9 @@ TfUsersStat::~TfUsersStat()
             MainGraphics.buttons[n].image = nullptr;
     }
     UsersListStat.Detach();
+    // The detached list's user menu went with this window.
+    if (UserPopupMenus[1].Owner == this)
+        UserPopupMenus[1].Destroy();
     if (fUsersStat == this)
         fUsersStat = nullptr;
 }
@@ -188,6 +196,8 @@ void TfUsersStat::wheelEvent(QWheelEvent* e)
 
 bool TfUsersStat::eventFilter(QObject* watched, QEvent* e)
 {
+    if (Tree && watched == Tree && e->type() == QEvent::Enter)
+        unsetCursor();
     if (Tree && watched == Tree->viewport() && e->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(e);
         if (wheel->angleDelta().y() != 0) {
@@ -217,6 +227,12 @@ void TfUsersStat::changeEvent(QEvent* e)
     if (e->type() == QEvent::ActivationChange)
         SetBordersActive(isActiveWindow());
     QWidget::changeEvent(e);
+}
+
+void TfUsersStat::mouseMoveEvent(QMouseEvent* e)
+{
+    FormMouseMove(this, e->position().toPoint());
+    QWidget::mouseMoveEvent(e);
 }
 
 void TfUsersStat::mousePressEvent(QMouseEvent* e)
@@ -332,6 +348,9 @@ void TfUsersStat::FormMouseMove(QWidget* under, const QPoint& pos)
 {
     if (!skinLoaded_ || MainGraphics.UserListSystemFrame || !under)
         return;
+    // Over a frame piece the window's own sizing cursor must not show through.
+    if (under != this)
+        unsetCursor();
     const QRect frame = frameGeometry();
     const QPoint global = mapToGlobal(pos);
     const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 1, global.y() - frame.top(), global.x() - frame.left());

@@ -29,7 +29,8 @@ public:
     void UpdateLayout();
     void SetBordersActive(bool active);
     // The skinned frame's mouse handlers: the left button moves or sizes the window, a move over
-    // the frame shows the sizing cursor of the zone. pos is relative to the window.
+    // the frame or the bare window shows the sizing cursor of the zone. pos is relative to the
+    // window.
     void FormMouseDown(Qt::MouseButton button);
     void FormMouseMove(QWidget* under, const QPoint& pos);
     // Main-panel button 16 sits on this window and drags it as its frame does.
@@ -56,6 +57,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -12,6 +12,8 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ChatLines.h"
@@ -423,8 +425,11 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
     if (!changed)
         return;
     UserGroups.SaveToFile(c->formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
-    IgnoreList.RebuildOfflineList(true);
-    c->contactsPart().RefreshUserLists();
+    // A list by channel shows the move only through the always-shown users it changed.
+    const bool alwaysShownChanged = IgnoreList.RebuildOfflineList(true);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+        if (alwaysShownChanged || list->Options.GroupsCustom == 1)
+            list->Rebuild();
 }
 
 void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at)
@@ -432,10 +437,16 @@ void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, 
     if (ownerKind < 0 || ownerKind > 6)
         return;
     hvUserPopupMenu& menu = UserPopupMenus[ownerKind];
+    // The detached list's menu belongs to its window, which may be shown while the main window is
+    // hidden; the others to the main window.
+    QWidget* owner = &formWindow();
+    if (ownerKind == 1)
+        if (TfUsersStat* detached = fUsersStat.Made())
+            owner = detached;
     // Built on first use: the menus' owners come and go with the forms of each run.
-    if (!menu.Popup || !menu.PopupAlive || menu.Owner != &formWindow()) {
+    if (!menu.Popup || !menu.PopupAlive || menu.Owner != owner) {
         menu.Destroy();
-        menu.Build(ownerKind, &formWindow());
+        menu.Build(ownerKind, owner);
     }
     menu.Targets = targets;
     if (ownerKind == 2) {

@@ -284,24 +284,19 @@ bool hvUsersList::offlinePasses(const QString& login, const QString& filter) con
 
 void hvUsersList::registerNode(Node* node)
 {
-    // Beyond the capacity a row exists but cannot be found by name until the next rebuild. The
-    // first entry of a name wins, as a scan from the start would find it.
-    if (nameTable_.size() >= NameTableCapacity)
-        return;
-    Node*& slot = nameTable_[node->Data.Name];
-    if (!slot) {
-        slot = node;
+    // Beyond the capacity a row exists but cannot be found by name until the next rebuild. A name
+    // listed twice has an entry per row: the first is found, and after it goes the other.
+    if (nameTable_.append(node->Data.Name, node, NameTableCapacity))
         node->Registered = true;
-    }
 }
 
-void hvUsersList::unregisterNode(const QString& name)
+void hvUsersList::unregisterNode(Node* node)
 {
-    if (Node* node = nameTable_.take(name))
+    if (node->Registered && nameTable_.remove(node->Data.Name, node))
         node->Registered = false;
 }
 
-hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nameTable_.value(name, nullptr); }
+hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nameTable_.find(name); }
 
 // ---- Sort order ----
 
@@ -407,7 +402,7 @@ void hvUsersList::moveTo(Node* node, Node* parent)
 
 void hvUsersList::deleteRow(Node* node)
 {
-    unregisterNode(node->Data.Name);
+    unregisterNode(node);
     detachNode(node);
     freeNode(node);
 }
@@ -535,14 +530,21 @@ void hvUsersList::clearRows()
 // the list may hold on to them, as if they had been freed.
 void hvUsersList::recycleRows(QHash<QString, Node*>& spare)
 {
-    spare = std::move(nameTable_);
-    nameTable_ = QHash<QString, Node*>();
+    // A name listed twice keeps one row, its first.
+    spare.clear();
+    spare.reserve(nameTable_.size());
+    nameTable_.forEach([&](const QString& name, Node* node) {
+        if (!spare.contains(name))
+            spare.insert(name, node);
+    });
+    nameTable_.clear();
     auto recycle = [&](Node* node) {
         if (PressedNode == node)
             PressedNode = nullptr;
         if (DropTargetNode == node)
             DropTargetNode = nullptr;
-        if (node->IsParentRow || !node->Children.empty() || !node->Registered) {
+        if (node->IsParentRow || !node->Children.empty() || !node->Registered ||
+            spare.value(node->Data.Name, nullptr) != node) {
             freeNode(node);
             return;
         }
@@ -861,6 +863,10 @@ bool hvUsersList::inPlaceBuildFits() const
     // With no sort key every row ties and keeps its creation order, which only a full build gives.
     if (SortColumn != 0 && SortColumn != 1)
         return false;
+    // With a name listed twice which row a name finds depends on the order of the table's
+    // entries; the full build decides that too.
+    if (nameTable_.hasDuplicates())
+        return false;
     // Past the name table's capacity which rows are found by name depends on the order they were
     // registered in; the full build decides that.
     qsizetype possible = qsizetype(ChatUsers.Count) + IgnoreList.AlwaysShown.size();
@@ -877,11 +883,11 @@ bool hvUsersList::abandonInPlaceBuild(InPlaceBuild& b)
 {
     for (auto& list : b.added)
         for (Node* node : list) {
-            nameTable_.remove(node->Data.Name);
+            nameTable_.remove(node->Data.Name, node);
             delete node;
         }
     for (Node* node : b.displaced) {
-        nameTable_.insert(node->Data.Name, node);
+        nameTable_.append(node->Data.Name, node, NameTableCapacity);
         node->Registered = true;
     }
     return false;
@@ -891,12 +897,12 @@ void hvUsersList::addInPlaceRow(InPlaceBuild& b, Node* node, int holder)
 {
     node->Seen = b.epoch;
     node->Fresh = true;
-    Node*& slot = nameTable_[node->Data.Name];
-    if (slot) {
-        slot->Registered = false;
-        b.displaced.push_back(slot);
+    if (Node* old = nameTable_.replaceFirst(node->Data.Name, node)) {
+        old->Registered = false;
+        b.displaced.push_back(old);
+    } else {
+        nameTable_.append(node->Data.Name, node, NameTableCapacity);
     }
-    slot = node;
     node->Registered = true;
     b.added[size_t(holder)].push_back(node);
 }
@@ -1085,11 +1091,7 @@ void hvUsersList::updateHolderRows(InPlaceBuild& b, size_t h)
 void hvUsersList::finishInPlaceBuild(InPlaceBuild& b, bool reset)
 {
     for (Node* node : b.gone) {
-        if (node->Registered) {
-            auto it = nameTable_.find(node->Data.Name);
-            if (it != nameTable_.end() && *it == node)
-                nameTable_.erase(it);
-        }
+        unregisterNode(node);
         freeNode(node);
     }
     for (const auto& list : b.added)

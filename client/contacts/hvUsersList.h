@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "client/contacts/UserNameTable.h"
+
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -273,7 +275,7 @@ private:
     void fillFromUser(Node* node, int i, int place);
     void makeOffline(Node* node);
     void registerNode(Node* node);
-    void unregisterNode(const QString& name);
+    void unregisterNode(Node* node);
     void insertSorted(Node* parent, Node* node);
     void detachNode(Node* node);
     void moveTo(Node* node, Node* parent);
@@ -303,7 +305,7 @@ private:
 
     Node root_;
     std::unique_ptr<hvUsersListModel> model_;
-    QHash<QString, Node*> nameTable_;
+    UserNameTable<Node> nameTable_;
     Node* pendingRepaint_ = nullptr;
     // The parent rows the last full build made (empty: none made yet, or the rows were dropped):
     // while they stay the same, a rebuild changes only the user rows that differ.

@@ -9,6 +9,7 @@
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/chat/TfChannels.h"
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfAbout.h"
 #include "client/accounts/AccountsPart.h"
@@ -208,8 +209,7 @@ void ShellMenuPart::miIgnoreClick()
     if (!fIgnore.Get())
         return;
     // The window stays above the main window without being modal.
-    fIgnore->setParent(&formWindow(), fIgnore->windowFlags() | Qt::Window);
-    fIgnore->show();
+    ShowOwnedBy(fIgnore, &formWindow());
 }
 
 void ShellMenuPart::miChannelSettingsClick()
@@ -221,8 +221,7 @@ void ShellMenuPart::miMainMenuUserGroupsClick()
 {
     if (!fUserGroupsConfigure.Get())
         return;
-    fUserGroupsConfigure->setParent(&formWindow(), fUserGroupsConfigure->windowFlags() | Qt::Window);
-    fUserGroupsConfigure->show();
+    ShowOwnedBy(fUserGroupsConfigure, &formWindow());
 }
 
 void ShellMenuPart::ShowUserGroupsEntries(bool shown)

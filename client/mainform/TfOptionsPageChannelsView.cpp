@@ -1,6 +1,7 @@
 // The settings dialog's page "Channels": how channels show messages, video clips and tray pop-ups.
 #include "client/mainform/OptionsPageBuilder.h"
 
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/chat/TfChannelSettings.h"
 
 void TfOptions::BuildChannelsViewPage(OptionsPageBuilder& b)
@@ -29,9 +30,10 @@ void TfOptions::BuildChannelsViewPage(OptionsPageBuilder& b)
     b.Spin(pop, "seTrayPopupMessagesTTL", 1, 999, ttl);
     static_cast<QVBoxLayout*>(pop->layout())->addLayout(ttl);
     QPushButton* chan = b.Button(Pages[pgChannelsView], "btOpenChannelsSettings", l);
-    connect(chan, &QPushButton::clicked, this, [] {
+    // The settings dialog runs modally: a window opened from it must be its own to take input.
+    connect(chan, &QPushButton::clicked, this, [this] {
         if (fChannelSettings.Get())
-            fChannelSettings->show();
+            ShowOwnedBy(fChannelSettings, this);
     });
     l->addStretch();
 }

@@ -1,6 +1,7 @@
 // The settings dialog's page "Users": the options of the two user lists.
 #include "client/mainform/OptionsPageBuilder.h"
 
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfIgnore.h"
 
@@ -41,12 +42,13 @@ void TfOptions::BuildUsersViewPage(OptionsPageBuilder& b)
     buttons->setAlignment(groups, Qt::AlignLeft);
     buttons->setAlignment(ignore, Qt::AlignLeft);
     page->addLayout(buttons);
-    connect(groups, &QPushButton::clicked, this, [] {
+    // The settings dialog runs modally: a window opened from it must be its own to take input.
+    connect(groups, &QPushButton::clicked, this, [this] {
         if (fUserGroupsConfigure.Get())
-            fUserGroupsConfigure->show();
+            ShowOwnedBy(fUserGroupsConfigure, this);
     });
-    connect(ignore, &QPushButton::clicked, this, [] {
+    connect(ignore, &QPushButton::clicked, this, [this] {
         if (fIgnore.Get())
-            fIgnore->show();
+            ShowOwnedBy(fIgnore, this);
     });
 }

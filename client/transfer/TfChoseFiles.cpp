@@ -1,4 +1,5 @@
 #include "client/transfer/TfChoseFiles.h"
+#include "client/foundation/dialogs/ViewLines.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -34,6 +35,7 @@ TfChoseFiles::TfChoseFiles(QWidget* parent) : QDialog(parent)
     lbObjects->header()->resizeSection(0, 150);
     lbObjects->header()->setStretchLastSection(true);
     lbObjects->setContextMenuPolicy(Qt::CustomContextMenu);
+    ShowGridLines(lbObjects);
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));

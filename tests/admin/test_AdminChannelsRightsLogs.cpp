@@ -453,6 +453,43 @@ TEST_F(AdminPanelTest, LogTreeBuildsFoldersOnceAndFilesWithSizes)
     EXPECT_EQ(Take(202), std::vector<QByteArray>{request});
 }
 
+// The tree draws lines from each node to its folder and its siblings, with the folder and file
+// pictures of the two kinds of node.
+TEST_F(AdminPanelTest, TheLogTreeShowsTreeLinesAndAPictureForEachKindOfNode)
+{
+    Rights(0x0200);
+    Open(0);
+    QByteArray list = Bytes({5});
+    AppendWord(list, 2);
+    for (const QString& path : {QStringLiteral("2010\\01\\a.log"), QStringLiteral("2010\\01\\c.log")}) {
+        AppendStringW8(list, path);
+        AppendInt64(list, 10);
+    }
+    Dispatch(42, list);
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    QTreeWidgetItem* year = tree->topLevelItem(0);
+    ASSERT_NE(year, nullptr);
+    year->setExpanded(true);
+    year->child(0)->setExpanded(true);
+    QTreeWidgetItem* file = year->child(0)->child(0);
+    ASSERT_NE(file, nullptr);
+    QCoreApplication::processEvents();
+    // Left of a file two folders deep, where a tree without lines leaves the ground bare.
+    const QRect row = tree->visualItemRect(file);
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QColor ground = tree->palette().color(QPalette::Base);
+    int drawn = 0;
+    for (int x = 0; x < row.left(); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            drawn += shot.pixelColor(x, y) != ground;
+    EXPECT_GT(drawn, 0);
+    const QImage folderPicture = year->icon(0).pixmap(16, 16).toImage();
+    const QImage filePicture = file->icon(0).pixmap(16, 16).toImage();
+    EXPECT_FALSE(folderPicture.isNull());
+    EXPECT_FALSE(filePicture.isNull());
+    EXPECT_NE(folderPicture, filePicture);
+}
+
 TEST_F(AdminPanelTest, ALongListOfDeepPathsMakesOnlyTheNodesThatAreShown)
 {
     // 65,535 files eight folders deep: a reply of about 3 MB. The tree makes its top level, and a

@@ -13,6 +13,10 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "tests/support/TextFit.h"
 #include <QMenu>
+#include <QtTest/qtestspontaneevent.h>
+
+#include "client/chat/ChatPart.h"
+#include "client/foundation/dialogs/DialogButtons.h"
 
 namespace {
 
@@ -75,6 +79,19 @@ TEST_F(ChannelSettingsTest, ShowingListsSortedNamesWithNothingSelectedAndTheEdit
     }
 }
 
+// Capitals do not put a name first: the list reads as a person would sort it, and a name opened
+// later takes its place among them.
+TEST_F(ChannelSettingsTest, NamesSortWithoutRegardToCase) {
+    Add("zeta");
+    Add("Mid");
+    Add("alpha");
+    fChannelSettings->show();
+    EXPECT_EQ(ListNames(), (QStringList{"alpha", "Mid", "zeta"}));
+    fChannelSettings->OpenChannel(QStringLiteral("beta"));
+    fChannelSettings->OpenChannel(QStringLiteral("Omega"));
+    EXPECT_EQ(ListNames(), (QStringList{"alpha", "beta", "Mid", "Omega", "zeta"}));
+}
+
 TEST_F(ChannelSettingsTest, ChangingAModeAndSelectingAnotherChannelStoresItAtOnce) {
     Add("one");
     Add("two", 2);
@@ -92,6 +109,34 @@ TEST_F(ChannelSettingsTest, ChangingAModeAndSelectingAnotherChannelStoresItAtOnc
     QTest::keyClick(fChannelSettings, Qt::Key_Escape);
     EXPECT_FALSE(fChannelSettings->isVisible());
     EXPECT_EQ(DiskItem(QStringLiteral("two"))->VideoClips, 2);
+}
+
+// Opened again from a chat window while it is open, or restored from the task bar, the dialog
+// keeps the mode being edited; shown again under a new owner it starts afresh after storing it.
+TEST_F(ChannelSettingsTest, ShowingTheOpenDialogAgainLosesNoModeBeingEdited) {
+    Add("lobby");
+    Add("hall");
+    client->chatPart().OpenChannelSettings(QStringLiteral("lobby"));
+    fChannelSettings->cbSoundsMode->setCurrentIndex(2);
+    client->chatPart().OpenChannelSettings();
+    EXPECT_EQ(fChannelSettings->ShownChannel(), QStringLiteral("lobby"));
+    EXPECT_EQ(fChannelSettings->cbSoundsMode->currentIndex(), 2);
+
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    qApp->notify(fChannelSettings, &restored);   // as the window system delivers it, not re-marked as sent
+    EXPECT_EQ(fChannelSettings->ShownChannel(), QStringLiteral("lobby"));
+    EXPECT_EQ(fChannelSettings->cbSoundsMode->currentIndex(), 2);
+    ASSERT_NE(DiskItem(QStringLiteral("lobby")), nullptr);
+    EXPECT_EQ(DiskItem(QStringLiteral("lobby"))->Mode(2), 0);
+
+    QWidget otherOwner;
+    ShowOwnedBy(fChannelSettings, &otherOwner);
+    EXPECT_TRUE(fChannelSettings->isVisible());
+    EXPECT_TRUE(fChannelSettings->ShownChannel().isEmpty());
+    ASSERT_NE(DiskItem(QStringLiteral("lobby")), nullptr);
+    EXPECT_EQ(DiskItem(QStringLiteral("lobby"))->Mode(2), 2);
+    fChannelSettings->setParent(nullptr, fChannelSettings->windowFlags());
 }
 
 TEST_F(ChannelSettingsTest, OpeningAChannelWithoutAnItemLeavesNothingUnlessAModeChanged) {

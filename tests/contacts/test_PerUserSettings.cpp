@@ -11,12 +11,17 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include "client/language/LanguagePart.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/contacts/hvUsersList.h"
+#include "client/contacts/UserLists.h"
 #include "client/parts/ChatLines.h"
+#include "client/foundation/dialogs/DialogButtons.h"
+#include "client/mainform/ShellMenuPart.h"
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -106,6 +111,43 @@ TEST_F(PerUserSettingsTest, OpeningForAUserWithoutAnItemLeavesNothingUnlessSomet
     EXPECT_TRUE(Reread().Item(Reread().FindItem(0, QStringLiteral("carol"))).ReceiveFilesWithoutRequest);
 }
 
+// Opened again from the main menu while it is open, restored from the task bar, or shown again
+// under a new owner: the item being edited and the marks of what changed since it opened stay
+// (only a new owner starts the list afresh, after storing the item).
+TEST_F(PerUserSettingsTest, ShowingTheOpenDialogAgainLosesNothingEdited) {
+    AddRule(0, QStringLiteral("amy"));
+    auto editAmy = [&] {
+        fIgnore->OpenItem(0, QStringLiteral("amy"));
+        fIgnore->cbColor[1]->click();   // the user-list font colour: not stored yet
+        ASSERT_TRUE(fIgnore->ColoursChanged);
+    };
+    auto stillEditing = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(fIgnore->CurrentItemValue, QStringLiteral("amy"));
+        EXPECT_TRUE(fIgnore->cbColor[1]->isChecked());
+        EXPECT_TRUE(fIgnore->ColoursChanged);
+    };
+    client->shellMenuPart().miIgnoreClick();
+    editAmy();
+    client->shellMenuPart().miIgnoreClick();
+    stillEditing("opened again from the menu");
+
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    qApp->notify(fIgnore, &restored);   // as the window system delivers it, not re-marked as sent
+    stillEditing("restored from the task bar");
+
+    QWidget otherOwner;
+    ShowOwnedBy(fIgnore, &otherOwner);
+    EXPECT_TRUE(fIgnore->isVisible());
+    EXPECT_TRUE(fIgnore->CurrentItemValue.isEmpty());
+    EXPECT_TRUE(Reread().Item(Reread().FindItem(0, QStringLiteral("amy"))).isSpecColor[1]);
+    EXPECT_TRUE(fIgnore->ColoursChanged);
+    fIgnore->close();
+    EXPECT_FALSE(fIgnore->ColoursChanged);
+    fIgnore->setParent(nullptr, fIgnore->windowFlags());
+}
+
 TEST_F(PerUserSettingsTest, CommandSixteenOpensTheUserOrTheGroup) {
     Online(QStringLiteral("bob"));
     Run(16, {QStringLiteral("bob")});
@@ -189,6 +231,38 @@ TEST_F(PerUserSettingsTest, AlwaysShownIsOfferedOnlyWhereAListShowsSuchUsers) {
     }
     UsersListMain.Options = mainOptions;
     UsersListStat.Options = statOptions;
+}
+
+// Closing rebuilds both user lists only when always-shown users changed; a user-list colour only
+// repaints them, and the channel text colour touches neither.
+TEST_F(PerUserSettingsTest, ClosingRebuildsTheListsOnlyForAlwaysShownUsers) {
+    CreateMainUserList(*client);
+    const auto mainOptions = UsersListMain.Options;
+    UsersListMain.Options.GroupsCustom = 0;
+    UsersListMain.Options.OtherUsersVisible = 1;
+    UsersListMain.SetActive(1);
+    AddRule(0, QStringLiteral("bob"));
+    struct Case {
+        const char* what;
+        std::function<void()> touch;
+        int rebuilt;
+    };
+    const Case cases[] = {
+        {"user-list font colour", [] { fIgnore->cbColor[1]->click(); }, 0},
+        {"user-list background colour", [] { fIgnore->cbColor[2]->click(); }, 0},
+        {"channel text colour", [] { fIgnore->cbColor[0]->click(); }, 0},
+        {"always shown", [] { fIgnore->cbShowOffline->click(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fIgnore->show();
+        ClickRow(0);
+        c.touch();
+        const int before = UsersListMain.RebuildCount;
+        fIgnore->close();
+        EXPECT_EQ(UsersListMain.RebuildCount - before, c.rebuilt);
+    }
+    UsersListMain.Options = mainOptions;
 }
 
 TEST_F(PerUserSettingsTest, DelInTheListDeletesTheItem) {

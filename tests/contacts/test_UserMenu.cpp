@@ -10,6 +10,10 @@
 
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/contacts/ContactsPart.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/contacts/hvUsersTree.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/UserLists.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -250,6 +254,83 @@ TEST_F(UserMenuTest, MovingTheOnlyMemberIntoItsOwnGroupRecreatesItAtTheEnd) {
     // Into no group: removed, and the emptied group goes.
     m.OnMoveToGroupClick(0);
     EXPECT_EQ(UserGroups.FindGroup(QStringLiteral("Solo")), -1);
+}
+
+// A move between groups rebuilds a list only where it shows: under the contact groups, or through
+// the always-shown users the move changed. A list by channel is otherwise left as it is.
+TEST_F(UserMenuTest, MovingToAGroupRebuildsOnlyTheListsThatShowIt) {
+    CreateMainUserList(*client);
+    auto* detached = new TfUsersStat();
+    fUsersStat = detached;
+    detached->show();
+    const auto mainOptions = UsersListMain.Options, statOptions = UsersListStat.Options;
+    Online(QStringLiteral("bob"));
+    // Each group keeps a member, so that no move empties and deletes it.
+    UserGroups.AppendGroup(QStringLiteral("Friends"));
+    UserGroups.AppendMember(0, QStringLiteral("x"));
+    UserGroups.AppendGroup(QStringLiteral("Shown"));
+    UserGroups.AppendMember(1, QStringLiteral("y"));
+    hvIgnoreList::sIgnoreList shown;
+    shown.IdentifyType = 3;
+    shown.IdentifyValue = QStringLiteral("Shown");
+    shown.Offline = true;
+    IgnoreList.Groups = &UserGroups;   // as start-up links them
+    IgnoreList.SetItem(shown);
+    IgnoreList.RebuildOfflineList(false);
+    struct Case {
+        const char* what;
+        quint8 mainGroups, statGroups;
+        int tag;   // 4 Friends, 5 Shown, 0 no group
+        int mainRebuilt, statRebuilt;
+    };
+    const Case cases[] = {
+        {"by channel, into a plain group", 0, 0, 4, 0, 0},
+        {"main by groups", 1, 0, 0, 1, 0},
+        {"detached by groups", 0, 1, 4, 0, 1},
+        {"into an always-shown group", 0, 0, 5, 1, 1},
+        {"out of an always-shown group", 0, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsersListMain.SetActive(1);
+        UsersListMain.Options.GroupsCustom = c.mainGroups;
+        UsersListStat.Options.GroupsCustom = c.statGroups;
+        const int mainBefore = UsersListMain.RebuildCount, statBefore = UsersListStat.RebuildCount;
+        hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+        m.OnMoveToGroupClick(c.tag);
+        EXPECT_EQ(UsersListMain.RebuildCount - mainBefore, c.mainRebuilt);
+        EXPECT_EQ(UsersListStat.RebuildCount - statBefore, c.statRebuilt);
+    }
+    UsersListMain.Options = mainOptions;
+    UsersListStat.Options = statOptions;
+    delete detached;
+    IgnoreList.Clear();
+    IgnoreList.RebuildOfflineList(false);
+    IgnoreList.Groups = nullptr;
+}
+
+// The detached list's user menu belongs to the detached window: it opens over that window even
+// while the main window is hidden.
+TEST_F(UserMenuTest, TheDetachedListsMenuBelongsToItsWindow) {
+    auto* detached = new TfUsersStat();
+    fUsersStat = detached;
+    detached->resize(300, 250);
+    detached->show();
+    Online(QStringLiteral("bob"));
+    const hvUsersList::Node* bob = UsersListStat.FindNode(QStringLiteral("bob"));
+    ASSERT_NE(bob, nullptr);
+    const QRect row = detached->Tree->visualRect(UsersListStat.IndexOf(bob));
+    QTest::mouseClick(detached->Tree->viewport(), Qt::RightButton, {}, row.center());
+    hvUserPopupMenu& menu = UserPopupMenus[1];
+    ASSERT_NE(menu.Popup, nullptr);
+    EXPECT_EQ(menu.Owner, detached);
+    EXPECT_EQ(menu.Popup->parentWidget(), detached);
+    EXPECT_TRUE(menu.Popup->isVisible());
+    EXPECT_EQ(menu.GetTargetNames(), QStringList{QStringLiteral("bob")});
+    menu.Popup->hide();
+    delete detached;
+    EXPECT_EQ(menu.Owner, nullptr);
+    EXPECT_EQ(menu.Popup, nullptr);
 }
 
 TEST_F(UserMenuTest, ClickingACommandItemQueuesThePackedTargets) {

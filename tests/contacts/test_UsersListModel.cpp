@@ -211,6 +211,59 @@ TEST_F(UsersListTest, ATopLevelRowOfAGroupMemberGoingOfflineStaysInPlace)
     EXPECT_EQ(m->Data.Address, QStringLiteral("N/A"));
 }
 
+// One name listed twice by the server: each row has its entry, so the name finds the first and,
+// once that one went, the other; neither stays behind when both users leave.
+TEST_F(UsersListTest, ANameListedTwiceHasARowEachAndBothCanBeRemoved)
+{
+    AddOnline({QStringLiteral("dup"), QStringLiteral("1.1.1.1")});
+    AddOnline({QStringLiteral("x")});
+    AddOnline({QStringLiteral("dup"), QStringLiteral("2.2.2.2")});
+    list->Options.GroupsCustom = 1;
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        list->Rebuild();
+        EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("dup"), QStringLiteral("dup"), QStringLiteral("x")}));
+        EXPECT_EQ(list->NameTableCount(), 3);
+    }
+    const Node* first = list->FindNode(QStringLiteral("dup"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Data.Address, QStringLiteral("1.1.1.1"));
+    list->RemoveUser(QStringLiteral("dup"));
+    const Node* second = list->FindNode(QStringLiteral("dup"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Data.Address, QStringLiteral("2.2.2.2"));
+    list->RemoveUser(QStringLiteral("dup"));
+    EXPECT_EQ(list->FindNode(QStringLiteral("dup")), nullptr);
+    EXPECT_EQ(ChildNames(0), QStringList{QStringLiteral("x")});
+    EXPECT_EQ(list->NameTableCount(), 1);
+}
+
+// The table's order: a name finds its first entry; a removed entry's place goes to the last one,
+// so of three entries of a name the third is found after the first went; a full table takes none.
+TEST(UserNameTableOrder, TheFirstEntryIsFoundAndTheLastTakesARemovedPlace)
+{
+    int rows[5] = {};
+    UserNameTable<int> table;
+    for (int* row : {&rows[0], &rows[1], &rows[2]})
+        ASSERT_TRUE(table.append(QStringLiteral("a"), row, 4));
+    ASSERT_TRUE(table.append(QStringLiteral("b"), &rows[3], 4));
+    EXPECT_FALSE(table.append(QStringLiteral("c"), &rows[4], 4));
+    EXPECT_FALSE(table.contains(QStringLiteral("c")));
+    EXPECT_TRUE(table.hasDuplicates());
+    EXPECT_EQ(table.find(QStringLiteral("a")), &rows[0]);
+    EXPECT_TRUE(table.remove(QStringLiteral("a"), &rows[0]));   // "b" moves to the first place
+    EXPECT_EQ(table.find(QStringLiteral("a")), &rows[1]);
+    EXPECT_TRUE(table.remove(QStringLiteral("a"), &rows[1]));   // the third "a" moves up
+    EXPECT_TRUE(table.append(QStringLiteral("a"), &rows[4], 4));
+    EXPECT_EQ(table.find(QStringLiteral("a")), &rows[2]);
+    EXPECT_FALSE(table.remove(QStringLiteral("a"), &rows[3]));
+    EXPECT_EQ(table.find(QStringLiteral("b")), &rows[3]);
+    EXPECT_EQ(table.replaceFirst(QStringLiteral("a"), &rows[0]), &rows[2]);
+    EXPECT_EQ(table.find(QStringLiteral("a")), &rows[0]);
+    EXPECT_EQ(table.replaceFirst(QStringLiteral("z"), &rows[0]), nullptr);
+    EXPECT_EQ(table.size(), 3);
+}
+
 TEST_F(UsersListTest, AnOfflineEntryComingBackOnlineIsRefilledWhereItIs)
 {
     SetGroups({{QStringLiteral("G"), {QStringLiteral("m")}}});

@@ -23,6 +23,8 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/language/LanguageBindings.h"
 #include "client/transfer/TfChoseFiles.h"
+#include <QHeaderView>
+#include <QTreeWidget>
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/transfer/TransferPart.h"
 #include "client/transfer/TransferTexts.h"
@@ -412,6 +414,32 @@ TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
     EXPECT_FALSE(chooser->btReady->isEnabled());
     chooser->btCancel->click();
     EXPECT_FALSE(client->transferPart().FileTransferRunning());
+}
+
+// The chooser's list draws grid lines: each row's bottom edge and the line between the name and
+// the path, in the palette's light mid tone.
+TEST_F(TransferWindowTest, TheChoosersListHasGridLines)
+{
+    QTemporaryDir files;
+    const QString file = files.path() + QStringLiteral("/one.txt");
+    WriteFile(file, 10, 1);
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(chooser->isVisible());
+    chooser->AddFile(file);
+    QTreeWidget* list = chooser->lbObjects;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QRect name = list->visualItemRect(list->topLevelItem(0));
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor line = list->palette().color(QPalette::Midlight);
+    ASSERT_NE(line, list->palette().color(QPalette::Base));
+    const QRect path = list->visualRect(list->model()->index(0, 1));
+    // The grab rounds the colour to 8 bits a channel.
+    auto isLine = [&](int x, int y) { return shot.pixelColor(x, y).rgb() == line.rgb(); };
+    EXPECT_TRUE(isLine(name.left() + 5, name.bottom()));
+    EXPECT_TRUE(isLine(path.left() + 5, path.bottom()));
+    EXPECT_TRUE(isLine(list->header()->sectionSize(0) - 1, name.center().y()));
+    EXPECT_FALSE(isLine(name.left() + 5, name.center().y()));
+    chooser->btCancel->click();
 }
 
 // Several files dropped on a private chat whose partner's client cannot exchange files with this

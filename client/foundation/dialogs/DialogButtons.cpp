@@ -47,3 +47,10 @@ void BindShowText(QCheckBox* show, QLineEdit* edit) {
 void AdoptCaller(QDialog* dialog, QWidget* caller) {
     if (caller && caller != dialog->parentWidget()) dialog->setParent(caller, dialog->windowFlags());
 }
+
+void ShowOwnedBy(QWidget* window, QWidget* owner) {
+    if (owner && window->parentWidget() != owner) window->setParent(owner, window->windowFlags() | Qt::Window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

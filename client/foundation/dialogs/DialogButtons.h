@@ -31,3 +31,9 @@ void BindShowText(QCheckBox* show, QLineEdit* edit);
 
 // Moves a single-instance dialog under the window that calls it, so it opens above that window.
 void AdoptCaller(QDialog* dialog, QWidget* caller);
+
+// Shows a single-instance window that blocks no other above the window that opens it, as that
+// window's own: opened from a modal dialog it must be, or the dialog blocks its input. Already
+// shown for that owner it only comes to the front, keeping what is being edited in it; a new
+// owner takes it over (which hides it and shows it again).
+void ShowOwnedBy(QWidget* window, QWidget* owner);

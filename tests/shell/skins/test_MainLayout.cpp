@@ -1,6 +1,8 @@
 // The skinned main window with the shipped default skin: the layout's geometry, the cut-out
 // region, docking by double click, and screenshots at 100 % and 150 % for the eye.
 #include "client/contacts/TfUsersStat.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvChanVis.h"
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +82,16 @@ protected:
         form->show();
         QCoreApplication::processEvents();
         form->shellSkinPart().RelayoutMainWindow(true);
+    }
+    // The detached user-list window, 300 x 240, beside the main window under the default skin.
+    void showDetachedList()
+    {
+        fUsersStat = new TfUsersStat();
+        applyAt(1.0, 900, 600);
+        fUsersStat->resize(300, 240);
+        fUsersStat->show();
+        QCoreApplication::processEvents();
+        fUsersStat->UpdateLayout();
     }
     QTemporaryDir dir;
     TfChatClient* form = nullptr;
@@ -333,12 +346,7 @@ namespace {
 // edges; 17 closes that window. The window going first takes the buttons with it.
 TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
 {
-    fUsersStat = new TfUsersStat();
-    applyAt(1.0, 900, 600);
-    fUsersStat->resize(300, 240);
-    fUsersStat->show();
-    QCoreApplication::processEvents();
-    fUsersStat->UpdateLayout();
+    showDetachedList();
     SkinImage* drag = MainGraphics.buttons[16].image;
     SkinImage* close = MainGraphics.buttons[17].image;
     ASSERT_NE(drag, nullptr);
@@ -369,6 +377,59 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
     EXPECT_EQ(MainGraphics.buttons[16].image, nullptr);
     EXPECT_EQ(MainGraphics.buttons[17].image, nullptr);
     form->shellSkinPart().RelayoutMainWindow(true);  // the buttons gone, the layout still runs
+}
+
+// Under a skinned frame the search box sits below the window's band and the list below the
+// search box's frame: neither covers the other.
+TEST_F(MainLayout, TheSkinnedDetachedListSitsBelowItsSearchBox)
+{
+    showDetachedList();
+    ASSERT_FALSE(MainGraphics.UserListSystemFrame);
+    UsersListStat.Options.FastSearchVisible = 1;
+    UsersListStat.UpdateFastSearch();
+    ASSERT_FALSE(fUsersStat->SearchEdit->isHidden());
+    const hvBorders& band = MainGraphics.userListBorders[hvGraphics::bUL2Top];
+    const hvBorders& search = MainGraphics.userListBorders[hvGraphics::bUL2Search];
+    const hvBorders& list = MainGraphics.userListBorders[hvGraphics::bUL2];
+    EXPECT_EQ(fUsersStat->SearchEdit->y(), band.outerHeight + search.topHeight);
+    EXPECT_EQ(fUsersStat->Tree->y(), search.outerTop + search.outerHeight + list.topHeight);
+    EXPECT_EQ(fUsersStat->Tree->y() + fUsersStat->Tree->height() + list.bottomHeight, 240);
+    UsersListStat.Options.FastSearchVisible = 0;
+    UsersListStat.UpdateFastSearch();
+    delete fUsersStat;
+    fUsersStat = nullptr;
+}
+
+// Where the skinned detached window shows itself bare, a move over its edges gives the sizing
+// cursor of the zone, as the frame pieces do; inside it, and once the mouse is in the list, none.
+TEST_F(MainLayout, TheBareDetachedWindowShowsTheSizingCursorsAtItsEdges)
+{
+    showDetachedList();
+    ASSERT_FALSE(MainGraphics.UserListSystemFrame);
+    struct Zone {
+        QPoint at;
+        Qt::CursorShape cursor;
+    };
+    const Zone zones[] = {
+        {{1, 120}, Qt::SizeHorCursor},   {{298, 120}, Qt::SizeHorCursor}, {{150, 1}, Qt::SizeVerCursor},
+        {{150, 238}, Qt::SizeVerCursor}, {{2, 2}, Qt::SizeFDiagCursor},   {{297, 237}, Qt::SizeFDiagCursor},
+        {{297, 2}, Qt::SizeBDiagCursor}, {{2, 237}, Qt::SizeBDiagCursor}, {{150, 120}, Qt::ArrowCursor},
+    };
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(testing::Message() << z.at.x() << "," << z.at.y());
+        QMouseEvent move(QEvent::MouseMove, QPointF(z.at), fUsersStat->mapToGlobal(QPointF(z.at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(fUsersStat, &move);
+        EXPECT_EQ(fUsersStat->cursor().shape(), z.cursor);
+    }
+    QMouseEvent edge(QEvent::MouseMove, QPointF(1, 120), fUsersStat->mapToGlobal(QPointF(1, 120)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(fUsersStat, &edge);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), fUsersStat->Tree->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(fUsersStat->Tree, &enter);
+    EXPECT_EQ(fUsersStat->Tree->cursor().shape(), Qt::ArrowCursor);
+    delete fUsersStat;
+    fUsersStat = nullptr;
 }
 
 // Every chat view and input editor takes the sizes the layout gives the chat panel and the input
