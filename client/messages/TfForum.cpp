@@ -26,6 +26,7 @@
 #include "client/language/LanguageBindings.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/shell/WindowPositions.h"
+#include "client/messages/MessageWindowParts.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -119,14 +120,8 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
     pInvisible->hide();
 
-    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
-        auto* m = new QMenu(this);
-        m->setObjectName(QLatin1String(name));
-        for (const char* item : items)
-            m->addAction(QString())->setObjectName(QLatin1String(item));
-        return m;
-    };
-    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) { return NamedMenu(this, name, items); };
+    auto item = NamedMenuItem;
     pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
     miCopyLink = item(pmHyperlink, "miCopyLink");
     pmSelected = menu("pmSelected", {"miCopy"});
@@ -915,16 +910,7 @@ void TfForum::placeOnFirstShow()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TfForum::recordPlacement()
-{
-    sWindowPlace& place = WindowPlaces[wpForum];
-    if (!place.Placed || isMinimized() || !isVisible())
-        return;
-    const bool maximized = isMaximized();
-    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
-        ScheduleWindowPositionsSave();
-}
+void TfForum::recordPlacement() { RecordShownWindowPlace(WindowPlaces[wpForum], *this); }
 
 void TfForum::resizeEvent(QResizeEvent* event)
 {
