@@ -31,7 +31,8 @@ struct MicrophoneSettings {
 
     constexpr int QualityOf(int setting) const
     {
-        return setting >= 0 && setting < int(qualityBySetting.size()) ? qualityBySetting[size_t(setting)]
+        // at(): a setting past the table must never read whatever lies beside it.
+        return setting >= 0 && setting < int(qualityBySetting.size()) ? qualityBySetting.at(size_t(setting))
                                                                        : qualityOtherwise;
     }
 };
