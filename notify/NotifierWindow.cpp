@@ -1,34 +1,15 @@
 #include "notify/NotifierWindow.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QtEndian>
 
-namespace {
-
-constexpr int kFlashPeriodMs = 500;
-}  // namespace
-
 NotifierWindow::NotifierWindow(const notifier::sCommandLine& l, Report r, Finish f, QWidget* parent)
-    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f)),
-      presence(
-          *this,
-          [this] {
-              if (!ending)
-                  report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-          },
-          [this] { end(notifier::Dismissed); })
+    : NotifierButtonWindow(l.CustomData, notifier::Dismissed, std::move(r), std::move(f), parent), line(l)
 {
     setObjectName(QStringLiteral("NotifierWindow"));
     setWindowTitle(line.Caption);
     setFixedSize(280, 56);
-    // Shown open, the whole window is the button that opens what it announces.
-    setCursor(Qt::PointingHandCursor);
-    flashTimer.setInterval(kFlashPeriodMs);
-    // Each tick asks for attention for half a period: the taskbar button blinks until stopped.
-    connect(&flashTimer, &QTimer::timeout, this, [this] { QApplication::alert(this, kFlashPeriodMs / 2); });
 }
 
 void NotifierWindow::Start(NotifierPresence::Kind kind, const QDBusConnection& bus)
@@ -72,61 +53,6 @@ qint32 NotifierWindow::HandleClientMessage(const QByteArray& data)
     }
 }
 
-void NotifierWindow::setFlashing(bool on)
-{
-    flashing = on;
-    if (on) {
-        QApplication::alert(this, kFlashPeriodMs / 2);
-        flashTimer.start();
-    } else {
-        flashTimer.stop();
-    }
-}
-
-void NotifierWindow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (ending)
-        return;
-    // The user tried to restore it: that is the click. The window goes back to the taskbar and
-    // the client brings up what it stands for. Standing open, a restore is the click as well, and
-    // the window stays open.
-    const bool taskbar = presence.Current() == NotifierPresence::TaskbarButton;
-    if ((taskbar && clicks.TakeChange(*this, event)) || presence.RestoredOpen(event))
-        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-}
-
-void NotifierWindow::mousePressEvent(QMouseEvent* event)
-{
-    clicks.TakeMouse(*this, event);
-    QWidget::mousePressEvent(event);
-}
-
-void NotifierWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    // Shown open (a desktop without a taskbar), the window itself takes the click.
-    if (clicks.TakeMouse(*this, event) && !ending)
-        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-    QWidget::mouseReleaseEvent(event);
-}
-
-void NotifierWindow::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    if (!ending)
-        end(notifier::Dismissed);
-}
-
-void NotifierWindow::end(int exitCode)
-{
-    if (ending)
-        return;
-    ending = true;
-    flashTimer.stop();
-    // A desktop notification goes with the program.
-    presence.End([this, exitCode] { finish(exitCode); });
-}
-
 void NotifierWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -135,7 +61,7 @@ void NotifierWindow::paintEvent(QPaintEvent*)
     // A letter for a message, a speech bubble for a chat window, a screen for a request.
     const QRectF icon(12, 14, 36, 28);
     p.setPen(QPen(QColor(0x2E, 0x5C, 0x9E), 2));
-    p.setBrush(flashing ? QColor(0xFF, 0xE0, 0x82) : Qt::white);
+    p.setBrush(Flashing() ? QColor(0xFF, 0xE0, 0x82) : Qt::white);
     const quint8 kind = line.CustomData.isEmpty() ? 0 : quint8(line.CustomData[0]);
     if (kind == notifier::KindChatWindow) {
         p.drawRoundedRect(icon.adjusted(0, 0, 0, -6), 6, 6);
@@ -148,10 +74,5 @@ void NotifierWindow::paintEvent(QPaintEvent*)
         p.drawLine(icon.topLeft(), icon.center());
         p.drawLine(icon.topRight(), icon.center());
     }
-    p.setPen(palette().color(QPalette::WindowText));
-    QFont f = font();
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(60, 0, width() - 68, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-               windowTitle());
+    drawCaption(p);
 }

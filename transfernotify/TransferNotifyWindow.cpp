@@ -1,17 +1,14 @@
 #include "transfernotify/TransferNotifyWindow.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QtEndian>
 
 #include "platform/NotifierContract.h"
 
 namespace {
-
-constexpr int kFlashPeriodMs = 500;
 
 // Two arrows, one each way, in a box of the given size.
 void drawArrows(QPainter& p, const QRectF& box, const QColor& fill)
@@ -51,23 +48,11 @@ void drawArrows(QPainter& p, const QRectF& box, const QColor& fill)
 }  // namespace
 
 TransferNotifyWindow::TransferNotifyWindow(const sTransferNotifyLine& l, Report r, Finish f, QWidget* parent)
-    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f)),
-      presence(
-          *this,
-          [this] {
-              if (!ending)
-                  report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-          },
-          [this] { end(0); })
+    : NotifierButtonWindow(l.CustomData, 0, std::move(r), std::move(f), parent), line(l)
 {
     setObjectName(QStringLiteral("TransferNotifyWindow"));
     setWindowIcon(ProgramIcon());
     setFixedSize(300, 56);
-    // Shown open, the whole window is the button that opens what it announces.
-    setCursor(Qt::PointingHandCursor);
-    flashTimer.setInterval(kFlashPeriodMs);
-    // Each tick asks for attention for half a period: the taskbar button blinks until stopped.
-    connect(&flashTimer, &QTimer::timeout, this, [this] { QApplication::alert(this, kFlashPeriodMs / 2); });
 }
 
 QIcon TransferNotifyWindow::ProgramIcon()
@@ -130,62 +115,7 @@ qint32 TransferNotifyWindow::HandleClientMessage(const QByteArray& data)
 void TransferNotifyWindow::SessionEnding()
 {
     if (!ending)
-        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLOSED, line.CustomData));
-}
-
-void TransferNotifyWindow::setFlashing(bool on)
-{
-    flashing = on;
-    if (on) {
-        QApplication::alert(this, kFlashPeriodMs / 2);
-        flashTimer.start();
-    } else {
-        flashTimer.stop();
-    }
-    update();
-}
-
-void TransferNotifyWindow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (ending)
-        return;
-    // The user tried to open it from the taskbar: that is the click. The window goes back to the
-    // taskbar, and the client brings up its transfer window. Standing open, a restore is the
-    // click as well, and the window stays open.
-    const bool taskbar = presence.Current() == NotifierPresence::TaskbarButton;
-    if ((taskbar && clicks.TakeChange(*this, event)) || presence.RestoredOpen(event))
-        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-}
-
-void TransferNotifyWindow::mousePressEvent(QMouseEvent* event)
-{
-    clicks.TakeMouse(*this, event);
-    QWidget::mousePressEvent(event);
-}
-
-void TransferNotifyWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    // Shown open (a desktop without a taskbar), the window itself takes the click.
-    if (clicks.TakeMouse(*this, event) && !ending)
-        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TransferNotifyWindow::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    end(0);
-}
-
-void TransferNotifyWindow::end(int exitCode)
-{
-    if (ending)
-        return;
-    ending = true;
-    flashTimer.stop();
-    // A desktop notification goes with the program.
-    presence.End([this, exitCode] { finish(exitCode); });
+        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLOSED, CustomData()));
 }
 
 void TransferNotifyWindow::paintEvent(QPaintEvent*)
@@ -193,11 +123,6 @@ void TransferNotifyWindow::paintEvent(QPaintEvent*)
     // What a window system shows of a minimised window (a preview, a switcher's thumbnail).
     QPainter p(this);
     p.fillRect(rect(), QColor(0xF4, 0xF7, 0xF5));
-    drawArrows(p, QRectF(10, 8, 40, 40), flashing ? QColor(0xFF, 0xE0, 0x82) : QColor(0xDC, 0xF2, 0xE3));
-    p.setPen(palette().color(QPalette::WindowText));
-    QFont f = font();
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(60, 0, width() - 68, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-               windowTitle());
+    drawArrows(p, QRectF(10, 8, 40, 40), Flashing() ? QColor(0xFF, 0xE0, 0x82) : QColor(0xDC, 0xF2, 0xE3));
+    drawCaption(p);
 }

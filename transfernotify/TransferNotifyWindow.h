@@ -1,14 +1,8 @@
 #pragma once
-#include "platform/TaskbarClickWatch.h"
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QIcon>
-#include <QTimer>
-#include <QWidget>
 
-#include <functional>
-
-#include "notify/NotifierPresence.h"
+#include "notify/NotifierButtonWindow.h"
 #include "transfernotify/TransferNotifyLine.h"
 
 // The file-transfer notifier's one window. It stands as a button in the taskbar: shown
@@ -19,52 +13,28 @@
 // ends the program without a word to the client, which takes that end for the user's choice.
 // Where no taskbar would show it, it goes out as a desktop notification instead, or stands open
 // (NotifierPresence): the notification's action is the click, closing it the user's choice.
-//
-// The window knows no transport: its reports go to `report`, its end to `finish` with the exit
-// code.
-class TransferNotifyWindow : public QWidget {
+class TransferNotifyWindow : public NotifierButtonWindow {
 public:
-    using Report = std::function<void(const QByteArray& message)>;
-    using Finish = std::function<void(int exitCode)>;
-
     TransferNotifyWindow(const sTransferNotifyLine& line, Report report, Finish finish, QWidget* parent = nullptr);
 
     // Sets the caption, shows the window minimised (or as `kind` says) and flashes when the
     // command line said "1".
     void Start(NotifierPresence::Kind kind = NotifierPresence::TaskbarButton,
                const QDBusConnection& bus = QDBusConnection(QString()));
-    const NotifierPresence& Presence() const { return presence; }
     // One message from the client over the program channel: a new caption, flash, stop flashing
     // or quit. 1 when taken, 0 when ignored.
     qint32 HandleClientMessage(const QByteArray& data);
     // The desktop session is ending: the end that follows is not the user's choice.
     void SessionEnding();
 
-    bool Flashing() const { return flashing; }
-    QString Caption() const { return windowTitle(); }
-    const QByteArray& CustomData() const { return line.CustomData; }
-
     // The program's icon, drawn (two arrows, one each way).
     static QIcon ProgramIcon();
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setCaption(const QString& caption);
-    void setFlashing(bool on);
-    void end(int exitCode);
 
     sTransferNotifyLine line;
-    Report report;
-    Finish finish;
-    QTimer flashTimer;
-    bool flashing = false;
-    bool ending = false;
-    TaskbarClickWatch clicks;
-    NotifierPresence presence;
 };

@@ -36,10 +36,22 @@ QPushButton* ForceButton(QWidget* parent, QLayout* layout, QPushButton*& button,
     return button;
 }
 
-QListWidget* ForceList(QWidget* parent, const char* name)
+struct ForceButtonSlot {
+    QPushButton*& button;
+    const char* name;
+};
+
+// A list with a row of buttons under it, at the end of `column`.
+QListWidget* ForceListColumn(QWidget* parent, QBoxLayout* column, const char* listName,
+                             std::initializer_list<ForceButtonSlot> buttons)
 {
     auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
+    list->setObjectName(QString::fromLatin1(listName));
+    column->addWidget(list);
+    auto* row = new QHBoxLayout();
+    for (const ForceButtonSlot& b : buttons)
+        ForceButton(parent, row, b.button, b.name);
+    column->addLayout(row);
     return list;
 }
 
@@ -84,24 +96,20 @@ void TfAdminPanel::BuildForceChannelsPage()
     users->setObjectName(QStringLiteral("gbForceChannelsUsers"));
     gbForceChannelsUsers = users;
     auto* usersLayout = new QVBoxLayout(users);
-    lbForceChannelsUsers = ForceList(users, "lbForceChannelsUsers");
-    usersLayout->addWidget(lbForceChannelsUsers);
-    auto* userButtons = new QHBoxLayout();
-    ForceButton(users, userButtons, btForceChannelsAddUser, "btForceChannelsAddUser");
-    ForceButton(users, userButtons, btForceChannelsDeleteUser, "btForceChannelsDeleteUser");
-    ForceButton(users, userButtons, btForceChannelsEditUserList, "btForceChannelsEditUserList");
-    usersLayout->addLayout(userButtons);
+    lbForceChannelsUsers = ForceListColumn(users, usersLayout, "lbForceChannelsUsers", {
+        {btForceChannelsAddUser, "btForceChannelsAddUser"},
+        {btForceChannelsDeleteUser, "btForceChannelsDeleteUser"},
+        {btForceChannelsEditUserList, "btForceChannelsEditUserList"},
+    });
     auto* channels = new QGroupBox(tsForceChannels);
     channels->setObjectName(QStringLiteral("gbForceChannelsChannels"));
     gbForceChannelsChannels = channels;
     auto* channelsLayout = new QVBoxLayout(channels);
-    lbForceChannelsChannels = ForceList(channels, "lbForceChannelsChannels");
-    channelsLayout->addWidget(lbForceChannelsChannels);
-    auto* channelButtons = new QHBoxLayout();
-    ForceButton(channels, channelButtons, btForceChannelsAddChannel, "btForceChannelsAddChannel");
-    ForceButton(channels, channelButtons, btForceChannelsDeleteChannel, "btForceChannelsDeleteChannel");
-    ForceButton(channels, channelButtons, btForceChannelsEditChannelList, "btForceChannelsEditChannelList");
-    channelsLayout->addLayout(channelButtons);
+    lbForceChannelsChannels = ForceListColumn(channels, channelsLayout, "lbForceChannelsChannels", {
+        {btForceChannelsAddChannel, "btForceChannelsAddChannel"},
+        {btForceChannelsDeleteChannel, "btForceChannelsDeleteChannel"},
+        {btForceChannelsEditChannelList, "btForceChannelsEditChannelList"},
+    });
     lists->addWidget(users);
     lists->addWidget(channels);
     page->addLayout(lists, 1);
@@ -356,23 +364,19 @@ void TfAdminPanel::BuildForceGroupsPage()
     pForceUserGroups = panel;
     auto* lists = new QHBoxLayout(panel);
     auto* left = new QVBoxLayout();
-    lbGroups = ForceList(panel, "lbGroups");
-    left->addWidget(lbGroups);
-    auto* groupButtons = new QHBoxLayout();
-    ForceButton(panel, groupButtons, btGroupAdd, "btGroupAdd");
-    ForceButton(panel, groupButtons, btGroupDelete, "btGroupDelete");
-    ForceButton(panel, groupButtons, btGroupEdit, "btGroupEdit");
-    ForceButton(panel, groupButtons, btGroupUp, "btGroupUp");
-    ForceButton(panel, groupButtons, btGroupDown, "btGroupDown");
-    left->addLayout(groupButtons);
+    lbGroups = ForceListColumn(panel, left, "lbGroups", {
+        {btGroupAdd, "btGroupAdd"},
+        {btGroupDelete, "btGroupDelete"},
+        {btGroupEdit, "btGroupEdit"},
+        {btGroupUp, "btGroupUp"},
+        {btGroupDown, "btGroupDown"},
+    });
     auto* right = new QVBoxLayout();
-    lbUsersInGroup = ForceList(panel, "lbUsersInGroup");
-    right->addWidget(lbUsersInGroup);
-    auto* memberButtons = new QHBoxLayout();
-    ForceButton(panel, memberButtons, btUserInGroupAdd, "btUserInGroupAdd");
-    ForceButton(panel, memberButtons, btUserInGroupDelete, "btUserInGroupDelete");
-    ForceButton(panel, memberButtons, btUserInGroupEdit, "btUserInGroupEdit");
-    right->addLayout(memberButtons);
+    lbUsersInGroup = ForceListColumn(panel, right, "lbUsersInGroup", {
+        {btUserInGroupAdd, "btUserInGroupAdd"},
+        {btUserInGroupDelete, "btUserInGroupDelete"},
+        {btUserInGroupEdit, "btUserInGroupEdit"},
+    });
     lists->addLayout(left);
     lists->addLayout(right);
     page->addWidget(panel, 1);

@@ -171,14 +171,33 @@ void ChatPart::HandleOwnJoin(hvDataGet& data)
     HandleOwnJoinWindow(mode, name, inviter);
 }
 
+namespace {
+
+struct sMemberEvent {
+    QString name;
+    QString channel;
+    int user;
+};
+
+// A member's join or leave of a channel: who (and his row in the user list), which channel, and,
+// where the server sends it, which wording the event's line takes.
+sMemberEvent ReadMemberEvent(hvDataGet& data, hvPartLinks& c)
+{
+    sMemberEvent e;
+    e.name = data.ReadStringW8();
+    e.channel = data.ReadStringW8();
+    if (data.Remaining() > 0)
+        c.languagePart().EventVariantByte = quint8(data.ReadByte());
+    e.user = ChatUsers.FindByName(e.name);
+    return e;
+}
+
+}  // namespace
+
 void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 {
     hvPartLinks& c = links();
-    const QString name = data.ReadStringW8();
-    const QString channel = data.ReadStringW8();
-    if (data.Remaining() > 0)
-        c.languagePart().EventVariantByte = quint8(data.ReadByte());
-    const int user = ChatUsers.FindByName(name);
+    const auto [name, channel, user] = ReadMemberEvent(data, c);
     if (user < 0 && !HistoryReplayRunning) {
         c.formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
         return;
@@ -208,11 +227,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 {
     hvPartLinks& c = links();
-    const QString name = data.ReadStringW8();
-    const QString channel = data.ReadStringW8();
-    if (data.Remaining() > 0)
-        c.languagePart().EventVariantByte = quint8(data.ReadByte());
-    const int user = ChatUsers.FindByName(name);
+    const auto [name, channel, user] = ReadMemberEvent(data, c);
     if (user < 0 && !HistoryReplayRunning)
         return;
     if (!HistoryReplayRunning)

@@ -9,9 +9,13 @@
 #include "client/media/ConferenceObjects.h"
 #include "client/media/ConferencePackets.h"
 
-void ConferenceVoice::Reset(hvVideoConfWaveIn& mic) { mic.FrameBytes = kFrameBytesAtStart; }
+void hvVideoConfWaveIn::Init()
+{
+    hvMicrophone::Init();
+    FrameBytes = kSettings.frameBytesAtStart;
+}
 
-QByteArray ConferenceVoice::DeviceOf(int id, AudioBackend backend)
+QByteArray hvVideoConfWaveIn::DeviceOf(int id, AudioBackend backend)
 {
     if (id < 0)
         return QByteArray();
@@ -21,20 +25,25 @@ QByteArray ConferenceVoice::DeviceOf(int id, AudioBackend backend)
     return QByteArrayLiteral("missing-input-") + QByteArray::number(id);
 }
 
-MicrophoneFormat<int> ConferenceVoice::Wanted(hvVideoConfWaveIn& mic, bool)
+MicrophoneFormat hvVideoConfWaveIn::Wanted(bool opening)
 {
-    return {mic.DeviceId, confwire::kAudioRate, 16, mic.CalcBufferLength(sVideoConfSettings.audioBufferMs)};
+    // An open microphone keeps the device its identifier stood for when it opened.
+    const bool sameChoice = !opening && DeviceId == openingId_;
+    if (opening)
+        openingId_ = DeviceId;
+    return {sameChoice ? Opened().device : DeviceOf(DeviceId, Backend), confwire::kAudioRate, 16,
+            CalcBufferLength(sVideoConfSettings.audioBufferMs)};
 }
 
-bool ConferenceVoice::Send(hvVideoConfWaveIn& mic, const QByteArray& buffer)
+bool hvVideoConfWaveIn::Send(const QByteArray& buffer)
 {
     hvPartLinks* c = MainFormPartLinks();
     // Between sessions the recording goes on, but nothing is sent and the meter stays.
     if (!c || c->sessionPart().OutOfSession)
         return true;
-    const int quality = hvVideoConfWaveIn::QualityOf(sVideoConfSettings.audioQuality);
+    const int quality = QualityOf(sVideoConfSettings.audioQuality);
     QByteArray pcm = buffer;
-    ConferencePreprocess.Process(confwire::kAudioRate, mic.FrameBytes, pcm);
+    ConferencePreprocess.Process(confwire::kAudioRate, FrameBytes, pcm);
     QByteArray record;
     if (quality == 0) {
         record = confwire::BuildPcmRecord(pcm);
@@ -45,15 +54,15 @@ bool ConferenceVoice::Send(hvVideoConfWaveIn& mic, const QByteArray& buffer)
             if (c->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && c->connectionPart().OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
                 ++waiting;
         if (waiting >= 2 && c->serverLink().ServerVersionNumber() >= 553)
-            mic.StartNewStream();
+            StartNewStream();
         QByteArray frames;
-        mic.Encoder().Encode(pcm, frames, quality, confwire::kAudioRate);
-        record = confwire::BuildSpeexRecord(mic.CalcBufferLength(sVideoConfSettings.audioBufferMs), mic.Encoder().FrameSize(), frames);
+        Encoder().Encode(pcm, frames, quality, confwire::kAudioRate);
+        record = confwire::BuildSpeexRecord(CalcBufferLength(sVideoConfSettings.audioBufferMs), Encoder().FrameSize(), frames);
     }
     // A congested connection keeps only the newest audio waiting besides the one being written.
     c->connectionPart().CancelQueuedConferenceFrames(1, confwire::AudioKey());
     QByteArray payload = confwire::BuildAudio(record);
     c->serverLink().SendCancellablePacket(198, payload, confwire::AudioKey());
-    c->mediaPart().DrawConferenceSoundLevel(mic.PeakLevel(buffer));
+    c->mediaPart().DrawConferenceSoundLevel(PeakLevel(buffer));
     return true;
 }

@@ -8,22 +8,26 @@
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
 
-MicrophoneFormat<QByteArray> CallVoice::Wanted(hvWaveIn& mic, bool opening)
+MicrophoneFormat hvWaveIn::Wanted(bool opening)
 {
-    if (opening && mic.BufferBytes <= 0)
-        mic.CalcBufferLength();
-    return {mic.DeviceId, mic.SampleRate, mic.Bits, mic.BufferBytes};
+    if (opening && BufferBytes <= 0)
+        CalcBufferLength();
+    return {DeviceId, SampleRate, Bits, BufferBytes};
 }
 
-void CallVoice::Reset(hvWaveIn& mic) { mic.BytesProduced = 0; }
+void hvWaveIn::Init()
+{
+    hvMicrophone::Init();
+    BytesProduced = 0;
+}
 
-bool CallVoice::Send(hvWaveIn& mic, const QByteArray& buffer)
+bool hvWaveIn::Send(const QByteArray& buffer)
 {
     hvPartLinks* c = MainFormPartLinks();
     // Between sessions the recording goes on but nothing is sent or metered.
     if (!c || c->sessionPart().OutOfSession)
         return true;
-    int quality = hvWaveIn::QualityOf(mic.Compression);
+    int quality = QualityOf(Compression);
     // A peer whose client predates Speex voice gets raw PCM, and so does everybody with him.
     if (quality != 0) {
         for (const sVoiceVideoRemoteUsers& peer : CallPeers) {
@@ -31,18 +35,18 @@ bool CallVoice::Send(hvWaveIn& mic, const QByteArray& buffer)
                 continue;
             const hvChatUsers::sUsers* user = ChatUsers.At(ChatUsers.FindByName(peer.name));
             if (user && user->ClientVersion < 511) {
-                const int before = mic.BufferBytes;
-                mic.CalcBufferLength();
-                if (mic.BufferBytes != before)
-                    mic.ReopenIfChanged();
+                const int before = BufferBytes;
+                CalcBufferLength();
+                if (BufferBytes != before)
+                    ReopenIfChanged();
                 quality = 0;
                 break;
             }
         }
     }
-    const auto& opened = mic.Opened();
+    const auto& opened = Opened();
     QByteArray pcm = buffer.left(opened.bufferBytes);
-    CallPreprocess.Process(opened.rate, mic.FrameBytes, pcm);
+    CallPreprocess.Process(opened.rate, FrameBytes, pcm);
     const QByteArray noKey(4, '\0');
     QByteArray datagram;
     if (quality == 0) {
@@ -54,16 +58,16 @@ bool CallVoice::Send(hvWaveIn& mic, const QByteArray& buffer)
         // old stream follow the new one after its first frame (20 ms of a small step), where a
         // decoder that joined in the middle would stay out of step for good.
         if (fVideo.Made() && fVideo->VoiceStartsForAPeer())
-            mic.StartNewStream();
+            StartNewStream();
         QByteArray frames;
-        mic.Encoder().Encode(pcm, frames, quality, opened.rate);
+        Encoder().Encode(pcm, frames, quality, opened.rate);
         datagram = callmedia::BuildSpeexVoice(noKey, opened.rate, opened.bits, opened.bufferBytes,
-                                              mic.Encoder().FrameSize(), frames);
+                                              Encoder().FrameSize(), frames);
     }
-    mic.BytesProduced += int(datagram.size());
+    BytesProduced += int(datagram.size());
     // Without a call window there are no call peers to send to.
     if (TfVideo* video = fVideo.Made())
         video->SendToCallPeers(datagram, callmedia::kKindPcm);
-    c->mediaPart().ShowCallSoundLevel(mic.PeakLevel(buffer));
+    c->mediaPart().ShowCallSoundLevel(PeakLevel(buffer));
     return true;
 }

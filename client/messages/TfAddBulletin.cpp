@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 FORM_GLOBAL(TfAddBulletin, fAddBulletin);
 
@@ -113,6 +114,22 @@ QWidget* makeListPage(QTabWidget* tabs, const char* page, const char* button, co
 }
 
 // The content of the scroll box, made on first use.
+// Builds a list anew where the user had scrolled it.
+void rebuildKeepingScroll(QScrollArea* area, const std::function<void()>& build)
+{
+    const int scroll = area->verticalScrollBar()->value();
+    build();
+    area->verticalScrollBar()->setValue(scroll);
+}
+
+// Deletes the controls of a list that is built anew.
+void deleteControls(std::vector<QWidget*>& controls)
+{
+    for (QWidget* w : controls)
+        delete w;
+    controls.clear();
+}
+
 QWidget* contentOf(QScrollArea* area)
 {
     if (!area->widget()) {
@@ -318,13 +335,7 @@ void TfAddBulletin::SetCommentMode()
 void TfAddBulletin::ResetEditor()
 {
     Filling = true;
-    Pictures.clear();
-    Files.clear();
-    FileData.clear();
-    FileTimes.clear();
-    RemovedPictures.clear();
-    ShowPictures();
-    ShowFiles();
+    dropAttachments();
     eTitle->clear();
     eVotingQuestion->clear();
     rvText->SetPlainText(QString());
@@ -449,6 +460,17 @@ void TfAddBulletin::LayoutAnswerEdits()
 
 // ---- pictures ----
 
+void TfAddBulletin::dropAttachments()
+{
+    Pictures.clear();
+    Files.clear();
+    FileData.clear();
+    FileTimes.clear();
+    RemovedPictures.clear();
+    ShowPictures();
+    ShowFiles();
+}
+
 bool TfAddBulletin::AddPictureFile(const QString& path)
 {
     QString extension = QFileInfo(path).suffix().toLower();
@@ -469,9 +491,7 @@ bool TfAddBulletin::AddPictureFile(const QString& path)
     if (!EncodeJpegWithinSize(fitInto(bitmap, kThumbnailSide), thumbnail, kMaxThumbnailBytes))
         return false;
     Pictures.append({QCryptographicHash::hash(picture, QCryptographicHash::Md5), thumbnail, picture});
-    const int scroll = sbPictures->verticalScrollBar()->value();
-    ShowPictures();
-    sbPictures->verticalScrollBar()->setValue(scroll);
+    rebuildKeepingScroll(sbPictures, [this] { ShowPictures(); });
     return true;
 }
 
@@ -488,9 +508,7 @@ void TfAddBulletin::btAddPictureClick()
 
 void TfAddBulletin::ShowPictures()
 {
-    for (QWidget* w : PictureControls)
-        delete w;
-    PictureControls.clear();
+    deleteControls(PictureControls);
     QWidget* inner = contentOf(sbPictures);
     const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int width = qMax(100, sbPictures->viewport()->width());
@@ -576,9 +594,7 @@ bool TfAddBulletin::AddFile(const QString& path)
     Files.append({md5.result(), name, qint32(size)});
     FileData.append(path);
     FileTimes.insert(path, modified);
-    const int scroll = sbFiles->verticalScrollBar()->value();
-    ShowFiles();
-    sbFiles->verticalScrollBar()->setValue(scroll);
+    rebuildKeepingScroll(sbFiles, [this] { ShowFiles(); });
     return true;
 }
 
@@ -594,9 +610,7 @@ void TfAddBulletin::btAddFileClick()
 
 void TfAddBulletin::ShowFiles()
 {
-    for (QWidget* w : FileControls)
-        delete w;
-    FileControls.clear();
+    deleteControls(FileControls);
     QWidget* inner = contentOf(sbFiles);
     const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
     const int width = qMax(120, sbFiles->viewport()->width() - int(14 * scale));
@@ -835,13 +849,7 @@ void TfAddBulletin::closeEvent(QCloseEvent* event)
 {
     Filling = true;
     freeAnswerBoxes();
-    Pictures.clear();
-    Files.clear();
-    FileData.clear();
-    FileTimes.clear();
-    RemovedPictures.clear();
-    ShowPictures();
-    ShowFiles();
+    dropAttachments();
     rvText->SetPlainText(QString());
     Filling = false;
     event->accept();

@@ -141,6 +141,8 @@ private:
     // The text gets the context menu of every text input (edit commands, markup, spelling).
     std::unique_ptr<hvPopupMenuInputText> pmInputText;
     void freeAnswerBoxes();
+    // Drops the post's pictures and files (and the pictures the edit removed) and their lists.
+    void dropAttachments();
     QLineEdit* makeAnswerBox(int index);
     void placeAnswerBoxes();
     void setPageVisible(QWidget* page, bool visible);

@@ -26,6 +26,7 @@
 #include "client/language/LanguageBindings.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/shell/WindowPositions.h"
+#include "client/messages/MessageWindowParts.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -119,14 +120,8 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
     pInvisible->hide();
 
-    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
-        auto* m = new QMenu(this);
-        m->setObjectName(QLatin1String(name));
-        for (const char* item : items)
-            m->addAction(QString())->setObjectName(QLatin1String(item));
-        return m;
-    };
-    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) { return NamedMenu(this, name, items); };
+    auto item = NamedMenuItem;
     pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
     miCopyLink = item(pmHyperlink, "miCopyLink");
     pmSelected = menu("pmSelected", {"miCopy"});
@@ -379,34 +374,29 @@ void TfForum::SetNavigation(const QString& sectionName, const QString& postTitle
     QString plain;
     auto widthOf = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     const QString separator = QStringLiteral(" | ");
+    // The first link, then each further one after a separator; the extents are taken after the
+    // first link, after each separator and after each further link.
+    auto first = [&](const QString& text) {
+        plain = text;
+        html = anchor(QStringLiteral("1"), plain);
+        LinkExtents[0] = widthOf(plain);
+    };
+    auto then = [&](const QString& number, const QString& text, int extent) {
+        plain += separator;
+        html += separator.toHtmlEscaped();
+        LinkExtents[extent] = widthOf(plain);
+        plain += text;
+        html += anchor(number, text);
+        LinkExtents[extent + 1] = widthOf(plain);
+    };
     if (!sectionName.isEmpty()) {
-        plain = lang(1);
-        html = anchor(QStringLiteral("1"), plain);
-        LinkExtents[0] = widthOf(plain);
-        plain += separator;
-        html += separator.toHtmlEscaped();
-        LinkExtents[1] = widthOf(plain);
-        plain += sectionName;
-        html += anchor(QStringLiteral("2"), sectionName);
-        LinkExtents[2] = widthOf(plain);
-        if (!postTitle.isEmpty()) {
-            plain += separator;
-            html += separator.toHtmlEscaped();
-            LinkExtents[3] = widthOf(plain);
-            plain += postTitle;
-            html += anchor(QStringLiteral("3"), postTitle);
-            LinkExtents[4] = widthOf(plain);
-        }
+        first(lang(1));
+        then(QStringLiteral("2"), sectionName, 1);
+        if (!postTitle.isEmpty())
+            then(QStringLiteral("3"), postTitle, 3);
     } else {
-        plain = lang(2);
-        html = anchor(QStringLiteral("1"), plain);
-        LinkExtents[0] = widthOf(plain);
-        plain += separator;
-        html += separator.toHtmlEscaped();
-        LinkExtents[3] = widthOf(plain);
-        plain += postTitle;
-        html += anchor(QStringLiteral("3"), postTitle);
-        LinkExtents[4] = widthOf(plain);
+        first(lang(2));
+        then(QStringLiteral("3"), postTitle, 3);
     }
     llNavigation1->setText(html);
     pNavigation->show();
@@ -915,16 +905,7 @@ void TfForum::placeOnFirstShow()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TfForum::recordPlacement()
-{
-    sWindowPlace& place = WindowPlaces[wpForum];
-    if (!place.Placed || isMinimized() || !isVisible())
-        return;
-    const bool maximized = isMaximized();
-    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
-        ScheduleWindowPositionsSave();
-}
+void TfForum::recordPlacement() { RecordShownWindowPlace(WindowPlaces[wpForum], *this); }
 
 void TfForum::resizeEvent(QResizeEvent* event)
 {

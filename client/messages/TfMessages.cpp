@@ -44,6 +44,7 @@
 #include "client/model/hvMesVis.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/WindowPositions.h"
+#include "client/messages/MessageWindowParts.h"
 #include "client/shell/hvGraphics.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -177,14 +178,8 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
         pmAdditionalOptions->popup(btAdditionalOptions->mapToGlobal(btAdditionalOptions->rect().bottomLeft()));
     });
 
-    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
-        auto* m = new QMenu(this);
-        m->setObjectName(QLatin1String(name));
-        for (const char* item : items)
-            m->addAction(QString())->setObjectName(QLatin1String(item));
-        return m;
-    };
-    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) { return NamedMenu(this, name, items); };
+    auto item = NamedMenuItem;
     pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
     pmSelected = menu("pmSelected", {"miCopy"});
     pmSelectAll = menu("pmSelectAll", {"miSelectAll", "miHistory"});
@@ -864,16 +859,7 @@ void TfMessages::placeOnFirstShow()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TfMessages::recordPlacement()
-{
-    sWindowPlace& place = WindowPlaces[wpMessages];
-    if (!place.Placed || isMinimized() || !isVisible())
-        return;
-    const bool maximized = isMaximized();
-    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
-        shellSettingsPart().ScheduleSaveWindowPositions();
-}
+void TfMessages::recordPlacement() { RecordShownWindowPlace(WindowPlaces[wpMessages], *this); }
 
 void TfMessages::moveEvent(QMoveEvent* event)
 {

@@ -19,7 +19,7 @@ namespace {
 using namespace notifier;
 
 struct NotifierWindowTest : ::testing::Test {
-    void make(bool flash)
+    void make(bool flash, NotifierPresence::Kind kind = NotifierPresence::TaskbarButton)
     {
         line.CustomData = MessageCustomData(12);
         line.Caption = QStringLiteral("Message from ann");
@@ -27,7 +27,7 @@ struct NotifierWindowTest : ::testing::Test {
         line.Flash = flash;
         window = std::make_unique<NotifierWindow>(
             line, [this](const QByteArray& m) { reports << m; }, [this](int code) { exits << code; });
-        window->Start();
+        window->Start(kind);
     }
     sCommandLine line;
     QList<QByteArray> reports;
@@ -74,6 +74,31 @@ TEST_F(NotifierWindowTest, ARestoreAttemptIsTheClickAndTheWindowGoesBack)
     window->showNormal();
     EXPECT_EQ(reports.size(), 2);
     ASSERT_TRUE(notifytest::PumpUntil([&] { return window->isMinimized(); }, 10000));
+}
+
+// Standing open, the window's picture shows whether it flashes: each change the client asks for is
+// painted at once, not at the next repaint something else brings.
+TEST_F(NotifierWindowTest, StandingOpenEachChangeOfFlashingIsPainted)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } count;
+    make(false, NotifierPresence::OpenWindow);
+    window->installEventFilter(&count);
+    ASSERT_TRUE(notifytest::PumpUntil([&] { return count.paints > 0; })) << "the open window is painted";
+    for (const quint32 code : {WM_NOTIFIER_FLASH, WM_NOTIFIER_STOP_FLASH}) {
+        SCOPED_TRACE(code);
+        QCoreApplication::processEvents();
+        count.paints = 0;
+        ASSERT_EQ(window->HandleClientMessage(CodeMessage(code)), 1);
+        EXPECT_TRUE(notifytest::PumpUntil([&] { return count.paints > 0; }, 3000));
+    }
 }
 
 TEST_F(NotifierWindowTest, ClosingItIsTheUsersDismissal)
