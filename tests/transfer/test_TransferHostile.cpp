@@ -391,6 +391,23 @@ TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
     }
 }
 
+namespace {
+
+// Bob with replacing unasked switched off, his answers to the replace question held back until
+// the test gives them, and his own "old.txt" already in the receive folder.
+struct AskingBob : Hostile {
+    QByteArray before;
+    AskingBob()
+    {
+        bob.autoReplace = false;
+        bob.holdReplace = true;
+        WriteFile(inFolder() + QStringLiteral("old.txt"), 50, 9);
+        before = Digests(inFolder()).value(QStringLiteral("old.txt"));
+    }
+};
+
+}  // namespace
+
 // The replace question does not hold the socket handler: the block waits in memory, unwritten,
 // with nothing more asked for, until the user answers; the answer then writes it on as chosen.
 TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
@@ -405,11 +422,8 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
         {ReplaceAnswer::NoToAll, false},
     };
     for (const Case& c : cases) {
-        Hostile h;
-        h.bob.autoReplace = false;
-        h.bob.holdReplace = true;
-        WriteFile(h.inFolder() + QStringLiteral("old.txt"), 50, 9);
-        const QByteArray before = Digests(h.inFolder()).value(QStringLiteral("old.txt"));
+        AskingBob h;
+        const QByteArray& before = h.before;
         const QByteArray data(40, 'n');
         h.Start(2, data.size() * 2);
         h.bob.Receive(relayed(1, listBody({{QStringLiteral("old.txt"), data.size()}, {QStringLiteral("new.txt"), data.size()}})));
@@ -461,9 +475,7 @@ TEST(TransferHostile, ReplaceQuestionsComeOneAfterTheOther)
         {ReplaceAnswer::NoToAll, 1, "old"},
     };
     for (const Case& c : cases) {
-        Hostile h;
-        h.bob.autoReplace = false;
-        h.bob.holdReplace = true;
+        AskingBob h;
         WriteFile(h.inFolder() + QStringLiteral("a.txt"), 30, 1);
         WriteFile(h.inFolder() + QStringLiteral("b.txt"), 30, 2);
         const QByteArray oldB = Digests(h.inFolder()).value(QStringLiteral("b.txt"));
@@ -495,10 +507,7 @@ TEST(TransferHostile, ReplaceQuestionsComeOneAfterTheOther)
 // that comes again waits for the same question, which is not asked twice; its answer writes it.
 TEST(TransferHostile, AResumedStreamWaitsForTheQuestionAlreadyOpen)
 {
-    Hostile h;
-    h.bob.autoReplace = false;
-    h.bob.holdReplace = true;
-    WriteFile(h.inFolder() + QStringLiteral("old.txt"), 50, 9);
+    AskingBob h;
     const QByteArray first(30, 'f'), second(40, 's');
     h.Start(2, first.size() + second.size());
     h.bob.Receive(relayed(1, listBody({{QStringLiteral("first.txt"), first.size()}, {QStringLiteral("old.txt"), second.size()}})));
@@ -530,11 +539,8 @@ TEST(TransferHostile, AResumedStreamWaitsForTheQuestionAlreadyOpen)
 // comes anyway writes nothing.
 TEST(TransferHostile, AnEndWithdrawsTheReplaceQuestion)
 {
-    Hostile h;
-    h.bob.autoReplace = false;
-    h.bob.holdReplace = true;
-    WriteFile(h.inFolder() + QStringLiteral("old.txt"), 50, 9);
-    const QByteArray before = Digests(h.inFolder()).value(QStringLiteral("old.txt"));
+    AskingBob h;
+    const QByteArray& before = h.before;
     const QByteArray data(40, 'n');
     h.Start(1, data.size());
     h.bob.Receive(relayed(1, listBody({{QStringLiteral("old.txt"), data.size()}})));
