@@ -436,7 +436,7 @@ void TfFilesTransfer::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // While a modal window of the program is open elsewhere, this window is of no use: it is not
     // restored from the taskbar, and brought to the front from outside it goes back there.
-    // (A modal dialog of this window's own, such as the replace question, is part of it.)
+    // (A modal dialog of this window's own, such as the folder chooser, is part of it.)
     const QWidget* modal = QApplication::activeModalWidget();
     bool blocked = modal != nullptr;
     for (const QWidget* w = modal; w && blocked; w = w->parentWidget())
