@@ -335,8 +335,9 @@ TEST_F(MessagesWindow, ShowInFolderAsksTheFileManagerToSelectTheFile) {
     const QString written = client->foundationPart().ReceivedFilesFolder + QStringLiteral("report.pdf");
     for (const bool fileManager : {false, true}) {
         SCOPED_TRACE(fileManager ? "a file manager" : "none");
-        if (fileManager)
+        if (fileManager) {
             ASSERT_TRUE(desktop.ServeFileManager());
+        }
         QFile::remove(written);
         opened.clear();
         desktop.fileManager.shown.clear();
