@@ -2053,7 +2053,9 @@ void TfLogViewerMain::btDeleteClick()
 
 void TfLogViewerMain::rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int offset)
 {
-    if (button != Qt::RightButton || Reading)
+    // A load in progress does not keep the menu back: its commands copy or select what is drawn,
+    // and deleting a message waits for the load's end by itself.
+    if (button != Qt::RightButton)
         return;
     const QPoint global = rvMainLog->viewport()->mapToGlobal(pos);
     auto show = [this, &global](QMenu* menu) {

@@ -412,7 +412,7 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
     }
 }
 
-void hvComposer::OpenOriginalPicture(hvPartLinks& c)
+void hvComposer::OpenOriginalPicture(hvPartLinks& c, QWidget* owner)
 {
     if (ClickedOriginalId.size() != 16) {
         ClickedOriginalId.clear();
@@ -430,7 +430,7 @@ void hvComposer::OpenOriginalPicture(hvPartLinks& c)
     AppendStringA8(ask, ClickedOriginalId);
     AppendInt(ask, 0);
     sendPacket199(c, 4, ask);
-    pictureProgress(c)->Execute(&c.formWindow(), false);
+    pictureProgress(c)->Execute(owner ? owner : &c.formWindow(), false);
     ClickedOriginalId.clear();
     OriginalDownload.clear();
 }

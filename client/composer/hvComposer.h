@@ -66,7 +66,8 @@ public:
                      QIODevice* stream, const sPictureGraphic* graphic);
     // Server code 97: the picture store's upload requests and download pieces.
     void HandlePictureTransfer(hvPartLinks& c, hvDataGet& data);
-    void OpenOriginalPicture(hvPartLinks& c);
+    // The fetch's progress window is modal over owner (the main window when none is given).
+    void OpenOriginalPicture(hvPartLinks& c, QWidget* owner = nullptr);
 
     QByteArray OriginalData;
     QByteArray OriginalId;

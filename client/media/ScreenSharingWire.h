@@ -29,8 +29,8 @@ constexpr int StateControlWithdrawn = 3;
 constexpr int StatePasswordRequired = 4;
 constexpr int StateWrongPassword = 5;
 // Reasons a sharer gives before refusing (state 0 follows each, so a viewer that does not know
-// them still sees the refusal): this desktop has no screen to copy; it already serves as many
-// viewers as it can.
+// them ignores them and still sees the refusal): this desktop has no screen to copy; it already
+// serves as many viewers as it can (sent by earlier versions only, still understood).
 constexpr int StateCaptureUnavailable = 6;
 constexpr int StateTooManyViewers = 7;
 constexpr int StateViewerClosed = 10;

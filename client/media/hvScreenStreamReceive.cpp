@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 #include "client/language/LangString.h"
 
 using namespace screenwire;
@@ -607,15 +608,16 @@ void hvScreenStreamReceive::StartViewing(const QString& name)
     r->StatusPanel->hide();
     r->PasswordPanel->hide();
     r->Streaming = true;
+    r->NotedRefusal = 0;
     r->ScreenImage->show();
 }
 
 void hvScreenStreamReceive::RefusalReason(const QString& name, int reason)
 {
-    const sScreenReceiveObject* r = At(FindByName(name));
+    sScreenReceiveObject* r = At(FindByName(name));
     if (!r || r->Streaming)
         return;
-    StopViewing(name, reason);
+    r->NotedRefusal = reason;
 }
 
 void hvScreenStreamReceive::StopViewing(const QString& name, int reason)
@@ -624,6 +626,8 @@ void hvScreenStreamReceive::StopViewing(const QString& name, int reason)
     if (!r)
         return;
     r->PasswordPanel->hide();
+    if (reason == EndState && !r->Streaming)
+        reason = std::exchange(r->NotedRefusal, 0);
     if (!r->Ended) {
         if (reason == EndSharerGone) {
             r->StatusPanel->setText(viewerText(7));

@@ -86,6 +86,9 @@ public:
         QString SharerName;
         bool Streaming = false;
         bool Ended = false;
+        // The reason a sharer gave for the refusal it sends next (0: none); it is shown only
+        // when that refusal comes.
+        int NotedRefusal = 0;
         bool ControlGranted = false;
         double SentMouseX = -1.0, SentMouseY = -1.0;
         double MouseX = -1.0, MouseY = -1.0;
@@ -119,8 +122,9 @@ public:
 
     int FindByName(const QString& name) const;
     bool IsControlGranted(const QString& name) const;
-    // A sharer's reason for the refusal that follows it (EndNoScreen, EndTooManyViewers). Only a
-    // view that has not started takes it: the same state numbers mean nothing to a running view.
+    // A sharer's reason for the refusal that follows it (EndNoScreen, EndTooManyViewers): noted
+    // for that refusal, and nothing more. A view that has started takes no note: the same state
+    // numbers mean nothing to a running view.
     void RefusalReason(const QString& name, int reason);
     int Count() const { return count; }
     sScreenReceiveObject* At(int index);

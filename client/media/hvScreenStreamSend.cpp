@@ -288,11 +288,6 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         refuse(name, StateCaptureUnavailable);
         return;
     }
-    // A viewer already streamed to starts over within his own place.
-    if (!IsStreaming(name) && StreamCount() >= kMaxStreams) {
-        refuse(name, StateTooManyViewers);
-        return;
-    }
     HandleRequest(name, true);
 }
 
@@ -455,13 +450,6 @@ void hvScreenStreamSend::AnswerRequest(int index)
         sScreenRequestObject* now = At(FindByName(name));
         return now && now->Window == window && pressed && pressed->isChecked() ? now : nullptr;
     };
-    if (pressed && !r->Streaming && StreamCount() >= kMaxStreams) {
-        // A desktop serves so many viewers at once: this one waits until another has gone.
-        raiseButtons(*r);
-        setStatus(*r, withName(screenText(25), name).replace(QStringLiteral("%MAX%"), QString::number(kMaxStreams)),
-                  Qt::red);
-        return;
-    }
     if (pressed == window->btView) {
         setStatus(*r, withName(screenText(15), name), QColor(0, 0, 128));
         if (r->ControlOn) {

@@ -43,6 +43,9 @@ protected:
 // access with a password) are the main settings' [Desktop] keys, read where they are used.
 class hvScreenStreamSend {
 public:
+    // Requests kept at once; any of them may stream. A viewer's stream costs his own copy of the
+    // screen and the encoding of every change for him, all bounded per viewer and paced by his
+    // acknowledgements, so the count of records is the only bound needed.
     static constexpr int kMaxRequests = 32;
     // Held keys and buttons kept per viewer (4 bytes each). A press beyond them is not played
     // unless that key is already held, so everything pressed can be released.
@@ -53,10 +56,6 @@ public:
     // The same for the sharing as a whole, whoever tries: guessing under ever new names gains
     // no more tries than this before every try waits.
     static constexpr int kFreePasswordTriesOverall = 10;
-    // Viewers streamed to at once. Each costs his own picture of the screen and the encoding of
-    // every change for him; a desktop serves this many, and a further viewer is let in only when
-    // one of them leaves.
-    static constexpr int kMaxStreams = 8;
 
     // One key or mouse button a viewer holds down. Keys and buttons are told apart by their kind,
     // never by their numbers: a key's virtual-key code (1, 2, 4) can equal a button's.

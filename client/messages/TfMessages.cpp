@@ -60,10 +60,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
@@ -155,9 +157,12 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
 
     pmAttachedFile = new QMenu(this);
     const char* items[] = {"miDownloadFile", "miExecuteFile", "miSaveFileAs", "miShowFileInFolder"};
+    // The menu's pictures, one per item, from the "Other" graphic pack.
+    const char* icons[] = {"FileDownload32", "FileExecute32", "FileSave32", "FileOpenFolder32"};
     for (int i = 0; i < 4; ++i) {
         QAction* a = pmAttachedFile->addAction(QString());
         a->setObjectName(QLatin1String(items[i]));
+        a->setIcon(QIcon(QPixmap::fromImage(MainGraphics.GetIcon(QStringLiteral("Other"), QLatin1String(icons[i])))));
         connect(a, &QAction::triggered, this, [this, i] {
             switch (i) {
             case 0: miDownloadFileClick(SelectedAttachment); break;
@@ -684,7 +689,7 @@ void TfMessages::OpenOriginalPicture()
     }
     // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
     Composer.ClickedOriginalId = SelectedPictureId;
-    Composer.OpenOriginalPicture(MainFormLinks());
+    Composer.OpenOriginalPicture(MainFormLinks(), this);
     SelectedPictureId.clear();
 }
 

@@ -257,5 +257,5 @@ void TfMessages::miShowFileInFolderClick(int index)
     if (path.isEmpty())
         return;
     markDownloaded(index);
-    desktopopen::Open(QFileInfo(path).absolutePath());
+    desktopopen::ShowInFolder(path);
 }

@@ -45,7 +45,9 @@
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
 //  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
 //    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
-//    tests/support/), where the test serves the service itself.
+//    tests/support/), where the test serves the service itself. The desktop's file manager the
+//    same way: showinfolder::SetBusAddress (platform/ShowInFolder.h), served by
+//    FakeScreenSaver::ServeFileManager.
 //  - Where the multimedia module is looked for: testseams::SetMultimediaModuleSeam
 //    (platform/MultimediaModule.h), so that tests see it missing or broken; the file name of the
 //    encryption library: testseams::SetLibCryptoSeam (platform/LibCrypto.h).

@@ -1,6 +1,7 @@
 #include "client/shell/DesktopOpen.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
+#include "platform/ShowInFolder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -49,6 +50,12 @@ void Open(const QString& target)
     const QString platform = QGuiApplication::platformName();
     const bool desktop = platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
     OpenWith(target, desktop ? QStandardPaths::findExecutable(QLatin1String(kOpener)) : QString());
+}
+
+void ShowInFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    showinfolder::ShowItem(path, [folder] { Open(folder); });
 }
 
 void OpenWith(const QString& target, const QString& opener)

@@ -14,6 +14,10 @@ void Open(const QString& target);
 // The same without the hook, through that opener (a program path; empty: the toolkit's own way).
 void OpenWith(const QString& target, const QString& opener);
 
+// Shows a file in the desktop's file manager with the file selected (platform/ShowInFolder.h);
+// where no file manager takes the request, the file's folder is opened as Open opens it.
+void ShowInFolder(const QString& path);
+
 using Hook = std::function<void(const QString& target)>;
 void SetHook(Hook hook);
 

@@ -436,7 +436,7 @@ void TfFilesTransfer::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // While a modal window of the program is open elsewhere, this window is of no use: it is not
     // restored from the taskbar, and brought to the front from outside it goes back there.
-    // (A modal dialog of this window's own, such as the replace question, is part of it.)
+    // (A modal dialog of this window's own, such as the folder chooser, is part of it.)
     const QWidget* modal = QApplication::activeModalWidget();
     bool blocked = modal != nullptr;
     for (const QWidget* w = modal; w && blocked; w = w->parentWidget())
@@ -572,26 +572,51 @@ bool TfFilesTransfer::AutoReplaceFiles() const
     return MainFormWindow() && CurrentMainSettings().AutoReplaceFiles;
 }
 
-ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 newSize)
+void TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 newSize)
 {
+    // Asked while a socket event is handled: the box stays open beside the window and its answer
+    // comes back later; the transfer waits for it. The engine asks one file at a time.
+    WithdrawReplaceQuestion();
     QString q = ReplaceFirst(text(48), QStringLiteral("%FILENAME%"), path);
     q = ReplaceFirst(q, QStringLiteral("%OLDFILESIZE%"), FormatFileSize(oldSize));
     q = ReplaceFirst(q, QStringLiteral("%NEWFILESIZE%"), FormatFileSize(newSize));
-    QMessageBox box(QMessageBox::Question, GetProgramTitle(), q, QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Question, GetProgramTitle(), q, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("ReplaceQuestion"));
     // The file's name comes from the peer: shown as it is, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* yes = box.addButton(QMessageBox::Yes);
-    box.addButton(QMessageBox::No);
-    QPushButton* all = box.addButton(text(49), QMessageBox::YesRole);
-    QPushButton* none = box.addButton(text(50), QMessageBox::NoRole);
-    box.exec();
-    if (box.clickedButton() == yes)
-        return ReplaceAnswer::Yes;
-    if (box.clickedButton() == all)
-        return ReplaceAnswer::YesToAll;
-    if (box.clickedButton() == none)
-        return ReplaceAnswer::NoToAll;
-    return ReplaceAnswer::No;
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* yes = box->addButton(QMessageBox::Yes);
+    QPushButton* no = box->addButton(QMessageBox::No);
+    QPushButton* all = box->addButton(text(49), QMessageBox::YesRole);
+    QPushButton* none = box->addButton(text(50), QMessageBox::NoRole);
+    yes->setObjectName(QStringLiteral("btYes"));
+    no->setObjectName(QStringLiteral("btNo"));
+    all->setObjectName(QStringLiteral("btYesToAll"));
+    none->setObjectName(QStringLiteral("btNoToAll"));
+    box->setEscapeButton(no);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    replaceQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box, yes, all, none] {
+        if (replaceQuestion != box)
+            return;
+        replaceQuestion = nullptr;
+        // Closed without a button: the file is kept, as with No.
+        QAbstractButton* clicked = box->clickedButton();
+        const ReplaceAnswer answer = clicked == yes    ? ReplaceAnswer::Yes
+                                     : clicked == all  ? ReplaceAnswer::YesToAll
+                                     : clicked == none ? ReplaceAnswer::NoToAll
+                                                       : ReplaceAnswer::No;
+        Engine.AnswerReplaceQuestion(answer);
+    });
+    box->show();
+    box->raise();
+}
+
+void TfFilesTransfer::WithdrawReplaceQuestion()
+{
+    QMessageBox* box = std::exchange(replaceQuestion, nullptr);
+    if (box)
+        box->close();
 }
 
 QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const

@@ -90,7 +90,11 @@ public:
     QByteArray OwnAddress() const override;
     quint16 ListenPort() const override;
     bool AutoReplaceFiles() const override;
-    ReplaceAnswer AskReplace(const QString& path, qint64 oldSize, qint64 newSize) override;
+    void AskReplace(const QString& path, qint64 oldSize, qint64 newSize) override;
+    void WithdrawReplaceQuestion() override;
+    // The question whether a received file replaces one that exists, while it is open (not
+    // modal: the window and everything else go on; the transfer waits for the answer).
+    QMessageBox* ReplaceQuestion() const { return replaceQuestion; }
     QByteArray PeerServerAddress(const QString& name) const override;
     void AskAboutConnection(const QString& address) override;
     void WithdrawConnectionQuestion() override;
@@ -125,6 +129,7 @@ private:
     void ShowIncomingOfferDisplay();
     bool closing = false;
     QMessageBox* connectionQuestion = nullptr;
+    QMessageBox* replaceQuestion = nullptr;
 };
 
 extern FormHolder<TfFilesTransfer> fFilesTransfer;

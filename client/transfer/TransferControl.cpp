@@ -110,6 +110,7 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     KnownAddresses.clear();
     RefusedAddresses.clear();
     dropQuestionedSocket();
+    withdrawReplaceQuestion();
     EndReason = TransferEndReason::None;
     UnreadablePath.clear();
     AllReceived = false;
@@ -319,6 +320,7 @@ void TransferEngine::CancelTransfer()
     tmStopReconnect.stop();
     tmReceivingFinished.stop();
     tmConnectionFastDisconnect.stop();
+    withdrawReplaceQuestion();
     ++generation;
 }
 
@@ -375,6 +377,7 @@ void TransferEngine::EndTransfer(TransferEndReason reason)
             break;
         }
     }
+    withdrawReplaceQuestion();
     ++generation;
     host.TransferEnded(reason);
     CloseDeadline = GetTickCount() + 5000;

@@ -114,8 +114,13 @@ public:
     // Client_TCP_port; 0 lets the system choose (tests).
     virtual quint16 ListenPort() const = 0;
     virtual bool AutoReplaceFiles() const = 0;
-    // The replace question, modal; socket events and packets go on while it is open.
-    virtual ReplaceAnswer AskReplace(const QString& path, qint64 oldSize, qint64 newSize) = 0;
+    // Whether a received file may replace the one at path: the user is asked without waiting for
+    // the answer, which comes back through TransferEngine::AnswerReplaceQuestion. Meanwhile the
+    // transfer waits: nothing more is written and no further block is asked for. One question at
+    // a time; the next file's comes only after this one's answer.
+    virtual void AskReplace(const QString& path, qint64 oldSize, qint64 newSize) = 0;
+    // The replace question is no longer needed: the transfer ended or closed.
+    virtual void WithdrawReplaceQuestion() {}
 
     // The display. An incoming offer has been set up (show it, notifier, sound, keep awake).
     virtual void OfferArrived() {}
@@ -231,8 +236,17 @@ public:
     // The next-block request for the block being received went out as soon as its last bytes
     // left the socket, before they were written.
     bool NextBlockRequested = false;
-    // A block is being written (a replace question may be open meanwhile).
+    // A block is being written, or waits for the answer to the replace question.
     bool WritingBlock = false;
+    // The replace question about FileNames[ReplaceQuestionFile] is open (-1: none), and the answer
+    // given for that file, taken when its block is written on.
+    qint32 ReplaceQuestionFile = -1;
+    bool ReplaceQuestionOpen = false;
+    bool ReplaceAnswered = false;
+    ReplaceAnswer ReplaceAnswerGiven = ReplaceAnswer::No;
+    // The block in WriteBuffer waits for that answer, written up to WritePosition.
+    bool BlockAwaitingAnswer = false;
+    qint64 WritePosition = 0;
     // The receiver has written everything and sent its all-received record.
     bool AllReceived = false;
     // Receiver: file-data bytes that arrived in blocks, the same bytes again after a resume
@@ -344,6 +358,9 @@ public:
     // The user's answer to AskAboutConnection: the connection held is taken as the peer's, or
     // closed (the listener keeps listening).
     void AnswerConnectionQuestion(bool take);
+    // The user's answer to AskReplace: the waiting block is written on (into the file, or past it
+    // when it is kept). An answer to a question no longer open is ignored.
+    void AnswerReplaceQuestion(ReplaceAnswer answer);
     int GetLinkState() const;
     void OnConnectSocketEvent(int event, int error);
     void OnListenSocketEvent(SOCKET socket, int event, int error);
@@ -406,9 +423,13 @@ private:
     // Creates FileNames[index] below the receive folder as a new file (with the folders that
     // lead to it) and opens it for writing; -1 with errno (EEXIST: it exists).
     int createReceived(int index);
-    // Opens FileNames[CurrentFile] for writing, after the replace question when it exists; false
-    // when the transfer ended.
-    bool openOutputFor(int index);
+    // Opens FileNames[index] for writing, or to be read past when the user keeps the file that
+    // is there. Ended: the transfer ended; Asked: the replace question is open and the block waits
+    // for its answer.
+    enum class OutputOpen { Opened, Asked, Ended };
+    OutputOpen openOutputFor(int index);
+    // Closes an open replace question and forgets its answer.
+    void withdrawReplaceQuestion();
     // Takes the descriptor as the output file (written, or only read past when skipped).
     void attachOutput(int descriptor, bool skipped);
     // Removes a received file that was left cut off; never anything outside the receive folder.
@@ -447,9 +468,6 @@ private:
     // Grows whenever the transfer ends, finishes or closes, so that a loop or a nested dialog can
     // tell that the transfer it was working on is gone.
     int generation = 0;
-    // Grows with every ResetBuffers: a block written across a replace question stops there when
-    // a new link was set up meanwhile, as that link resumes from what was written before it.
-    int bufferResets = 0;
     quint32 repeatStartTick = 0;
     quint32 receivingFinishedTick = 0;
 };

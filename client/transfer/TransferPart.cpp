@@ -56,17 +56,23 @@ void TransferPart::TransferNotifierDismissed()
     }
 }
 
-void TransferPart::StartFileTransferTo(const QString& name)
+bool TransferPart::prepareSendingTo(const QString& name)
 {
     if (!fFilesTransfer.Get() || !fChoseFiles.Get() || FileTransferRunning())
-        return;
+        return false;
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
     if (!u || !EqualBits6To7(formFacts().OwnUserFlags, u->UserFlags))
-        return;
+        return false;
     fFilesTransfer->PrepareSending(name);
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
-    mediaLines().UpdateKeepAwake();
+    return true;
+}
+
+void TransferPart::StartFileTransferTo(const QString& name)
+{
+    if (prepareSendingTo(name))
+        mediaLines().UpdateKeepAwake();
 }
 
 void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
@@ -79,20 +85,22 @@ void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
                        mbIconInformation, mbButtonsOK);
         return;
     }
-    StartFileTransferTo(name);
-    if (!fChoseFiles.Get() || !fFilesTransfer.Get() || fFilesTransfer->Engine.PeerName != name || fFilesTransfer->Engine.ListSent
-        || !fChoseFiles->isVisible())
+    if (!prepareSendingTo(name))
         return;
-    for (QString path : paths) {
-        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-            path.chop(1);
-        if (QFileInfo(path).isFile())
-            fChoseFiles->AddFile(path);
-        else
-            fChoseFiles->AddFolder(path + QLatin1Char('/'));
+    if (fFilesTransfer->Engine.PeerName == name && !fFilesTransfer->Engine.ListSent && fChoseFiles->isVisible()) {
+        for (QString path : paths) {
+            while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+                path.chop(1);
+            if (QFileInfo(path).isFile())
+                fChoseFiles->AddFile(path);
+            else
+                fChoseFiles->AddFolder(path + QLatin1Char('/'));
+        }
+        if (fChoseFiles->ChosenCount() > 0)
+            fChoseFiles->btReadyClick();
     }
-    if (fChoseFiles->ChosenCount() > 0)
-        fChoseFiles->btReadyClick();
+    // Last, once the offer is out (or the transfer ended on the way).
+    mediaLines().UpdateKeepAwake();
 }
 
 void TransferPart::TransferSessionEnded()

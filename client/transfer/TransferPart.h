@@ -39,6 +39,10 @@ public:
     TransferPart() = default;
     ~TransferPart() = default;
 
+private:
+    // A sending transfer towards the user, its chooser shown; false when none can start (one
+    // runs, the user is offline or of another transfer level).
+    bool prepareSendingTo(const QString& name);
 };
 
 // The TransferPart of the program's main form (only while it exists).

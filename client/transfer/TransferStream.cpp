@@ -701,9 +701,8 @@ int TransferEngine::createReceived(int index)
     return fd;
 }
 
-bool TransferEngine::openOutputFor(int index)
+TransferEngine::OutputOpen TransferEngine::openOutputFor(int index)
 {
-    const int gen = generation;
     SkipCurrentFile = false;
     int fd = createReceived(index);
     if (fd < 0 && errno == EEXIST) {
@@ -713,17 +712,28 @@ bool TransferEngine::openOutputFor(int index)
         // anywhere.
         if (!root || !root->Stat(FileNames[index], status) || !S_ISREG(status.st_mode)) {
             EndTransfer(TransferEndReason::UnwritableFile);
-            return false;
+            return OutputOpen::Ended;
         }
         if (!host.AutoReplaceFiles() && !ReplaceAll && !SkipAll) {
-            switch (host.AskReplace(ReceiveFolder + FileNames[index], qint64(status.st_size), FileSizes[index])) {
+            if (!(ReplaceAnswered && ReplaceQuestionFile == index)) {
+                // Asked from a socket event: the block waits for the answer, which comes later.
+                if (!ReplaceQuestionOpen || ReplaceQuestionFile != index) {
+                    withdrawReplaceQuestion();
+                    ReplaceQuestionFile = index;
+                    ReplaceQuestionOpen = true;
+                    host.AskReplace(ReceiveFolder + FileNames[index], qint64(status.st_size), FileSizes[index]);
+                }
+                return OutputOpen::Asked;
+            }
+            const ReplaceAnswer answer = ReplaceAnswerGiven;
+            ReplaceAnswered = false;
+            ReplaceQuestionFile = -1;
+            switch (answer) {
             case ReplaceAnswer::Yes: break;
             case ReplaceAnswer::YesToAll: ReplaceAll = true; break;
             case ReplaceAnswer::NoToAll: SkipAll = true; break;
             case ReplaceAnswer::No: SkipCurrentFile = true; break;
             }
-            if (gen != generation || Idle)
-                return false;
         }
         if (ReplaceAll)
             SkipCurrentFile = false;
@@ -734,10 +744,32 @@ bool TransferEngine::openOutputFor(int index)
     }
     if (fd < 0) {
         EndTransfer(TransferEndReason::UnwritableFile);
-        return false;
+        return OutputOpen::Ended;
     }
     attachOutput(fd, SkipCurrentFile);
-    return true;
+    return OutputOpen::Opened;
+}
+
+void TransferEngine::withdrawReplaceQuestion()
+{
+    const bool open = std::exchange(ReplaceQuestionOpen, false);
+    ReplaceAnswered = false;
+    ReplaceQuestionFile = -1;
+    if (open)
+        host.WithdrawReplaceQuestion();
+}
+
+void TransferEngine::AnswerReplaceQuestion(ReplaceAnswer answer)
+{
+    if (!ReplaceQuestionOpen || Idle)
+        return;
+    ReplaceQuestionOpen = false;
+    ReplaceAnswered = true;
+    ReplaceAnswerGiven = answer;
+    // The block that waited is written on now. When the link was set up anew meanwhile, nothing
+    // waits: the block comes again from where the writing stopped, and takes the answer then.
+    if (std::exchange(BlockAwaitingAnswer, false))
+        WriteReceivedData();
 }
 
 void TransferEngine::attachOutput(int descriptor, bool skipped)
@@ -766,10 +798,10 @@ bool TransferEngine::writeOutputAt(const char* data, qint64 length, qint64 offse
 void TransferEngine::WriteReceivedData()
 {
     const int gen = generation;
-    int resets = bufferResets;
     WritingBlock = true;
     for (;;) {
-        qint64 p = 0;
+        // A block written on after the replace question goes on from where it stopped.
+        qint64 p = std::exchange(WritePosition, 0);
         for (;;) {
             if (CurrentFile < 0 || CurrentFile >= FileCount) {
                 WritingBlock = false;
@@ -787,15 +819,15 @@ void TransferEngine::WriteReceivedData()
                     }
                     goto objectDone;
                 }
-                if (!openOutputFor(CurrentFile)) {
-                    WritingBlock = false;
+                switch (openOutputFor(CurrentFile)) {
+                case OutputOpen::Opened: break;
+                case OutputOpen::Ended: WritingBlock = false; return;
+                // The block waits for the answer (WritingBlock stays set, so a block that
+                // arrives meanwhile waits behind it and no further block is asked for).
+                case OutputOpen::Asked:
+                    WritePosition = p;
+                    BlockAwaitingAnswer = true;
                     return;
-                }
-                // A new link set up while the replace question was open resumes from what was
-                // written before it: the rest of this block comes again.
-                if (resets != bufferResets) {
-                    WriteBuffer.clear();
-                    break;
                 }
             }
             {
@@ -839,7 +871,6 @@ void TransferEngine::WriteReceivedData()
         WritingBlock = false;
         if (gen != generation)
             return;
-        resets = bufferResets;
         keepSpare(SpareBody, WriteBuffer);
         UpdateProgress();
         if (gen != generation || !BlockWaiting || AllReceived)
@@ -866,7 +897,11 @@ void TransferEngine::failWrite()
 
 void TransferEngine::ResetBuffers()
 {
-    ++bufferResets;
+    // A block that waited for the replace question is dropped with the rest: the new link
+    // resumes from what was written, and the question stays open for the block that comes again.
+    WritingBlock = false;
+    BlockAwaitingAnswer = false;
+    WritePosition = 0;
     if (!IsReceiver && !FirstAckReceived) {
         ListSent = false;
         CurrentFile = 0;

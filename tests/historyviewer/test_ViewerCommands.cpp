@@ -474,6 +474,18 @@ TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
     EXPECT_EQ(PopupShown(*w), "miSelectAll");
     w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), -1, 0);
     EXPECT_EQ(PopupShown(*w), "miSelectAll");
+    // While a load runs the menus are offered all the same.
+    w->BeginReading();
+    ASSERT_TRUE(w->Reading);
+    const struct {
+        int item;
+        const char* menu;
+    } reading[] = {{link, "miCopyLink"}, {picture, "miCopyPicture"}, {plain, "miSelectAll"}, {-1, "miSelectAll"}};
+    for (const auto& r : reading) {
+        w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), r.item, 1);
+        EXPECT_EQ(PopupShown(*w), r.menu) << r.item;
+    }
+    w->EndReading();
     // Inside a selection Copy is offered, even over a link or a picture.
     w->miSelectAllClick();
     ASSERT_TRUE(v.SelectionExists());

@@ -499,11 +499,12 @@ TEST_F(SharingSide, WithoutAScreenToCopyEveryRequestIsRefusedWithTheReason)
     EXPECT_EQ(ScreenStreamSend.Count(), 0);
 }
 
-// Only so many viewers are streamed to at once. Those beyond learn why (too many viewers) in the
-// password mode; in the asking mode the user's answer waits, with the reason in the window.
-TEST_F(SharingSide, AtMostSoManyViewersAreStreamedToAtOnce)
+// Every request record may stream: with the password all 32 viewers are let in at once, and a
+// 33rd gets neither a record nor an answer. In the asking mode the user's answer lets a viewer in
+// however many already watch.
+TEST_F(SharingSide, EveryRequestRecordMayStreamAndA33rdPasswordGetsNoAnswer)
 {
-    constexpr int kMax = hvScreenStreamSend::kMaxStreams;
+    constexpr int kMax = hvScreenStreamSend::kMaxRequests;
     c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
     c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
     for (int i = 0; i <= kMax; ++i) {
@@ -511,32 +512,27 @@ TEST_F(SharingSide, AtMostSoManyViewersAreStreamedToAtOnce)
         Online(name);
         sent.clear();
         Screen(SubPassword, name, PackStringA8(DigestOf(QStringLiteral("pw"))));
-        const std::vector<int> want = i < kMax ? std::vector<int>{StateAccepted}
-                                               : std::vector<int>{StateTooManyViewers, StateEnded};
+        const std::vector<int> want = i < kMax ? std::vector<int>{StateAccepted} : std::vector<int>{};
         EXPECT_EQ(StatesSent(), want) << name.toStdString();
     }
     EXPECT_EQ(ScreenStreamSend.Count(), kMax);
     EXPECT_EQ(ScreenStreamSend.StreamCount(), kMax);
-    // A viewer streamed to who gives the password again keeps his place.
+    // A viewer streamed to who gives the password again starts over in his own record.
     sent.clear();
     Screen(SubPassword, QStringLiteral("v0"), PackStringA8(DigestOf(QStringLiteral("pw"))));
     EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_EQ(ScreenStreamSend.StreamCount(), kMax);
 
-    // Asking mode: the user lets ben in while the others watch.
+    // Asking mode: one viewer leaves, ben asks and is let in beside the 31 who watch.
+    State(QStringLiteral("v3"), StateViewerClosed);
     c.shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
     Request();
     sent.clear();
     ClickControl();
-    EXPECT_TRUE(StatesSent().empty());
-    EXPECT_FALSE(Record()->Streaming);
-    EXPECT_FALSE(Record()->ControlOn);
-    EXPECT_FALSE(Record()->Window->btControl->isChecked());
-    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#25|ben"));
-    // One of them leaves: now ben may come in.
-    State(QStringLiteral("v3"), StateViewerClosed);
-    ClickView();
-    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateControlGranted, StateAccepted}));
     EXPECT_TRUE(Record()->Streaming);
+    EXPECT_TRUE(Record()->ControlOn);
+    EXPECT_EQ(ScreenStreamSend.StreamCount(), kMax);
 }
 
 // Guessing under ever new names: each name has its own free tries, and the sharing as a whole

@@ -591,20 +591,37 @@ TEST_F(Viewer, ARefusalWithAReasonShowsTheReason)
     }
 }
 
-// The reasons' state numbers mean nothing to a view that is running: a peer that sends them then
-// does not end it.
-TEST_F(Viewer, AReasonStateDuringARunningViewChangesNothing)
+// A reason state by itself does nothing, whether the view waits for the answer, asks for the
+// password or runs: a sharer that sends it alone ends no view. Only the refusal that follows it
+// shows the reason, and a view that started has no reason shown at all.
+TEST_F(Viewer, AReasonStateAloneChangesNothing)
 {
-    for (int state : {StateCaptureUnavailable, StateTooManyViewers}) {
-        Open();
-        State(QStringLiteral("ann"), StateAccepted);
-        auto* r = Record();
-        ASSERT_TRUE(r->Streaming);
-        State(QStringLiteral("ann"), state);
-        EXPECT_TRUE(r->Streaming) << state;
-        EXPECT_FALSE(r->Ended) << state;
-        EXPECT_FALSE(r->StatusPanel->isVisible()) << state;
-        r->Window->close();
+    enum Stage { Waiting, Password, Running };
+    for (Stage stage : {Waiting, Password, Running}) {
+        for (int state : {StateCaptureUnavailable, StateTooManyViewers}) {
+            Open();
+            if (stage == Password)
+                State(QStringLiteral("ann"), StatePasswordRequired);
+            if (stage == Running)
+                State(QStringLiteral("ann"), StateAccepted);
+            auto* r = Record();
+            const QString status = r->StatusPanel->text();
+            const bool statusShown = r->StatusPanel->isVisible();
+            State(QStringLiteral("ann"), state);
+            EXPECT_FALSE(r->Ended) << stage << " " << state;
+            EXPECT_EQ(r->Streaming, stage == Running) << stage << " " << state;
+            EXPECT_EQ(r->PasswordPanel->isVisible(), stage == Password) << stage << " " << state;
+            EXPECT_EQ(r->StatusPanel->isVisible(), statusShown) << stage << " " << state;
+            EXPECT_EQ(r->StatusPanel->text(), status) << stage << " " << state;
+            // The refusal that comes after it: the reason shows only where the view never ran.
+            State(QStringLiteral("ann"), StateEnded);
+            EXPECT_TRUE(r->Ended);
+            EXPECT_EQ(r->StatusPanel->text(), stage == Running ? QStringLiteral("ScreenStreaming#6|%NAME%")
+                                              : state == StateCaptureUnavailable ? QStringLiteral("ScreenStreaming#23|%NAME%")
+                                                                                 : QStringLiteral("ScreenStreaming#24|%NAME%"))
+                << stage << " " << state;
+            r->Window->close();
+        }
     }
 }
 

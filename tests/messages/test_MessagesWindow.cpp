@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <QCryptographicHash>
+#include <QTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +17,12 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/shell/DesktopOpen.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
+#include "client/parts/MediaLines.h"
+#include "platform/ScreenSaverInhibit.h"
+#include "platform/ShowInFolder.h"
+#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/TestPeer.h"
 #include "richview/RVGraphic.h"
 #include "richview/RichView.h"
 #include "tests/support/ChooserAnswers.h"
@@ -292,6 +300,81 @@ TEST_F(MessagesWindow, OpeningAProgramShowsItsFolderOnly) {
 
 // On a disk that fills up the user's earlier file stays whole, a box says the file was not
 // written, and the attachment is not taken as downloaded.
+// The attachment menu's four items carry their pictures from the "Other" graphic pack.
+TEST_F(MessagesWindow, TheAttachmentMenuShowsThePicturesOfTheOtherPack) {
+    const struct {
+        const char* item;
+        const char* icon;
+    } cases[] = {{"miDownloadFile", "FileDownload32"},
+                 {"miExecuteFile", "FileExecute32"},
+                 {"miSaveFileAs", "FileSave32"},
+                 {"miShowFileInFolder", "FileOpenFolder32"}};
+    for (const auto& c : cases) {
+        const QAction* a = fMessages->pmAttachedFile->findChild<QAction*>(QLatin1String(c.item));
+        ASSERT_NE(a, nullptr) << c.item;
+        const QImage wanted = MainGraphics.GetIcon(QStringLiteral("Other"), QLatin1String(c.icon)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(wanted.isNull()) << c.icon;
+        ASSERT_FALSE(a->icon().isNull()) << c.item;
+        EXPECT_EQ(a->icon().pixmap(wanted.size()).toImage().convertToFormat(QImage::Format_ARGB32), wanted) << c.item;
+    }
+}
+
+// Show in folder asks the desktop's file manager to show the written file, selected; where no
+// file manager answers, the folder is opened.
+TEST_F(MessagesWindow, ShowInFolderAsksTheFileManagerToSelectTheFile) {
+    FakeScreenSaver desktop;
+    if (!desktop.Start(false))
+        GTEST_SKIP() << "no dbus-daemon";
+    struct BusReset {
+        ~BusReset() { showinfolder::SetBusAddress(QString()); }
+    } reset;
+    showinfolder::SetBusAddress(desktop.Address());
+    const QByteArray content("attached bytes");
+    const QByteArray id = CachedFile(content);
+    Add("ann", Packed({"x"}), msgtest::Attachments({{id, "report.pdf", qint32(content.size())}}));
+    const QString written = client->foundationPart().ReceivedFilesFolder + QStringLiteral("report.pdf");
+    for (const bool fileManager : {false, true}) {
+        SCOPED_TRACE(fileManager ? "a file manager" : "none");
+        if (fileManager) {
+            ASSERT_TRUE(desktop.ServeFileManager());
+        }
+        QFile::remove(written);
+        opened.clear();
+        desktop.fileManager.shown.clear();
+        fMessages->miShowFileInFolderClick(0);
+        EXPECT_EQ(FileBytes(written), content);
+        if (fileManager) {
+            ASSERT_TRUE(testpeer::PumpUntil([&] { return !desktop.fileManager.shown.isEmpty(); }, 5000));
+            ASSERT_EQ(desktop.fileManager.shown[0].size(), 1);
+            EXPECT_EQ(QUrl(desktop.fileManager.shown[0][0]).toLocalFile(), written);
+            testpeer::PumpFor(50);
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_TRUE(testpeer::PumpUntil([&] { return !opened.isEmpty(); }, 10000));
+            EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(client->foundationPart().ReceivedFilesFolder));
+        }
+    }
+}
+
+// Fetching the full-size picture of a message shows its progress modal over the messages
+// window, its owner, not over the main window.
+TEST_F(MessagesWindow, TheOriginalPictureFetchIsModalOverTheMessagesWindow) {
+    fMessages->SelectedPictureId = QCryptographicHash::hash("not cached", QCryptographicHash::Md5);
+    QWidget* owner = nullptr;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(fSendImageProgress, nullptr);
+        owner = fSendImageProgress->parentWidget();
+        modal = fSendImageProgress->isModal();
+        fSendImageProgress->btCancel->click();
+    });
+    fMessages->OpenOriginalPicture();
+    EXPECT_EQ(owner, fMessages);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(SentWith(199).size(), 1u);
+    EXPECT_TRUE(fMessages->SelectedPictureId.isEmpty());
+}
+
 TEST_F(MessagesWindow, SaveAsOnAFullDiskLeavesTheEarlierFileWholeAndSaysSo) {
     const QByteArray content("the attachment, longer than the room on the disk");
     const QByteArray id = CachedFile(content);
@@ -427,8 +510,23 @@ TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
         {"transfers not allowed", false, false, false, false},
         {"another transfer level", true, true, false, true},
     };
+    // Whether the display was held awake when the offer went out: only after it, as the drop's
+    // last step.
+    std::vector<bool> awakeAtOffer;
+    const auto capture = client->connectionPart().PacketCapture;
+    struct Restore {
+        TfChatClient* c;
+        decltype(capture) f;
+        ~Restore() { c->connectionPart().PacketCapture = f; }
+    } restore{client, capture};
+    client->connectionPart().PacketCapture = [&](int command, const QByteArray& payload) {
+        if (command == 204)
+            awakeAtOffer.push_back(client->mediaLines().KeepAwakeInhibitor().Inhibited());
+        capture(command, payload);
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        awakeAtOffer.clear();
         sServerOptions.Flags = k.allowed ? 0x12 : 0x10;
         ChatUsers.At(ChatUsers.FindByName(QStringLiteral("ann")))->UserFlags = k.otherLevel ? sameLevel ^ 0x40 : sameLevel;
         sent.clear();
@@ -445,7 +543,10 @@ TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
             EXPECT_EQ(d.ReadInt(), 2);
             EXPECT_EQ(d.ReadInt64(), 30);
             EXPECT_TRUE(client->transferPart().FileTransferRunning());
+            EXPECT_EQ(awakeAtOffer, std::vector<bool>{false});
+            EXPECT_TRUE(client->mediaLines().KeepAwakeInhibitor().Inhibited());
             fFilesTransfer->close();
+            EXPECT_FALSE(client->mediaLines().KeepAwakeInhibitor().Inhibited());
             EXPECT_FALSE(client->transferPart().FileTransferRunning());
         } else {
             EXPECT_TRUE(offers.empty());

@@ -16,6 +16,19 @@ void FakeScreenSaverService::UnInhibit(uint cookie)
     granted.removeOne(cookie);
 }
 
+void FakeFileManagerService::ShowItems(const QStringList& uris, const QString&)
+{
+    shown.append(uris);
+}
+
+bool FakeScreenSaver::ServeFileManager()
+{
+    QDBusConnection bus(connectionName);
+    return bus.isConnected()
+           && bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots)
+           && bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+}
+
 FakeScreenSaver::FakeScreenSaver() = default;
 
 FakeScreenSaver::~FakeScreenSaver()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,6 +27,18 @@ public slots:
     void UnInhibit(uint cookie);
 };
 
+// A file manager's org.freedesktop.FileManager1 for tests, served on the same private bus
+// (FakeScreenSaver::ServeFileManager): it notes every ShowItems it got.
+class FakeFileManagerService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;   // the URIs of every ShowItems, in order
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId);
+};
+
 class FakeScreenSaver {
 public:
     FakeScreenSaver();
@@ -36,6 +49,9 @@ public:
     // The bus's address, for hvScreenSaverInhibit::SetBusAddress.
     QString Address() const { return address; }
     FakeScreenSaverService service;
+    // Registers a file manager on the started bus too; false when it could not be.
+    bool ServeFileManager();
+    FakeFileManagerService fileManager;
 
 private:
     QProcess daemon;

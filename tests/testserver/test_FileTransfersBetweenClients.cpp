@@ -245,6 +245,50 @@ TEST(FileTransfersBetweenClients, AStrangerAtTheReceiversPortDeliversNothing)
     EXPECT_EQ(digestsUnder(folder).size(), sent.size() + 1) << "nothing else beside the folder";
 }
 
+// Ben has two of the files ann sends already and does not let files be replaced unasked. Each
+// question comes while his program goes on (it is seen from his own event loop), the transfer
+// waiting with the old file untouched; one question at a time, the second only after the first
+// is answered. Yes replaces a.bin, No keeps b.bin; everything else arrives whole.
+TEST(FileTransfersBetweenClients, TheReplaceQuestionWaitsForTheAnswerWithoutHoldingTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("to send/holiday"));
+    writePatternFile(tree + QStringLiteral("/a.bin"), 300000, 1);
+    writePatternFile(tree + QStringLiteral("/b.bin"), 300000, 2);
+    writePatternFile(tree + QStringLiteral("/c.bin"), 1000, 3);
+    QMap<QString, QByteArray> expected = digestsUnder(tree);
+    expected.insert(QStringLiteral("b.bin"), QCryptographicHash::hash("old", QCryptographicHash::Md5).toHex());
+
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    e2emedia::StartClient(ben, server.Address(), ann.name,
+                          {QStringLiteral("receive-replacing"), QStringLiteral("holiday/a.bin"), QStringLiteral("Yes"),
+                           QStringLiteral("holiday/b.bin"), QStringLiteral("No")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("send"), tree});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+
+    const QStringList asked = QString::fromUtf8(ben.output).split(QLatin1Char('\n')).filter(QStringLiteral("ben: asked: "));
+    ASSERT_EQ(asked.size(), 2) << ben.output.toStdString();
+    // The folder's files go in the order the sender's folder lists them.
+    QStringList names;
+    for (const QString& line : asked) {
+        names.append(line.section(QStringLiteral("asked: "), 1).section(QLatin1Char(','), 0, 0));
+        EXPECT_TRUE(line.contains(QStringLiteral(", old kept 1, "))) << line.toStdString();
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("holiday/a.bin"), QStringLiteral("holiday/b.bin")}));
+    const QString received = e2emedia::LineAfter(ben, QStringLiteral("received into "));
+    const QString folder = received.section(QStringLiteral(": "), 0, 0);
+    ASSERT_TRUE(folder.startsWith(ben.home + QLatin1Char('/'))) << folder.toStdString();
+    EXPECT_EQ(digestsUnder(folder + QStringLiteral("holiday")), expected);
+}
+
 namespace {
 
 // Ann and ben through a test server, ann on a virtual display when one can be had (as a user's

@@ -136,11 +136,21 @@ public:
     QByteArray OwnAddress() const override { return QByteArray("\x7F\x00\x00\x01", 4); }
     quint16 ListenPort() const override { return 0; }
     bool AutoReplaceFiles() const override { return autoReplace; }
-    ReplaceAnswer AskReplace(const QString&, qint64, qint64) override
+    // The replace question, answered a turn later as the window's box would be; while
+    // holdReplace is set it stays open until the test answers.
+    bool holdReplace = false;
+    QStringList replacePaths;
+    int replaceWithdrawn = 0;
+    void AskReplace(const QString& path, qint64, qint64) override
     {
         ++replaceQuestions;
-        return replaceAnswer;
+        replacePaths.append(path);
+        if (holdReplace)
+            return;
+        const ReplaceAnswer answer = replaceAnswer;
+        QTimer::singleShot(0, &engine, [this, answer] { engine.AnswerReplaceQuestion(answer); });
     }
+    void WithdrawReplaceQuestion() override { ++replaceWithdrawn; }
     // The address the fake server reports for the peer: loopback, where the peer is.
     QByteArray peerServerAddress{"\x7F\x00\x00\x01", 4};
     QByteArray PeerServerAddress(const QString& n) const override { return PeerOnline(n) ? peerServerAddress : QByteArray(); }

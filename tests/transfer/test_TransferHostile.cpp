@@ -391,6 +391,25 @@ TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
     }
 }
 
+namespace {
+
+// Bob with replacing unasked switched off, his answers to the replace question held back until
+// the test gives them, and his own "old.txt" already in the receive folder.
+struct AskingBob : Hostile {
+    QByteArray before;
+    AskingBob()
+    {
+        bob.autoReplace = false;
+        bob.holdReplace = true;
+        WriteFile(inFolder() + QStringLiteral("old.txt"), 50, 9);
+        before = Digests(inFolder()).value(QStringLiteral("old.txt"));
+    }
+};
+
+}  // namespace
+
+// The replace question does not hold the socket handler: the block waits in memory, unwritten,
+// with nothing more asked for, until the user answers; the answer then writes it on as chosen.
 TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
 {
     struct Case {
@@ -403,17 +422,25 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
         {ReplaceAnswer::NoToAll, false},
     };
     for (const Case& c : cases) {
-        Hostile h;
-        h.bob.autoReplace = false;
-        h.bob.replaceAnswer = c.answer;
-        WriteFile(h.inFolder() + QStringLiteral("old.txt"), 50, 9);
-        const QByteArray before = Digests(h.inFolder()).value(QStringLiteral("old.txt"));
+        AskingBob h;
+        const QByteArray& before = h.before;
         const QByteArray data(40, 'n');
         h.Start(2, data.size() * 2);
         h.bob.Receive(relayed(1, listBody({{QStringLiteral("old.txt"), data.size()}, {QStringLiteral("new.txt"), data.size()}})));
         h.bob.Receive(relayed(0, data + data));
+        // Asked, and waiting: the handler has returned with the block unwritten.
+        ASSERT_EQ(h.bob.replaceQuestions, 1);
+        EXPECT_EQ(h.bob.replacePaths.value(0), h.inFolder() + QStringLiteral("old.txt"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.bob.replaceQuestions, 1) << "one question, asked once";
         EXPECT_TRUE(h.bob.ended.isEmpty());
-        EXPECT_EQ(h.bob.replaceQuestions, 1);
+        EXPECT_EQ(Digests(h.inFolder()).value(QStringLiteral("old.txt")), before);
+        EXPECT_FALSE(QFile::exists(h.inFolder() + QStringLiteral("new.txt")));
+        EXPECT_EQ(h.bob.engine.TotalWritten, 0);
+        EXPECT_FALSE(h.opsSent().contains(5));
+
+        h.bob.engine.AnswerReplaceQuestion(c.answer);
+        EXPECT_TRUE(h.bob.ended.isEmpty());
         QFile f(h.inFolder() + QStringLiteral("old.txt"));
         f.open(QIODevice::ReadOnly);
         if (c.replaced) {
@@ -424,8 +451,106 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
         QFile n(h.inFolder() + QStringLiteral("new.txt"));
         n.open(QIODevice::ReadOnly);
         EXPECT_EQ(n.readAll(), data);
-        EXPECT_TRUE(h.opsSent().contains(5));
+        EXPECT_EQ(h.bob.engine.TotalWritten, data.size() * 2);
+        EXPECT_EQ(h.opsSent().count(5), 1);
+        // A second answer to the question answered already changes nothing.
+        h.bob.engine.AnswerReplaceQuestion(ReplaceAnswer::Yes);
+        EXPECT_EQ(h.opsSent().count(5), 1);
+        EXPECT_EQ(h.bob.replaceWithdrawn, 0);
     }
+}
+
+// Several existing files in one block: one question at a time, the next only after the answer
+// to the one before; an answer "to all" asks no more.
+TEST(TransferHostile, ReplaceQuestionsComeOneAfterTheOther)
+{
+    struct Case {
+        ReplaceAnswer first;
+        int questions;
+        const char* second;   // what b.txt holds at the end
+    } cases[] = {
+        {ReplaceAnswer::Yes, 2, "new"},
+        {ReplaceAnswer::No, 2, "new"},
+        {ReplaceAnswer::YesToAll, 1, "new"},
+        {ReplaceAnswer::NoToAll, 1, "old"},
+    };
+    for (const Case& c : cases) {
+        AskingBob h;
+        WriteFile(h.inFolder() + QStringLiteral("a.txt"), 30, 1);
+        WriteFile(h.inFolder() + QStringLiteral("b.txt"), 30, 2);
+        const QByteArray oldB = Digests(h.inFolder()).value(QStringLiteral("b.txt"));
+        const QByteArray a(20, 'a'), b(20, 'b');
+        h.Start(2, a.size() + b.size());
+        h.bob.Receive(relayed(1, listBody({{QStringLiteral("a.txt"), a.size()}, {QStringLiteral("b.txt"), b.size()}})));
+        h.bob.Receive(relayed(0, a + b));
+        ASSERT_EQ(h.bob.replaceQuestions, 1);
+        h.bob.engine.AnswerReplaceQuestion(c.first);
+        EXPECT_EQ(h.bob.replaceQuestions, c.questions);
+        if (c.questions == 2) {
+            EXPECT_EQ(h.bob.replacePaths.value(1), h.inFolder() + QStringLiteral("b.txt"));
+            EXPECT_FALSE(h.opsSent().contains(5)) << "the rest of the block waits for the second answer";
+            h.bob.engine.AnswerReplaceQuestion(ReplaceAnswer::Yes);
+        }
+        EXPECT_TRUE(h.bob.ended.isEmpty());
+        EXPECT_EQ(h.opsSent().count(5), 1);
+        QFile f(h.inFolder() + QStringLiteral("b.txt"));
+        f.open(QIODevice::ReadOnly);
+        if (QByteArray(c.second) == "new")
+            EXPECT_EQ(f.readAll(), b);
+        else
+            EXPECT_EQ(Digests(h.inFolder()).value(QStringLiteral("b.txt")), oldB);
+    }
+}
+
+// The path through the server breaks and comes back while the question is open: the block that
+// waited is dropped with the old path, the stream resumes from what was written, and the block
+// that comes again waits for the same question, which is not asked twice; its answer writes it.
+TEST(TransferHostile, AResumedStreamWaitsForTheQuestionAlreadyOpen)
+{
+    AskingBob h;
+    const QByteArray first(30, 'f'), second(40, 's');
+    h.Start(2, first.size() + second.size());
+    h.bob.Receive(relayed(1, listBody({{QStringLiteral("first.txt"), first.size()}, {QStringLiteral("old.txt"), second.size()}})));
+    h.bob.Receive(relayed(0, first + second));
+    ASSERT_EQ(h.bob.replaceQuestions, 1);
+    EXPECT_EQ(h.bob.engine.TotalWritten, first.size()) << "the file before the question is written";
+
+    h.bob.engine.WaitForServerReconnect();
+    h.bob.engine.ResumeAfterServerReconnect();
+    EXPECT_EQ(h.opsSent().last(), 10) << "the receiver says where the stream resumes";
+    EXPECT_FALSE(h.bob.engine.BlockAwaitingAnswer);
+    // The sender resumes at the written position: the rest of the block comes again.
+    h.bob.Receive(relayed(0, second));
+    EXPECT_EQ(h.bob.replaceQuestions, 1);
+    EXPECT_TRUE(h.bob.engine.BlockAwaitingAnswer);
+    EXPECT_EQ(h.bob.replaceWithdrawn, 0);
+    h.bob.engine.AnswerReplaceQuestion(ReplaceAnswer::Yes);
+    EXPECT_TRUE(h.bob.ended.isEmpty());
+    EXPECT_EQ(h.opsSent().count(5), 1);
+    QFile f(h.inFolder() + QStringLiteral("old.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), second);
+    QFile g(h.inFolder() + QStringLiteral("first.txt"));
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), first);
+}
+
+// The transfer ends while the question is open: the question is withdrawn, and an answer that
+// comes anyway writes nothing.
+TEST(TransferHostile, AnEndWithdrawsTheReplaceQuestion)
+{
+    AskingBob h;
+    const QByteArray& before = h.before;
+    const QByteArray data(40, 'n');
+    h.Start(1, data.size());
+    h.bob.Receive(relayed(1, listBody({{QStringLiteral("old.txt"), data.size()}})));
+    h.bob.Receive(relayed(0, data));
+    ASSERT_EQ(h.bob.replaceQuestions, 1);
+    h.bob.engine.CancelTransfer();
+    EXPECT_EQ(h.bob.replaceWithdrawn, 1);
+    h.bob.engine.AnswerReplaceQuestion(ReplaceAnswer::Yes);
+    EXPECT_EQ(Digests(h.inFolder()).value(QStringLiteral("old.txt")), before);
+    EXPECT_FALSE(h.opsSent().contains(5));
 }
 
 // A sending engine against a scripted receiver: a resume point outside the lists is refused, and

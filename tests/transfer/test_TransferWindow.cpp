@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QAbstractButton>
 #include <QTcpSocket>
 #include <QProgressBar>
 #include <QPushButton>
@@ -681,5 +682,75 @@ TEST(TransferProgressFigures, TheFilePositionCountsFilesNotFolders)
         e.UpdateProgress();
         ASSERT_FALSE(s.progress.isEmpty());
         EXPECT_EQ(s.progress.last().FilePosition, QString::fromLatin1(k.shown));
+    }
+}
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+}
+
+}  // namespace
+
+// A received file that would replace one already there is asked about in a box beside the window:
+// the packet's handler returns at once with the box open and the old file untouched; the box's
+// answer (a button, or Esc, which keeps the file) then decides, and closing the transfer window
+// takes the box away unanswered.
+TEST_F(TransferWindowTest, TheReplaceQuestionStandsBesideTheWindowUntilItIsAnswered)
+{
+    client->shellSettingsPart().sMainSettings.AutoReplaceFiles = false;
+    const QByteArray data(3000, 'n');
+    const QByteArray old("the user's own");
+    enum class Answer { Yes, No, YesToAll, NoToAll, Esc, WindowClosed };
+    const struct {
+        const char* name;
+        Answer answer;
+        bool replaced;
+        bool finished;
+    } cases[] = {{"yes", Answer::Yes, true, true},          {"no", Answer::No, false, true},
+                 {"yes to all", Answer::YesToAll, true, true}, {"no to all", Answer::NoToAll, false, true},
+                 {"esc", Answer::Esc, false, true},         {"window closed", Answer::WindowClosed, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dataDir.path() + QStringLiteral("/Received/eve/report.txt");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(old);
+        }
+        Offer(1, data.size());
+        window->btAccept->click();
+        Dispatch(controlCode(20));
+        Dispatch(relayed(1, listBody({{QStringLiteral("report.txt"), data.size()}})));
+        Dispatch(relayed(0, data));
+        // Back from the handler with the question open, and nothing written.
+        QPointer<QMessageBox> box = window->ReplaceQuestion();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().contains(window->Engine.ReceiveFolder + QStringLiteral("report.txt"))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(FormatFileSize(data.size()))) << box->text().toStdString();
+        EXPECT_EQ(FileBytes(path), old);
+        EXPECT_TRUE(client->transferPart().FileTransferRunning());
+        switch (c.answer) {
+        case Answer::Yes: box->findChild<QAbstractButton*>(QStringLiteral("btYes"))->click(); break;
+        case Answer::No: box->findChild<QAbstractButton*>(QStringLiteral("btNo"))->click(); break;
+        case Answer::YesToAll: box->findChild<QAbstractButton*>(QStringLiteral("btYesToAll"))->click(); break;
+        case Answer::NoToAll: box->findChild<QAbstractButton*>(QStringLiteral("btNoToAll"))->click(); break;
+        case Answer::Esc: QTest::keyClick(box, Qt::Key_Escape); break;
+        case Answer::WindowClosed: window->close(); break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000)) << "the box goes with its answer";
+        EXPECT_EQ(window->ReplaceQuestion(), nullptr);
+        if (c.finished)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
+        EXPECT_FALSE(client->transferPart().FileTransferRunning());
+        EXPECT_EQ(FileBytes(path), c.replaced ? data : old);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     }
 }

@@ -14,6 +14,12 @@
 //                     both sides then say how long their part took and the memory it needed
 //                     ("transfer: <ms> ms, idle <kB> kB, peak <kB> kB": from the press to the
 //                     end, the resident size before the press and the highest one since);
+//   receive-replacing <name> <answer> [<name> <answer> ...]
+//                     as receive, but with the replacing of files switched off and each named file
+//                     (relative to the receive folder) there already, holding "old": each
+//                     replace question is answered with its answer (Yes or No) once it is seen
+//                     open while the program goes on ("asked: <name>, old kept <0|1>, written
+//                     <bytes>"), then "received into ..." as receive;
 //   choose-and-escape <folder>
 //                     chooses "send files", drops the folder on the chooser, leaves it with Esc
 //                     ("after Esc: transfer running <0|1>, window <0|1>, listed <n>"), chooses
@@ -71,6 +77,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -128,6 +136,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MediaLines.h"
+#include "client/shell/MainSettingsAccess.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/mainform/ShellWindowPart.h"
 
@@ -269,7 +278,8 @@ void sendScript()
     say(QStringLiteral("sent: relay %1").arg(relay ? 1 : 0));
 }
 
-void receiveScript()
+// Waits for the offer and brings the transfer window up; false when it did not come.
+bool offerShown()
 {
     step("the offer arrived", [] {
         return fFilesTransfer.Made() && !fFilesTransfer->Engine.Idle && fFilesTransfer->Engine.IsReceiver
@@ -282,12 +292,19 @@ void receiveScript()
     if (exitCode != 0) {
         if (fFilesTransfer.Made())
             sayTransferState();
-        return;
+        return false;
     }
     if (fFilesTransfer->Engine.PeerName != opt.partner) {
         fail("the offer comes from the partner");
-        return;
+        return false;
     }
+    return true;
+}
+
+void receiveScript()
+{
+    if (!offerShown())
+        return;
     TransferCost cost;
     cost.Start();
     QTest::mouseClick(fFilesTransfer->btAccept, Qt::LeftButton);
@@ -338,6 +355,57 @@ void chooseAndEscapeScript()
 }
 
 // A personal message to the partner, then the offer he makes by dropping files on it is taken.
+void receiveReplacingScript()
+{
+    if (!offerShown())
+        return;
+    CurrentMainSettings().AutoReplaceFiles = false;
+    const QString folder = fFilesTransfer->eDir->text();
+    QMap<QString, QString> answers;
+    for (int i = 0; i + 1 < opt.extra.size(); i += 2) {
+        const QString path = folder + QLatin1Char('/') + opt.extra[i];
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile old(path);
+        if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3) {
+            fail("the file to be replaced is written");
+            return;
+        }
+        answers.insert(opt.extra[i], opt.extra[i + 1]);
+    }
+    QTest::mouseClick(fFilesTransfer->btAccept, Qt::LeftButton);
+    const auto ended = [] {
+        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason != TransferEndReason::None;
+    };
+    for (int asked = 0; asked < answers.size(); ++asked) {
+        // Seen from the program's own event loop: the question does not hold it.
+        step("a replace question is open", [&] { return fFilesTransfer->ReplaceQuestion() || ended(); });
+        QMessageBox* box = fFilesTransfer->ReplaceQuestion();
+        if (exitCode != 0 || !box) {
+            sayTransferState();
+            fail("the transfer asks before it replaces");
+            return;
+        }
+        QString name;
+        for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+            if (box->text().contains(it.key()))
+                name = it.key();
+        QFile old(folder + QLatin1Char('/') + name);
+        const bool kept = !name.isEmpty() && old.open(QIODevice::ReadOnly) && old.readAll() == "old";
+        say(QStringLiteral("asked: %1, old kept %2, written %3").arg(name).arg(kept ? 1 : 0).arg(fFilesTransfer->Engine.TotalWritten));
+        const QString button = answers.value(name) == QLatin1String("Yes") ? QStringLiteral("btYes") : QStringLiteral("btNo");
+        auto* answer = box->findChild<QAbstractButton*>(button);
+        if (!answer) {
+            fail("the question has its answer buttons");
+            return;
+        }
+        QTest::mouseClick(answer, Qt::LeftButton);
+    }
+    bool relay = false;
+    if (!transferEnded("everything was received", relay))
+        return;
+    say(QStringLiteral("received into %1: relay %2").arg(fFilesTransfer->Engine.ReceiveFolder).arg(relay ? 1 : 0));
+}
+
 void messageThenReceiveScript()
 {
     step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
@@ -751,6 +819,8 @@ void script()
         sendScript();
     else if (role == QLatin1String("receive"))
         receiveScript();
+    else if (role == QLatin1String("receive-replacing"))
+        receiveReplacingScript();
     else if (role == QLatin1String("choose-and-escape"))
         chooseAndEscapeScript();
     else if (role == QLatin1String("message-then-receive"))
