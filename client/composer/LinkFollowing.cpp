@@ -210,5 +210,5 @@ void hvComposer::ChatViewJump(hvPartLinks& c, const QString& tagText)
     if (kind == 51)
         desktopopen::Open(SafeDesktopTarget(target));
     else if (kind == 53)
-        desktopopen::Open(QFileInfo(target).absolutePath());
+        desktopopen::ShowInFolder(target);
 }

@@ -252,7 +252,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
         if (path.isEmpty())
             return;
         if (kind == tagShowInFolder)
-            desktopopen::Open(QFileInfo(path).absolutePath());
+            desktopopen::ShowInFolder(path);
         break;
     }
     case tagDownloadAndOpen: {

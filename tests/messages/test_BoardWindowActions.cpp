@@ -35,6 +35,8 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/FullDiskSave.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/FakeScreenSaver.h"
+#include "platform/ShowInFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestServer.h"
@@ -524,7 +526,7 @@ TEST_F(BoardWindowActions, OpeningAsksAboutWindowsProgramsAndNeverStartsAProgram
     }
 }
 
-TEST_F(BoardWindowActions, SaveAsKeepsTheExtensionAndShowInFolderOpensTheFolder)
+TEST_F(BoardWindowActions, SaveAsKeepsTheExtensionAndShowInFolderShowsTheFile)
 {
     const QByteArray content("%PDF-1.4 tiny");
     const QByteArray key = AttachedPost(QStringLiteral("report.pdf"), content);
@@ -551,6 +553,23 @@ TEST_F(BoardWindowActions, SaveAsKeepsTheExtensionAndShowInFolderOpensTheFolder)
     EXPECT_EQ(ReadAll(received + "report.pdf"), content);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(received));
+
+    // Where the desktop has a file manager, it is asked to show the file itself, selected.
+    FakeScreenSaver desktop;
+    if (!desktop.Start(false) || !desktop.ServeFileManager())
+        GTEST_SKIP() << "no dbus-daemon";
+    struct BusReset {
+        ~BusReset() { showinfolder::SetBusAddress(QString()); }
+    } reset;
+    showinfolder::SetBusAddress(desktop.Address());
+    opened.clear();
+    forum->PostItemJump(-1, ActionTag(TfForum::tagShowInFolder, key));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !desktop.fileManager.shown.isEmpty(); }, 5000));
+    ASSERT_EQ(desktop.fileManager.shown[0].size(), 1);
+    const QString shown = QUrl(desktop.fileManager.shown[0][0]).toLocalFile();
+    EXPECT_EQ(QDir::cleanPath(QFileInfo(shown).absolutePath()), QDir::cleanPath(received));
+    EXPECT_EQ(ReadAll(shown), content);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // On a disk that fills up, neither an attachment nor a held picture saved over a file the user
