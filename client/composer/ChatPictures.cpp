@@ -17,6 +17,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureKinds.h"
@@ -408,7 +409,9 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
         data.ReadStringA8();
         if (fSendImageProgress.Made())
             fSendImageProgress->Finish(false);
-        ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("Messages"), 28), mbIconInformation, mbButtonsOK);
+        // Shown from the event loop, one at a time: a burst of refusals never stops the reading.
+        c.connectionPart().ServerBoxes().Show(QStringLiteral("picture"), c.languagePart().GetLangString(QStringLiteral("Messages"), 28),
+                                              mbIconInformation, mbButtonsOK);
     }
 }
 
