@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -40,6 +42,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/TestEnvironment.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
@@ -1245,4 +1248,100 @@ TEST_F(ChatRender, TheServersAnswerToTheOwnGenderSetsTheNamePanelAgainAndLeavesT
     EXPECT_FALSE(MainGraphics.namePanel.enabled);
     MainGraphics.namePanel.enabled = true;
     MainGraphics.statePanel.enabled = true;
+}
+
+namespace {
+// Every file below a folder by its path inside it, with its bytes.
+QMap<QString, QByteArray> HistoryTree(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(root).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+// What was written into the history below a folder since `before`: each file that grew or came, its path and the
+// bytes it gained (all of them when it was rewritten) in hex, in path order. The picture the
+// sample sends stands as "<picture>", so the sample does not hang on the encoder.
+QString HistoryWritesText(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after,
+                          const QByteArray& picture)
+{
+    const QString pictureHex = QString::fromLatin1(picture.toHex());
+    QString out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QByteArray old = before.value(it.key());
+        const QByteArray added = it.value().startsWith(old) ? it.value().mid(old.size()) : it.value();
+        // The history's own files: logs, picture stores and picture indexes; the list of unread
+        // private chats beside them is saved on a timer.
+        const bool history = it.key().endsWith(QLatin1String(".hvlog")) || it.key().endsWith(QLatin1String(".hvlid"))
+                             || it.key().endsWith(QLatin1String(".hvlii"));
+        if (!history || added.isEmpty())
+            continue;
+        out += it.key() + QLatin1Char('\n')
+               + QString::fromLatin1(added.toHex()).replace(pictureHex, QStringLiteral("<picture>")) + QLatin1Char('\n');
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(ChatRender, ASampleConversationLeavesTheHistoryFilesByteForByte)
+{
+    // Messages of every kind in a channel and a private chat, member lines and program lines, at a
+    // fixed time: the history files they leave are those of the fixture, to the byte.
+    ClientLogs.NextPictureId = 100;
+    const QMap<QString, QByteArray> before = HistoryTree(history.path());
+    SetVclClock([] { return DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); });
+    c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    const QByteArray picture = Jpeg(40, 30);
+    const QByteArray bodies[][2] = {
+        {QByteArray(1, '\x00'), TextBody(QStringLiteral("hello [b]all[/b], me> see"))},
+        {QByteArray(1, '\x01'), TextBody(QStringLiteral("waves"))},
+        {QByteArray(1, '\x02'), PictureBody(QByteArray(1, '\x01') + picture)},
+        {QByteArray(1, '\x02'), PictureBody(QByteArray(1, '\x01') + JpegClaiming(4000, 4000))},
+        {QByteArray(1, '\x04'), FileMessageBody(FileRecord(QStringLiteral("notes.txt"), 700))},
+    };
+    int number = 1;
+    for (const auto& b : bodies)
+        Send(13, ChannelMessage(b[0][0], QStringLiteral("ann"), QStringLiteral("#main"), number++, b[1]));
+    for (int kind : {0, 1})
+        Send(14, PrivateMessage(kind, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("psst"))));
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    const QString annLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&ann")), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return QFileInfo::exists(mainLog) && ReadWholeLogFile(mainLog).size() >= 6 && QFileInfo::exists(annLog)
+               && ReadWholeLogFile(annLog).size() >= 3;
+    }));
+    ChatPart& chat = c.chatPart();
+    chat.ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceTopic, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceJoined, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceLeft, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceState, 1, QStringLiteral("busy"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceState, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceInvitedIn, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    for (const char* style : {"normal", "system", "error", "error_nc", "normal_flash"})
+        c.chatLines().AddSystemLine(QStringLiteral("line ") + QLatin1String(style), QStringLiteral("#main"), true, true,
+                                    QLatin1String(style));
+    c.chatLines().AddSystemLine(QStringLiteral("untimed"), QStringLiteral("&ann"), true, false, QStringLiteral("system"));
+    c.chatLines().AddSystemLine(QStringLiteral("not kept"), QStringLiteral("#main"), false, true, QStringLiteral("normal"));
+    c.chatLines().AddSystemLine(QStringLiteral("module failed"), QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    SetVclClock({});
+
+    const QString fixturePath = testenv::sourceDir() + QStringLiteral("tests/chat/render/SampleConversationHistory.txt");
+    const QString actual = HistoryWritesText(before, HistoryTree(history.path()), picture);
+    if (qEnvironmentVariableIsSet("HALVENOR_WRITE_HISTORY_FIXTURE")) {
+        QFile out(fixturePath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(actual.toLatin1());
+    }
+    QFile fixture(fixturePath);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixturePath.toStdString();
+    const QString expected = QString::fromLatin1(fixture.readAll());
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(actual.toStdString(), expected.toStdString());
 }
