@@ -15,6 +15,7 @@
 #include "richview/RichView.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
 #include "client/chat/hvChanVis.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "richview/RichViewEdit.h"
@@ -66,6 +67,7 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
 
 ChatPart::~ChatPart()
 {
+    Conversations.UnsubscribeAll(conversationListener);
     // The chat windows' record is global and may outlive this form (tests make one form after
     // another): it must not keep calling into a form that is gone.
     if (ChanVis.Env.Owner == this)

@@ -24,6 +24,7 @@ class QTimer;
 class QWidget;
 class RVGraphic;
 class RVStyle;
+struct sConversationEntry;
 class RichView;
 class RichViewEdit;
 class SkinImage;
@@ -335,8 +336,11 @@ public:
     // channel (whose window may not be made yet) or the program's own windows. Only these are
     // logged; a private chat whose window is closed leaves no trace, not even in the history.
     static bool IsOwnConversation(const QString& window);
+    // A received message goes into its conversation, which logs it and has it shown.
     void ReceiveChatMessage(const sChatMessage& message) override;
-    // Shows a message in its window when that is open; logs nothing.
+    // Shows an entry of a conversation in its window when that is open; logs nothing. The chat
+    // views' listener of every conversation.
+    void ShowConversationEntry(const sConversationEntry& entry);
     void ShowChatMessage(const sChatMessage& message);
     void RenderTextMessage(const sChatMessage& message);
     void RenderActionMessage(const sChatMessage& message);
@@ -354,10 +358,11 @@ public:
     void ShowNoGreetingLine(const QString& window);
 
 public:
-    ChatPart() = default;
+    ChatPart();
     ~ChatPart();
 
 private:
+    int conversationListener = 0;
     void buildChatMenu(ChatMenu menu);
     QTimer* chanVisBtnMove = nullptr;
     QMenu* pmChatMemo = nullptr;

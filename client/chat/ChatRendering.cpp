@@ -11,6 +11,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/pictures/PictureCodec.h"
@@ -309,8 +310,19 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
         const qint32 size = d.ReadInt();
         m.text = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
     }
-    LogChatMessage(ClientLogs, m);
-    ShowChatMessage(m);
+    Conversations.Append(m.window, {m});
+}
+
+ChatPart::ChatPart()
+{
+    Conversations.SetLogs(&ClientLogs);
+    conversationListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { ShowConversationEntry(e); });
+}
+
+void ChatPart::ShowConversationEntry(const sConversationEntry& entry)
+{
+    if (const sChatMessage* m = entry.As<sChatMessage>())
+        ShowChatMessage(*m);
 }
 
 void ChatPart::ShowChatMessage(const sChatMessage& m)
