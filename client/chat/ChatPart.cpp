@@ -56,13 +56,13 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     line.when = QDateTime::currentDateTime();
     line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
     SystemLineStore.Add(line);
-    if (toHistory && IsOwnConversation(window)) {
-        const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
-                                    : style == QLatin1String("system")                                 ? SystemLineLook::System
-                                                                                                      : SystemLineLook::Plain;
-        LogSystemLine(ClientLogs, window, text, withTime, look);
-    }
-    RenderSystemLine(line);
+    // A window that is not the user's neither keeps nor shows the line.
+    if (!IsOwnConversation(window))
+        return;
+    const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
+                                : style == QLatin1String("system")                                 ? SystemLineLook::System
+                                                                                                  : SystemLineLook::Plain;
+    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, line.shownText, style}, toHistory});
 }
 
 ChatPart::~ChatPart()

@@ -25,6 +25,8 @@ class QWidget;
 class RVGraphic;
 class RVStyle;
 struct sConversationEntry;
+struct sConversationSystemLine;
+struct sChatEventLine;
 class RichView;
 class RichViewEdit;
 class SkinImage;
@@ -140,7 +142,7 @@ public:
     // Sound, unread mark, trimming and tab indication after a message.
     void FinishMessage(const QString& window, int position, const QString& author, const QString& address,
                        bool stored);
-    void RenderSystemLine(const sSystemLine& line);
+    void RenderSystemLine(const sConversationSystemLine& line);
 
 
     // Chat windows, tabs and the emoticon panel as the main window's commands use them.
@@ -356,6 +358,8 @@ public:
     void ShowChannelEvent(int kind, int user, const QString& text, const QString& window, const QString& address,
                           const QString& name) override;
     void ShowNoGreetingLine(const QString& window);
+    // A member's line or a program line in its window when that is open.
+    void RenderChannelEvent(const sChatEventLine& line);
 
 public:
     ChatPart();

@@ -323,6 +323,10 @@ void ChatPart::ShowConversationEntry(const sConversationEntry& entry)
 {
     if (const sChatMessage* m = entry.As<sChatMessage>())
         ShowChatMessage(*m);
+    else if (const sChatEventLine* e = entry.As<sChatEventLine>())
+        RenderChannelEvent(*e);
+    else if (const sConversationSystemLine* line = entry.As<sConversationSystemLine>())
+        RenderSystemLine(*line);
 }
 
 void ChatPart::ShowChatMessage(const sChatMessage& m)
@@ -588,8 +592,28 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     default:
         return;
     }
-    if (IsOwnConversation(window))
-        LogChatEventLine(ClientLogs, logged);
+    // Only the user's conversations keep or show their members' lines.
+    if (!IsOwnConversation(window))
+        return;
+    logged.shown = eventText;
+    logged.user = user;
+    Conversations.Append(window, {logged});
+}
+
+void ChatPart::RenderChannelEvent(const sChatEventLine& e)
+{
+    hvPartLinks& c = links();
+    const QString& window = e.window;
+    const QString& name = e.name;
+    const QString& address = e.address;
+    const QString& eventText = e.shown;
+    const int user = e.user;
+    const int kind = e.kind == sChatEventLine::Entered  ? ceJoined
+                     : e.kind == sChatEventLine::Left   ? ceLeft
+                     : e.kind == sChatEventLine::Topic  ? ceTopic
+                     : e.kind == sChatEventLine::State  ? ceState
+                                                        : ceInvitedIn;
+    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
@@ -654,7 +678,7 @@ void ChatPart::ShowNoGreetingLine(const QString& window)
     SkipNextMessageSound = false;
 }
 
-void ChatPart::RenderSystemLine(const sSystemLine& line)
+void ChatPart::RenderSystemLine(const sConversationSystemLine& line)
 {
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(line.window, position);

@@ -21,6 +21,10 @@ struct sConversationSystemLine {
     QString text;
     bool withTime = true;
     SystemLineLook look = SystemLineLook::Plain;
+    // For the chat views, not the history: the time prefix (when asked for) and the text, and
+    // the style ("normal", "system", "error", "error_nc" or a "_flash" variant).
+    QString shownText;
+    QString style;
 };
 
 // A personal message the user sent, as the history keeps it.

@@ -23,6 +23,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/shell/SkinImage.h"
@@ -1344,4 +1345,46 @@ TEST_F(ChatRender, ASampleConversationLeavesTheHistoryFilesByteForByte)
     const QString expected = QString::fromLatin1(fixture.readAll());
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(actual.toStdString(), expected.toStdString());
+}
+
+TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
+{
+    // Each is appended to its window's conversation, whose listeners hear it before the view shows
+    // it and after the history has it.
+    hvConversationStore& main = Conversations.Of(QStringLiteral("#main"));
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    QStringList heard;
+    const int listener = main.Subscribe([&](const sConversationEntry& e) {
+        const int records = int(ReadWholeLogFile(mainLog).size());
+        const int items = View()->ItemCount();
+        QString what;
+        if (const sChatMessage* m = e.As<sChatMessage>())
+            what = QStringLiteral("message ") + m->text;
+        else if (const sChatEventLine* l = e.As<sChatEventLine>())
+            what = QStringLiteral("member ") + l->name + QLatin1Char(' ') + l->shown;
+        else if (const sConversationSystemLine* s = e.As<sConversationSystemLine>())
+            what = QStringLiteral("line ") + s->text + (e.toHistory ? QString() : QStringLiteral(" (not kept)"));
+        heard.append(what + QStringLiteral(" | records ") + QString::number(records) + QStringLiteral(" items ")
+                     + QString::number(items - base));
+    });
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 1, TextBody(QStringLiteral("hello"))));
+    ASSERT_TRUE(WaitItems(base + 5));
+    const int shown = View()->ItemCount() - base;
+    c.chatPart().ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    c.chatLines().AddSystemLine(QStringLiteral("kept"), QStringLiteral("#main"), true, true, QStringLiteral("system"));
+    c.chatLines().AddSystemLine(QStringLiteral("passing"), QStringLiteral("#main"), false, true, QStringLiteral("normal"));
+    // A window that is not the user's has no conversation to go to.
+    c.chatLines().AddSystemLine(QStringLiteral("elsewhere"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
+    main.Unsubscribe(listener);
+    // ann is a woman: the line for her.
+    const QString topic = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 30);
+    ASSERT_EQ(heard.size(), 4);
+    // The session marker comes with the first record.
+    EXPECT_EQ(heard[0], QStringLiteral("message hello | records 2 items 0"));
+    EXPECT_EQ(heard[1], QStringLiteral("member ann ") + QString(topic).replace(QStringLiteral("%TOPIC%"), QStringLiteral("news"))
+                            + QStringLiteral(" | records 3 items ") + QString::number(shown));
+    EXPECT_EQ(heard[2].section(QLatin1Char('|'), 0, 0), QStringLiteral("line kept "));
+    EXPECT_EQ(heard[3].section(QLatin1Char('|'), 0, 0), QStringLiteral("line passing (not kept) "));
+    EXPECT_TRUE(heard[3].startsWith(QStringLiteral("line passing (not kept) | records 4 ")));
+    EXPECT_EQ(Conversations.Find(QStringLiteral("#closed")), nullptr);
 }
