@@ -344,6 +344,14 @@ public:
     // views' listener of every conversation.
     void ShowConversationEntry(const sConversationEntry& entry);
     void ShowChatMessage(const sChatMessage& message);
+    // Every message's frame in its open window: the view scrolled by the rule, the head (time,
+    // sender and message tag; an action's name and tag), the kind's own items, the end tag and
+    // the tail, then the closing steps (sound, marks, trimming). The window's position; -1 when
+    // it is not open and nothing was done.
+    int RenderMessage(const sChatMessage& message, const std::function<void(RichView& view, int position)>& items);
+    void FinishActionMessage(const sChatMessage& message, int position);
+    void AddTextWithPlayerLink(const QString& text, RichView& view, const QString& window, const QString& author,
+                               const QString& address, const QString& ringAuthor);
     void RenderTextMessage(const sChatMessage& message);
     void RenderActionMessage(const sChatMessage& message);
     void RenderPictureMessage(const sChatMessage& message);
