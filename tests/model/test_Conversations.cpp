@@ -35,19 +35,6 @@ sChatMessage Message(const QString& window, const QString& text)
     return m;
 }
 
-QMap<QString, QByteArray> Tree(const QString& root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(root).relativeFilePath(path), file.readAll());
-    }
-    return files;
-}
-
 class ConversationStore : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,7 +81,7 @@ TEST_P(ConversationKinds, AnEntryIsLoggedAsTheWritersOwnCallLogsIt)
     const KindCase& c = GetParam();
     conversations.Append(QStringLiteral("#main"), c.entry);
     c.direct(direct);
-    const QMap<QString, QByteArray> got = Tree(storeDir.path()), want = Tree(directDir.path());
+    const QMap<QString, QByteArray> got = FilesBelow(storeDir.path()), want = FilesBelow(directDir.path());
     EXPECT_EQ(got.keys(), want.keys());
     EXPECT_EQ(got, want);
     ASSERT_NE(conversations.Find(QStringLiteral("#main")), nullptr);
@@ -201,7 +188,7 @@ TEST_F(ConversationStore, AHistoryThatCannotBeWrittenLosesTheRecordAndTheEntryIs
         main.Append({Message(QStringLiteral("#main"), QStringLiteral("lost record"))});
         EXPECT_EQ(told, 1);
         EXPECT_EQ(main.Entries().size(), 1u);
-        const QMap<QString, QByteArray> files = Tree(dir.path());
+        const QMap<QString, QByteArray> files = FilesBelow(dir.path());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             EXPECT_FALSE(it.key().endsWith(QLatin1String(".hvlog"))) << it.key().toStdString();
         testseams::SetFreeSpaceSeam([](const QString&) { return 100000000000LL; });

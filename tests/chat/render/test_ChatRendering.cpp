@@ -1252,20 +1252,6 @@ TEST_F(ChatRender, TheServersAnswerToTheOwnGenderSetsTheNamePanelAgainAndLeavesT
 }
 
 namespace {
-// Every file below a folder by its path inside it, with its bytes.
-QMap<QString, QByteArray> HistoryTree(const QString& root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(root).relativeFilePath(path), file.readAll());
-    }
-    return files;
-}
-
 // What was written into the history below a folder since `before`: each file that grew or came, its path and the
 // bytes it gained (all of them when it was rewritten) in hex, in path order. The picture the
 // sample sends stands as "<picture>", so the sample does not hang on the encoder.
@@ -1295,7 +1281,7 @@ TEST_F(ChatRender, ASampleConversationLeavesTheHistoryFilesByteForByte)
     // Messages of every kind in a channel and a private chat, member lines and program lines, at a
     // fixed time: the history files they leave are those of the fixture, to the byte.
     ClientLogs.NextPictureId = 100;
-    const QMap<QString, QByteArray> before = HistoryTree(history.path());
+    const QMap<QString, QByteArray> before = FilesBelow(history.path());
     SetVclClock([] { return DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); });
     c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     const QByteArray picture = Jpeg(40, 30);
@@ -1334,7 +1320,7 @@ TEST_F(ChatRender, ASampleConversationLeavesTheHistoryFilesByteForByte)
     SetVclClock({});
 
     const QString fixturePath = testenv::sourceDir() + QStringLiteral("tests/chat/render/SampleConversationHistory.txt");
-    const QString actual = HistoryWritesText(before, HistoryTree(history.path()), picture);
+    const QString actual = HistoryWritesText(before, FilesBelow(history.path()), picture);
     if (qEnvironmentVariableIsSet("HALVENOR_WRITE_HISTORY_FIXTURE")) {
         QFile out(fixturePath);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
