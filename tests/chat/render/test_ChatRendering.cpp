@@ -13,6 +13,7 @@
 #include "tests/support/TestPictures.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/ChatStyles.h"
 #include "client/chat/ChatViewItems.h"
 #include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/files/HistoryLogRecord.h"
@@ -1373,4 +1374,37 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
     EXPECT_EQ(heard[3].section(QLatin1Char('|'), 0, 0), QStringLiteral("line passing (not kept) "));
     EXPECT_TRUE(heard[3].startsWith(QStringLiteral("line passing (not kept) | records 4 ")));
     EXPECT_EQ(Conversations.Find(QStringLiteral("#closed")), nullptr);
+}
+
+TEST_F(ChatRender, AnAppealToTheUserStandsOutWhereverItStands)
+{
+    // "me>" at the very start, further in, or not at all (a name without ">" is no appeal).
+    struct Case {
+        const char* text;
+        const char* before;  // the text item before the appeal; null when there is no appeal
+    };
+    const Case cases[] = {{"me> at the start", ""}, {"hi me> further in", "hi "}, {"hi me, no appeal", nullptr}};
+    int number = 1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const int from = View()->ItemCount();
+        Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), number++, TextBody(QString::fromUtf8(k.text))));
+        ASSERT_TRUE(WaitItems(from + 5));
+        RichView& v = *View();
+        int appeal = -1;
+        for (int i = from; i < v.ItemCount(); ++i)
+            if (v.GetItemStyle(i) == ChatStyles::stAppealToMe)
+                appeal = i;
+        if (!k.before) {
+            EXPECT_EQ(appeal, -1);
+            continue;
+        }
+        ASSERT_GE(appeal, 0);
+        EXPECT_EQ(v.GetItemText(appeal), QStringLiteral("me>"));
+        // The head's three items, then the text before the appeal (an empty run at the start).
+        QString before;
+        for (int i = from + 3; i < appeal; ++i)
+            before += v.GetItemText(i);
+        EXPECT_EQ(before, QString::fromUtf8(k.before));
+    }
 }
