@@ -56,10 +56,10 @@ void hvConversationStore::Append(const sConversationEntry& entry)
     log(entry);
     entries.push_back(entry);
     bytes += EntryBytes(entry);
-    while (entries.size() > 1 && (int(entries.size()) > MaxEntries || bytes > MaxBytes)) {
-        bytes -= EntryBytes(entries.front());
-        entries.pop_front();
-    }
+    while (entries.size() > 1 && (int(entries.size()) > MaxEntries || bytes > MaxBytes))
+        DropOldest();
+    if (Grown)
+        Grown(*this);
     // A listener may subscribe, leave or append while it is told: each is told from a copy.
     const auto own = listeners;
     for (const auto& [id, listener] : own)
@@ -69,6 +69,14 @@ void hvConversationStore::Append(const sConversationEntry& entry)
         for (const auto& [id, listener] : all)
             listener(entry);
     }
+}
+
+void hvConversationStore::DropOldest()
+{
+    if (entries.empty())
+        return;
+    bytes -= EntryBytes(entries.front());
+    entries.pop_front();
 }
 
 int hvConversationStore::Subscribe(ConversationListener listener)
@@ -85,9 +93,37 @@ void hvConversationStore::Unsubscribe(int id)
 hvConversationStore& hvConversations::Of(const QString& name)
 {
     std::shared_ptr<hvConversationStore>& store = stores[name];
-    if (!store)
+    if (!store) {
         store = std::make_shared<hvConversationStore>(name, logs, &everyStore);
+        store->Grown = [this](hvConversationStore& appended) { keepWithinTotal(appended); };
+    }
     return *store;
+}
+
+qint64 hvConversations::TotalBytes() const
+{
+    qint64 total = 0;
+    for (const auto& store : stores)
+        total += store->Bytes();
+    return total;
+}
+
+void hvConversations::keepWithinTotal(const hvConversationStore& appended)
+{
+    qint64 total = TotalBytes();
+    while (total > MaxBytesTotal) {
+        hvConversationStore* largest = nullptr;
+        for (const auto& store : std::as_const(stores)) {
+            const size_t keep = store.get() == &appended ? 1 : 0;
+            if (store->Entries().size() > keep && (!largest || store->Bytes() > largest->Bytes()))
+                largest = store.get();
+        }
+        if (!largest)
+            return;
+        const qint64 before = largest->Bytes();
+        largest->DropOldest();
+        total -= before - largest->Bytes();
+    }
 }
 
 void hvConversations::SetLogs(hvClientLogs* history)

@@ -82,6 +82,11 @@ public:
 
     const std::deque<sConversationEntry>& Entries() const { return entries; }
     qint64 Bytes() const { return bytes; }
+    // Drops the oldest entry kept, if any.
+    void DropOldest();
+    // Told after each append, once the store is within its own bounds and before the listeners:
+    // the registry keeps all conversations together within theirs.
+    std::function<void(hvConversationStore&)> Grown;
     // What one entry counts for the bounds.
     static qint64 EntryBytes(const sConversationEntry& entry);
 
@@ -102,6 +107,11 @@ private:
 // messages' conversations. A store is made on its first entry.
 class hvConversations {
 public:
+    // Bytes all conversations keep together: beyond this the largest give up their oldest
+    // entries first; the newest entry of the conversation just appended to always stays.
+    static constexpr qint64 MaxBytesTotal = 16 * hvConversationStore::MaxBytes;
+    qint64 TotalBytes() const;
+
     // The history the stores write to; none: nothing is written.
     void SetLogs(hvClientLogs* history);
     hvClientLogs* Logs() const { return logs; }
@@ -118,6 +128,8 @@ public:
     void Clear() { stores.clear(); }
 
 private:
+    void keepWithinTotal(const hvConversationStore& appended);
+
     hvClientLogs* logs = nullptr;
     QHash<QString, std::shared_ptr<hvConversationStore>> stores;
     std::vector<std::pair<int, ConversationListener>> everyStore;

@@ -249,4 +249,36 @@ TEST_F(ConversationStore, LogsSetLaterReachTheStoresMadeBefore)
     EXPECT_EQ(ReadWholeLogFile(LogPath(QStringLiteral("#main"))).size(), 2u);
 }
 
+TEST_F(ConversationStore, AllConversationsTogetherKeepWithinTheirTotalTheLargestGivingFirst)
+{
+    // Conversations each at their own bound (four entries of a quarter of it), as many as fill
+    // the total exactly: nothing goes.
+    auto entry = [](const QString& window, qint64 size) {
+        sChatMessage m = Message(window, QString());
+        m.author.clear();
+        m.data = QByteArray(size, 'x');
+        return sConversationEntry{m};
+    };
+    const qint64 quarter = hvConversationStore::MaxBytes / 4;
+    const int stores = int(hvConversations::MaxBytesTotal / hvConversationStore::MaxBytes);
+    for (int s = 0; s < stores; ++s)
+        for (int i = 0; i < 4; ++i)
+            conversations.Append(QStringLiteral("#c") + QString::number(s), entry(QStringLiteral("#c") + QString::number(s), quarter));
+    EXPECT_EQ(conversations.TotalBytes(), hvConversations::MaxBytesTotal);
+    for (int s = 0; s < stores; ++s)
+        EXPECT_EQ(conversations.Find(QStringLiteral("#c") + QString::number(s))->Entries().size(), 4u);
+    // One byte past it: the oldest entry of the largest other conversation goes, nothing else.
+    conversations.Append(QStringLiteral("#new"), entry(QStringLiteral("#new"), 1));
+    EXPECT_EQ(conversations.TotalBytes(), hvConversations::MaxBytesTotal - quarter + 1);
+    int dropped = 0;
+    for (int s = 0; s < stores; ++s)
+        dropped += 4 - int(conversations.Find(QStringLiteral("#c") + QString::number(s))->Entries().size());
+    EXPECT_EQ(dropped, 1);
+    // An entry beyond everything: all others go, it stays.
+    conversations.Append(QStringLiteral("#new"), entry(QStringLiteral("#new"), hvConversations::MaxBytesTotal + 1));
+    EXPECT_EQ(conversations.TotalBytes(), hvConversations::MaxBytesTotal + 1);
+    ASSERT_EQ(conversations.Find(QStringLiteral("#new"))->Entries().size(), 1u);
+    EXPECT_EQ(conversations.Find(QStringLiteral("#c0"))->Entries().size(), 0u);
+}
+
 }  // namespace conversations_test
