@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <tuple>
+
 #include "tests/support/TestPictures.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
@@ -1406,5 +1408,31 @@ TEST_F(ChatRender, AnAppealToTheUserStandsOutWhereverItStands)
         for (int i = from + 3; i < appeal; ++i)
             before += v.GetItemText(i);
         EXPECT_EQ(before, QString::fromUtf8(k.before));
+    }
+}
+
+TEST_F(ChatRender, OnlyLinesShorterThanAThousandUnitsCanBeCorrected)
+{
+    // A line is remembered for the author's "*" corrections while it is shorter than 1000 code
+    // units; a longer one stays as it is, and the correction stands as a message of its own.
+    int number = 1;
+    // Each line its own misspelt word, so that a correction can reach only its own line.
+    for (const auto& [length, typo, fix] : {std::tuple{999, "hellp", "hello"}, std::tuple{1000, "wprld", "world"}}) {
+        SCOPED_TRACE(length);
+        const QString line = QLatin1String(typo) + QLatin1Char(' ') + QString(length - 6, QLatin1Char('x'));
+        const qsizetype received = rig.bodies.size();
+        Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), number++, TextBody(line)));
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
+        RichView& v = *View();
+        const int items = v.ItemCount();
+        Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), number++, TextBody(QLatin1Char('*') + QLatin1String(fix))));
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received + 1; }));
+        QString corrected = line;
+        corrected.replace(0, 5, QLatin1String(fix));
+        bool showsCorrected = false;
+        for (int i = base; i < v.ItemCount(); ++i)
+            showsCorrected = showsCorrected || v.GetItemText(i) == corrected;
+        EXPECT_EQ(showsCorrected, length < 1000);
+        EXPECT_EQ(v.ItemCount() > items, length >= 1000) << "the correction shown as a message of its own";
     }
 }
