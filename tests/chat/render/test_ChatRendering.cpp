@@ -22,6 +22,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/parts/ChannelEvents.h"
+#include "client/parts/FormFacts.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
@@ -38,6 +39,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "platform/UserActivity.h"
+#include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
@@ -1435,4 +1437,26 @@ TEST_F(ChatRender, OnlyLinesShorterThanAThousandUnitsCanBeCorrected)
         EXPECT_EQ(showsCorrected, length < 1000);
         EXPECT_EQ(v.ItemCount() > items, length >= 1000) << "the correction shown as a message of its own";
     }
+}
+
+TEST_F(ChatRender, PicturesAreEnlargedFromOneAndAHalfTimesTheScreenScale)
+{
+    const double scale = c.formFacts().ScreenScale;
+    c.connectionPart().ServerVersion = 600;
+    int number = 1;
+    for (const auto& [screen, width] : {std::pair{1.49, 40}, std::pair{1.5, 60}}) {
+        SCOPED_TRACE(screen);
+        c.formFacts().ScreenScale = screen;
+        RichView& v = *View();
+        const int from = v.ItemCount();
+        QByteArray body;
+        AppendStringA24(body, QByteArray(1, '\x01') + Jpeg(40, 30));
+        AppendStringA8(body, QByteArray(16, '\x11'));
+        Send(13, ChannelMessage(2, QStringLiteral("ann"), QStringLiteral("#main"), number++, body));
+        ASSERT_TRUE(WaitItems(from + 5));
+        const std::shared_ptr<RVGraphic> picture = v.GetPicture(from + 3);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->CurrentImage().width(), width);
+    }
+    c.formFacts().ScreenScale = scale;
 }
