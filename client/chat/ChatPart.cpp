@@ -15,6 +15,7 @@
 #include "richview/RichView.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
 #include "client/chat/hvChanVis.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "richview/RichViewEdit.h"
@@ -56,17 +57,18 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     line.when = QDateTime::currentDateTime();
     line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
     SystemLineStore.Add(line);
-    if (toHistory && IsOwnConversation(window)) {
-        const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
-                                    : style == QLatin1String("system")                                 ? SystemLineLook::System
-                                                                                                      : SystemLineLook::Plain;
-        LogSystemLine(ClientLogs, window, text, withTime, look);
-    }
-    RenderSystemLine(line);
+    // A window that is not the user's neither keeps nor shows the line.
+    if (!IsOwnConversation(window))
+        return;
+    const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
+                                : style == QLatin1String("system")                                 ? SystemLineLook::System
+                                                                                                  : SystemLineLook::Plain;
+    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, line.shownText, style}, toHistory});
 }
 
 ChatPart::~ChatPart()
 {
+    Conversations.UnsubscribeAll(conversationListener);
     // The chat windows' record is global and may outlive this form (tests make one form after
     // another): it must not keep calling into a form that is gone.
     if (ChanVis.Env.Owner == this)

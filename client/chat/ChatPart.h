@@ -24,6 +24,9 @@ class QTimer;
 class QWidget;
 class RVGraphic;
 class RVStyle;
+struct sConversationEntry;
+struct sConversationSystemLine;
+struct sChatEventLine;
 class RichView;
 class RichViewEdit;
 class SkinImage;
@@ -139,7 +142,7 @@ public:
     // Sound, unread mark, trimming and tab indication after a message.
     void FinishMessage(const QString& window, int position, const QString& author, const QString& address,
                        bool stored);
-    void RenderSystemLine(const sSystemLine& line);
+    void RenderSystemLine(const sConversationSystemLine& line);
 
 
     // Chat windows, tabs and the emoticon panel as the main window's commands use them.
@@ -335,9 +338,20 @@ public:
     // channel (whose window may not be made yet) or the program's own windows. Only these are
     // logged; a private chat whose window is closed leaves no trace, not even in the history.
     static bool IsOwnConversation(const QString& window);
+    // A received message goes into its conversation, which logs it and has it shown.
     void ReceiveChatMessage(const sChatMessage& message) override;
-    // Shows a message in its window when that is open; logs nothing.
+    // Shows an entry of a conversation in its window when that is open; logs nothing. The chat
+    // views' listener of every conversation.
+    void ShowConversationEntry(const sConversationEntry& entry);
     void ShowChatMessage(const sChatMessage& message);
+    // Every message's frame in its open window: the view scrolled by the rule, the head (time,
+    // sender and message tag; an action's name and tag), the kind's own items, the end tag and
+    // the tail, then the closing steps (sound, marks, trimming). The window's position; -1 when
+    // it is not open and nothing was done.
+    int RenderMessage(const sChatMessage& message, const std::function<void(RichView& view, int position)>& items);
+    void FinishActionMessage(const sChatMessage& message, int position);
+    void AddTextWithPlayerLink(const QString& text, RichView& view, const QString& window, const QString& author,
+                               const QString& address, const QString& ringAuthor);
     void RenderTextMessage(const sChatMessage& message);
     void RenderActionMessage(const sChatMessage& message);
     void RenderPictureMessage(const sChatMessage& message);
@@ -352,12 +366,15 @@ public:
     void ShowChannelEvent(int kind, int user, const QString& text, const QString& window, const QString& address,
                           const QString& name) override;
     void ShowNoGreetingLine(const QString& window);
+    // A member's line or a program line in its window when that is open.
+    void RenderChannelEvent(const sChatEventLine& line);
 
 public:
-    ChatPart() = default;
+    ChatPart();
     ~ChatPart();
 
 private:
+    int conversationListener = 0;
     void buildChatMenu(ChatMenu menu);
     QTimer* chanVisBtnMove = nullptr;
     QMenu* pmChatMemo = nullptr;

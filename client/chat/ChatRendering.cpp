@@ -11,6 +11,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/pictures/PictureCodec.h"
@@ -309,8 +310,23 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
         const qint32 size = d.ReadInt();
         m.text = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
     }
-    LogChatMessage(ClientLogs, m);
-    ShowChatMessage(m);
+    Conversations.Append(m.window, {m});
+}
+
+ChatPart::ChatPart()
+{
+    Conversations.SetLogs(&ClientLogs);
+    conversationListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { ShowConversationEntry(e); });
+}
+
+void ChatPart::ShowConversationEntry(const sConversationEntry& entry)
+{
+    if (const sChatMessage* m = entry.As<sChatMessage>())
+        ShowChatMessage(*m);
+    else if (const sChatEventLine* e = entry.As<sChatEventLine>())
+        RenderChannelEvent(*e);
+    else if (const sConversationSystemLine* line = entry.As<sConversationSystemLine>())
+        RenderSystemLine(*line);
 }
 
 void ChatPart::ShowChatMessage(const sChatMessage& m)
@@ -323,6 +339,31 @@ void ChatPart::ShowChatMessage(const sChatMessage& m)
     }
 }
 
+int ChatPart::RenderMessage(const sChatMessage& m, const std::function<void(RichView&, int)>& items)
+{
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(m.window, position);
+    if (!slot)
+        return -1;
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    if (m.kind == ChatMessageKind::Action) {
+        // An action's name stands at the start of its line, without time or colon.
+        view.AddText(m.author, GetHeaderStyle(m.author, m.address), 0, NameTag(m.address, m.author));
+        view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(m.number, m.time));
+    } else {
+        AddMessageHead(view, m.author, m.address, m.number, m.time);
+    }
+    items(view, position);
+    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
+    FinishTail(view);
+    if (m.kind == ChatMessageKind::Action)
+        FinishActionMessage(m, position);
+    else
+        FinishMessage(m.window, position, m.author, m.address, m.stored);
+    return position;
+}
+
 void ChatPart::RenderTextMessage(const sChatMessage& m)
 {
     hvPartLinks& c = links();
@@ -330,33 +371,34 @@ void ChatPart::RenderTextMessage(const sChatMessage& m)
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
-    if (!slot)
-        return;
-    RichView& view = *slot->View;
-    ApplyScrollRule(view);
-    const int own = c.sessionPart().FindOwnUser();
-    AddMessageHead(view, author, address, m.number, m.time);
-    if (!m.stored && wantsTrayPopup(c, window, position))
-        messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
-                                       window, 0, GetHeaderStyle(author, address));
-    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        RememberPrivateRecord(0, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
-    }
-    const QString ringAuthor = text.size() < 1000 ? author : QString();
-    QString rest = text;
-    if (const hvChatUsers::sUsers* me = ChatUsers.At(own)) {
-        const QString appeal = me->Name + QLatin1Char('>');
-        const int at = int(rest.indexOf(appeal));
-        if (!me->Name.isEmpty() && at >= 0) {
-            AddMarkupText(rest.left(at), view, false, 0, window, ringAuthor);
-            view.AddText(appeal, ChatStyles::stAppealToMe, -1);
-            rest = rest.mid(at + appeal.size());
+    RenderMessage(m, [&](RichView& view, int position) {
+        if (!m.stored && wantsTrayPopup(c, window, position))
+            messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
+                                           window, 0, GetHeaderStyle(author, address));
+        if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+            RememberPrivateRecord(0, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
         }
-    }
-    // Embedded players need a plug-in this platform does not have: a recognised player link is
-    // shown as a link named after its service, with the hint once per run.
+        const QString ringAuthor = text.size() < 1000 ? author : QString();
+        QString rest = text;
+        if (const hvChatUsers::sUsers* me = ChatUsers.At(c.sessionPart().FindOwnUser())) {
+            const QString appeal = me->Name + QLatin1Char('>');
+            const int at = int(rest.indexOf(appeal));
+            if (!me->Name.isEmpty() && at >= 0) {
+                AddMarkupText(rest.left(at), view, false, 0, window, ringAuthor);
+                view.AddText(appeal, ChatStyles::stAppealToMe, -1);
+                rest = rest.mid(at + appeal.size());
+            }
+        }
+        AddTextWithPlayerLink(rest, view, window, author, address, ringAuthor);
+    });
+}
+
+// Embedded players need a plug-in this platform does not have: a recognised player link is
+// shown as a link named after its service, with the hint once per run.
+void ChatPart::AddTextWithPlayerLink(const QString& rest, RichView& view, const QString& window, const QString& author,
+                                     const QString& address, const QString& ringAuthor)
+{
+    hvPartLinks& c = links();
     QString service, playerAddress;
     const int channel = Channels.FindByName(window);
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
@@ -377,29 +419,22 @@ void ChatPart::RenderTextMessage(const sChatMessage& m)
     } else {
         AddMarkupText(rest, view, false, 0, window, ringAuthor);
     }
-    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
-    FinishTail(view);
-    FinishMessage(window, position, author, address, m.stored);
 }
 
 void ChatPart::RenderActionMessage(const sChatMessage& m)
+{
+    RenderMessage(m, [&](RichView& view, int) { AddMarkupText(m.text, view, false, 1, m.window, m.author); });
+}
+
+// An action's closing steps: its popup, trimming, the change sound, the tab indication and the
+// recent list of a private chat.
+void ChatPart::FinishActionMessage(const sChatMessage& m, int position)
 {
     hvPartLinks& c = links();
     const QString& text = m.text;
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
-    if (!slot)
-        return;
-    RichView& view = *slot->View;
-    ApplyScrollRule(view);
-    view.AddText(author, GetHeaderStyle(author, address), 0, NameTag(address, author));
-    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(m.number, m.time));
-    AddMarkupText(text, view, false, 1, window, author);
-    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
-    FinishTail(view);
     if (wantsTrayPopup(c, window, position)) {
         // The name and the action stand on one line, a blank between them.
         const QByteArray parts = PackStringW16(QString()) + PackStringW16(QLatin1Char(' ') + text) + PackStringW16(author);
@@ -427,66 +462,61 @@ void ChatPart::RenderPictureMessage(const sChatMessage& m)
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
-    if (!slot)
-        return;
-    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        RememberPrivateRecord(2, author, address, position, [&](sRecentPrivateRecord& r) {
-            r.data = m.data;
-            r.pictureRef = m.fullSizeId;
-        });
-    }
-    RichView& view = *slot->View;
-    ApplyScrollRule(view);
-    const QByteArray data = m.data.mid(1);
-    AddMessageHead(view, author, address, m.number, m.time);
-
-    std::shared_ptr<RVGraphic> graphic;
-    if (!m.image.isNull()) {
-        const double scale = c.formFacts().ScreenScale;
-        if (scale >= 1.5) {
-            const QImage big = m.image.scaled(int(m.image.width() * scale + 0.5), int(m.image.height() * scale + 0.5),
-                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            QByteArray jpeg;
-            EncodeBitmapToJpeg(big, jpeg, 90);
-            graphic = RVGraphic::FromBytes(jpeg, "jpeg");
-        } else {
-            graphic = RVGraphic::FromBytes(data, "jpeg");
+    bool shownAsPicture = false;
+    const int position = RenderMessage(m, [&](RichView& view, int position) {
+        if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+            RememberPrivateRecord(2, author, address, position, [&](sRecentPrivateRecord& r) {
+                r.data = m.data;
+                r.pictureRef = m.fullSizeId;
+            });
         }
-    }
-    const QString& pictureText = m.text;
-    if (wantsTrayPopup(c, window, position)) {
-        const QString title = BuildSenderHeader(author, address);
+        std::shared_ptr<RVGraphic> graphic;
+        if (!m.image.isNull()) {
+            const double scale = c.formFacts().ScreenScale;
+            if (scale >= 1.5) {
+                const QImage big = m.image.scaled(int(m.image.width() * scale + 0.5), int(m.image.height() * scale + 0.5),
+                                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QByteArray jpeg;
+                EncodeBitmapToJpeg(big, jpeg, 90);
+                graphic = RVGraphic::FromBytes(jpeg, "jpeg");
+            } else {
+                graphic = RVGraphic::FromBytes(m.data.mid(1), "jpeg");
+            }
+        }
+        const QString& pictureText = m.text;
+        if (wantsTrayPopup(c, window, position)) {
+            const QString title = BuildSenderHeader(author, address);
+            if (graphic) {
+                QImage thumbnail = m.image;
+                const QSize box(int(240 * c.formFacts().ScreenScale), int(180 * c.formFacts().ScreenScale));
+                if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
+                    thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                messageWindows().AddPicturePopup(title, GetHeaderStyle(author, address), window,
+                                                  RVGraphic::FromImage(thumbnail), pictureText);
+            } else {
+                messageWindows().AddTextPopup(title + QLatin1Char(' '), pictureText, QByteArray(), 0, window, 1,
+                                               GetHeaderStyle(author, address));
+            }
+        }
         if (graphic) {
-            QImage thumbnail = m.image;
-            const QSize box(int(240 * c.formFacts().ScreenScale), int(180 * c.formFacts().ScreenScale));
-            if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
-                thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            messageWindows().AddPicturePopup(title, GetHeaderStyle(author, address), window,
-                                              RVGraphic::FromImage(thumbnail), pictureText);
+            const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + m.fullSizeId);
+            if (m.fullSizeId.size() == 16)
+                view.AddHotPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
+            else
+                view.AddPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
         } else {
-            messageWindows().AddTextPopup(title + QLatin1Char(' '), pictureText, QByteArray(), 0, window, 1,
-                                           GetHeaderStyle(author, address));
+            view.AddText(pictureText, ChatStyles::stSystem, -1);
         }
-    }
-    if (graphic) {
-        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + m.fullSizeId);
-        if (m.fullSizeId.size() == 16)
-            view.AddHotPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
-        else
-            view.AddPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
-    } else {
-        view.AddText(pictureText, ChatStyles::stSystem, -1);
-    }
-    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
-    FinishTail(view);
-    FinishMessage(window, position, author, address, false);
-    if (graphic) {
+        shownAsPicture = bool(graphic);
+    });
+    if (shownAsPicture) {
         // Many small pictures stay under the item limit: the view also keeps a bounded number of
         // decoded bytes of them.
+        const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+        if (!slot || !slot->View)
+            return;
         const QString name = slot->Name;
-        TrimViewPictures(view, MaxPictureBytesPerView, position == ChanVis.Current,
+        TrimViewPictures(*slot->View, MaxPictureBytesPerView, position == ChanVis.Current,
                          [this, name](int count) { RecentMessages.ShiftItems(name, count); });
     }
 }
@@ -496,30 +526,22 @@ void ChatPart::RenderFileMessage(const sChatMessage& m)
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
-    if (!slot)
-        return;
     const QString& description = m.text;
-    RichView& view = *slot->View;
-    ApplyScrollRule(view);
-    AddMessageHead(view, author, address, m.number, m.time);
-    if (wantsTrayPopup(links(), window, position))
-        messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description, QByteArray(),
-                                       0, window, 2, GetHeaderStyle(author, address));
-    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        RememberPrivateRecord(3, author, address, position, [&](sRecentPrivateRecord& r) { r.data = m.data; });
-    }
-    view.AddText(description, ChatStyles::stPlain, -1);
-    static const char* const icons[4] = {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder"};
-    for (int i = 0; i < 4; ++i) {
-        const QImage& icon = MainGraphics.GetIcon(QStringLiteral("Channels"), QString::fromLatin1(icons[i]));
-        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFileDownload + i)) + m.data);
-        view.AddHotPicture(QString(), RVGraphic::FromImage(icon), -1, RVVAlign::AbsMiddle, tag);
-    }
-    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
-    FinishTail(view);
-    FinishMessage(window, position, author, address, false);
+    RenderMessage(m, [&](RichView& view, int position) {
+        if (wantsTrayPopup(links(), window, position))
+            messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description,
+                                           QByteArray(), 0, window, 2, GetHeaderStyle(author, address));
+        if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+            RememberPrivateRecord(3, author, address, position, [&](sRecentPrivateRecord& r) { r.data = m.data; });
+        }
+        view.AddText(description, ChatStyles::stPlain, -1);
+        static const char* const icons[4] = {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder"};
+        for (int i = 0; i < 4; ++i) {
+            const QImage& icon = MainGraphics.GetIcon(QStringLiteral("Channels"), QString::fromLatin1(icons[i]));
+            const QString tag = PackBytesInStringW(QByteArray(1, char(tagFileDownload + i)) + m.data);
+            view.AddHotPicture(QString(), RVGraphic::FromImage(icon), -1, RVVAlign::AbsMiddle, tag);
+        }
+    });
 }
 
 void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const QString& window,
@@ -576,8 +598,28 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     default:
         return;
     }
-    if (IsOwnConversation(window))
-        LogChatEventLine(ClientLogs, logged);
+    // Only the user's conversations keep or show their members' lines.
+    if (!IsOwnConversation(window))
+        return;
+    logged.shown = eventText;
+    logged.user = user;
+    Conversations.Append(window, {logged});
+}
+
+void ChatPart::RenderChannelEvent(const sChatEventLine& e)
+{
+    hvPartLinks& c = links();
+    const QString& window = e.window;
+    const QString& name = e.name;
+    const QString& address = e.address;
+    const QString& eventText = e.shown;
+    const int user = e.user;
+    const int kind = e.kind == sChatEventLine::Entered  ? ceJoined
+                     : e.kind == sChatEventLine::Left   ? ceLeft
+                     : e.kind == sChatEventLine::Topic  ? ceTopic
+                     : e.kind == sChatEventLine::State  ? ceState
+                                                        : ceInvitedIn;
+    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
@@ -642,7 +684,7 @@ void ChatPart::ShowNoGreetingLine(const QString& window)
     SkipNextMessageSound = false;
 }
 
-void ChatPart::RenderSystemLine(const sSystemLine& line)
+void ChatPart::RenderSystemLine(const sConversationSystemLine& line)
 {
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(line.window, position);

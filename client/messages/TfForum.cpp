@@ -26,7 +26,7 @@
 #include "client/language/LanguageBindings.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/shell/WindowPositions.h"
-#include "client/messages/MessageWindowParts.h"
+#include "client/messages/MessageWindowShared.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"

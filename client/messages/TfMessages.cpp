@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/messages/MessageWindowShared.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
@@ -44,7 +45,6 @@
 #include "client/model/hvMesVis.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/WindowPositions.h"
-#include "client/messages/MessageWindowParts.h"
 #include "client/shell/hvGraphics.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -224,13 +224,9 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(rvMes, &RichView::FilesDropped, this, [this](const QStringList& paths) { rvMesDropFiles(paths); });
 
     rvMes->OnItemHint = [this](int item) -> QString {
-        const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
-        if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
-            const QByteArray raw = tag.mid(1);
-            return chatLines().DescribeInternalLink(
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
-        }
-        return QString();
+        QString link;
+        return InternalLinkOfTag(rvMes->GetItemTag(item), link) && MainFormWindow() ? chatLines().DescribeInternalLink(link)
+                                                                                  : QString();
     };
     // The sender's icon and name: his hint, the underline under the mouse, his menu.
     for (QLabel* l : {imSenderIcon, lbSenderName}) {
@@ -755,16 +751,7 @@ QString TfMessages::SenderHint() const
     const QString sender = GetSenderName();
     if (sender.isEmpty())
         return QString();
-    QString hint = sender;
-    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(sender));
-    if (u && !u->StateText.isEmpty())
-        hint += QStringLiteral(" [") + u->StateText + QLatin1Char(']');
-    const int group = UserGroups.FindGroupOfMember(sender);
-    if (group >= 0)
-        hint += QLatin1Char('\n') + UserGroups.Group(group).Name;
-    if (u)
-        hint += QLatin1Char('\n') + u->Address;
-    return hint;
+    return UserHintText(sender);
 }
 
 void TfMessages::setSenderUnderlined(bool on)
@@ -834,12 +821,7 @@ QRect TfMessages::FirstPlacement(const QRect& workArea, const QRect* saved, doub
     QSize size(int(std::trunc(630 * scale)), int(std::trunc(400 * scale)));
     if (saved)
         size = QSize(qMax(saved->width(), int(std::trunc(485 * scale))), saved->height());
-    TRect inner;
-    inner.Right = size.width();
-    inner.Bottom = size.height();
-    TRect r = CentreRect(RectFromQRect(workArea), inner);
-    FitRectIntoArea(r, RectFromQRect(workArea));
-    return RectToQRect(r);
+    return CentredInArea(workArea, size);
 }
 
 void TfMessages::placeOnFirstShow()
@@ -851,17 +833,7 @@ void TfMessages::placeOnFirstShow()
     QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
-    QRect r;
-    if (place.NoSavedPlace) {
-        r = FirstPlacement(area, nullptr, scale);
-    } else {
-        const QRect saved = RectToQRect(TRect{place.Left, place.Top, place.Right, place.Bottom});
-        r = FirstPlacement(area, &saved, scale);
-    }
-    setGeometry(r);
-    place.Placed = true;
-    if (!place.NoSavedPlace && place.Maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    PlaceFromRecord(*this, place, [&](const QRect* saved) { return FirstPlacement(area, saved, scale); });
 }
 
 void TfMessages::recordPlacement() { RecordShownWindowPlace(WindowPlaces[wpMessages], *this); }

@@ -1,4 +1,5 @@
 #include "client/messages/TfSendMessages.h"
+#include "client/messages/MessageWindowShared.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
@@ -205,14 +206,8 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
     bar->addWidget(Panel4);
     outer->addWidget(Panel3);
 
-    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
-        auto* m = new QMenu(this);
-        m->setObjectName(QLatin1String(name));
-        for (const char* item : items)
-            m->addAction(QString())->setObjectName(QLatin1String(item));
-        return m;
-    };
-    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) { return NamedMenu(this, name, items); };
+    auto item = NamedMenuItem;
     pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
     pmSelected = menu("pmSelected", {"miCopy"});
     pmSelectAll = menu("pmSelectAll", {"miSelectAll"});
@@ -263,21 +258,15 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
     connect(rvMesHistory, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint&, int item, int) { rvMesHistoryMouseDown(button, item); });
     connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
-        const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
-        if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
-            const QByteArray raw = tag.mid(1);
-            chatLines().FollowInternalLink(
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
-        }
+        QString link;
+        if (InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && MainFormWindow())
+            chatLines().FollowInternalLink(link, 0);
     });
     rvMesHistory->OnItemHint = [this](int item) -> QString {
-        const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
-        if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
-            const QByteArray raw = tag.mid(1);
-            return chatLines().DescribeInternalLink(
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
-        }
-        return QString();
+        QString link;
+        return InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && MainFormWindow()
+                   ? chatLines().DescribeInternalLink(link)
+                   : QString();
     };
     connectSmilies();
 
@@ -481,16 +470,7 @@ void TfSendMessages::recipientHint()
 {
     QString hint;
     if (GetRecipientCount() == 1) {
-        const QString name = GetSingleRecipient();
-        hint = name;
-        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
-        if (u && !u->StateText.isEmpty())
-            hint += QStringLiteral(" [") + u->StateText + QLatin1Char(']');
-        const int group = UserGroups.FindGroupOfMember(name);
-        if (group >= 0)
-            hint += QLatin1Char('\n') + UserGroups.Group(group).Name;
-        if (u)
-            hint += QLatin1Char('\n') + u->Address;
+        hint = UserHintText(GetSingleRecipient());
     }
     imReceiverIcon->setToolTip(hint);
     lbReceiverName->setToolTip(hint);
@@ -749,12 +729,7 @@ void TfSendMessages::moveEvent(QMoveEvent* event)
 QRect TfSendMessages::FirstPlacement(const QRect& workArea, const QRect* saved, double scale)
 {
     const QSize size = saved ? saved->size() : QSize(int(std::trunc(630 * scale)), int(std::trunc(400 * scale)));
-    TRect inner;
-    inner.Right = size.width();
-    inner.Bottom = size.height();
-    TRect r = CentreRect(RectFromQRect(workArea), inner);
-    FitRectIntoArea(r, RectFromQRect(workArea));
-    return RectToQRect(r);
+    return CentredInArea(workArea, size);
 }
 
 void TfSendMessages::placeOnFirstShow()
@@ -773,28 +748,13 @@ void TfSendMessages::placeOnFirstShow()
         setGeometry(FirstPlacement(area, &size, scale));
         return;
     }
-    QRect r;
-    if (place.NoSavedPlace) {
-        r = FirstPlacement(area, nullptr, scale);
-    } else {
-        const QRect saved = RectToQRect(TRect{place.Left, place.Top, place.Right, place.Bottom});
-        r = FirstPlacement(area, &saved, scale);
-    }
-    setGeometry(r);
-    place.Placed = true;
-    if (!place.NoSavedPlace && place.Maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    PlaceFromRecord(*this, place, [&](const QRect* saved) { return FirstPlacement(area, saved, scale); });
 }
 
 void TfSendMessages::recordPlacement()
 {
-    sWindowPlace& place = WindowPlaces[wpSendMessages];
-    if (!place.Placed || !placed || isMinimized() || !isVisible())
-        return;
-    const bool maximized = isMaximized();
-    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
-        ScheduleWindowPositionsSave();
+    if (placed)
+        RecordShownWindowPlace(WindowPlaces[wpSendMessages], *this);
 }
 
 bool TfSendMessages::ForeignModalOpen() const

@@ -1,6 +1,6 @@
 // The composer's Send button and the attachments of a draft: the checks, the picture and its
-// full-size upload, the upload of the attached files into the server's file store, packet 242,
-// the pending list and the history record.
+// full-size upload and the upload of the attached files into the server's file store; the
+// message itself is built, sent and recorded by SendComposedPersonalMessage.
 #include "client/messages/TfSendMessages.h"
 #include "client/parts/ServerLink.h"
 
@@ -31,6 +31,7 @@
 #include "client/messages/AttachmentUploadSteps.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/PersonalMessageSend.h"
 #include "richview/RVGraphic.h"
 #include "richview/RichViewEdit.h"
 
@@ -193,17 +194,7 @@ void TfSendMessages::btSendClick()
             return;
         text.truncate(limit - 5);
     }
-    hvDataGet answered;
-    answered.SetData(d->Body);
-    const int items = answered.ReadWord();
-    QByteArray packed;
-    AppendWord(packed, items + 1);
-    AppendStringW16(packed, text);
-    packed += answered.GetRest();
-    // The answered texts are cut at whole items, so the count always tells what follows.
-    if (packed.size() > 2 * limit)
-        packed = CutPackedMessageText(packed, 2 * limit);
-    m.PackedText = packed;
+    m.PackedText = PackPersonalMessageText(text, d->Body, limit);
     if (!PersonalMessageFits(m))
         return;  // the compressed text would not fit the packet
 
@@ -226,33 +217,8 @@ void TfSendMessages::btSendClick()
         if (!done)
             return;
     }
-    QByteArray attachments;
-    AppendByte(attachments, ComposerFileCount);
-    for (int i = 0; i < ComposerFileCount; ++i) {
-        const hvMesVis::sMessageFile& f = ComposerFiles[size_t(i)];
-        AppendStringA8(attachments, f.Id);
-        AppendStringW8(attachments, f.Name);
-        AppendInt(attachments, f.Size);
-    }
-    m.Attachments = attachments;
-    SendPersonalMessage(c.connectionPart(), m);
-
-    const auto& s = c.shellSettingsPart().sMainSettings;
-    if (s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients)) {
-        const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));
-        const QByteArray ipv4 = IPv4ToBin(own ? own->Address : QString());
-        const QString logName = m.ToList ? QString() : MakeSafeFileName(m.Recipient);
-        const QByteArray recipients = m.ToList ? d->Recipients : QByteArray();
-        if (!s.HistoryImages && m.HasPicture) {
-            const QByteArray marked = InsertIntoMessageText(packed, m.PicturePosition, composerLang("MainWindow", 19));
-            ClientLogs.WritePersonalMessage(logName, Accounts.CurrentLogin, recipients, QByteArray(), -1, false,
-                                            GetQuotedMessageText(marked.isEmpty() ? packed : marked), ipv4);
-        } else {
-            ClientLogs.WritePersonalMessage(logName, Accounts.CurrentLogin, recipients, m.PicturePart,
-                                            m.HasPicture ? m.PicturePosition : -1, m.HasPicture,
-                                            GetQuotedMessageText(packed), ipv4);
-        }
-    }
+    m.Attachments = PackPersonalMessageAttachments(ComposerFiles.data(), ComposerFileCount);
+    SendComposedPersonalMessage(c, m, d->Recipients);
     btSend->setEnabled(false);
     btCancelClick();
 }

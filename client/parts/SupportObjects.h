@@ -25,6 +25,8 @@ enum class hvSupportRow : int {
     SmiliesPanelBorders = 12,  // hvBorders (client/shell)
     Plugins = 13,              // hvPluginsClass, constinit (client/extensions)
     ClientLogs = 14,           // hvClientLogs (client/chat)
+    // (the conversations, hvConversations in client/model: right after ClientLogs, which they
+    // write into)
     CallWaveIn = 15,           // hvWaveIn (client/media)
     CallPreprocess = 16,       // hvAudioPreprocess (client/media)
     ConferencePreprocess = 17, // hvAudioPreprocess (client/media)

@@ -25,6 +25,7 @@
 #include <tuple>
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/model/hvConversations.h"
 
 namespace {
 
@@ -717,4 +718,55 @@ TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
     EXPECT_EQ(d.ReadStringA8(), id) << "and names the full-size one";
     EXPECT_TRUE(IsFileCached(BinToHex16(id), QStringLiteral("jpg")));
     SetCacheFolder(QString());
+}
+
+// A sent message is appended to the conversation of its recipient (or of lists), whose history
+// record is written before anyone hears of it; a list not logged is still appended, marked so.
+TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
+    Accounts.CurrentLogin = "me";
+    Online("me", false, "10.1.2.3");
+    Online("bob");
+    auto& s = client->shellSettingsPart().sMainSettings;
+    const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryMessagesForMultipleRecipients);
+    s.HistoryUsers = true;
+    s.HistoryMessagesForMultipleRecipients = false;
+    ClientLogs.Users = 1;
+    std::vector<std::pair<QString, size_t>> heard;
+    std::vector<sConversationEntry> entries;
+    auto listen = [&](const QString& recipient) {
+        hvConversationStore& store = Conversations.Of(SentMessagesConversation(recipient));
+        const int id = store.Subscribe([&, recipient](const sConversationEntry& e) {
+            const auto logs = ComposerSendLogRecords(history.path());
+            const auto* ann = ComposerSendLogOf(logs, "ann");
+            heard.emplace_back(recipient, ann ? ann->size() : 0);
+            entries.push_back(e);
+        });
+        return std::pair<hvConversationStore*, int>(&store, id);
+    };
+    const auto one = listen("ann");
+    const auto lists = listen(QString());
+    Start({"ann"}, "just you");
+    w().btSendClick();
+    Start({"ann", "bob"}, "both of you");
+    w().btSendClick();
+    one.first->Unsubscribe(one.second);
+    lists.first->Unsubscribe(lists.second);
+    ASSERT_EQ(SentWith(242).size(), 2u);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::make_pair(QString("ann"), size_t(1))) << "the record is there when the listeners hear";
+    EXPECT_EQ(heard[1], std::make_pair(QString(), size_t(1))) << "a list not logged adds no record";
+    const sSentPersonalMessage* toAnn = entries[0].As<sSentPersonalMessage>();
+    ASSERT_NE(toAnn, nullptr);
+    EXPECT_TRUE(entries[0].toHistory);
+    EXPECT_EQ(toAnn->logName, "ann");
+    EXPECT_EQ(toAnn->author, "me");
+    EXPECT_EQ(toAnn->text, "just you");
+    EXPECT_EQ(toAnn->ipv4, QByteArray::fromHex("0a010203"));
+    EXPECT_TRUE(toAnn->recipients.isEmpty());
+    const sSentPersonalMessage* toBoth = entries[1].As<sSentPersonalMessage>();
+    ASSERT_NE(toBoth, nullptr);
+    EXPECT_FALSE(entries[1].toHistory);
+    EXPECT_EQ(toBoth->text, "both of you");
+    EXPECT_EQ(toBoth->recipients, PackRecipientList({"ann", "bob"}));
+    std::tie(s.HistoryUsers, s.HistoryMessagesForMultipleRecipients) = saved;
 }

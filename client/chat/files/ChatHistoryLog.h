@@ -30,6 +30,10 @@ struct sChatEventLine {
     // Topic: the line as shown. State: the new state text (empty when cleared). InvitedIn: the
     // line with the channel put in and the name left for the viewer.
     QString text;
+    // For the chat views, not the history: the line as shown (the name still as "%NAME%" in the
+    // member lines) and the member's index in the online list (-1 when offline).
+    QString shown;
+    int user = -1;
 };
 void LogChatEventLine(hvClientLogs& logs, const sChatEventLine& line);
 

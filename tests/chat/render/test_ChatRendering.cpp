@@ -4,23 +4,30 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
+#include <tuple>
+
 #include "tests/support/TestPictures.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/ChatStyles.h"
 #include "client/chat/ChatViewItems.h"
 #include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/parts/ChannelEvents.h"
+#include "client/parts/FormFacts.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/shell/SkinImage.h"
@@ -32,6 +39,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "platform/UserActivity.h"
+#include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
@@ -40,6 +48,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/TestEnvironment.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
@@ -1245,4 +1254,209 @@ TEST_F(ChatRender, TheServersAnswerToTheOwnGenderSetsTheNamePanelAgainAndLeavesT
     EXPECT_FALSE(MainGraphics.namePanel.enabled);
     MainGraphics.namePanel.enabled = true;
     MainGraphics.statePanel.enabled = true;
+}
+
+namespace {
+// What was written into the history below a folder since `before`: each file that grew or came, its path and the
+// bytes it gained (all of them when it was rewritten) in hex, in path order. The picture the
+// sample sends stands as "<picture>", so the sample does not hang on the encoder.
+QString HistoryWritesText(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after,
+                          const QByteArray& picture)
+{
+    const QString pictureHex = QString::fromLatin1(picture.toHex());
+    QString out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QByteArray old = before.value(it.key());
+        const QByteArray added = it.value().startsWith(old) ? it.value().mid(old.size()) : it.value();
+        // The history's own files: logs, picture stores and picture indexes; the list of unread
+        // private chats beside them is saved on a timer.
+        const bool history = it.key().endsWith(QLatin1String(".hvlog")) || it.key().endsWith(QLatin1String(".hvlid"))
+                             || it.key().endsWith(QLatin1String(".hvlii"));
+        if (!history || added.isEmpty())
+            continue;
+        out += it.key() + QLatin1Char('\n')
+               + QString::fromLatin1(added.toHex()).replace(pictureHex, QStringLiteral("<picture>")) + QLatin1Char('\n');
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(ChatRender, ASampleConversationLeavesTheHistoryFilesByteForByte)
+{
+    // Messages of every kind in a channel and a private chat, member lines and program lines, at a
+    // fixed time: the history files they leave are those of the fixture, to the byte.
+    ClientLogs.NextPictureId = 100;
+    const QMap<QString, QByteArray> before = FilesBelow(history.path());
+    SetVclClock([] { return DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); });
+    c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    const QByteArray picture = Jpeg(40, 30);
+    const QByteArray bodies[][2] = {
+        {QByteArray(1, '\x00'), TextBody(QStringLiteral("hello [b]all[/b], me> see"))},
+        {QByteArray(1, '\x01'), TextBody(QStringLiteral("waves"))},
+        {QByteArray(1, '\x02'), PictureBody(QByteArray(1, '\x01') + picture)},
+        {QByteArray(1, '\x02'), PictureBody(QByteArray(1, '\x01') + JpegClaiming(4000, 4000))},
+        {QByteArray(1, '\x04'), FileMessageBody(FileRecord(QStringLiteral("notes.txt"), 700))},
+    };
+    int number = 1;
+    for (const auto& b : bodies)
+        Send(13, ChannelMessage(b[0][0], QStringLiteral("ann"), QStringLiteral("#main"), number++, b[1]));
+    for (int kind : {0, 1})
+        Send(14, PrivateMessage(kind, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("psst"))));
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    const QString annLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&ann")), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return QFileInfo::exists(mainLog) && ReadWholeLogFile(mainLog).size() >= 6 && QFileInfo::exists(annLog)
+               && ReadWholeLogFile(annLog).size() >= 3;
+    }));
+    ChatPart& chat = c.chatPart();
+    chat.ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceTopic, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceJoined, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceLeft, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceState, 1, QStringLiteral("busy"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceState, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    chat.ShowChannelEvent(ceInvitedIn, 1, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    for (const char* style : {"normal", "system", "error", "error_nc", "normal_flash"})
+        c.chatLines().AddSystemLine(QStringLiteral("line ") + QLatin1String(style), QStringLiteral("#main"), true, true,
+                                    QLatin1String(style));
+    c.chatLines().AddSystemLine(QStringLiteral("untimed"), QStringLiteral("&ann"), true, false, QStringLiteral("system"));
+    c.chatLines().AddSystemLine(QStringLiteral("not kept"), QStringLiteral("#main"), false, true, QStringLiteral("normal"));
+    c.chatLines().AddSystemLine(QStringLiteral("module failed"), QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    SetVclClock({});
+
+    const QString fixturePath = testenv::sourceDir() + QStringLiteral("tests/chat/render/SampleConversationHistory.txt");
+    const QString actual = HistoryWritesText(before, FilesBelow(history.path()), picture);
+    if (qEnvironmentVariableIsSet("HALVENOR_WRITE_HISTORY_FIXTURE")) {
+        QFile out(fixturePath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(actual.toLatin1());
+    }
+    QFile fixture(fixturePath);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixturePath.toStdString();
+    const QString expected = QString::fromLatin1(fixture.readAll());
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(actual.toStdString(), expected.toStdString());
+}
+
+TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
+{
+    // Each is appended to its window's conversation, whose listeners hear it before the view shows
+    // it and after the history has it.
+    hvConversationStore& main = Conversations.Of(QStringLiteral("#main"));
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    QStringList heard;
+    const int listener = main.Subscribe([&](const sConversationEntry& e) {
+        const int records = int(ReadWholeLogFile(mainLog).size());
+        const int items = View()->ItemCount();
+        QString what;
+        if (const sChatMessage* m = e.As<sChatMessage>())
+            what = QStringLiteral("message ") + m->text;
+        else if (const sChatEventLine* l = e.As<sChatEventLine>())
+            what = QStringLiteral("member ") + l->name + QLatin1Char(' ') + l->shown;
+        else if (const sConversationSystemLine* s = e.As<sConversationSystemLine>())
+            what = QStringLiteral("line ") + s->text + (e.toHistory ? QString() : QStringLiteral(" (not kept)"));
+        heard.append(what + QStringLiteral(" | records ") + QString::number(records) + QStringLiteral(" items ")
+                     + QString::number(items - base));
+    });
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 1, TextBody(QStringLiteral("hello"))));
+    ASSERT_TRUE(WaitItems(base + 5));
+    const int shown = View()->ItemCount() - base;
+    c.chatPart().ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    c.chatLines().AddSystemLine(QStringLiteral("kept"), QStringLiteral("#main"), true, true, QStringLiteral("system"));
+    c.chatLines().AddSystemLine(QStringLiteral("passing"), QStringLiteral("#main"), false, true, QStringLiteral("normal"));
+    // A window that is not the user's has no conversation to go to.
+    c.chatLines().AddSystemLine(QStringLiteral("elsewhere"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
+    main.Unsubscribe(listener);
+    // ann is a woman: the line for her.
+    const QString topic = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 30);
+    ASSERT_EQ(heard.size(), 4);
+    // The session marker comes with the first record.
+    EXPECT_EQ(heard[0], QStringLiteral("message hello | records 2 items 0"));
+    EXPECT_EQ(heard[1], QStringLiteral("member ann ") + QString(topic).replace(QStringLiteral("%TOPIC%"), QStringLiteral("news"))
+                            + QStringLiteral(" | records 3 items ") + QString::number(shown));
+    EXPECT_EQ(heard[2].section(QLatin1Char('|'), 0, 0), QStringLiteral("line kept "));
+    EXPECT_EQ(heard[3].section(QLatin1Char('|'), 0, 0), QStringLiteral("line passing (not kept) "));
+    EXPECT_TRUE(heard[3].startsWith(QStringLiteral("line passing (not kept) | records 4 ")));
+    EXPECT_EQ(Conversations.Find(QStringLiteral("#closed")), nullptr);
+}
+
+TEST_F(ChatRender, AnAppealToTheUserStandsOutWhereverItStands)
+{
+    // "me>" at the very start, further in, or not at all (a name without ">" is no appeal).
+    struct Case {
+        const char* text;
+        const char* before;  // the text item before the appeal; null when there is no appeal
+    };
+    const Case cases[] = {{"me> at the start", ""}, {"hi me> further in", "hi "}, {"hi me, no appeal", nullptr}};
+    int number = 1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const int from = View()->ItemCount();
+        Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), number++, TextBody(QString::fromUtf8(k.text))));
+        ASSERT_TRUE(WaitItems(from + 5));
+        RichView& v = *View();
+        int appeal = -1;
+        for (int i = from; i < v.ItemCount(); ++i)
+            if (v.GetItemStyle(i) == ChatStyles::stAppealToMe)
+                appeal = i;
+        if (!k.before) {
+            EXPECT_EQ(appeal, -1);
+            continue;
+        }
+        ASSERT_GE(appeal, 0);
+        EXPECT_EQ(v.GetItemText(appeal), QStringLiteral("me>"));
+        // The head's three items, then the text before the appeal (an empty run at the start).
+        QString before;
+        for (int i = from + 3; i < appeal; ++i)
+            before += v.GetItemText(i);
+        EXPECT_EQ(before, QString::fromUtf8(k.before));
+    }
+}
+
+TEST_F(ChatRender, OnlyLinesShorterThanAThousandUnitsCanBeCorrected)
+{
+    // A line is remembered for the author's "*" corrections while it is shorter than 1000 code
+    // units; a longer one stays as it is, and the correction stands as a message of its own.
+    int number = 1;
+    // Each line its own misspelt word, so that a correction can reach only its own line.
+    for (const auto& [length, typo, fix] : {std::tuple{999, "hellp", "hello"}, std::tuple{1000, "wprld", "world"}}) {
+        SCOPED_TRACE(length);
+        const QString line = QLatin1String(typo) + QLatin1Char(' ') + QString(length - 6, QLatin1Char('x'));
+        const qsizetype received = rig.bodies.size();
+        Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), number++, TextBody(line)));
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
+        RichView& v = *View();
+        const int items = v.ItemCount();
+        Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), number++, TextBody(QLatin1Char('*') + QLatin1String(fix))));
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received + 1; }));
+        QString corrected = line;
+        corrected.replace(0, 5, QLatin1String(fix));
+        bool showsCorrected = false;
+        for (int i = base; i < v.ItemCount(); ++i)
+            showsCorrected = showsCorrected || v.GetItemText(i) == corrected;
+        EXPECT_EQ(showsCorrected, length < 1000);
+        EXPECT_EQ(v.ItemCount() > items, length >= 1000) << "the correction shown as a message of its own";
+    }
+}
+
+TEST_F(ChatRender, PicturesAreEnlargedFromOneAndAHalfTimesTheScreenScale)
+{
+    const double scale = c.formFacts().ScreenScale;
+    c.connectionPart().ServerVersion = 600;
+    int number = 1;
+    for (const auto& [screen, width] : {std::pair{1.49, 40}, std::pair{1.5, 60}}) {
+        SCOPED_TRACE(screen);
+        c.formFacts().ScreenScale = screen;
+        RichView& v = *View();
+        const int from = v.ItemCount();
+        QByteArray body;
+        AppendStringA24(body, QByteArray(1, '\x01') + Jpeg(40, 30));
+        AppendStringA8(body, QByteArray(16, '\x11'));
+        Send(13, ChannelMessage(2, QStringLiteral("ann"), QStringLiteral("#main"), number++, body));
+        ASSERT_TRUE(WaitItems(from + 5));
+        const std::shared_ptr<RVGraphic> picture = v.GetPicture(from + 3);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->CurrentImage().width(), width);
+    }
+    c.formFacts().ScreenScale = scale;
 }

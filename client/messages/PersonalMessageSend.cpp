@@ -1,0 +1,68 @@
+#include "client/messages/PersonalMessageSend.h"
+
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/PackedMessageText.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/ComposerText.h"
+#include "client/model/hvChatUsers.h"
+#include "client/model/hvConversations.h"
+#include "client/parts/PartLinks.h"
+#include "client/parts/ServerLink.h"
+#include "client/shell/ShellSettingsPart.h"
+
+QByteArray PackPersonalMessageText(const QString& text, const QByteArray& answered, int limit)
+{
+    hvDataGet d;
+    d.SetData(answered);
+    const int items = d.ReadWord();
+    QByteArray packed;
+    AppendWord(packed, items + 1);
+    AppendStringW16(packed, text);
+    packed += d.GetRest();
+    // The answered texts are cut at whole items, so the count always tells what follows.
+    if (packed.size() > 2 * limit)
+        packed = CutPackedMessageText(packed, 2 * limit);
+    return packed;
+}
+
+QByteArray PackPersonalMessageAttachments(const hvMesVis::sMessageFile* files, int count)
+{
+    QByteArray attachments;
+    AppendByte(attachments, count);
+    for (int i = 0; i < count; ++i) {
+        const hvMesVis::sMessageFile& f = files[i];
+        AppendStringA8(attachments, f.Id);
+        AppendStringW8(attachments, f.Name);
+        AppendInt(attachments, f.Size);
+    }
+    return attachments;
+}
+
+void SendComposedPersonalMessage(hvPartLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)
+{
+    SendPersonalMessage(c.serverLink(), m);
+
+    const auto& s = c.shellSettingsPart().sMainSettings;
+    sConversationEntry entry;
+    entry.toHistory = s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients);
+    const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));
+    sSentPersonalMessage sent;
+    sent.logName = m.ToList ? QString() : MakeSafeFileName(m.Recipient);
+    sent.author = Accounts.CurrentLogin;
+    sent.recipients = m.ToList ? recipients : QByteArray();
+    sent.ipv4 = IPv4ToBin(own ? own->Address : QString());
+    if (!s.HistoryImages && m.HasPicture) {
+        const QByteArray marked = InsertIntoMessageText(m.PackedText, m.PicturePosition, composerLang("MainWindow", 19));
+        sent.text = GetQuotedMessageText(marked.isEmpty() ? m.PackedText : marked);
+    } else {
+        sent.pictureData = m.PicturePart;
+        sent.picturePosition = m.HasPicture ? m.PicturePosition : -1;
+        sent.hasPicture = m.HasPicture;
+        sent.text = GetQuotedMessageText(m.PackedText);
+    }
+    entry.item = sent;
+    Conversations.Append(SentMessagesConversation(m.ToList ? QString() : m.Recipient), entry);
+}

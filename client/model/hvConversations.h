@@ -1,0 +1,139 @@
+#pragma once
+#include "client/chat/files/ChatHistoryLog.h"
+#include "client/chat/files/ChatMessage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class hvClientLogs;
+
+// A program line of a conversation as the history keeps it: the text without its time prefix.
+struct sConversationSystemLine {
+    QString window;
+    QString text;
+    bool withTime = true;
+    SystemLineLook look = SystemLineLook::Plain;
+    // For the chat views, not the history: the time prefix (when asked for) and the text, and
+    // the style ("normal", "system", "error", "error_nc" or a "_flash" variant).
+    QString shownText;
+    QString style;
+};
+
+// A personal message the user sent, as the history keeps it.
+struct sSentPersonalMessage {
+    QString logName;        // the recipient's log name; empty for a list of recipients
+    QString author;         // the user's own login
+    QByteArray recipients;  // the list's record; empty for one recipient
+    QByteArray pictureData; // the picture as sent; empty when none is kept
+    qint32 picturePosition = -1;
+    bool hasPicture = false;
+    QString text;           // the text with its quoted answers
+    QByteArray ipv4;        // the user's own address
+};
+
+// One thing that happened in a conversation: a message someone wrote, a line about a channel
+// member, a program line or a personal message the user sent.
+struct sConversationEntry {
+    std::variant<sChatMessage, sChatEventLine, sConversationSystemLine, sSentPersonalMessage> item;
+    // False for a line that is shown but not kept in the history.
+    bool toHistory = true;
+
+    template <typename T>
+    const T* As() const { return std::get_if<T>(&item); }
+};
+
+// The name of the conversation of personal messages sent to one user, or to a list of them when
+// the name is empty; apart from the chat windows' names ("#", "&", ";").
+QString SentMessagesConversation(const QString& recipient);
+
+using ConversationListener = std::function<void(const sConversationEntry&)>;
+
+// One conversation: appending an entry writes it into the history at once (before anyone shows
+// it, so a conversation nobody shows is logged all the same), keeps it among the latest and then
+// tells the listeners, in the order they subscribed. A history write that fails (a full disk, a
+// folder that cannot be made) loses that record and nothing else: the entry is kept and shown.
+class hvConversationStore {
+public:
+    // Entries kept, and the bytes they may hold together; the oldest go first beyond these, the
+    // newest always stays.
+    static constexpr int MaxEntries = 200;
+    static constexpr qint64 MaxBytes = 1024 * 1024;
+
+    explicit hvConversationStore(QString name, hvClientLogs* logs = nullptr,
+                                 const std::vector<std::pair<int, ConversationListener>>* everyStore = nullptr)
+        : name(std::move(name)), logs(logs), everyStore(everyStore)
+    {
+    }
+    const QString& Name() const { return name; }
+    void SetLogs(hvClientLogs* history) { logs = history; }
+
+    void Append(const sConversationEntry& entry);
+
+    int Subscribe(ConversationListener listener);
+    void Unsubscribe(int id);
+
+    const std::deque<sConversationEntry>& Entries() const { return entries; }
+    qint64 Bytes() const { return bytes; }
+    // Drops the oldest entry kept, if any.
+    void DropOldest();
+    // Told after each append, once the store is within its own bounds and before the listeners:
+    // the registry keeps all conversations together within theirs.
+    std::function<void(hvConversationStore&)> Grown;
+    // What one entry counts for the bounds.
+    static qint64 EntryBytes(const sConversationEntry& entry);
+
+private:
+    void log(const sConversationEntry& entry);
+
+    QString name;
+    hvClientLogs* logs;
+    // The listeners of every conversation (the registry's), told after this store's own.
+    const std::vector<std::pair<int, ConversationListener>>* everyStore;
+    std::vector<std::pair<int, ConversationListener>> listeners;
+    int nextId = 1;
+    std::deque<sConversationEntry> entries;
+    qint64 bytes = 0;
+};
+
+// The conversations of the session by name: the chat windows' names and the sent personal
+// messages' conversations. A store is made on its first entry.
+class hvConversations {
+public:
+    // Bytes all conversations keep together: beyond this the largest give up their oldest
+    // entries first; the newest entry of the conversation just appended to always stays.
+    static constexpr qint64 MaxBytesTotal = 16 * hvConversationStore::MaxBytes;
+    qint64 TotalBytes() const;
+
+    // The history the stores write to; none: nothing is written.
+    void SetLogs(hvClientLogs* history);
+    hvClientLogs* Logs() const { return logs; }
+
+    hvConversationStore& Of(const QString& name);
+    const hvConversationStore* Find(const QString& name) const;
+    // Appends to the named conversation.
+    void Append(const QString& name, const sConversationEntry& entry) { Of(name).Append(entry); }
+
+    // A listener of every conversation, those to come included; told after the store's own.
+    int SubscribeAll(ConversationListener listener);
+    void UnsubscribeAll(int id);
+
+    void Clear() { stores.clear(); }
+
+private:
+    void keepWithinTotal(const hvConversationStore& appended);
+
+    hvClientLogs* logs = nullptr;
+    QHash<QString, std::shared_ptr<hvConversationStore>> stores;
+    std::vector<std::pair<int, ConversationListener>> everyStore;
+    int nextId = 1;
+};
+
+extern hvConversations Conversations;
