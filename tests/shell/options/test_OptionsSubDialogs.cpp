@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest/qtestspontaneevent.h>
+#include "tests/support/TaskBarRestore.h"
 
 #include <functional>
 
@@ -175,9 +175,7 @@ TEST_F(OptionsSubDialogs, TheContactGroupsKeepTheirUnappliedEditsUntilClosed)
         };
         stillEdited("deleted");
 
-        QShowEvent restored;
-        QSpontaneKeyEvent::setSpontaneous(&restored);
-        qApp->notify(groups, &restored);   // as the window system delivers it, not re-marked as sent
+        testwindows::RestoreFromTaskBar(groups);
         stillEdited("restored from the task bar");
 
         QWidget otherOwner;
