@@ -307,7 +307,12 @@ void TfUserGroupsConfigure::FillTree()
 void TfUserGroupsConfigure::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restored from the task bar, or shown again under another owner while open, it is the same
+    // showing: the working copy and its unapplied edits stay. Only a closed editor starts afresh.
+    if (event->spontaneous() || workingCopyOpen)
+        return;
     FillTree();
+    workingCopyOpen = true;
 }
 
 QList<QPair<QString, QStringList>> TfUserGroupsConfigure::TreeContents() const
@@ -664,6 +669,7 @@ void TfUserGroupsConfigure::keyPressEvent(QKeyEvent* event)
 void TfUserGroupsConfigure::done(int result)
 {
     dragged.clear();
+    workingCopyOpen = false;
     QDialog::done(result);
 }
 

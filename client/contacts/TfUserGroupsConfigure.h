@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set while a showing's working copy is being edited; closing the editor drops it.
+    bool workingCopyOpen = false;
     QTreeWidgetItem* addGroupNode(const QString& name, bool locked);
     QTreeWidgetItem* addMemberNode(QTreeWidgetItem* group, const QString& name);
     void refreshGroupText(QTreeWidgetItem* group);

@@ -177,8 +177,21 @@ void TfUsersStat::keyPressEvent(QKeyEvent* e)
 
 void TfUsersStat::scrollListByWheel(const QWheelEvent* e)
 {
+    const int delta = e->angleDelta().y();
+    // A turn the other way starts afresh.
+    if ((delta > 0) != (wheelPending > 0))
+        wheelPending = 0;
+    wheelPending += delta;
+    int lines = 0;
+    while (wheelPending >= 120 || wheelPending <= -120) {
+        const bool up = wheelPending > 0;
+        wheelPending += up ? -120 : 120;
+        lines += up ? -2 : 2;
+    }
+    if (lines == 0)
+        return;
     QScrollBar* bar = Tree->verticalScrollBar();
-    bar->setValue(bar->value() + (e->angleDelta().y() > 0 ? -2 : 2) * bar->singleStep());
+    bar->setValue(bar->value() + lines * bar->singleStep());
     Tree->viewport()->update();
 }
 
@@ -191,6 +204,7 @@ void TfUsersStat::wheelEvent(QWheelEvent* e)
         e->accept();
         return;
     }
+    wheelPending = 0;
     e->ignore();
 }
 

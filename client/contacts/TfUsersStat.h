@@ -61,8 +61,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Two lines a notch of the mouse wheel over the list.
+    // Two lines a notch of the mouse wheel over the list. A notch is 120 eighths of a degree:
+    // finer wheels and touchpads send parts of one, which add up until a notch is complete, and
+    // an event of several notches scrolls for each.
     void scrollListByWheel(const QWheelEvent* e);
+    int wheelPending = 0;
     void placeOnFirstShow();
     void recordPlacement();
     void createBorderImages(hvBorders& set);

@@ -78,6 +78,9 @@ TfChoseFiles::TfChoseFiles(QWidget* parent) : QDialog(parent)
         nDel->setVisible(!lbObjects->selectedItems().isEmpty());
         pmChoseFiles->popup(lbObjects->viewport()->mapToGlobal(at));
     });
+    // The item is hidden only in the menu shown without a selection: a hidden action's key does
+    // nothing, and Delete must still remove the rows selected afterwards.
+    connect(pmChoseFiles, &QMenu::aboutToHide, this, [this] { nDel->setVisible(true); });
     updateButtons();
 }
 

@@ -13,7 +13,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "tests/support/TextFit.h"
 #include <QMenu>
-#include <QtTest/qtestspontaneevent.h>
+#include "tests/support/TaskBarRestore.h"
 
 #include "client/chat/ChatPart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
@@ -122,9 +122,7 @@ TEST_F(ChannelSettingsTest, ShowingTheOpenDialogAgainLosesNoModeBeingEdited) {
     EXPECT_EQ(fChannelSettings->ShownChannel(), QStringLiteral("lobby"));
     EXPECT_EQ(fChannelSettings->cbSoundsMode->currentIndex(), 2);
 
-    QShowEvent restored;
-    QSpontaneKeyEvent::setSpontaneous(&restored);
-    qApp->notify(fChannelSettings, &restored);   // as the window system delivers it, not re-marked as sent
+    testwindows::RestoreFromTaskBar(fChannelSettings);
     EXPECT_EQ(fChannelSettings->ShownChannel(), QStringLiteral("lobby"));
     EXPECT_EQ(fChannelSettings->cbSoundsMode->currentIndex(), 2);
     ASSERT_NE(DiskItem(QStringLiteral("lobby")), nullptr);

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <QtTest/qtestspontaneevent.h>
+#include "tests/support/TaskBarRestore.h"
 #include "client/language/LanguagePart.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/contacts/hvUsersList.h"
@@ -132,9 +132,7 @@ TEST_F(PerUserSettingsTest, ShowingTheOpenDialogAgainLosesNothingEdited) {
     client->shellMenuPart().miIgnoreClick();
     stillEditing("opened again from the menu");
 
-    QShowEvent restored;
-    QSpontaneKeyEvent::setSpontaneous(&restored);
-    qApp->notify(fIgnore, &restored);   // as the window system delivers it, not re-marked as sent
+    testwindows::RestoreFromTaskBar(fIgnore);
     stillEditing("restored from the task bar");
 
     QWidget otherOwner;

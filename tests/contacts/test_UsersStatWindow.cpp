@@ -114,7 +114,9 @@ TEST_F(UsersStatWindowTest, TheListFillsTheWindowBelowTheSearchBox)
     EXPECT_EQ(fUsersStat->Tree->height(), 250);
 }
 
-// A notch of the wheel over the list scrolls it two lines, whatever the list's own wheel step.
+// A notch of the wheel over the list scrolls it two lines, whatever the list's own wheel step. A
+// notch is 120: parts of one (a fine wheel, a touchpad) add up to it, and several in one event
+// scroll for each of them.
 TEST_F(UsersStatWindowTest, TheWheelOverTheListScrollsItTwoLinesANotch)
 {
     for (int k = 0; k < 200; ++k) {
@@ -131,7 +133,17 @@ TEST_F(UsersStatWindowTest, TheWheelOverTheListScrollsItTwoLinesANotch)
         int delta;
         int expectedChange;
     };
-    for (const Notch n : {Notch{-120, 2}, Notch{-120, 2}, Notch{120, -2}, Notch{-240, 2}}) {
+    const Notch notches[] = {
+        {-120, 2}, {-120, 2}, {120, -2}, {-240, 4},
+        // Eighths of a notch: nothing until the eighth completes it, then two lines.
+        {-15, 0}, {-15, 0}, {-15, 0}, {-15, 0}, {-15, 0}, {-15, 0}, {-15, 0}, {-15, 2},
+        {-15, 0}, {-119, 2},
+        // Part of a notch one way is dropped when the wheel turns the other way.
+        {-60, 0}, {60, 0}, {60, -2},
+        // One and a half notches: two lines, and the half waits for the next.
+        {180, -2}, {60, -2},
+    };
+    for (const Notch n : notches) {
         const int before = bar->value();
         QWidget* viewport = fUsersStat->Tree->viewport();
         const QPoint at(20, 20);

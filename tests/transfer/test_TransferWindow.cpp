@@ -417,6 +417,39 @@ TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
     EXPECT_FALSE(client->transferPart().FileTransferRunning());
 }
 
+// Delete removes the selected rows whenever the list has the focus: the list's menu hides its
+// delete item while nothing is selected, but that leaves the key working once rows are selected.
+TEST_F(TransferWindowTest, DeleteInTheChoosersListWorksAfterItsMenuOpenedWithoutSelection)
+{
+    QTemporaryDir files;
+    const QString one = files.path() + QStringLiteral("/one.txt"), two = files.path() + QStringLiteral("/two.txt");
+    WriteFile(one, 10, 1);
+    WriteFile(two, 10, 2);
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(chooser->isVisible());
+    chooser->AddFile(one);
+    chooser->AddFile(two);
+    QTreeWidget* list = chooser->lbObjects;
+    chooser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser, 5000));
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    // The menu asked for below the rows, with nothing selected, then dismissed.
+    list->clearSelection();
+    emit list->customContextMenuRequested(QPoint(5, list->viewport()->height() - 2));
+    ASSERT_TRUE(chooser->pmChoseFiles->isVisible());
+    EXPECT_FALSE(chooser->nDel->isVisible());
+    chooser->pmChoseFiles->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!chooser->pmChoseFiles->isVisible(), 5000);
+
+    list->topLevelItem(0)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(chooser->ChosenCount(), 1);
+    EXPECT_EQ(chooser->Chosen(), QStringList{two});
+    chooser->btCancel->click();
+}
+
 // The chooser's list draws grid lines: each row's bottom edge and the line between the name and
 // the path, in the palette's light mid tone.
 TEST_F(TransferWindowTest, TheChoosersListHasGridLines)

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include "tests/support/TaskBarRestore.h"
 
 #include <functional>
 
@@ -15,6 +16,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/TfIgnore.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/model/hvChannels.h"
 
 namespace {
@@ -149,6 +151,48 @@ TEST_F(OptionsSubDialogs, OpeningAnOpenWindowAgainKeepsWhatIsBeingEdited)
         EXPECT_EQ(channelSettings->cbSoundsMode->currentIndex(), 2);
         channelSettings->close();
     });
+}
+
+// The contact groups opened from the settings dialog edit a working copy: restored from the task
+// bar, or shown under another owner while open, it is still the same showing and nothing unapplied
+// is refilled away; only a closed editor starts afresh from the groups.
+TEST_F(OptionsSubDialogs, TheContactGroupsKeepTheirUnappliedEditsUntilClosed)
+{
+    UserGroups.Clear();
+    UserGroups.AppendGroup(QStringLiteral("Work"));
+    UserGroups.AppendGroup(QStringLiteral("Home"));
+    WhileOptionsRunModally([&] {
+        static_cast<QPushButton*>(options->Control("btOpenGroupsConfigure"))->click();
+        ASSERT_EQ(groups->VSTUserGroups->topLevelItemCount(), 2);
+        groups->VSTUserGroups->clearSelection();
+        groups->VSTUserGroups->topLevelItem(0)->setSelected(true);
+        groups->btDeleteClick();
+        auto stillEdited = [&](const char* how) {
+            SCOPED_TRACE(how);
+            ASSERT_EQ(groups->VSTUserGroups->topLevelItemCount(), 1);
+            EXPECT_EQ(TfUserGroupsConfigure::NodeName(groups->VSTUserGroups->topLevelItem(0)), QStringLiteral("Home"));
+            EXPECT_TRUE(groups->btApply->isEnabled());
+        };
+        stillEdited("deleted");
+
+        testwindows::RestoreFromTaskBar(groups);
+        stillEdited("restored from the task bar");
+
+        QWidget otherOwner;
+        ShowOwnedBy(groups, &otherOwner);
+        ASSERT_TRUE(groups->isVisible());
+        stillEdited("shown under another owner");
+        ShowOwnedBy(groups, options);
+        stillEdited("shown under the settings dialog again");
+
+        groups->close();
+        EXPECT_EQ(UserGroups.Count(), 2);
+        groups->show();
+        EXPECT_EQ(groups->VSTUserGroups->topLevelItemCount(), 2);
+        EXPECT_FALSE(groups->btApply->isEnabled());
+        groups->close();
+    });
+    UserGroups.Clear();
 }
 
 }  // namespace
