@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QHash>
 
+#include <utility>
 #include <vector>
 
 // The section list (code 80 sub 0) and the post list of one section (code 80 sub 1): each
@@ -289,26 +290,29 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     for (int i = ViewedPostList.size() - 1; i >= 0; --i)
         firstViewed.insert(BinToInt(ViewedPostList[i].left(4)), i);
     RVTextPacker packer;
+    // Each record's texts are moved into its row (where they are packed and their own allocations
+    // freed, for the next rows to reuse), and the records go before the view is laid out: the
+    // longest list (bench_messages, BM_BoardListOf65535Posts) took 109 MB with them kept to the
+    // end, 94 MB without.
     for (size_t k = 0; k < order.size(); ++k) {
-        const sPostForSortingSectionData& p = posts[size_t(order[k])];
+        sPostForSortingSectionData& p = posts[size_t(order[k])];
         const int row = int(k) + 1;
         greatestPost = qMax(greatestPost, p.PostTime);
         const int viewed = firstViewed.value(p.PostId, -1);
         const bool postNew = !(seen.Post >= p.PostTime) && viewed < 0;
         RVTableCell& timeCell = table->Cell(row, 0);
-        addPackedText(packer, timeCell.doc, p.PostTimeText, postNew ? kStyleNew : kStylePlain, kParaCentre);
-        addPackedText(packer, timeCell.doc, p.Author, kStyleLink, kParaCentre, userTag(p.AuthorAddress, p.Author));
+        addPackedText(packer, timeCell.doc, std::move(p.PostTimeText), postNew ? kStyleNew : kStylePlain, kParaCentre);
+        QString authorTag = userTag(std::exchange(p.AuthorAddress, {}), p.Author);
+        addPackedText(packer, timeCell.doc, std::move(p.Author), kStyleLink, kParaCentre, std::move(authorTag));
 
         RVTableCell& titleCell = table->Cell(row, 1);
         const bool important = p.Flags & 0x01;
         const bool poll = p.Flags & 0x04;
         const int label = important && poll ? 29 : (poll ? 28 : (important ? 27 : 0));
-        if (label) {
+        if (label)
             addPackedText(packer, titleCell.doc, lang(label) + QLatin1Char(' '), kStylePlain, kParaLeft);
-            addPackedText(packer, titleCell.doc, p.Title, kStyleLink, -1, postTag(p.PostId, p.Title));
-        } else {
-            addPackedText(packer, titleCell.doc, p.Title, kStyleLink, kParaLeft, postTag(p.PostId, p.Title));
-        }
+        QString titleTag = postTag(p.PostId, p.Title);
+        addPackedText(packer, titleCell.doc, std::move(p.Title), kStyleLink, label ? -1 : kParaLeft, std::move(titleTag));
 
         addPackedText(packer, table->Cell(row, 2).doc, QString::number(p.CommentCount), kStylePlain, kParaCentre);
 
@@ -321,9 +325,11 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         bool commentNew = !(seen.Comment >= p.CommentTime);
         if (commentNew && viewed >= 0 && UnpackViewedPost(ViewedPostList[viewed]).CommentTime >= p.CommentTime)
             commentNew = false;
-        addPackedText(packer, commentCell.doc, p.CommentTimeText, commentNew ? kStyleNew : kStylePlain, kParaCentre);
-        addPackedText(packer, commentCell.doc, p.Commenter, kStyleLink, kParaCentre, userTag(p.CommenterAddress, p.Commenter));
+        addPackedText(packer, commentCell.doc, std::move(p.CommentTimeText), commentNew ? kStyleNew : kStylePlain, kParaCentre);
+        QString commenterTag = userTag(std::exchange(p.CommenterAddress, {}), p.Commenter);
+        addPackedText(packer, commentCell.doc, std::move(p.Commenter), kStyleLink, kParaCentre, std::move(commenterTag));
     }
+    std::vector<sPostForSortingSectionData>().swap(posts);
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
     if (MainFormWindow())

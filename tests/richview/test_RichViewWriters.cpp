@@ -127,6 +127,25 @@ TEST_F(WritersTest, RtfHasTablesGroupsAndTheText)
     EXPECT_TRUE(BalancedGroups(hooked));
 }
 
+// A cell with a colour of its own is drawn in it; a cell without one shows the table's.
+TEST_F(WritersTest, ACellsOwnColourOrElseTheTablesGoesOut)
+{
+    auto table = std::make_unique<RVTable>(1, 2);
+    table->Color = QColor(1, 2, 3);
+    table->Cell(0, 0).doc.AddTextSplit(QStringLiteral("plain"), 0, 0, QString());
+    table->Cell(0, 1).Color = QColor(200, 100, 50);
+    table->Cell(0, 1).doc.AddTextSplit(QStringLiteral("coloured"), 0, 0, QString());
+    view.AddTable(std::move(table));
+    const QByteArray rtf = view.SaveRTFToBytes();
+    EXPECT_EQ(rtf.count("\\clcbpat"), 2);
+    EXPECT_TRUE(rtf.contains("\\red1\\green2\\blue3;"));
+    EXPECT_TRUE(rtf.contains("\\red200\\green100\\blue50;"));
+    const QString html = view.SaveHTMLToString(QStringLiteral("t"), QStringLiteral("img"), QString());
+    EXPECT_TRUE(html.contains(QStringLiteral("bgcolor=\"#010203\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td bgcolor=\"#c86432\">")));
+    EXPECT_EQ(html.count(QStringLiteral("bgcolor=")), 2);
+}
+
 TEST_F(WritersTest, HtmlHasTitleStylesAndPictureFilesBesideThePage)
 {
     view.AddPicture(QStringLiteral(":-)"), smile, -1);   // the same picture twice: one file
