@@ -551,7 +551,11 @@ BENCHMARK(BM_WrapBareLinksAtTheLimit)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40
 // screen painted. Goals: under a second, and under 100 MB more resident than the empty window,
 // at the peak as well as after (the largest of the rounds; each round starts with the allocator's
 // free memory given back, so a round never reuses what the round or repetition before it freed and
-// every repetition measures what the first does). Counters: frame_mb, rss_mb (resident after the list, above the
+// every repetition measures what the first does). Measured on 8 busy cores (load 9-11), medians of
+// five: 130 MB and 1.20-1.32 s with cells of 208 bytes and the records' strings left as holes;
+// 89 MB and 1.06-1.31 s with cells of 128 bytes and the texts packed as read (0.83-0.88 s at a
+// load of 9-16 an hour earlier, before and after alike). A third of the time is each time
+// text's width, measured with the font for the column. Counters: frame_mb, rss_mb (resident after the list, above the
 // window before it), peak_mb (the peak during it, above the same).
 namespace {
 
