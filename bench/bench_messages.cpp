@@ -61,6 +61,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kBurst = 1000 / kBenchScale;
@@ -92,6 +94,15 @@ qint64 ResidentKB(const char* field)
         if (line.startsWith(field))
             return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+// Gives what the allocator holds free back to the system, so that a round does not grow into
+// memory an earlier round (or repetition) freed and look the smaller for it.
+void ReturnFreeMemory()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    malloc_trim(0);
+#endif
 }
 
 // Starts the peak resident size afresh (Linux: "5" into clear_refs resets VmHWM).
@@ -538,7 +549,13 @@ BENCHMARK(BM_WrapBareLinksAtTheLimit)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40
 // The board window: the longest post list a reply can carry (65,535 posts, short titles, most
 // without comments: a frame of about 2.5 MB) listed, ordered, drawn as one table and its first
 // screen painted. Goals: under a second, and under 100 MB more resident than the empty window,
-// at the peak as well as after (the largest of the rounds). Counters: frame_mb, rss_mb (resident after the list, above the
+// at the peak as well as after (the largest of the rounds; each round starts with the allocator's
+// free memory given back, so a round never reuses what the round or repetition before it freed and
+// every repetition measures what the first does). Measured on 8 busy cores (load 9-11), medians of
+// five: 130 MB and 1.20-1.32 s with cells of 208 bytes and the records' strings left as holes;
+// 89 MB and 1.06-1.31 s with cells of 128 bytes and the texts packed as read (0.83-0.88 s at a
+// load of 9-16 an hour earlier, before and after alike). A third of the time is each time
+// text's width, measured with the font for the column. Counters: frame_mb, rss_mb (resident after the list, above the
 // window before it), peak_mb (the peak during it, above the same).
 namespace {
 
@@ -559,6 +576,7 @@ void BM_BoardListOf65535Posts(benchmark::State& state)
         forum->rvForumWindow->Format();
         forum->SeenSectionList.clear();
         QApplication::processEvents();
+        ReturnFreeMemory();
         const qint64 before = ResidentKB("VmRSS:");
         ResetPeak();
         state.ResumeTiming();

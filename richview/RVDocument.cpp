@@ -44,12 +44,16 @@ std::size_t RVLargeBlocksMapped()
 
 void RVHeightIndex::Add(int i, qint64 delta)
 {
+    std::vector<qint64>& tree = s_->tree;
     for (; i < int(tree.size()); i += i & -i)
         tree[size_t(i)] += delta;
 }
 
 qint64 RVHeightIndex::Prefix(int n) const
 {
+    if (!s_)
+        return 0;
+    const std::vector<qint64>& tree = s_->tree;
     qint64 s = 0;
     for (; n > 0; n -= n & -n)
         s += tree[size_t(n)];
@@ -58,42 +62,46 @@ qint64 RVHeightIndex::Prefix(int n) const
 
 void RVHeightIndex::Append(int h)
 {
+    if (!s_)
+        s_ = std::make_unique<Store>();
+    std::vector<qint64>& tree = s_->tree;
     if (tree.empty())
         tree.push_back(0);
     const int i = int(tree.size());
     // A new Fenwick node covers (i - lowbit(i), i]: its own height plus the slots before it.
     const qint64 node = h + Prefix(i - 1) - Prefix(i - (i & -i));
     tree.push_back(node);
-    heights.push_back(h);
-    ++count;
+    s_->heights.push_back(h);
+    ++s_->count;
 }
 
 void RVHeightIndex::Set(int p, int h)
 {
-    const int slot = dead + p;
-    const int old = heights[size_t(slot)];
+    const int slot = s_->dead + p;
+    const int old = s_->heights[size_t(slot)];
     if (old == h)
         return;
-    heights[size_t(slot)] = h;
+    s_->heights[size_t(slot)] = h;
     Add(slot + 1, qint64(h) - old);
 }
 
 void RVHeightIndex::PopFront(int)
 {
     Set(0, 0);
-    ++dead;
-    --count;
+    ++s_->dead;
+    --s_->count;
 }
 
 qint64 RVHeightIndex::Top(int p) const
 {
-    return Prefix(dead + p);
+    return s_ ? Prefix(s_->dead + p) : 0;
 }
 
 int RVHeightIndex::Find(qint64 y) const
 {
-    if (count <= 0)
+    if (!s_ || s_->count <= 0)
         return 0;
+    const std::vector<qint64>& tree = s_->tree;
     // Largest n with Prefix(n) <= y: the slot n (0-based) contains y.
     int pos = 0;
     qint64 rest = y;
@@ -107,21 +115,16 @@ int RVHeightIndex::Find(qint64 y) const
             rest -= tree[size_t(next)];
         }
     }
-    return std::clamp(pos - dead, 0, count - 1);
+    return std::clamp(pos - s_->dead, 0, s_->count - 1);
 }
 
 void RVHeightIndex::Rebuild(const RVSeq<RVPara>& paras, size_t room)
 {
-    // Fresh vectors: the old ones keep the room of every slot they ever had.
-    std::vector<qint64> newTree;
-    std::vector<int> newHeights;
-    newTree.reserve(paras.size() + room + 1);
-    newHeights.reserve(paras.size() + room);
-    tree.swap(newTree);
-    heights.swap(newHeights);
-    tree.assign(1, 0);
-    dead = 0;
-    count = 0;
+    // A fresh store: the old vectors keep the room of every slot they ever had.
+    s_ = std::make_unique<Store>();
+    s_->tree.reserve(paras.size() + room + 1);
+    s_->heights.reserve(paras.size() + room);
+    s_->tree.assign(1, 0);
     for (const auto& p : paras)
         Append(p.height);
 }

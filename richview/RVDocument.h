@@ -97,28 +97,85 @@ struct RVPara {
 
 // Sums of paragraph heights, so that a vertical position finds its paragraph in log time.
 // Paragraphs removed from the front only zero their slot, so nothing after them moves.
+// Its slots are kept apart from it and made with the first paragraph: only a view's own document
+// uses one, and every table cell's document carries one unused (a board list of 65,535 posts has
+// a quarter of a million cells).
 class RVHeightIndex {
 public:
-    void Clear() { *this = RVHeightIndex(); }
+    void Clear() { s_.reset(); }
     void Append(int h);
     void Set(int p, int h);          // p: live paragraph index
     void PopFront(int h);            // the first live paragraph with height h
     qint64 Top(int p) const;         // sum of heights before p
-    qint64 Total() const { return Prefix(dead + count); }
+    qint64 Total() const { return s_ ? Prefix(s_->dead + s_->count) : 0; }
     int Find(qint64 y) const;        // paragraph containing y (clamped to 0..count-1)
-    int Dead() const { return dead; }
+    int Dead() const { return s_ ? s_->dead : 0; }
     // The slots the index has room for: what it takes in memory.
-    size_t Slots() const { return tree.capacity(); }
+    size_t Slots() const { return s_ ? s_->tree.capacity() : 0; }
     // room: slots to keep free for paragraphs still to come.
     void Rebuild(const RVSeq<RVPara>& paras, size_t room = 0);
 
 private:
     qint64 Prefix(int n) const;
     void Add(int i, qint64 delta);
-    std::vector<qint64> tree;        // 1-based Fenwick tree (slot 0 unused; empty until a paragraph)
-    std::vector<int> heights;        // slot heights, for Set
-    int dead = 0;
-    int count = 0;
+    struct Store {
+        std::vector<qint64> tree;    // 1-based Fenwick tree (slot 0 unused)
+        std::vector<int> heights;    // slot heights, for Set
+        int dead = 0;                // slots of paragraphs removed from the front
+        int count = 0;               // live paragraphs
+    };
+    std::unique_ptr<Store> s_;       // none until the first paragraph
+};
+
+// The checkpoints of a document: like a vector of absolute item numbers, but a pointer's width
+// until the first one is added (only a view's own document has any).
+class RVCheckpoints {
+public:
+    RVCheckpoints() = default;
+    RVCheckpoints(RVCheckpoints&&) noexcept = default;
+    RVCheckpoints& operator=(RVCheckpoints&&) noexcept = default;
+    RVCheckpoints& operator=(std::vector<qint64>&& from)
+    {
+        if (from.empty())
+            v_.reset();
+        else
+            v_ = std::make_unique<std::vector<qint64>>(std::move(from));
+        return *this;
+    }
+    bool empty() const { return !v_ || v_->empty(); }
+    size_t size() const { return v_ ? v_->size() : 0; }
+    qint64 back() const { return v_->back(); }
+    qint64* begin() { return v_ ? v_->data() : nullptr; }
+    qint64* end() { return v_ ? v_->data() + v_->size() : nullptr; }
+    const qint64* begin() const { return v_ ? v_->data() : nullptr; }
+    const qint64* end() const { return v_ ? v_->data() + v_->size() : nullptr; }
+    void push_back(qint64 c) { own().push_back(c); }
+    template <class It>
+    void insert(const qint64* at, It from, It to)
+    {
+        if (from == to)
+            return;
+        const ptrdiff_t k = at - begin();
+        std::vector<qint64>& v = own();
+        v.insert(v.begin() + k, from, to);
+    }
+    void erase(const qint64* from, const qint64* to)
+    {
+        if (from == to)
+            return;
+        const qint64* const b = begin();
+        v_->erase(v_->begin() + (from - b), v_->begin() + (to - b));
+    }
+    void clear() { v_.reset(); }
+
+private:
+    std::vector<qint64>& own()
+    {
+        if (!v_)
+            v_ = std::make_unique<std::vector<qint64>>();
+        return *v_;
+    }
+    std::unique_ptr<std::vector<qint64>> v_;
 };
 
 // Copies short texts into shared blocks instead of each keeping an allocation of its own (a
@@ -142,7 +199,7 @@ public:
     RVSeq<RVPara> paras;
     qint64 front = 0;                // items removed from the front: item number = absolute - front
     RVHeightIndex heights;
-    std::vector<qint64> checkpoints; // absolute number of the item each checkpoint stands before
+    RVCheckpoints checkpoints;       // absolute number of the item each checkpoint stands before
     int formattedParas = 0;          // paragraphs whose height is known (estimated or laid out)
     // Short item texts and tags are packed (RVTextPacker) as they are added.
     bool packTexts = false;
@@ -188,13 +245,37 @@ private:
     std::unique_ptr<Sharing> sharing_;
 };
 
+// A cell's colour: a QColor's 16 bytes in 8 (a board list of 65,535 posts has a quarter of a
+// million cells). It takes and gives QColor; what it keeps is the colour's 8-bit RGBA.
+class RVCellColor {
+public:
+    RVCellColor() = default;
+    RVCellColor(const QColor& c) : rgba_(c.isValid() ? c.rgba() : 0), valid_(c.isValid()) {}
+    RVCellColor(Qt::GlobalColor c) : RVCellColor(QColor(c)) {}
+    operator QColor() const { return valid_ ? QColor::fromRgba(rgba_) : QColor(); }
+    bool isValid() const { return valid_; }
+    QString name() const { return QColor(*this).name(); }
+    friend bool operator==(const RVCellColor& a, const RVCellColor& b)
+    {
+        return a.valid_ == b.valid_ && a.rgba_ == b.rgba_;
+    }
+    friend bool operator==(const RVCellColor& a, const QColor& b) { return QColor(a) == b; }
+
+private:
+    QRgb rgba_ = 0;
+    bool valid_ = false;
+};
+
+// 128 bytes where it took 208 (its document's height index and checkpoints a pointer each, its
+// colour in 8 bytes): the longest board post list's quarter of a million cells took 54 MB of the
+// list's 130 MB and take 34 MB, the list 109 MB (bench_messages, BM_BoardListOf65535Posts).
 struct RVTableCell {
     RVTableCell() { doc.indexHeights = false; }
     RVDocData doc;
-    QColor Color;                    // invalid: the table's colour
     int BestWidth = 0;               // 0 auto, >0 px, <0 percent of the table
-    bool VCenter = false;
     int RowSpan = 1, ColSpan = 1;
+    RVCellColor Color;               // invalid: the table's colour
+    bool VCenter = false;
     bool Covered = false;            // inside another cell's merged area
 };
 

@@ -195,7 +195,7 @@ public:
                     out += "\\clmrg";
                 if (owner->VCenter)
                     out += "\\clvertalc";
-                const QColor bg = owner->Color.isValid() ? owner->Color : t.Color;
+                const QColor bg = owner->Color.isValid() ? QColor(owner->Color) : t.Color;
                 if (bg.isValid())
                     out += "\\clcbpat" + QByteArray::number(ColorIndex(bg));
                 if (t.CellBorderWidth > 0) {
@@ -254,10 +254,19 @@ public:
             ColorIndex(style.TextStyle(it.style).Color);
         } else if (it.type == RVItemType::Table && it.data && it.data->table) {
             RVTable& t = *it.data->table;
+            // The cells' backgrounds and borders name their colours in the table too.
+            if (t.Color.isValid())
+                ColorIndex(t.Color);
+            if (t.CellBorderWidth > 0)
+                ColorIndex(t.CellBorderColor);
             for (int r = 0; r < t.RowCount(); ++r)
-                for (int c = 0; c < t.ColCount(); ++c)
-                    for (const RVItem& ci : t.Cell(r, c).doc.items)
+                for (int c = 0; c < t.ColCount(); ++c) {
+                    const RVTableCell& cell = t.Cell(r, c);
+                    if (cell.Color.isValid())
+                        ColorIndex(cell.Color);
+                    for (const RVItem& ci : cell.doc.items)
                         CollectStyles(ci);
+                }
         }
         FontIndex(style.TextStyle(0).FontName);
         ColorIndex(style.TextStyle(0).Color);

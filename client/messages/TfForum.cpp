@@ -38,6 +38,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,6 +224,9 @@ QString TfForum::BoardTimeText(double time)
         QString date, time;
         QByteArray zoneVariable;
         qint64 from = 0, until = 0;
+        // The date texts made with these formats, by day: a list's posts share their days, and
+        // formatting the date was half of formatting a time (bench_messages, BM_BoardListOf65535Posts).
+        QHash<qint64, QString> dates;
     };
     static Formats formats;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -235,12 +239,24 @@ QString TfForum::BoardTimeText(double time)
         formats.time = timeFormatWithZoneName(formats.locale, formats.locale.timeFormat(QLocale::LongFormat));
         formats.from = now;
         formats.until = now + 60000;
+        formats.dates.clear();
     }
     QDate date;
     QTime clock;
     // A board time is a wall-clock date and time: its text needs no time zone.
     VclToWallClock(time, date, clock);
-    return formats.locale.toString(date, formats.date) + QLatin1Char(' ') + formats.locale.toString(clock, formats.time);
+    QString dateText;
+    if (!date.isValid()) {
+        dateText = formats.locale.toString(date, formats.date);
+    } else {
+        if (formats.dates.size() >= 4096)
+            formats.dates.clear();
+        auto known = formats.dates.find(date.toJulianDay());
+        if (known == formats.dates.end())
+            known = formats.dates.insert(date.toJulianDay(), formats.locale.toString(date, formats.date));
+        dateText = *known;
+    }
+    return dateText + QLatin1Char(' ') + formats.locale.toString(clock, formats.time);
 }
 
 // ---- queries ----

@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QHash>
 
+#include <utility>
 #include <vector>
 
 // The section list (code 80 sub 0) and the post list of one section (code 80 sub 1): each
@@ -72,6 +73,13 @@ void addText(RVDocData& doc, const QString& text, int style, int para, const QSt
 void addPackedText(RVTextPacker& packer, RVDocData& doc, QString text, int style, int para, QString tag = {})
 {
     packer.Pack(text);
+    packer.Pack(tag);
+    doc.AddItem(RVMakeText(text, style, tag), para);
+}
+
+// A text the packer took when its post was read, and a tag packed now.
+void addReadText(RVTextPacker& packer, RVDocData& doc, const QString& text, int style, int para, QString tag = {})
+{
     packer.Pack(tag);
     doc.AddItem(RVMakeText(text, style, tag), para);
 }
@@ -208,6 +216,11 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     // is honoured only as far as the bytes left can carry posts, so a short reply that claims
     // 65,535 of them makes no more rows than it holds.
     constexpr int kPostBytes = 4 + 1 + 8 + 1 + 1 + 1 + 2;
+    // The texts a post keeps are packed as it is read: each string read is copied into the
+    // packer's block and its own allocation freed at once, for the next one to reuse, instead of
+    // leaving, when the records go, holes the rows' allocations do not fill (the longest list,
+    // bench_messages BM_BoardListOf65535Posts, took 94 MB with the texts packed into the rows only).
+    RVTextPacker packer;
     std::vector<sPostForSortingSectionData> posts;
     posts.reserve(size_t(qMin(m, data.Remaining() / kPostBytes + 1)));
     for (int i = 0; i < m && data.Remaining() >= kPostBytes; ++i) {
@@ -233,6 +246,8 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         // measured).
         if (IgnoreList.HasRule(p.Author, BinToIPv4(p.AuthorAddress), IgnoreRule::Board))
             continue;
+        for (QString* text : {&p.Title, &p.Author, &p.PostTimeText, &p.Commenter, &p.CommentTimeText})
+            packer.Pack(*text);
         posts.push_back(std::move(p));
     }
     w0 += int(6 * scale);
@@ -288,27 +303,28 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     firstViewed.reserve(ViewedPostList.size());
     for (int i = ViewedPostList.size() - 1; i >= 0; --i)
         firstViewed.insert(BinToInt(ViewedPostList[i].left(4)), i);
-    RVTextPacker packer;
+    // The records' texts move into their rows, and the records go before the view is laid out:
+    // the longest list (bench_messages, BM_BoardListOf65535Posts) took 109 MB with them kept to
+    // the end.
     for (size_t k = 0; k < order.size(); ++k) {
-        const sPostForSortingSectionData& p = posts[size_t(order[k])];
+        sPostForSortingSectionData& p = posts[size_t(order[k])];
         const int row = int(k) + 1;
         greatestPost = qMax(greatestPost, p.PostTime);
         const int viewed = firstViewed.value(p.PostId, -1);
         const bool postNew = !(seen.Post >= p.PostTime) && viewed < 0;
         RVTableCell& timeCell = table->Cell(row, 0);
-        addPackedText(packer, timeCell.doc, p.PostTimeText, postNew ? kStyleNew : kStylePlain, kParaCentre);
-        addPackedText(packer, timeCell.doc, p.Author, kStyleLink, kParaCentre, userTag(p.AuthorAddress, p.Author));
+        addReadText(packer, timeCell.doc, std::exchange(p.PostTimeText, {}), postNew ? kStyleNew : kStylePlain, kParaCentre);
+        QString authorTag = userTag(std::exchange(p.AuthorAddress, {}), p.Author);
+        addReadText(packer, timeCell.doc, std::exchange(p.Author, {}), kStyleLink, kParaCentre, std::move(authorTag));
 
         RVTableCell& titleCell = table->Cell(row, 1);
         const bool important = p.Flags & 0x01;
         const bool poll = p.Flags & 0x04;
         const int label = important && poll ? 29 : (poll ? 28 : (important ? 27 : 0));
-        if (label) {
+        if (label)
             addPackedText(packer, titleCell.doc, lang(label) + QLatin1Char(' '), kStylePlain, kParaLeft);
-            addPackedText(packer, titleCell.doc, p.Title, kStyleLink, -1, postTag(p.PostId, p.Title));
-        } else {
-            addPackedText(packer, titleCell.doc, p.Title, kStyleLink, kParaLeft, postTag(p.PostId, p.Title));
-        }
+        QString titleTag = postTag(p.PostId, p.Title);
+        addReadText(packer, titleCell.doc, std::exchange(p.Title, {}), kStyleLink, label ? -1 : kParaLeft, std::move(titleTag));
 
         addPackedText(packer, table->Cell(row, 2).doc, QString::number(p.CommentCount), kStylePlain, kParaCentre);
 
@@ -321,9 +337,11 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         bool commentNew = !(seen.Comment >= p.CommentTime);
         if (commentNew && viewed >= 0 && UnpackViewedPost(ViewedPostList[viewed]).CommentTime >= p.CommentTime)
             commentNew = false;
-        addPackedText(packer, commentCell.doc, p.CommentTimeText, commentNew ? kStyleNew : kStylePlain, kParaCentre);
-        addPackedText(packer, commentCell.doc, p.Commenter, kStyleLink, kParaCentre, userTag(p.CommenterAddress, p.Commenter));
+        addReadText(packer, commentCell.doc, std::exchange(p.CommentTimeText, {}), commentNew ? kStyleNew : kStylePlain, kParaCentre);
+        QString commenterTag = userTag(std::exchange(p.CommenterAddress, {}), p.Commenter);
+        addReadText(packer, commentCell.doc, std::exchange(p.Commenter, {}), kStyleLink, kParaCentre, std::move(commenterTag));
     }
+    std::vector<sPostForSortingSectionData>().swap(posts);
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
     if (MainFormWindow())

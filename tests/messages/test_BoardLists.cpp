@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QApplication>
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
 #include <ctime>
 
 #include "client/accounts/hvAccounts.h"
@@ -631,6 +633,29 @@ TEST(BoardTimeText, IsTheLocalesShortDateAndLongTimeOfTheWallClockValue)
                   locale.toString(c.date, QLocale::ShortFormat) + QLatin1Char(' ')
                       + locale.toString(c.time, QLocale::LongFormat));
     }
+}
+
+// The date texts are kept by day for the next time on that day: every day's text stays its own,
+// at other times of the day, and past the number of days kept (4,096), after which they are made
+// again.
+TEST(BoardTimeText, EachDayKeepsItsOwnDateTextPastTheDaysKept)
+{
+    const QLocale locale = QLocale::system();
+    const auto expected = [&locale](double value) {
+        const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addSecs(qint64(std::llround(value * 86400)));
+        return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+               + locale.toString(at.time(), QLocale::LongFormat);
+    };
+    const double first = 45000.0;
+    for (int day = 0; day <= 4097 + 1; ++day) {
+        const double morning = first + day + 0.25;
+        ASSERT_EQ(TfForum::BoardTimeText(morning), expected(morning)) << day;
+        // A day asked before, at another time, among the new ones.
+        const double again = first + day / 2 + 0.75;
+        ASSERT_EQ(TfForum::BoardTimeText(again), expected(again)) << day;
+    }
+    for (const double value : {first + 0.5, first + 4095.5, first + 4096.5, first + 4097.5, first + 1.0 / 86400})
+        EXPECT_EQ(TfForum::BoardTimeText(value), expected(value)) << value;
 }
 
 TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)

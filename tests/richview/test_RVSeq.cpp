@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <string>
@@ -139,6 +140,144 @@ TEST(RVSeq, AnEmptyDocumentTakesNoMemory)
     cell.doc.RebuildParas();
     EXPECT_EQ(cell.doc.ParaCount(), 1);
     EXPECT_EQ(cell.doc.heights.Slots(), 0u);
+}
+
+// A table cell keeps its document, colour, widths and spans in 128 bytes, and a cell's document
+// carries no height index and no checkpoints beyond a pointer each: the longest board post list
+// has a quarter of a million cells, which took 54 MB of its 130 at 208 bytes each.
+TEST(RVSeq, ATableCellIsSmall)
+{
+    EXPECT_LE(sizeof(RVHeightIndex), sizeof(void*));
+    EXPECT_LE(sizeof(RVCheckpoints), sizeof(void*));
+    EXPECT_LE(sizeof(RVCellColor), 8u);
+    EXPECT_LE(sizeof(RVTableCell), 128u);
+}
+
+// The height index makes its slots with its first paragraph: empty, or emptied again, it answers
+// as one with no paragraph does; filled, trimmed and rebuilt it keeps its sums.
+TEST(RVSeq, AHeightIndexWithoutSlotsAnswersAsAnEmptyOne)
+{
+    RVHeightIndex index;
+    const auto expectEmpty = [&index](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(index.Total(), 0);
+        EXPECT_EQ(index.Top(0), 0);
+        EXPECT_EQ(index.Find(0), 0);
+        EXPECT_EQ(index.Find(500), 0);
+        EXPECT_EQ(index.Dead(), 0);
+    };
+    expectEmpty("new");
+    EXPECT_EQ(index.Slots(), 0u);
+    for (int h : {10, 20, 30, 40})
+        index.Append(h);
+    EXPECT_EQ(index.Total(), 100);
+    EXPECT_EQ(index.Top(2), 30);
+    EXPECT_EQ(index.Find(29), 1);
+    EXPECT_EQ(index.Find(30), 2);
+    EXPECT_EQ(index.Find(1000), 3);
+    index.Set(1, 25);
+    EXPECT_EQ(index.Total(), 105);
+    index.PopFront(10);
+    EXPECT_EQ(index.Dead(), 1);
+    EXPECT_EQ(index.Total(), 95);
+    EXPECT_EQ(index.Top(0), 0);
+    EXPECT_EQ(index.Top(1), 25);
+    EXPECT_EQ(index.Find(24), 0);
+    EXPECT_EQ(index.Find(25), 1);
+    index.Clear();
+    expectEmpty("cleared");
+    EXPECT_EQ(index.Slots(), 0u);
+    // Rebuilt from no paragraphs, then grown again.
+    RVSeq<RVPara> paras;
+    index.Rebuild(paras);
+    expectEmpty("rebuilt from none");
+    index.Append(7);
+    EXPECT_EQ(index.Total(), 7);
+    EXPECT_EQ(index.Find(6), 0);
+    paras.emplace_back().height = 3;
+    paras.emplace_back().height = 4;
+    index.Rebuild(paras, 10);
+    EXPECT_EQ(index.Total(), 7);
+    EXPECT_EQ(index.Dead(), 0);
+    EXPECT_EQ(index.Find(3), 1);
+    EXPECT_GE(index.Slots(), 13u);
+}
+
+// Checkpoints hold what a vector given the same changes holds, and none takes no memory.
+TEST(RVSeq, CheckpointsHoldWhatAVectorHolds)
+{
+    RVCheckpoints points;
+    std::vector<qint64> vector;
+    const auto same = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(points.size(), vector.size());
+        EXPECT_EQ(points.empty(), vector.empty());
+        EXPECT_TRUE(std::equal(points.begin(), points.end(), vector.begin(), vector.end()));
+        if (!vector.empty())
+            EXPECT_EQ(points.back(), vector.back());
+    };
+    same("nothing");
+    EXPECT_EQ(points.begin(), points.end());
+    points.erase(std::remove_if(points.begin(), points.end(), [](qint64) { return true; }), points.end());
+    const std::vector<qint64> none;
+    points.insert(points.begin(), none.begin(), none.end());
+    same("nothing erased or inserted");
+    EXPECT_EQ(points.begin(), nullptr);   // still no vector of its own
+    for (qint64 c : {5, 9, 12}) {
+        points.push_back(c);
+        vector.push_back(c);
+    }
+    same("three added");
+    const std::vector<qint64> older{1, 2};
+    points.insert(points.begin(), older.begin(), older.end());
+    vector.insert(vector.begin(), older.begin(), older.end());
+    same("two put in front");
+    points.insert(points.begin() + 3, older.begin(), older.end());
+    vector.insert(vector.begin() + 3, older.begin(), older.end());
+    same("two put inside");
+    for (qint64& c : points)
+        c += 100;
+    for (qint64& c : vector)
+        c += 100;
+    same("moved up");
+    const auto below = [](qint64 c) { return c < 103; };
+    points.erase(std::remove_if(points.begin(), points.end(), below), points.end());
+    vector.erase(std::remove_if(vector.begin(), vector.end(), below), vector.end());
+    same("the low ones taken");
+    points = std::vector<qint64>{40, 41};
+    vector = {40, 41};
+    same("replaced");
+    points = std::vector<qint64>();
+    vector.clear();
+    same("replaced by none");
+    EXPECT_EQ(points.begin(), nullptr);
+    points.push_back(3);
+    points.clear();
+    EXPECT_TRUE(points.empty());
+    EXPECT_EQ(points.begin(), nullptr);
+}
+
+// A cell's colour comes back as the colour it was given: unset stays unset (the table's colour
+// shows), an opaque and a translucent colour keep their channels.
+TEST(RVSeq, ACellColourIsTheColourItWasGiven)
+{
+    const QColor cases[] = {QColor(), QColor(206, 215, 234), QColor(0, 0, 0), QColor(255, 255, 255),
+                            QColor(10, 20, 30, 40), QColor(Qt::transparent)};
+    for (const QColor& c : cases) {
+        SCOPED_TRACE(c.isValid() ? c.name(QColor::HexArgb).toStdString() : std::string("unset"));
+        RVTableCell cell;
+        cell.Color = c;
+        EXPECT_EQ(cell.Color.isValid(), c.isValid());
+        EXPECT_EQ(QColor(cell.Color), c);
+        EXPECT_TRUE(cell.Color == c);
+        if (c.isValid())
+            EXPECT_EQ(cell.Color.name(), c.name());
+    }
+    RVTableCell white;
+    white.Color = Qt::white;
+    EXPECT_EQ(QColor(white.Color), QColor(255, 255, 255));
+    EXPECT_FALSE(white.Color == RVCellColor());
+    EXPECT_FALSE(RVCellColor(QColor(0, 0, 0)) == RVCellColor());
 }
 
 }  // namespace

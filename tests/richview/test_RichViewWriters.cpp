@@ -127,6 +127,70 @@ TEST_F(WritersTest, RtfHasTablesGroupsAndTheText)
     EXPECT_TRUE(BalancedGroups(hooked));
 }
 
+// The colours of the RTF colour table, in order ("\\redR\\greenG\\blueB;" each).
+QStringList RtfColours(const QByteArray& rtf)
+{
+    const qsizetype from = rtf.indexOf("{\\colortbl;");
+    const qsizetype to = rtf.indexOf('}', from);
+    if (from < 0 || to < 0)
+        return {};
+    QStringList colours = QString::fromLatin1(rtf.mid(from + 11, to - from - 11)).split(QLatin1Char(';'));
+    colours.removeAll(QString());
+    return colours;
+}
+
+// Every colour index a control word names stands in the colour table.
+bool IndexesInTable(const QByteArray& rtf, const char* word, int colours)
+{
+    for (qsizetype at = rtf.indexOf(word); at >= 0; at = rtf.indexOf(word, at + 1)) {
+        qsizetype i = at + qstrlen(word);
+        int n = 0;
+        while (i < rtf.size() && rtf[i] >= '0' && rtf[i] <= '9')
+            n = n * 10 + (rtf[i++] - '0');
+        if (n < 1 || n > colours)
+            return false;
+    }
+    return true;
+}
+
+// A cell with a colour of its own is drawn in it; a cell without one shows the table's; cell
+// borders are drawn in theirs. Each of these colours stands in the colour table, and a border
+// of width 0 puts none there.
+TEST_F(WritersTest, ACellsOwnColourOrElseTheTablesGoesOut)
+{
+    auto table = std::make_unique<RVTable>(1, 2);
+    table->Color = QColor(1, 2, 3);
+    table->CellBorderColor = QColor(7, 8, 9);
+    table->Cell(0, 0).doc.AddTextSplit(QStringLiteral("plain"), 0, 0, QString());
+    table->Cell(0, 1).Color = QColor(200, 100, 50);
+    table->Cell(0, 1).doc.AddTextSplit(QStringLiteral("coloured"), 0, 0, QString());
+    view.AddTable(std::move(table));
+    const QByteArray rtf = view.SaveRTFToBytes();
+    const QStringList colours = RtfColours(rtf);
+    EXPECT_EQ(rtf.count("\\clcbpat"), 2);
+    EXPECT_TRUE(colours.contains(QStringLiteral("\\red1\\green2\\blue3"))) << colours.join(' ').toStdString();
+    EXPECT_TRUE(colours.contains(QStringLiteral("\\red200\\green100\\blue50")));
+    EXPECT_FALSE(colours.contains(QStringLiteral("\\red7\\green8\\blue9")));
+    EXPECT_TRUE(IndexesInTable(rtf, "\\clcbpat", int(colours.size())));
+    // With borders drawn, their colour too.
+    auto bordered = std::make_unique<RVTable>(1, 1);
+    bordered->CellBorderWidth = 1;
+    bordered->CellBorderColor = QColor(7, 8, 9);
+    bordered->Cell(0, 0).doc.AddTextSplit(QStringLiteral("framed"), 0, 0, QString());
+    view.AddTable(std::move(bordered));
+    const QByteArray framed = view.SaveRTFToBytes();
+    const QStringList framedColours = RtfColours(framed);
+    EXPECT_TRUE(framedColours.contains(QStringLiteral("\\red7\\green8\\blue9")));
+    EXPECT_GT(framed.count("\\brdrcf"), 0);
+    EXPECT_TRUE(IndexesInTable(framed, "\\brdrcf", int(framedColours.size())));
+    EXPECT_TRUE(IndexesInTable(framed, "\\clcbpat", int(framedColours.size())));
+    view.DeleteItems(view.ItemCount() - 1, 1);
+    const QString html = view.SaveHTMLToString(QStringLiteral("t"), QStringLiteral("img"), QString());
+    EXPECT_TRUE(html.contains(QStringLiteral("bgcolor=\"#010203\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td bgcolor=\"#c86432\">")));
+    EXPECT_EQ(html.count(QStringLiteral("bgcolor=")), 2);
+}
+
 TEST_F(WritersTest, HtmlHasTitleStylesAndPictureFilesBesideThePage)
 {
     view.AddPicture(QStringLiteral(":-)"), smile, -1);   // the same picture twice: one file
