@@ -5,6 +5,7 @@
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/ComposerText.h"
 #include "client/model/hvChatUsers.h"
