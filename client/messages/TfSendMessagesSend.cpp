@@ -237,7 +237,7 @@ void TfSendMessages::btSendClick()
     m.Attachments = attachments;
     SendPersonalMessage(c.connectionPart(), m);
 
-    const auto& s = c.shellSettingsPart().sMainSettings;
+    const auto& s = c.shellSettingsPart().MainSettings();
     if (s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients)) {
         const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));
         const QByteArray ipv4 = IPv4ToBin(own ? own->Address : QString());

@@ -84,7 +84,8 @@ void ApplyMenuLocks(hvPartLinks& c, const EnforcedSettingsState& state) {
 // 92: enforced settings.
 void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsState& state = Enforced();
-    sMainSettingsRecord& settings = shellSettingsPart().sMainSettings;
+    const auto edit = MainSettingsStore().Change();
+    sMainSettingsRecord& settings = *edit;
 
     // Everything the previous command locked is free again.
     state.LockedControls.clear();

@@ -70,16 +70,16 @@ void NowUpdateMessageNotifiers(hvPartLinks& c) { c.messageWindows().UpdateMessag
 void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
 void NowRefreshUserLists(hvPartLinks& c) { c.userLists().RefreshUserLists(); }
 void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
-void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().sMainSettings.Ctrl_Enter); }
+void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().MainSettings().Ctrl_Enter); }
 void NowFollowSoundsMenuItem(hvPartLinks& c)
 {
     if (c.shellTrayPart().N14)
-        c.shellTrayPart().N14->setChecked(!c.shellSettingsPart().sMainSettings.Sounds);
+        c.shellTrayPart().N14->setChecked(!c.shellSettingsPart().MainSettings().Sounds);
 }
 void NowFollowPopupMenuItem(hvPartLinks& c)
 {
     if (c.shellTrayPart().N7)
-        c.shellTrayPart().N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+        c.shellTrayPart().N7->setChecked(!c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
 }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
@@ -116,7 +116,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             },
                             .clientSet = [](hvPartLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
-                                c.shellSettingsPart().sMainSettings.Pictures = v != 0;
+                                c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Pictures, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
                             .lockId = 10060, .enforced = EnforcedRule::Pictures};
@@ -127,7 +127,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             },
                             .clientSet = [](hvPartLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
-                                c.shellSettingsPart().sMainSettings.PublicChannelsStoredMessages = v != 0;
+                                c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",
                             .ownStep = true};
@@ -503,7 +503,7 @@ int sSettingDescriptor::ClientValue(const hvPartLinks& c) const
         return clientGet(c);
     if (file == SettingFile::UserList)
         return c.userLists().UserListOptionValue(userList, userListOption);
-    const int v = get(c.shellSettingsPart().sMainSettings);
+    const int v = get(c.shellSettingsPart().MainSettings());
     return inverted ? int(v == 0) : v;
 }
 
@@ -514,7 +514,7 @@ void sSettingDescriptor::SetClientValue(hvPartLinks& c, int value) const
     else if (file == SettingFile::UserList)
         c.userLists().SetUserListOption(userList, userListOption, value);
     else
-        set(c.shellSettingsPart().sMainSettings, inverted ? int(value == 0) : value);
+        set(*c.shellSettingsPart().MainSettingsStore().Change(), inverted ? int(value == 0) : value);
 }
 
 sFontSettings sSettingDescriptor::FontDefault() const

@@ -595,7 +595,8 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.ChannelPictureLevel = 3;
     client->connectionPart().ServerVersion = 550;
-    auto& s = client->shellSettingsPart().sMainSettings;
+    const auto edit = client->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients);
     s.HistoryUsers = true;
     s.HistoryImages = false;

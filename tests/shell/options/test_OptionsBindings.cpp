@@ -122,7 +122,7 @@ TEST_F(OptionsBindings, TheTraysNoSoundsItemReachesTheOpenDialogSoApplyKeepsIt)
 {
     client->shellWindowPart().EnsureTrayIcon();
     ASSERT_NE(client->shellTrayPart().N14, nullptr);
-    client->shellSettingsPart().sMainSettings.Sounds = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     options->FillControls();
     options->show();
     auto* off = static_cast<QCheckBox*>(options->Control("cbSoundsD"));
@@ -130,14 +130,14 @@ TEST_F(OptionsBindings, TheTraysNoSoundsItemReachesTheOpenDialogSoApplyKeepsIt)
     for (bool soundsOn : {false, true}) {
         SCOPED_TRACE(soundsOn);
         client->shellTrayPart().N14->trigger();
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Sounds, soundsOn);
         EXPECT_EQ(client->shellTrayPart().N14->isChecked(), !soundsOn);
         EXPECT_EQ(off->isChecked(), !soundsOn);
         EXPECT_EQ(options->cbSounds->isEnabled(), soundsOn);
         EXPECT_EQ(options->btPlay->isEnabled(), soundsOn);
         // Apply stores what the dialog shows, which is now the tray's choice.
         options->btApplyClick();
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Sounds, soundsOn);
         EXPECT_EQ(TMemIniFile(ConfigPath("Main.ini")).ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), !soundsOn),
                   soundsOn);
     }
@@ -177,7 +177,7 @@ TEST_F(OptionsBindings, DefaultsSetEveryControlOfThePageAndNothingElse)
             else
                 EXPECT_EQ(options->ControlValue(b), OtherThanDefault(b, def)) << b.control << " on another page";
         }
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Smilies, true) << "Defaults store nothing";
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Smilies, true) << "Defaults store nothing";
     }
     options->SelectPage(pgGeneral);
     options->UpdateDependentControls();
@@ -224,8 +224,8 @@ TEST_F(OptionsBindings, ThePlayButtonPlaysTheSelectedRowsSoundWhateverItsSwitch)
     for (int i = 0; i <= int(EventSound::ActivationRequest); ++i)
         client->foundationPart().EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
     Accounts.StateSounds = true;
-    client->shellSettingsPart().sMainSettings.Sounds = true;
-    for (bool& on : client->shellSettingsPart().sMainSettings.SoundEvents)
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
+    for (bool& on : client->shellSettingsPart().MainSettingsStore().Change()->SoundEvents)
         on = false;
     options->FillControls();
     options->show();

@@ -44,7 +44,8 @@ protected:
 
 TEST_F(TrayIcon, IconFollowsSessionAndUnreadState)
 {
-    auto& s = form->shellSettingsPart().sMainSettings;
+    const auto edit = form->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     s.TrayIcon1 = 2;
     s.TrayIcon2 = 4;
     s.TrayIcon3 = 1;
@@ -87,7 +88,8 @@ TEST_F(TrayIcon, TipIsCutTo127Characters)
 
 TEST_F(TrayIcon, BlinkingAlternatesOnlyWhereChosen)
 {
-    auto& s = form->shellSettingsPart().sMainSettings;
+    const auto edit = form->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     s.TrayIcon3Blink = true;
     s.TrayIcon4Blink = false;
     form->shellTrayPart().SetTrayNotifyState(1);
@@ -162,19 +164,19 @@ TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
         names << a->objectName();
     EXPECT_EQ(names, (QStringList{"miTrayFilesFolder", "miTrayHistory", "N34", "miTrayAutoLoadWithWindows", "N46", "N14", "N7", "N13", "Close1"}));
     form->foundationPart().DataFolder = form->foundationPart().ProgramFolder + QStringLiteral("does-not-exist/");
-    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     form->shellTrayPart().N14->trigger();
-    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Sounds);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().Sounds);
     EXPECT_TRUE(form->shellTrayPart().N14->isChecked());
-    form->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, true);
     form->shellTrayPart().N7->trigger();
-    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     EXPECT_TRUE(form->shellTrayPart().N7->isChecked());
     for (QAction* a : form->shellTrayPart().pmTray->actions())
         EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
     // The start-with-the-desktop item shows the setting as the menu was built.
     EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isCheckable());
-    EXPECT_EQ(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked(), form->shellSettingsPart().sMainSettings.AutoLoad);
+    EXPECT_EQ(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked(), form->shellSettingsPart().MainSettings().AutoLoad);
 }
 
 // The autostart check mark follows the setting from the first build of the menu on.
@@ -185,7 +187,7 @@ TEST_F(TrayIcon, AutostartItemIsCheckedFromTheSettings)
     fChatClient = form;
     form->foundationPart().ProgramFolder = testenv::programFolder();
     form->shellSkinPart().LoadGraphicPacks();
-    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     form->foundationPart().CreateTrayIcons();
     EXPECT_FALSE(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked());
     delete form;
@@ -193,7 +195,7 @@ TEST_F(TrayIcon, AutostartItemIsCheckedFromTheSettings)
     fChatClient = form;
     form->foundationPart().ProgramFolder = testenv::programFolder();
     form->shellSkinPart().LoadGraphicPacks();
-    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     form->foundationPart().CreateTrayIcons();
     EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked());
 }
@@ -253,7 +255,7 @@ TEST_F(TrayIcon, OnlyTheLeftButtonBringsTheWindowBack)
         {QSystemTrayIcon::MiddleClick, false, false},
         {QSystemTrayIcon::Context, false, true},
     };
-    form->shellSettingsPart().sMainSettings.SwitchChannels = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SwitchChannels, false);
     for (const auto& k : cases) {
         SCOPED_TRACE(int(k.reason));
         form->show();
