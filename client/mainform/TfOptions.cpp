@@ -663,10 +663,6 @@ bool TfOptions::SettingsChanged() const
     for (const sOptionBinding& b : OptionBindings())
         if (ControlValue(b) != b.get(*c))
             return true;
-    if (c->shellTrayPart().N14 && c->shellTrayPart().N14->isChecked() != !c->shellSettingsPart().MainSettings().Sounds)
-        return true;
-    if (c->shellTrayPart().N7 && c->shellTrayPart().N7->isChecked() != !c->shellSettingsPart().MainSettings().TrayPopupMessagesEnabled)
-        return true;
     if (FontsDiffer(true) || FolderDiffers())
         return true;
     if (PendingDesktopPassword != c->shellSettingsPart().MainSettings().DesktopPassword)
@@ -1003,10 +999,8 @@ void TfOptions::btApplyClick()
         n.Client_TCP_port = tcp->value();
         networkMark = true;
     }
-    // 10. Sounds and the tray menu's check mark.
+    // 10. Sounds (the tray menu's check mark follows the change).
     store(binding("cbSoundsD"));
-    if (c->shellTrayPart().N14)
-        c->shellTrayPart().N14->setChecked(!s.Sounds);
     // 12. The send command's shortcut.
     store(binding("rbCtrlEnter"));
     c->chatLines().SetSendMessageShortcut(s.Ctrl_Enter);
@@ -1025,9 +1019,6 @@ void TfOptions::btApplyClick()
         if (uint16_t(c->connectionPart().ClientOptionFlags) != before)
             SendClientOptionFlags(*c, uint16_t(c->connectionPart().ClientOptionFlags));
     }
-    // 16. The tray menu's pop-up item.
-    if (c->shellTrayPart().N7)
-        c->shellTrayPart().N7->setChecked(!s.TrayPopupMessagesEnabled);
     // 17. Fonts.
     for (int i = 0; i < 3; ++i) {
         if (SameFont(ExampleFont[i], StoredFont(i)))

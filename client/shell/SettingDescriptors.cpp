@@ -9,7 +9,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellTrayPart.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
@@ -71,16 +70,6 @@ void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(
 void NowRefreshUserLists(hvPartLinks& c) { c.userLists().RefreshUserLists(); }
 void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
 void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().MainSettings().Ctrl_Enter); }
-void NowFollowSoundsMenuItem(hvPartLinks& c)
-{
-    if (c.shellTrayPart().N14)
-        c.shellTrayPart().N14->setChecked(!c.shellSettingsPart().MainSettings().Sounds);
-}
-void NowFollowPopupMenuItem(hvPartLinks& c)
-{
-    if (c.shellTrayPart().N7)
-        c.shellTrayPart().N7->setChecked(!c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
-}
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
 uint16_t Flags(const hvPartLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
@@ -105,8 +94,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     // The dialog's box and the server's value mean all sounds off.
     r << sSettingDescriptor{.section = "Main", .key = "Sounds", SETTING_SWITCH(Sounds), .defaultValue = 1,
                             .inverted = true, .page = pgSounds, .kind = K::Check, .control = "cbSoundsD",
-                            .ownStep = true, .lockId = 10250, .alsoLocked = "N14",
-                            .applyNow = NowFollowSoundsMenuItem};
+                            .ownStep = true, .lockId = 10250, .alsoLocked = "N14"};
     r << sSettingDescriptor{.section = "Main", .key = "Smilies", SETTING_SWITCH(Smilies), .defaultValue = 1,
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowSmiles",
                             .caption = {"Options", 16}, .lockId = 10050};
@@ -206,7 +194,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "TrayPopupMessages", .key = "Enabled", SETTING_SWITCH(TrayPopupMessagesEnabled),
                             .defaultValue = 1, .page = pgChannelsView, .kind = K::Check,
                             .control = "cbTrayPopupMessagesEnabled", .caption = {"Options", 2}, .lockId = 10110,
-                            .alsoLocked = "N7", .applyNow = NowFollowPopupMenuItem};
+                            .alsoLocked = "N7"};
     r << sSettingDescriptor{.section = "TrayPopupMessages", .key = "Animation", SETTING_SWITCH(TrayPopupMessagesAnimation),
                             .defaultValue = 1, .page = pgChannelsView, .kind = K::Check,
                             .control = "cbTrayPopupMessagesAnimation", .caption = {"Options", 21}, .lockId = 10120};

@@ -6,6 +6,7 @@
 #include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/WindowMessages.h"
@@ -19,7 +20,28 @@
 #include <QTimer>
 
 ShellTrayPart::ShellTrayPart() = default;
-ShellTrayPart::~ShellTrayPart() = default;
+ShellTrayPart::~ShellTrayPart()
+{
+    if (settingsListener_)
+        shellSettingsPart().MainSettingsStore().Forget(settingsListener_);
+}
+
+void ShellTrayPart::FollowSettings(const sMainSettingsChange& change)
+{
+    if (N14 && change.Changed(&sMainSettingsRecord::Sounds))
+        N14->setChecked(!change.after.Sounds);
+    if (N7 && change.Changed(&sMainSettingsRecord::TrayPopupMessagesEnabled))
+        N7->setChecked(!change.after.TrayPopupMessagesEnabled);
+}
+
+// The menu items that change the same settings as locked controls follow the locks.
+void ShellTrayPart::ApplyServerLocks(const EnforcedSettingsState& state)
+{
+    if (miTrayAutoLoadWithWindows)
+        miTrayAutoLoadWithWindows->setEnabled(!formFacts().PortableMode && !state.IsLocked(QStringLiteral("miTrayAutoLoadWithWindows")));
+    if (N14) N14->setEnabled(!state.IsLocked(QStringLiteral("N14")));
+    if (N7) N7->setEnabled(!state.IsLocked(QStringLiteral("N7")));
+}
 
 
 QTimer* ShellTrayPart::tmTrayFlash()
@@ -177,8 +199,6 @@ void ShellTrayPart::N7Click()
 {
     hvPartLinks& c = links();
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
-    if (N7)
-        N7->setChecked(!c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     c.shellSettingsPart().SaveMainSettings();
 }
 
@@ -214,13 +234,11 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
     N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
     N14->setChecked(!c.shellSettingsPart().MainSettings().Sounds);
-    QObject::connect(N14, &QAction::triggered, &c.formWindow(), [this] {
-        shellSoundPart().N14Click();
-        N14->setChecked(!shellSettingsPart().MainSettings().Sounds);
-    });
+    QObject::connect(N14, &QAction::triggered, &c.formWindow(), [this] { shellSoundPart().N14Click(); });
     N7 = item(QStringLiteral("N7"), caption("MainWindow", 57, "No pop-up messages"), true);
     N7->setChecked(!c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     QObject::connect(N7, &QAction::triggered, &c.formWindow(), [this] { N7Click(); });
+    settingsListener_ = c.shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) { FollowSettings(change); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
     Close1->setVisible(!c.shellSettingsPart().ExitHidden);

@@ -145,12 +145,11 @@ TEST_F(EnforcedSettingsTest, SpellcheckSwitchReloadsTheLanguage) {
 }
 
 TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
-    auto* popupsOff = new QAction(client);
-    auto* soundsOff = new QAction(client);
-    popupsOff->setCheckable(true);
-    soundsOff->setCheckable(true);
-    client->shellTrayPart().N7 = popupsOff;
-    client->shellTrayPart().N14 = soundsOff;
+    client->shellTrayPart().BuildTrayMenu();
+    QAction* popupsOff = client->shellTrayPart().PopupsOffItem();
+    QAction* soundsOff = client->shellTrayPart().SoundsOffItem();
+    ASSERT_NE(popupsOff, nullptr);
+    ASSERT_NE(soundsOff, nullptr);
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, true);
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     Dispatch(92, Command92({{10110, 0, {}}, {10250, 1, {}}}, 0));
@@ -164,7 +163,6 @@ TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
     Dispatch(92, Command92({{10110, 1, {}}, {10250, 0, {}}}, 0));
     EXPECT_FALSE(popupsOff->isChecked());
     EXPECT_FALSE(soundsOff->isChecked());
-    client->shellTrayPart().N7 = client->shellTrayPart().N14 = nullptr;
 }
 
 TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
@@ -165,18 +166,72 @@ TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
     EXPECT_EQ(names, (QStringList{"miTrayFilesFolder", "miTrayHistory", "N34", "miTrayAutoLoadWithWindows", "N46", "N14", "N7", "N13", "Close1"}));
     form->foundationPart().DataFolder = form->foundationPart().ProgramFolder + QStringLiteral("does-not-exist/");
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
-    form->shellTrayPart().N14->trigger();
+    form->shellTrayPart().SoundsOffItem()->trigger();
     EXPECT_FALSE(form->shellSettingsPart().MainSettings().Sounds);
-    EXPECT_TRUE(form->shellTrayPart().N14->isChecked());
+    EXPECT_TRUE(form->shellTrayPart().SoundsOffItem()->isChecked());
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, true);
-    form->shellTrayPart().N7->trigger();
+    form->shellTrayPart().PopupsOffItem()->trigger();
     EXPECT_FALSE(form->shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
-    EXPECT_TRUE(form->shellTrayPart().N7->isChecked());
+    EXPECT_TRUE(form->shellTrayPart().PopupsOffItem()->isChecked());
     for (QAction* a : form->shellTrayPart().pmTray->actions())
         EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
     // The start-with-the-desktop item shows the setting as the menu was built.
     EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isCheckable());
     EXPECT_EQ(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked(), form->shellSettingsPart().MainSettings().AutoLoad);
+}
+
+// The "No sounds" and "No pop-up messages" items show their settings whoever changes them (a
+// window, the settings dialog, the server), and a locked item changes nothing and tells nobody.
+TEST_F(TrayIcon, SoundsAndPopupItemsFollowEveryChangeAndTheirLocks)
+{
+    ShellTrayPart& tray = form->shellTrayPart();
+    hvMainSettingsStore& store = form->shellSettingsPart().MainSettingsStore();
+    form->foundationPart().DataFolder = form->foundationPart().ProgramFolder + QStringLiteral("does-not-exist/");
+    ASSERT_NE(tray.SoundsOffItem(), nullptr);
+    ASSERT_NE(tray.PopupsOffItem(), nullptr);
+    struct Case {
+        const char* name;
+        bool sounds;
+        bool popups;
+        bool asOneEdit;
+    };
+    const Case cases[] = {
+        {"sounds off", false, true, false},
+        {"pop-ups off", false, false, false},
+        {"both on at once", true, true, true},
+        {"both off at once", false, false, true},
+        {"sounds on", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asOneEdit) {
+            const auto edit = store.Change();
+            edit->Sounds = c.sounds;
+            edit->TrayPopupMessagesEnabled = c.popups;
+        } else {
+            store.Set(&sMainSettingsRecord::Sounds, c.sounds);
+            store.Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, c.popups);
+        }
+        EXPECT_EQ(tray.SoundsOffItem()->isChecked(), !c.sounds);
+        EXPECT_EQ(tray.PopupsOffItem()->isChecked(), !c.popups);
+    }
+
+    EnforcedSettingsState state;
+    state.LockedControls = {QStringLiteral("N14"), QStringLiteral("N7")};
+    tray.ApplyServerLocks(state);
+    int changes = 0;
+    const int listener = store.Listen([&changes](const sMainSettingsChange&) { ++changes; });
+    tray.SoundsOffItem()->trigger();
+    tray.PopupsOffItem()->trigger();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(form->shellSettingsPart().MainSettings().Sounds);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
+    tray.ApplyServerLocks(EnforcedSettingsState());
+    tray.SoundsOffItem()->trigger();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().Sounds);
+    EXPECT_TRUE(tray.SoundsOffItem()->isChecked());
+    store.Forget(listener);
 }
 
 // The autostart check mark follows the setting from the first build of the menu on.
