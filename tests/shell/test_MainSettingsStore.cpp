@@ -13,17 +13,6 @@
 
 namespace {
 
-MainSettingsEnvironment StoreEnvironment()
-{
-    MainSettingsEnvironment env;
-    env.VersionText = QStringLiteral("5.92a");
-    env.DefaultLanguage = QStringLiteral("English");
-    env.DefaultSkinName = QStringLiteral("Modern");
-    env.Today = 46000;
-    env.RandomDaysBack = [] { return 2; };
-    return env;
-}
-
 // Records what each change told: the record before and after.
 struct ChangeLog {
     std::vector<sMainSettingsRecord> before;
@@ -174,13 +163,13 @@ TEST(MainSettingsStore, LoadAndSaveWriteTheFileAsTheRecordDid)
     };
     TMemIniFile plainIni = IniFromLines(lines);
     sMainSettingsRecord plain;
-    const bool plainCorrected = ReadMainSettings(plainIni, plain, StoreEnvironment());
+    const bool plainCorrected = ReadMainSettings(plainIni, plain, SettingsTestEnvironment());
 
     TMemIniFile storeIni = IniFromLines(lines);
     hvMainSettingsStore store;
     ChangeLog log;
     store.Listen(log.Listener());
-    const bool storeCorrected = store.Load(storeIni, StoreEnvironment());
+    const bool storeCorrected = store.Load(storeIni, SettingsTestEnvironment());
     EXPECT_EQ(storeCorrected, plainCorrected);
     EXPECT_TRUE(store.Values() == plain);
     EXPECT_EQ(storeIni.ToFileBytes(), plainIni.ToFileBytes());

@@ -18,17 +18,7 @@
 
 namespace {
 
-MainSettingsEnvironment TestEnvironment(double scale = 1.0)
-{
-    MainSettingsEnvironment env;
-    env.ScreenScale = scale;
-    env.VersionText = QStringLiteral("5.92a");
-    env.DefaultLanguage = QStringLiteral("English");
-    env.DefaultSkinName = QStringLiteral("Modern");
-    env.Today = 46000;
-    env.RandomDaysBack = [] { return 2; };
-    return env;
-}
+MainSettingsEnvironment TestEnvironment(double scale = 1.0) { return SettingsTestEnvironment(scale); }
 
 // Every key the save writes, in its order, with the value a first run writes.
 const char* const kDefaultSave[][3] = {
