@@ -462,3 +462,33 @@ TEST_F(OptionsDialog, PluginsPageStartStopAndTheStartList)
     const TMemIniFile written(ini);
     EXPECT_EQ(written.ReadString(QStringLiteral("Started"), QStringLiteral("clock.so"), QString()), QStringLiteral("0"));
 }
+
+// The first skin and the first language of their lists are choices like any other: choosing one
+// other than the stored value is a change, and no choice at all is none.
+TEST_F(OptionsDialog, TheFirstSkinOrLanguageChosenIsAChange)
+{
+    struct Case {
+        const char* name;
+        QComboBox* box;
+        QString sMainSettingsRecord::*stored;
+    };
+    const Case cases[] = {
+        {"skin", options->cbSkin, &sMainSettingsRecord::CurrentSkin},
+        {"language", options->cbLang, &sMainSettingsRecord::Language},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = client->shellSettingsPart().MainSettings().*(c.stored);
+        client->shellSettingsPart().MainSettingsStore().Set(c.stored, QStringLiteral("Second"));
+        options->FillControls();
+        c.box->clear();
+        c.box->addItems({QStringLiteral("First"), QStringLiteral("Second")});
+        c.box->setCurrentIndex(-1);
+        EXPECT_FALSE(options->SettingsChanged()) << "no entry chosen";
+        c.box->setCurrentIndex(1);
+        EXPECT_FALSE(options->SettingsChanged()) << "the stored entry chosen";
+        c.box->setCurrentIndex(0);
+        EXPECT_TRUE(options->SettingsChanged()) << "the first entry chosen";
+        client->shellSettingsPart().MainSettingsStore().Set(c.stored, before);
+    }
+}
