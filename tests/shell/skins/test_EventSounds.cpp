@@ -117,6 +117,19 @@ TEST_F(EventSounds, SwitchesAndTheTestKinds)
     EXPECT_EQ(played.size(), 1);
 }
 
+// The first and the last sound of the switch table obey their switches; the activation request,
+// past the table, has none and plays with every switch off.
+TEST_F(EventSounds, TheSwitchTableIsObeyedFromItsFirstToItsLastSound)
+{
+    for (bool& on : form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents)
+        on = false;
+    form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::RingIn, QString());
+    EXPECT_TRUE(played.isEmpty());
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
+    EXPECT_EQ(played.size(), 1);
+}
+
 // Each named sound plays its own file: the names follow the order of the sound files.
 TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
 {
