@@ -69,7 +69,7 @@ struct Form {
         form->foundationPart().DataFolder = data.path() + QLatin1Char('/');
         QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
         form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
         form->shellSkinPart().CreatePanelButtons();
         form->resize(900, 600);
     }

@@ -74,7 +74,7 @@ struct Lists {
         client.foundationPart().DataFolder = data.path() + QLatin1Char('/');
         QDir().mkpath(client.foundationPart().DataFolder + QStringLiteral("Config"));
         client.foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        client.shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        client.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
         client.connectionPart().Connected = true;
         fChatClient = &client;
         CreateMainUserList(client);

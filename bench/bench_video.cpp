@@ -91,12 +91,12 @@ struct EchoCall {
         c.connectionPart().Connected = true;
         c.connectionPart().LocalIpText = "127.0.0.1";
         c.connectionPart().ConnSettings.Client_UDP_port = 0;
-        c.shellSettingsPart().sMainSettings.VideoStreamEnabled = true;
-        c.shellSettingsPart().sMainSettings.VideoWidth = 320;
-        c.shellSettingsPart().sMainSettings.VideoHeight = 240;
-        c.shellSettingsPart().sMainSettings.Quality = 40;
-        c.shellSettingsPart().sMainSettings.FPSIndx = fpsIndx;
-        c.shellSettingsPart().sMainSettings.DefaultAudioOnly = false;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoStreamEnabled, true);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoWidth, 320);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoHeight, 240);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Quality, 40);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::FPSIndx, fpsIndx);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultAudioOnly, false);
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::TestNoDevice;
         fVideoFormat = new TfVideoFormat();

@@ -115,7 +115,7 @@ struct LoopbackCall {
         c.connectionPart().Connected = true;
         c.connectionPart().LocalIpText = "127.0.0.1";
         c.connectionPart().ConnSettings.Client_UDP_port = 0;
-        c.shellSettingsPart().sMainSettings.Delay = delay;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Delay, delay);
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::Test;
         fVideo = new TfVideo();

@@ -162,7 +162,7 @@ void TfAdminPanel::LoadAccountIcons()
     if (sizeSetting > 2) {
         sizeSetting = 0;
         if (MainFormWindow())
-            CurrentMainSettings().UserListItemSize = 0;
+            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
     // The list speaks in the panel's font, whatever the icons' size, and its columns are never

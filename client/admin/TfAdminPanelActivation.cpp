@@ -538,7 +538,7 @@ void TfAdminPanel::UpdateActivationSettingsState()
 void TfAdminPanel::btAuthorisationTypeApplyClick()
 {
     if (MainFormWindow() && cbActivationRequestSound->isChecked() != CurrentMainSettings().SoundActivationRequest) {
-        CurrentMainSettings().SoundActivationRequest = cbActivationRequestSound->isChecked();
+        CurrentMainSettingsStore().Set(&sMainSettingsRecord::SoundActivationRequest, cbActivationRequestSound->isChecked());
         SaveCurrentMainSettings();
     }
     QStringList items;

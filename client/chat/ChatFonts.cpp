@@ -26,7 +26,7 @@ void ChatPart::ApplyChatFont()
 {
     hvPartLinks& c = links();
     EnsureChatStyles();
-    const sFontSettings& font = c.shellSettingsPart().sMainSettings.Font;
+    const sFontSettings& font = c.shellSettingsPart().MainSettings().Font;
     if (font.Name.isEmpty() || font.Size <= 0)
         return;
     for (int i = 0; i < styleMain->TextStyleCount(); ++i)
@@ -58,7 +58,7 @@ bool SameFont(const sFontSettings& a, const sFontSettings& b)
 void ChatPart::miFontClick()
 {
     hvPartLinks& c = links();
-    sFontSettings chosen = c.shellSettingsPart().sMainSettings.Font;
+    sFontSettings chosen = c.shellSettingsPart().MainSettings().Font;
     QFont f(chosen.Name);
     f.setPointSize(std::max(1, chosen.Size));
     f.setBold(chosen.Bold);
@@ -69,9 +69,9 @@ void ChatPart::miFontClick()
     chosen.Size = f.pointSize();
     chosen.Bold = f.bold();
     chosen.Italic = f.italic();
-    if (SameFont(chosen, c.shellSettingsPart().sMainSettings.Font))
+    if (SameFont(chosen, c.shellSettingsPart().MainSettings().Font))
         return;
     // Stored with the next save of the settings, not here.
-    c.shellSettingsPart().sMainSettings.Font = chosen;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, chosen);
     ApplyChatFont();
 }

@@ -97,8 +97,8 @@ void ChatPart::UpdateChannelNotifiers()
         const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
         if (!s)
             continue;
-        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification
-                                                               : c.shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification;
+        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.shellSettingsPart().MainSettings().TaskbarPrivateChannelNotification
+                                                               : c.shellSettingsPart().MainSettings().TaskbarPublicChannelNotification;
         const bool unread = s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread);
         if (!allowed || !unread)
             continue;
@@ -126,7 +126,7 @@ void ChatPart::ApplyForumFonts()
     if (!styleForumWindow)
         return;
     // Style 7 keeps its own font.
-    const sFontSettings& font = shellSettingsPart().sMainSettings.FontBB;
+    const sFontSettings& font = shellSettingsPart().MainSettings().FontBB;
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
@@ -284,7 +284,7 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 
 void ChatPart::SetHistoryAccount(const QString& login)
 {
-    const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
     ClientLogs.Users = s.HistoryUsers;
     ClientLogs.Channels = s.HistoryChannels;
     ClientLogs.Events = s.HistoryEvents;

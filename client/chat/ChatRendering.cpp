@@ -87,7 +87,7 @@ void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, 
 {
     MarkupWriter& w = ChatMarkupWriter();
     w.Smilies = &Smilies;
-    w.ShowSmilies = shellSettingsPart().sMainSettings.Smilies;
+    w.ShowSmilies = shellSettingsPart().MainSettings().Smilies;
     w.DropAnyCharBeforeLineFeedTag = false;
     if (author.isEmpty())
         w.OnSingleItemRun = nullptr;
@@ -114,7 +114,7 @@ QString ChatPart::MessageTimeStamp() const
 
 QString ChatPart::BuildSenderHeader(const QString& author, const QString& address) const
 {
-    const bool showAddress = shellSettingsPart().sMainSettings.ChatWindow3;
+    const bool showAddress = shellSettingsPart().MainSettings().ChatWindow3;
     const QString name = ChatUsers.Count > 0 ? author : QStringLiteral("Name");
     return showAddress ? name + QStringLiteral(" (") + address + QStringLiteral("):") : name + QLatin1Char(':');
 }
@@ -231,7 +231,7 @@ void ChatPart::FinishMessage(const QString& window, int position, const QString&
 // by default) while the main window is not in front or another window is current.
 static bool wantsTrayPopup(hvPartLinks& c, const QString& window, int position)
 {
-    return Channels.GetIndividualSetting(window, 1, c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled)
+    return Channels.GetIndividualSetting(window, 1, c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled)
         && (!c.formWindow().isActiveWindow() || ChanVis.Current != position);
 }
 
@@ -404,7 +404,7 @@ void ChatPart::AddTextWithPlayerLink(const QString& rest, RichView& view, const 
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
     const bool playersAllowed = (sServerOptions.Flags2 & 0x01) && !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
                                 && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? IgnoreRule::PicturesPrivate : IgnoreRule::PicturesPublic)
-                                && Channels.GetIndividualSetting(window, 6, c.shellSettingsPart().sMainSettings.ShowVideoClips);
+                                && Channels.GetIndividualSetting(window, 6, c.shellSettingsPart().MainSettings().ShowVideoClips);
     if (playersAllowed && RecognisePlayerLink(rest, service, playerAddress)) {
         const QString link = rest.mid(5, rest.size() - 11);
         AddMarkupText(QStringLiteral("[url=") + link + QLatin1Char(']') + service + QStringLiteral("[/url]"), view,
@@ -559,7 +559,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     if (IgnoreList.HasRule(name, address, IgnoreRule::SystemLines))
         return;
-    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& s = c.shellSettingsPart().MainSettings();
     if (kind == ceTopic && !s.SM2)
         return;
     if ((kind == ceJoined || kind == ceLeft) && !Channels.GetIndividualSetting(window, 4, s.SM1))
@@ -619,7 +619,7 @@ void ChatPart::RenderChannelEvent(const sChatEventLine& e)
                      : e.kind == sChatEventLine::Topic  ? ceTopic
                      : e.kind == sChatEventLine::State  ? ceState
                                                         : ceInvitedIn;
-    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& s = c.shellSettingsPart().MainSettings();
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)

@@ -133,7 +133,7 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
             c.chatLines().ForgetSentPicture();
         return;
     }
-    const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
+    const bool noPictures = !c.shellSettingsPart().MainSettings().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
     sChatMessage m;
     m.window = channel;
     m.author = author;
@@ -180,7 +180,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     }
     const QString window = QLatin1Char('&') + partner;
     c.chatLines().OpenChatWindow(window, ChatWindowOpening::WithSound);
-    const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
+    const bool noPictures = !c.shellSettingsPart().MainSettings().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     sChatMessage m;
     m.window = window;
     m.author = author;

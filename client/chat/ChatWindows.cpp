@@ -143,11 +143,11 @@ void BindEnvironment(hvPartLinks& c)
     hvChanVis::sEnvironment& env = ChanVis.Env;
     env.EventsCaption = [&c] { return c.languagePart().GetLangString(QStringLiteral("System"), 35); };
     env.MemberCount = [](const QString& name) { return Channels.GetWindowMemberCount(name, Accounts.CurrentLogin); };
-    env.PrivateHistoryOn = [&c] { return c.shellSettingsPart().sMainSettings.HistoryUsers; };
+    env.PrivateHistoryOn = [&c] { return c.shellSettingsPart().MainSettings().HistoryUsers; };
     env.OwnLogin = [] { return Accounts.CurrentLogin; };
     env.HistoryFolder = [&c] { return c.formFacts().HistoryFolder; };
-    env.PrivateNotification = [&c] { return c.shellSettingsPart().sMainSettings.TrayPrivateChannelNotification; };
-    env.PublicNotification = [&c] { return c.shellSettingsPart().sMainSettings.TrayPublicChannelNotification; };
+    env.PrivateNotification = [&c] { return c.shellSettingsPart().MainSettings().TrayPrivateChannelNotification; };
+    env.PublicNotification = [&c] { return c.shellSettingsPart().MainSettings().TrayPublicChannelNotification; };
     env.IndicationChanged = [&c](const QString&, bool isPrivate) {
         c.chatPart().UpdateChannelNotifiers();
         if (isPrivate)
@@ -257,7 +257,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     LayoutChatTabs();
     if (hvChanVis::IsEventsName(name))
         return;
-    if (hvChanVis::IsPrivateName(name) && c.shellSettingsPart().sMainSettings.HistoryUsers)
+    if (hvChanVis::IsPrivateName(name) && c.shellSettingsPart().MainSettings().HistoryUsers)
         ReplayRecentPrivate(name);
     if (opening == ChatWindowOpening::WithSound)
         c.shellSoundPart().PlayEventSound(EventSound::JoinChan, name);
@@ -702,7 +702,7 @@ bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }
 bool ChatPart::WindowSoundsOn(const QString& window) const
 {
     constexpr int SoundsMode = 2;
-    return Channels.GetIndividualSetting(window, SoundsMode, shellSettingsPart().sMainSettings.Sounds);
+    return Channels.GetIndividualSetting(window, SoundsMode, shellSettingsPart().MainSettings().Sounds);
 }
 
 void ChatPart::FitChatViews(int width, int height, int top)

@@ -454,7 +454,7 @@ bool hvComposer::CheckSendRights(hvPartLinks& c, int kind)
 
 QString hvComposer::GetReceivedFilesFolder(hvPartLinks& c)
 {
-    QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+    QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.formFacts().ReceivedFilesFolder;
     folder = ExpandEnvironmentText(folder);

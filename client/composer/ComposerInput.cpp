@@ -196,7 +196,7 @@ bool hvComposer::InputEditorKeyDown(hvPartLinks& c, RichViewEdit* input, const Q
         }
         return false;
     }
-    const bool ctrlEnter = c.shellSettingsPart().sMainSettings.Ctrl_Enter;
+    const bool ctrlEnter = c.shellSettingsPart().MainSettings().Ctrl_Enter;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     // The send key is Enter, or Ctrl+Enter when that is chosen; Shift+Enter sends too while

@@ -160,7 +160,7 @@ void TfUserGroupsConfigure::LoadIcons()
     if (setting > 2) {
         setting = 0;
         if (MainFormWindow())
-            CurrentMainSettings().UserListItemSize = 0;
+            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;

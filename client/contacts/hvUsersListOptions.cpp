@@ -398,7 +398,7 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 211:
     case 212:
         if (MainFormWindow()) {
-            CurrentMainSettings().UserListItemSize = quint8(tag - 210);
+            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
             userLists().RefreshUserLists();
             SaveCurrentMainSettings();
         }

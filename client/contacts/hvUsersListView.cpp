@@ -87,7 +87,7 @@ void hvUsersList::BuildStateImages()
     if (size > 2) {
         size = 1;
         if (MainFormWindow())
-            CurrentMainSettings().UserListItemSize = 1;
+            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 1);
     }
     const int px = size == 0 ? 16 : size == 1 ? 24 : 32;
     const double d = CurrentScreenScale();

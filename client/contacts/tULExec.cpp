@@ -253,10 +253,10 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 20: {
-            QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c.formFacts().ReceivedFilesFolder
-                                                                                : c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+            QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory.isEmpty() ? c.formFacts().ReceivedFilesFolder
+                                                                                : c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
             folder = ExpandEnvironmentText(folder);
-            if (c.shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers)
+            if (c.shellSettingsPart().MainSettings().DivideFilesFromDifferentUsers)
                 folder += firstName + QLatin1Char('/');
             desktopopen::Open(folder);
             break;

@@ -23,7 +23,7 @@ hvExternalProcesses& Launcher(hvPartLinks& c)
 {
     ExternalProcesses.ProgramFolder = c.formFacts().ProgramFolder;
     ExternalProcesses.HistoryFolder = c.formFacts().HistoryFolder;
-    ExternalProcesses.LanguageName = c.shellSettingsPart().sMainSettings.Language;
+    ExternalProcesses.LanguageName = c.shellSettingsPart().MainSettings().Language;
     return ExternalProcesses;
 }
 }  // namespace

@@ -181,14 +181,14 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
         return;
     hvPartLinks& c = MainFormLinks();
     const int today = testseams::CurrentDayNumber();
-    const int last = c.shellSettingsPart().sMainSettings.CheckForUpdatesLast;
+    const int last = c.shellSettingsPart().MainSettings().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
-        if (c.shellSettingsPart().sMainSettings.BetaVersions ? last == today : today - last <= 7)
+        if (c.shellSettingsPart().MainSettings().BetaVersions ? last == today : today - last <= 7)
             return;
     }
     quint16 port = 0;
     const QString host = UpdateHost(port);
-    const bool shown = c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled || manual || serverTriggered;
+    const bool shown = c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled || manual || serverTriggered;
     manualCheck = manual;
     serverCheck = serverTriggered;
     if (host.isEmpty()) {
@@ -250,7 +250,7 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.serverLink().ServerVersionNumber());
-    QByteArray lang = c.shellSettingsPart().sMainSettings.Language.toLower().toLatin1().left(2);
+    QByteArray lang = c.shellSettingsPart().MainSettings().Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
         lang = "xx";
     p += lang;
@@ -258,13 +258,13 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     // The service learns nothing about which chat server the user talks to.
     p += QByteArray(16, '\0');
     int flags = 0;
-    if (c.shellSettingsPart().sMainSettings.BetaVersions)
+    if (c.shellSettingsPart().MainSettings().BetaVersions)
         flags |= 0x01;
     if (manualCheck)
         flags |= 0x02;
     if (serverCheck)
         flags |= 0x04;
-    if (c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled)
+    if (c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
         flags |= 0x08;
     AppendByte(p, flags);
     AppendByte(p, daysSinceLast);
@@ -321,7 +321,7 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && MainFormWindow()) {
         // The day of the last check counts only once a check got its answer.
         hvPartLinks& c = MainFormLinks();
-        c.shellSettingsPart().sMainSettings.CheckForUpdatesLast = checkDay;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
         if (!c.formFacts().DataFolder.isEmpty()) {
             TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
             WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), checkDay);
@@ -336,7 +336,7 @@ void TfCheckForUpdates::ShowResult()
     if (!MainFormWindow())
         return;
     hvPartLinks& c = MainFormLinks();
-    if (!manualCheck && !serverCheck && !c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled)
+    if (!manualCheck && !serverCheck && !c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();
     auto noNewer = [&] {
@@ -411,7 +411,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = MainFormWindow() ? shellSettingsPart().sMainSettings.Language : QString();
+    const QString language = MainFormWindow() ? shellSettingsPart().MainSettings().Language : QString();
     lbDownloadLink->setToolTip(DownloadPage(language));
     lbChangesLink->setToolTip(NewsPage(language));
 }

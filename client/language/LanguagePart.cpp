@@ -100,12 +100,13 @@ QString LanguagePart::LanguageFilePath(const QString& name) const
 bool LanguagePart::LoadLanguage()
 {
     hvLanguageHost& host = languageHost();
-    QString& name = host.LanguageSetting();
+    QString name = host.LanguageSetting();
     QString path = LanguageFilePath(name);
     if (path.isEmpty()) {
         name = QStringLiteral("English");
         if (!LanguageList.isEmpty() && !LanguageList.contains(name, Qt::CaseInsensitive))
             name = LanguageList.first();
+        host.SetLanguageSetting(name);
         path = LanguageFilePath(name);
     }
     if (path.isEmpty() || !LanguageFile.LoadFromFile(path)) {
@@ -132,7 +133,7 @@ void LanguagePart::LanguageItemClick(QAction* sender)
     hvPartLinks& c = links();
     const int tag = sender ? sender->data().toInt() : -1;
     if (tag >= 0 && tag < LanguageList.size()) {
-        c.languageHost().LanguageSetting() = LanguageList.at(tag);
+        c.languageHost().SetLanguageSetting(LanguageList.at(tag));
         LoadLanguage();
         c.chatLines().SaveViewerLanguage(LanguageList.at(tag));
     }

@@ -19,9 +19,14 @@ QString FormLanguageHost::ProgramFolder() const
     return foundationPart().ProgramFolder;
 }
 
-QString& FormLanguageHost::LanguageSetting()
+QString FormLanguageHost::LanguageSetting() const
 {
-    return shellSettingsPart().sMainSettings.Language;
+    return shellSettingsPart().MainSettings().Language;
+}
+
+void FormLanguageHost::SetLanguageSetting(const QString& name)
+{
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, name);
 }
 
 void FormLanguageHost::SaveLanguageSetting()
@@ -51,8 +56,8 @@ void FormLanguageHost::HandOutLanguage(const QString& languageName)
     c.languagePart().RunLanguageAppliers();
     c.contactsPart().RebuildAccountsMenu();
     c.chatLines().ShowCurrentTopic();
-    LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.shellSettingsPart().sMainSettings.Language,
-                               c.shellSettingsPart().sMainSettings.SpellcheckEnabled);
+    LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.shellSettingsPart().MainSettings().Language,
+                               c.shellSettingsPart().MainSettings().SpellcheckEnabled);
     c.chatPart().LoadSpellDictionaries(languageName);
 }
 

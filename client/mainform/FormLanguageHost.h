@@ -8,7 +8,8 @@
 class FormLanguageHost final : public hvLanguageHost, public hvPartLinks {
 public:
     QString ProgramFolder() const override;
-    QString& LanguageSetting() override;
+    QString LanguageSetting() const override;
+    void SetLanguageSetting(const QString& name) override;
     void SaveLanguageSetting() override;
     void LanguageFileMissing() override;
     void HandOutLanguage(const QString& languageName) override;

@@ -174,11 +174,11 @@ void ShellMenuPart::BuildSkinsMenu()
     for (QAction* a : SkinMenuItems)
         delete a;
     SkinMenuItems.clear();
-    c.shellSkinPart().ListSkins(c.shellSettingsPart().sMainSettings.SkinScale, c.shellSkinPart().SkinList);
+    c.shellSkinPart().ListSkins(c.shellSettingsPart().MainSettings().SkinScale, c.shellSkinPart().SkinList);
     for (int i = 0; i < c.shellSkinPart().SkinList.size(); ++i) {
         QAction* a = nColor->addAction(c.shellSkinPart().SkinList[i]);
         a->setCheckable(true);
-        a->setChecked(c.shellSkinPart().SkinList[i] == c.shellSettingsPart().sMainSettings.CurrentSkin);
+        a->setChecked(c.shellSkinPart().SkinList[i] == c.shellSettingsPart().MainSettings().CurrentSkin);
         QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.shellSkinPart().SkinMenuItemClick(i); });
         SkinMenuItems.append(a);
     }
@@ -191,7 +191,7 @@ void ShellMenuPart::BuildSkinsMenu()
 
 void ShellMenuPart::SkinsWebItemClick()
 {
-    const QString language = shellSettingsPart().sMainSettings.Language.toLower();
+    const QString language = shellSettingsPart().MainSettings().Language.toLower();
     QString page = S("en/skins.shtml");
     if (language == QLatin1String("russian"))
         page = S("ru/skins.shtml");
@@ -257,7 +257,7 @@ void ShellMenuPart::N32_2Click()
 void ShellMenuPart::miMainMenuFilesFolderClick()
 {
     hvPartLinks& c = links();
-    QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+    QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.foundationPart().ReceivedFilesFolder;
     QString expanded;
@@ -277,7 +277,7 @@ void ShellMenuPart::miTrayHistoryClick()
 void ShellMenuPart::N39Click()
 {
     hvPartLinks& c = links();
-    desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().sMainSettings.Language));
+    desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().MainSettings().Language));
 }
 
 void ShellMenuPart::Web1Click()
@@ -358,7 +358,7 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
     ctx.button1Enabled = enabled(1);
     ctx.button5Enabled = enabled(5);
     ctx.mainForeground = MainWindowIsForeground();
-    ctx.speakKey = c.shellSettingsPart().sMainSettings.SpeakerHotkey;
+    ctx.speakKey = c.shellSettingsPart().MainSettings().SpeakerHotkey;
     ctx.speakReady = c.mediaLines().SpeakButtonReady();
     return ctx;
 }
@@ -430,7 +430,7 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
     if (!b->isHidden())
         return;
     b->show();
-    if (c.shellSettingsPart().sMainSettings.SoundActivationRequest)
+    if (c.shellSettingsPart().MainSettings().SoundActivationRequest)
         c.shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
 }
 

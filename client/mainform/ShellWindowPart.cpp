@@ -297,9 +297,9 @@ void ShellWindowPart::tmClearingTimer()
 static void bindTrayPopups(ShellWindowPart* shell, hvPartLinks& c)
 {
     auto settings = [&c] {
-        TrayPopupMessages.Enabled = c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled;
-        TrayPopupMessages.Animation = c.shellSettingsPart().sMainSettings.TrayPopupMessagesAnimation;
-        TrayPopupMessages.DisplayTime = qBound(1, c.shellSettingsPart().sMainSettings.TrayPopupMessagesTime, 999);
+        TrayPopupMessages.Enabled = c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled;
+        TrayPopupMessages.Animation = c.shellSettingsPart().MainSettings().TrayPopupMessagesAnimation;
+        TrayPopupMessages.DisplayTime = qBound(1, c.shellSettingsPart().MainSettings().TrayPopupMessagesTime, 999);
     };
     settings();
     hvTrayPopupMessagesClass::sEnvironment& env = TrayPopupMessages.Env;

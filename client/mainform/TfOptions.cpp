@@ -364,13 +364,14 @@ bool TfOptions::LockedByServer(const sOptionBinding& b) const
 
 sFontSettings TfOptions::StoredFont(int i) const
 {
-    const sMainSettingsRecord& s = chat()->shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& s = chat()->shellSettingsPart().MainSettings();
     return i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB;
 }
 
 void TfOptions::SetStoredFont(int i, const sFontSettings& font)
 {
-    sMainSettingsRecord& s = chat()->shellSettingsPart().sMainSettings;
+    const auto edit = chat()->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     (i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB) = font;
 }
 
@@ -417,7 +418,7 @@ QString TfOptions::DefaultReceivedFolder() const { return chat() ? chat()->found
 
 bool TfOptions::FolderDiffers() const
 {
-    const QString stored = chat()->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+    const QString stored = chat()->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     const QString shown = eFilesDir->text() == DefaultReceivedFolder() ? QString() : eFilesDir->text();
     return shown != stored;
 }
@@ -442,7 +443,7 @@ void TfOptions::FillSkinList(int scale)
     const QSignalBlocker block(cbSkin);
     cbSkin->clear();
     cbSkin->addItems(skins);
-    const int current = skins.indexOf(chat()->shellSettingsPart().sMainSettings.CurrentSkin);
+    const int current = skins.indexOf(chat()->shellSettingsPart().MainSettings().CurrentSkin);
     cbSkin->setCurrentIndex(current >= 0 ? current : (skins.isEmpty() ? -1 : 0));
 }
 
@@ -499,16 +500,16 @@ void TfOptions::FillControls()
             continue;
         SetControlValue(b, b.get(*c));
     }
-    PendingDesktopPassword = c->shellSettingsPart().sMainSettings.DesktopPassword;
+    PendingDesktopPassword = c->shellSettingsPart().MainSettings().DesktopPassword;
     SkinScaleFilling = true;
-    cbSkinScale->setCurrentIndex(qBound(0, c->shellSettingsPart().sMainSettings.SkinScale, 3));
+    cbSkinScale->setCurrentIndex(qBound(0, c->shellSettingsPart().MainSettings().SkinScale, 3));
     SkinScaleFilling = false;
     FillSkinList(cbSkinScale->currentIndex());
     {
         const QSignalBlocker block(cbLang);
         cbLang->clear();
         cbLang->addItems(c->languagePart().LanguageList);
-        cbLang->setCurrentIndex(c->languagePart().LanguageList.indexOf(c->shellSettingsPart().sMainSettings.Language));
+        cbLang->setCurrentIndex(c->languagePart().LanguageList.indexOf(c->shellSettingsPart().MainSettings().Language));
     }
     {
         const QSignalBlocker block(cbeServerNewAddressPort);
@@ -518,9 +519,9 @@ void TfOptions::FillControls()
     }
     for (int i = 0; i < 3; ++i)
         SetExampleFont(i, StoredFont(i));
-    const QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+    const QString folder = c->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
-    const bool soundsOn = c->shellSettingsPart().sMainSettings.Sounds;
+    const bool soundsOn = c->shellSettingsPart().MainSettings().Sounds;
     cbSounds->setEnabled(soundsOn);
     btPlay->setEnabled(soundsOn && cbSounds->currentRow() >= 0);
     if (fProxySetup.Get())
@@ -662,17 +663,13 @@ bool TfOptions::SettingsChanged() const
     for (const sOptionBinding& b : OptionBindings())
         if (ControlValue(b) != b.get(*c))
             return true;
-    if (c->shellTrayPart().N14 && c->shellTrayPart().N14->isChecked() != !c->shellSettingsPart().sMainSettings.Sounds)
-        return true;
-    if (c->shellTrayPart().N7 && c->shellTrayPart().N7->isChecked() != !c->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled)
-        return true;
     if (FontsDiffer(true) || FolderDiffers())
         return true;
-    if (PendingDesktopPassword != c->shellSettingsPart().sMainSettings.DesktopPassword)
+    if (PendingDesktopPassword != c->shellSettingsPart().MainSettings().DesktopPassword)
         return true;
-    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->shellSettingsPart().sMainSettings.CurrentSkin)
+    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->shellSettingsPart().MainSettings().CurrentSkin)
         return true;
-    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->shellSettingsPart().sMainSettings.Language)
+    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->shellSettingsPart().MainSettings().Language)
         return true;
     return false;
 }
@@ -945,7 +942,9 @@ void TfOptions::btApplyClick()
     hvPartLinks* c = chat();
     if (!c)
         return;
-    sMainSettingsRecord& s = c->shellSettingsPart().sMainSettings;
+    // One change of the settings for the whole apply: who listens hears once, at the end.
+    const auto edit = c->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
     bool networkMark = false;
     bool noticeMark = false;
@@ -1008,10 +1007,8 @@ void TfOptions::btApplyClick()
         n.Client_TCP_port = tcp->value();
         networkMark = true;
     }
-    // 10. Sounds and the tray menu's check mark.
+    // 10. Sounds (the tray menu's check mark follows the change).
     store(binding("cbSoundsD"));
-    if (c->shellTrayPart().N14)
-        c->shellTrayPart().N14->setChecked(!s.Sounds);
     // 12. The send command's shortcut.
     store(binding("rbCtrlEnter"));
     c->chatLines().SetSendMessageShortcut(s.Ctrl_Enter);
@@ -1030,9 +1027,6 @@ void TfOptions::btApplyClick()
         if (uint16_t(c->connectionPart().ClientOptionFlags) != before)
             SendClientOptionFlags(*c, uint16_t(c->connectionPart().ClientOptionFlags));
     }
-    // 16. The tray menu's pop-up item.
-    if (c->shellTrayPart().N7)
-        c->shellTrayPart().N7->setChecked(!s.TrayPopupMessagesEnabled);
     // 17. Fonts.
     for (int i = 0; i < 3; ++i) {
         if (SameFont(ExampleFont[i], StoredFont(i)))
@@ -1247,7 +1241,7 @@ void TfOptions::ApplyServerLocks()
     }
     if (state.IsLocked(QStringLiteral("btChangeDir"))) {
         btChangeDir->setEnabled(false);
-        const QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
+        const QString folder = c->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
         eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
     }
     for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
@@ -1268,13 +1262,13 @@ void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
             cbDesktopAccessMode->addItem(chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), 130) : QString());
         }
     } else {
-        if (chat() && chat()->shellSettingsPart().sMainSettings.DesktopAccessMode == 2)
-            chat()->shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
+        if (chat() && chat()->shellSettingsPart().MainSettings().DesktopAccessMode == 2)
+            chat()->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
         if (cbDesktopAccessMode->count() == 3) {
             cbDesktopAccessMode->removeItem(2);
             // The dialog shows the stored mode again: a choice not yet applied is not stored by
             // the server's change.
-            const int stored = chat() ? chat()->shellSettingsPart().sMainSettings.DesktopAccessMode : 1;
+            const int stored = chat() ? chat()->shellSettingsPart().MainSettings().DesktopAccessMode : 1;
             cbDesktopAccessMode->setCurrentIndex(qBound(0, stored, 1));
         }
     }

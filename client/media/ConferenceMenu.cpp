@@ -136,7 +136,7 @@ void MediaPart::pmVideoConferencePopup()
     hvPartLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
-    const int key = c.shellSettingsPart().sMainSettings.SpeakerHotkey;
+    const int key = c.shellSettingsPart().MainSettings().SpeakerHotkey;
     int hotkeyTag = 13;
     if (key == 0)
         hotkeyTag = 0;
@@ -188,7 +188,7 @@ void MediaPart::pmVideoConferencePopup()
             a->setCheckable(true);
             a->setData(k + 2);
             group->addAction(a);
-            if (!checked && VideoConfCapture.DeviceList[k] == c.shellSettingsPart().sMainSettings.ConferenceVideoDevice) {
+            if (!checked && VideoConfCapture.DeviceList[k] == c.shellSettingsPart().MainSettings().ConferenceVideoDevice) {
                 a->setChecked(true);
                 checked = true;
             }
@@ -209,7 +209,7 @@ void MediaPart::pmVideoConferencePopup()
             a->setCheckable(true);
             a->setData(k);
             group->addAction(a);
-            if (!checked && QString::fromUtf8(outputs[k].id) == c.shellSettingsPart().sMainSettings.ConferenceAudioOutDevice) {
+            if (!checked && QString::fromUtf8(outputs[k].id) == c.shellSettingsPart().MainSettings().ConferenceAudioOutDevice) {
                 a->setChecked(true);
                 checked = true;
             }
@@ -240,7 +240,7 @@ void MediaPart::pmVideoConferencePopup()
             a->setData(item);
             group->addAction(a);
             MicrophoneItemIds[item - 2] = id;
-            if (!checked && id == c.shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice) {
+            if (!checked && id == c.shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice) {
                 a->setChecked(true);
                 checked = true;
             }
@@ -272,8 +272,8 @@ void MediaPart::VideoSourceItemClick(int tag)
     const int k = tag - 2;
     if (k < 0 || k >= VideoConfCapture.DeviceList.size())
         return;
-    c.shellSettingsPart().sMainSettings.ConferenceVideoDevice = VideoConfCapture.DeviceList[k];
-    VideoConfCapture.CameraName = c.shellSettingsPart().sMainSettings.ConferenceVideoDevice;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceVideoDevice, VideoConfCapture.DeviceList[k]);
+    VideoConfCapture.CameraName = c.shellSettingsPart().MainSettings().ConferenceVideoDevice;
     c.shellSettingsPart().SaveMainSettings();
     if (VideoConfCapture.Running) {
         VideoConfCapture.Stop();
@@ -292,8 +292,8 @@ void MediaPart::AudioSourceItemClick(int tag)
     // Only an item of the list made at the last opening names a device.
     if (tag < 2 || tag >= kDeviceItems || !miVCAudioSourceList || tag >= miVCAudioSourceList->actions().size())
         return;
-    c.shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = MicrophoneItemIds[tag - 2];
-    VideoConfWaveIn.DeviceId = c.shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioCaptureDevice, MicrophoneItemIds[tag - 2]);
+    VideoConfWaveIn.DeviceId = c.shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice;
     c.shellSettingsPart().SaveMainSettings();
     VideoConfWaveIn.ReopenIfChanged();
 }
@@ -303,7 +303,7 @@ void MediaPart::AudioOutItemClick(int tag)
     hvPartLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
-    c.shellSettingsPart().sMainSettings.ConferenceAudioOutDevice = QString::fromUtf8(SoundOutputDevices[tag]);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioOutDevice, QString::fromUtf8(SoundOutputDevices[tag]));
     ConferenceSoundOut.DeviceName = SoundOutputDevices[tag];
     c.shellSettingsPart().SaveMainSettings();
     // Playback opens again on the new device with the next audio.
@@ -316,7 +316,7 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
     if (virtualKey == 0)
         return false;
     if (virtualKey != 0x1B)
-        shellSettingsPart().sMainSettings.SpeakerHotkey = uint16_t(virtualKey);
+        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(virtualKey));
     return true;
 }
 
@@ -324,9 +324,9 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
     hvPartLinks& c = links();
     if (tag == 0) {
-        c.shellSettingsPart().sMainSettings.SpeakerHotkey = 0;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0);
     } else if (tag >= 1 && tag <= 12) {
-        c.shellSettingsPart().sMainSettings.SpeakerHotkey = uint16_t(0x6F + tag);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(0x6F + tag));
     } else if (tag == 13) {
         HotkeyDialog dialog(&c.formWindow(), [this](int key) { return HotkeyDialogShortCut(key); });
         dialog.setObjectName(QStringLiteral("HotkeyDialog"));

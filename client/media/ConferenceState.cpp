@@ -89,7 +89,7 @@ bool MediaPart::IsConferenceAudioActive(const QString& user) const
 
 void MediaPart::UseSavedConferenceDevices()
 {
-    const sMainSettingsRecord& saved = shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& saved = shellSettingsPart().MainSettings();
     VideoConfWaveIn.DeviceId = saved.ConferenceAudioCaptureDevice;
     const QByteArray output = saved.ConferenceAudioOutDevice.toUtf8();
     // Playback that runs keeps its device; a new device is taken when it opens again.

@@ -68,7 +68,7 @@ void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
     if (videoChanged && fVideo.IsVisible())
         fVideo->ApplyVideoSource();
     if (audioChanged) {
-        const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
+        const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
         CallWaveIn.Delay = s.Delay;
         CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
         CallWaveIn.CalcBufferLength();

@@ -90,7 +90,7 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
             ScreenStreamSend.HandleInput(name, data.ReadStringA8());
         break;
     case SubPassword:
-        if (shellSettingsPart().sMainSettings.DesktopAccessMode == 2)
+        if (shellSettingsPart().MainSettings().DesktopAccessMode == 2)
             ScreenStreamSend.HandlePassword(name, data.ReadStringA8());
         break;
     case SubClipboard:

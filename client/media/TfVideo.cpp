@@ -443,7 +443,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     peer.peerKey = key;
     if (QWidget* w = peer.window) {
         PlaceRemoteWindow(w);
-        if (MainFormWindow() && shellSettingsPart().sMainSettings.RequestOnTop) {
+        if (MainFormWindow() && shellSettingsPart().MainSettings().RequestOnTop) {
             // The call comes up over everything: a program minimised to the taskbar comes back.
             Application.Restore();
             w->showNormal();
@@ -855,7 +855,7 @@ void TfVideo::ApplyAudioSource()
         CallWaveIn.Close();
     } else {
         if (MainFormWindow()) {
-            const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
+            const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
             CallWaveIn.Delay = s.Delay;
             CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
             CallPreprocess.Enabled = s.AudioPreprocessEnabled;
@@ -938,7 +938,7 @@ void TfVideo::tmStatisticsTimer()
     total += audioRate;
     QString audio = AudioPaused ? QStringLiteral(", no audio")
                                 : QStringLiteral(", ") +
-                                      QString::number(MainFormWindow() ? shellSettingsPart().sMainSettings.Delay : CallWaveIn.Delay) +
+                                      QString::number(MainFormWindow() ? shellSettingsPart().MainSettings().Delay : CallWaveIn.Delay) +
                                       QStringLiteral("ms");
     QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
     if (connected >= 2)
@@ -1079,8 +1079,8 @@ int TfVideo::RemotePanelsHeight(int slot) const
     if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return 0;
     const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const bool volume = shellSettingsPart().sMainSettings.RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
-    const bool statistics = shellSettingsPart().sMainSettings.RemoteUsersStatistics && peer.statisticsLabel;
+    const bool volume = shellSettingsPart().MainSettings().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
+    const bool statistics = shellSettingsPart().MainSettings().RemoteUsersStatistics && peer.statisticsLabel;
     const int panel = volume ? peer.levelPanel->height() : 0;
     const int bar = volume ? peer.volumeBar->height() : 0;
     const int label = statistics ? peer.statisticsLabel->height() : 0;
@@ -1100,8 +1100,8 @@ void TfVideo::ArrangeRemotePanels(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (!peer.window || !peer.videoImage)
         return;
-    const bool volume = MainFormWindow() && shellSettingsPart().sMainSettings.RemoteUsersVolume;
-    const bool statistics = MainFormWindow() && shellSettingsPart().sMainSettings.RemoteUsersStatistics;
+    const bool volume = MainFormWindow() && shellSettingsPart().MainSettings().RemoteUsersVolume;
+    const bool statistics = MainFormWindow() && shellSettingsPart().MainSettings().RemoteUsersStatistics;
     const int gap = scaledPixels(7);
     int y = peer.videoImage->height();
     if (volume && peer.levelPanel && peer.volumeBar) {
@@ -1240,15 +1240,15 @@ void TfVideo::pmRemoteVideoPopup()
 {
     if (!MainFormWindow())
         return;
-    miVideoRemoteUsersShowStatistics->setChecked(shellSettingsPart().sMainSettings.RemoteUsersStatistics);
-    miVideoRemoteUsersShowVolume->setChecked(shellSettingsPart().sMainSettings.RemoteUsersVolume);
+    miVideoRemoteUsersShowStatistics->setChecked(shellSettingsPart().MainSettings().RemoteUsersStatistics);
+    miVideoRemoteUsersShowVolume->setChecked(shellSettingsPart().MainSettings().RemoteUsersVolume);
 }
 
 void TfVideo::miVideoRemoteUsersShowStatisticsClick()
 {
     if (!MainFormWindow())
         return;
-    shellSettingsPart().sMainSettings.RemoteUsersStatistics = !shellSettingsPart().sMainSettings.RemoteUsersStatistics;
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, !shellSettingsPart().MainSettings().RemoteUsersStatistics);
     shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
@@ -1257,7 +1257,7 @@ void TfVideo::miVideoRemoteUsersShowVolumeClick()
 {
     if (!MainFormWindow())
         return;
-    shellSettingsPart().sMainSettings.RemoteUsersVolume = !shellSettingsPart().sMainSettings.RemoteUsersVolume;
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, !shellSettingsPart().MainSettings().RemoteUsersVolume);
     shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }

@@ -130,7 +130,7 @@ bool TfVideoConferenceFullScreen::FormShortCut(int virtualKey)
         return true;
     }
     hvPartLinks* c = MainFormPartLinks();
-    if (c && c->shellSettingsPart().sMainSettings.SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().sMainSettings.SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
+    if (c && c->shellSettingsPart().MainSettings().SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().MainSettings().SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
         c->mediaPart().btVideoConferenceStartRecordClick();
         return true;
     }

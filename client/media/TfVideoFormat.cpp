@@ -37,9 +37,17 @@ namespace {
 constexpr int kMaxWaveInEntries = 19;
 constexpr int kMaxColourEntries = 99;
 
-sMainSettingsRecord* settings()
+const sMainSettingsRecord* settings()
 {
     return MainFormWindow() ? &CurrentMainSettings() : nullptr;
+}
+
+// A change of the settings; empty without a main form.
+hvMainSettingsStore::Edit changeSettings()
+{
+    if (!MainFormWindow())
+        return hvMainSettingsStore::Edit();
+    return CurrentMainSettingsStore().Change();
 }
 
 void save()
@@ -340,7 +348,7 @@ void TfVideoFormat::cbVideoSourceDeviceListChange()
         fVideo->StopCaptureGraph();
     const int camera = cbVideoSourceDeviceList->currentIndex();
     enableCameraControls(camera > 0);
-    if (sMainSettingsRecord* s = settings()) {
+    if (auto s = changeSettings()) {
         if (camera > 0) {
             s->VideoStreamEnabled = true;
             s->VideoStreamDevice = cbVideoSourceDeviceList->currentText();
@@ -370,7 +378,7 @@ void TfVideoFormat::cbColorRangeChange()
         return;
     if (callWindowShown())
         fVideo->StopCaptureGraph();
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         s->ColorRange = ColorSubtypes.value(cbColorRange->currentIndex(), QByteArray(16, '\0'));
     save();
     if (callWindowShown())
@@ -386,7 +394,7 @@ void TfVideoFormat::cbResolutionChange()
         return;
     if (callWindowShown())
         fVideo->StopCaptureGraph();
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         parseResolution(cbResolution->currentText(), s->VideoWidth, s->VideoHeight);
     save();
     if (callWindowShown())
@@ -401,7 +409,7 @@ void TfVideoFormat::cbFPSChange()
         return;
     if (callWindowShown())
         fVideo->StopCaptureGraph();
-    if (sMainSettingsRecord* s = settings()) {
+    if (auto s = changeSettings()) {
         parseResolution(cbResolution->currentText(), s->VideoWidth, s->VideoHeight);
         s->FPSIndx = qMax(0, cbFPS->currentIndex());
     }
@@ -430,7 +438,7 @@ void TfVideoFormat::tbQualityChange()
         QScopedValueRollback<bool> follow(qualityFollowing_, true);
         seQuality->setValue(tbQuality->value());
     }
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         s->Quality = QualityOfPosition(tbQuality->value());
     qualityChanged_ = true;
     if (callWindowShown())
@@ -446,7 +454,7 @@ void TfVideoFormat::seQualityChange()
         QScopedValueRollback<bool> follow(qualityFollowing_, true);
         tbQuality->setValue(seQuality->value());
     }
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         s->Quality = QualityOfPosition(seQuality->value());
     qualityChanged_ = true;
     if (callWindowShown())
@@ -525,7 +533,7 @@ void TfVideoFormat::FillWaveInList()
         }
         WaveInIds.append(id);
     }
-    sMainSettingsRecord* s = settings();
+    auto s = changeSettings();
     if (WaveInIds.isEmpty()) {
         cbWaveInDevice->setEnabled(false);
         CallWaveIn.DeviceId.clear();
@@ -574,7 +582,7 @@ void TfVideoFormat::cbWaveInDeviceChange()
     if (filling_ || !cbWaveInDevice->isEnabled() || cbWaveInDevice->currentIndex() < 0)
         return;
     const int id = WaveInIds.value(cbWaveInDevice->currentIndex(), -1);
-    sMainSettingsRecord* s = settings();
+    auto s = changeSettings();
     if (s && id == s->DeviceIn)
         return;
     if (s)
@@ -594,7 +602,7 @@ void TfVideoFormat::cbWaveOutDeviceChange()
     if (module.toUtf8() == CallSoundOut.DeviceName)
         return;
     CallSoundOut.DeviceName = module.toUtf8();
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         s->DeviceOut = module;
     save();
     // The next voice opens the new device.
@@ -605,7 +613,7 @@ void TfVideoFormat::cbCompressionChange()
 {
     if (filling_)
         return;
-    sMainSettingsRecord* s = settings();
+    auto s = changeSettings();
     const int level = cbCompression->currentIndex();
     if (cbCompression->isEnabled() && level >= 0 && s && level != s->Compression) {
         s->Compression = level;
@@ -622,7 +630,7 @@ void TfVideoFormat::cbPreprocessClick()
     if (filling_ || !cbPreprocess->isEnabled())
         return;
     CallPreprocess.Enabled = cbPreprocess->isChecked();
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         s->AudioPreprocessEnabled = cbPreprocess->isChecked();
     save();
 }
@@ -638,7 +646,7 @@ void TfVideoFormat::tbDelayChange()
         return;
     setDelayLabel();
     const int delay = tbDelay->value() * 50 + 50;
-    if (sMainSettingsRecord* s = settings())
+    if (auto s = changeSettings())
         s->Delay = delay;
     CallWaveIn.Delay = delay;
     save();

@@ -39,7 +39,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().MainSettings() : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -279,7 +279,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    double& stored = shellSettingsPart().sMainSettings.RemoteUsersAspectRatio;
+    const double stored = shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
     const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -301,7 +301,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     peer.frameAspect = a;
     if (a != stored) {
-        stored = a;
+        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
         shellSettingsPart().SaveMainSettings();
     }
 }
@@ -322,7 +322,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         return out;
     }
     const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
-                                      MainFormWindow() ? shellSettingsPart().sMainSettings.RemoteUsersAspectRatio : 4.0 / 3.0);
+                                      MainFormWindow() ? shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

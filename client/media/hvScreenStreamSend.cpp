@@ -187,7 +187,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopAccessMode : 1;
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -275,7 +275,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && SecretsEqual(stored.constData(), digest.constData(), 16);
@@ -293,7 +293,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -511,7 +511,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (MainFormWindow() && shellSettingsPart().sMainSettings.DesktopAccessMode == 2)
+    if (MainFormWindow() && shellSettingsPart().MainSettings().DesktopAccessMode == 2)
         r.Window->close();
 }
 

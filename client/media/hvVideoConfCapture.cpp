@@ -158,7 +158,7 @@ int hvVideoConfCapture::Start()
     if (DeviceList.isEmpty())
         return fail(6);
     if (MainFormWindow())
-        CameraName = shellSettingsPart().sMainSettings.ConferenceVideoDevice;
+        CameraName = shellSettingsPart().MainSettings().ConferenceVideoDevice;
     // A configured camera that is gone: the first one, the setting kept for when it is back.
     int device = 0;
     for (int i = 0; i < DeviceList.size(); ++i)

@@ -125,7 +125,7 @@ void MessagesPart::UpdateMessageNotifiers()
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
-    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.shellSettingsPart().sMainSettings.MessageNotificationCount));
+    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.shellSettingsPart().MainSettings().MessageNotificationCount));
     for (int i = first; i < ReceivedMessages.Count; ++i) {
         const hvMesVis::sMessageVisual& m = ReceivedMessages.At(i);
         const QByteArray custom = notifier::MessageCustomData(m.Id);
@@ -263,7 +263,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     bool important = (m.Flags & 0x02) != 0;
     if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, IgnoreRule::MessageImportance))
         important = false;
-    if (c.shellSettingsPart().sMainSettings.AllMessagesImportant)
+    if (c.shellSettingsPart().MainSettings().AllMessagesImportant)
         important = true;
     int position = -1;
     if (m.Flags & 0x04)
@@ -282,7 +282,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         AppendInt(event, position);
         c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
-    if (c.shellSettingsPart().sMainSettings.DisableMessages
+    if (c.shellSettingsPart().MainSettings().DisableMessages
         || ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
         || IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages)) {
         answer();
@@ -290,7 +290,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     }
 
     const QByteArray ipv4 = IPv4ToBin(address);
-    if (!c.shellSettingsPart().sMainSettings.HistoryImages && (m.Flags & 0x04)) {
+    if (!c.shellSettingsPart().MainSettings().HistoryImages && (m.Flags & 0x04)) {
         QString logged = text.QuotedText();
         text.QuotedTextWithInsertion(position, pictureMark, logged);
         ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), QByteArray(), -1, false,

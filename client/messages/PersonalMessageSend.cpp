@@ -46,7 +46,7 @@ void SendComposedPersonalMessage(hvPartLinks& c, const sPersonalMessageOut& m, c
 {
     SendPersonalMessage(c.serverLink(), m);
 
-    const auto& s = c.shellSettingsPart().sMainSettings;
+    const auto& s = c.shellSettingsPart().MainSettings();
     sConversationEntry entry;
     entry.toHistory = s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients);
     const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));

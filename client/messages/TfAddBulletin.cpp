@@ -267,7 +267,7 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
         chatRendering().AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().MainSettings().SpellcheckEnabled; };
     pmInputText->Attach(this, rvText, nullptr);
     // Only a user with the board's administration right marks a post important; the rights that
     // arrive with each login set it again.

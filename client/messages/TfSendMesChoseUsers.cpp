@@ -188,7 +188,7 @@ void TfSendMesChoseUsers::LoadIcons()
     if (sizeSetting > 2) {
         sizeSetting = 0;
         if (MainFormWindow())
-            CurrentMainSettings().UserListItemSize = 0;
+            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
     const double dpi = MainFormWindow() ? formFacts().ScreenScale : 1.0;
@@ -566,7 +566,8 @@ void TfSendMesChoseUsers::done(int result)
     Model->EndBuild();
     building = false;
     if (MainFormWindow()) {
-        auto& s = CurrentMainSettings();
+        const auto edit = CurrentMainSettingsStore().Change();
+        sMainSettingsRecord& s = *edit;
         if (s.ShowOfflineUsers != cbShowOfflineUsers->isChecked() || s.SortByGroups != cbGroupsEnabled->isChecked()) {
             s.ShowOfflineUsers = cbShowOfflineUsers->isChecked();
             s.SortByGroups = cbGroupsEnabled->isChecked();

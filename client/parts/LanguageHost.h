@@ -13,7 +13,8 @@ public:
     // The program folder as start-up set it (may be empty before that).
     virtual QString ProgramFolder() const = 0;
     // The setting that names the language (a language file's name without ".lng").
-    virtual QString& LanguageSetting() = 0;
+    virtual QString LanguageSetting() const = 0;
+    virtual void SetLanguageSetting(const QString& name) = 0;
     // Writes the settings file that holds the language setting.
     virtual void SaveLanguageSetting() = 0;
     // No language file could be loaded: tells the user, and the program ends.

@@ -71,20 +71,13 @@ bool Take(T& field, T value) {
     return true;
 }
 
-// The menu items that change the same settings as locked controls follow the locks.
-void ApplyMenuLocks(hvPartLinks& c, const EnforcedSettingsState& state) {
-    if (c.shellTrayPart().miTrayAutoLoadWithWindows)
-        c.shellTrayPart().miTrayAutoLoadWithWindows->setEnabled(!c.formFacts().PortableMode && !state.IsLocked(QStringLiteral("miTrayAutoLoadWithWindows")));
-    if (c.shellTrayPart().N14) c.shellTrayPart().N14->setEnabled(!state.IsLocked(QStringLiteral("N14")));
-    if (c.shellTrayPart().N7) c.shellTrayPart().N7->setEnabled(!state.IsLocked(QStringLiteral("N7")));
-}
-
 }  // namespace
 
 // 92: enforced settings.
 void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsState& state = Enforced();
-    sMainSettingsRecord& settings = shellSettingsPart().sMainSettings;
+    const auto edit = MainSettingsStore().Change();
+    sMainSettingsRecord& settings = *edit;
 
     // Everything the previous command locked is free again.
     state.LockedControls.clear();
@@ -95,7 +88,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     userLists().EnableUserListOptionItems();
     ExitHidden = false;
     mainWindowShell().SetExitItemsVisible(true);
-    ApplyMenuLocks(links(), state);
+    shellTrayPart().ApplyServerLocks(state);
     mediaLines().ApplyEnforcedCallSettings(false, false);
 
     if (data.Remaining() <= 0) return;
@@ -232,7 +225,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
         if (changed) marks |= MarksOf(*d);
     }
 
-    ApplyMenuLocks(links(), state);
+    shellTrayPart().ApplyServerLocks(state);
     // The settings dialog locks the controls and shows the enforced values at once, also while open.
     if (hvSettingsWindow* options = MadeSettingsWindow()) options->ApplyServerLocks();
     // The call settings dialog locks its controls, and a running call takes the imposed voice

@@ -15,6 +15,8 @@ struct sFontSettings {
     bool Italic = false;
     bool UnderLine = false;
     bool StrikeOut = false;
+
+    bool operator==(const sFontSettings&) const = default;
 };
 
 // The program settings: one value per key of Config/Main.ini, named after the key (with its
@@ -137,6 +139,8 @@ struct sMainSettingsRecord {
     sFontSettings Font;
     sFontSettings Font2;
     sFontSettings FontBB;
+
+    bool operator==(const sMainSettingsRecord&) const = default;
 };
 
 // What the load needs to know about the running program.

@@ -5,13 +5,15 @@
 // the settings part, so that a change to how the parts link up does not rebuild it. All of
 // these reach the program's main form: call them only while it exists.
 
-#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 
 struct EnforcedSettingsState;
 struct sNetworkSettingsRecord;
 struct sExternalCommand;
 
-sMainSettingsRecord& CurrentMainSettings();
+// The settings as they are now, and their store, through which every change goes.
+const sMainSettingsRecord& CurrentMainSettings();
+hvMainSettingsStore& CurrentMainSettingsStore();
 // The network settings (NetworkSettings.h).
 sNetworkSettingsRecord& CurrentNetworkSettings();
 // Writes the main settings to their file now.

@@ -9,7 +9,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellTrayPart.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
@@ -70,17 +69,7 @@ void NowUpdateMessageNotifiers(hvPartLinks& c) { c.messageWindows().UpdateMessag
 void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
 void NowRefreshUserLists(hvPartLinks& c) { c.userLists().RefreshUserLists(); }
 void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
-void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().sMainSettings.Ctrl_Enter); }
-void NowFollowSoundsMenuItem(hvPartLinks& c)
-{
-    if (c.shellTrayPart().N14)
-        c.shellTrayPart().N14->setChecked(!c.shellSettingsPart().sMainSettings.Sounds);
-}
-void NowFollowPopupMenuItem(hvPartLinks& c)
-{
-    if (c.shellTrayPart().N7)
-        c.shellTrayPart().N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
-}
+void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().MainSettings().Ctrl_Enter); }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
 uint16_t Flags(const hvPartLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
@@ -105,8 +94,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     // The dialog's box and the server's value mean all sounds off.
     r << sSettingDescriptor{.section = "Main", .key = "Sounds", SETTING_SWITCH(Sounds), .defaultValue = 1,
                             .inverted = true, .page = pgSounds, .kind = K::Check, .control = "cbSoundsD",
-                            .ownStep = true, .lockId = 10250, .alsoLocked = "N14",
-                            .applyNow = NowFollowSoundsMenuItem};
+                            .ownStep = true, .lockId = 10250, .alsoLocked = "N14"};
     r << sSettingDescriptor{.section = "Main", .key = "Smilies", SETTING_SWITCH(Smilies), .defaultValue = 1,
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowSmiles",
                             .caption = {"Options", 16}, .lockId = 10050};
@@ -116,7 +104,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             },
                             .clientSet = [](hvPartLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
-                                c.shellSettingsPart().sMainSettings.Pictures = v != 0;
+                                c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Pictures, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
                             .lockId = 10060, .enforced = EnforcedRule::Pictures};
@@ -127,7 +115,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             },
                             .clientSet = [](hvPartLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
-                                c.shellSettingsPart().sMainSettings.PublicChannelsStoredMessages = v != 0;
+                                c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",
                             .ownStep = true};
@@ -206,7 +194,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "TrayPopupMessages", .key = "Enabled", SETTING_SWITCH(TrayPopupMessagesEnabled),
                             .defaultValue = 1, .page = pgChannelsView, .kind = K::Check,
                             .control = "cbTrayPopupMessagesEnabled", .caption = {"Options", 2}, .lockId = 10110,
-                            .alsoLocked = "N7", .applyNow = NowFollowPopupMenuItem};
+                            .alsoLocked = "N7"};
     r << sSettingDescriptor{.section = "TrayPopupMessages", .key = "Animation", SETTING_SWITCH(TrayPopupMessagesAnimation),
                             .defaultValue = 1, .page = pgChannelsView, .kind = K::Check,
                             .control = "cbTrayPopupMessagesAnimation", .caption = {"Options", 21}, .lockId = 10120};
@@ -503,7 +491,7 @@ int sSettingDescriptor::ClientValue(const hvPartLinks& c) const
         return clientGet(c);
     if (file == SettingFile::UserList)
         return c.userLists().UserListOptionValue(userList, userListOption);
-    const int v = get(c.shellSettingsPart().sMainSettings);
+    const int v = get(c.shellSettingsPart().MainSettings());
     return inverted ? int(v == 0) : v;
 }
 
@@ -514,7 +502,7 @@ void sSettingDescriptor::SetClientValue(hvPartLinks& c, int value) const
     else if (file == SettingFile::UserList)
         c.userLists().SetUserListOption(userList, userListOption, value);
     else
-        set(c.shellSettingsPart().sMainSettings, inverted ? int(value == 0) : value);
+        set(*c.shellSettingsPart().MainSettingsStore().Change(), inverted ? int(value == 0) : value);
 }
 
 sFontSettings sSettingDescriptor::FontDefault() const

@@ -127,11 +127,11 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
     env.Today = TodayDayNumber();
     const bool languageAbsent =
         ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QStringLiteral(":null")) == QLatin1String(":null");
-    const bool changed = ReadMainSettings(ini, sMainSettings, env);
+    const bool changed = mainSettings_.Load(ini, env);
     if (languageAbsent && !DefaultLanguage.isEmpty())
         chatLines().SaveViewerLanguage(DefaultLanguage);
-    PutPictureFlags(links(), sMainSettings);
-    chatLines().SetSendMessageShortcut(sMainSettings.Ctrl_Enter);
+    PutPictureFlags(links(), MainSettings());
+    chatLines().SetSendMessageShortcut(MainSettings().Ctrl_Enter);
     if (changed)
         ini.UpdateFile(kPrivateFileMode);
 }
@@ -142,8 +142,8 @@ void ShellSettingsPart::SaveMainSettings()
     if (path.isEmpty())
         return;
     TMemIniFile ini(path);
-    TakePictureFlags(links(), sMainSettings);
-    WriteMainSettings(ini, sMainSettings);
+    TakePictureFlags(links(), *mainSettings_.Change());
+    mainSettings_.Save(ini);
     ini.UpdateFile(kPrivateFileMode);   // a failure keeps the values in memory for the next save
 }
 
@@ -288,8 +288,8 @@ void ShellSettingsPart::SavePanelSizes(int width, int height)
 void ShellSettingsPart::UpdateAutostart()
 {
     if (shellTrayPart().miTrayAutoLoadWithWindows)
-        shellTrayPart().miTrayAutoLoadWithWindows->setChecked(sMainSettings.AutoLoad);
-    if (!sMainSettings.Registry || formFacts().PortableMode)
+        shellTrayPart().miTrayAutoLoadWithWindows->setChecked(MainSettings().AutoLoad);
+    if (!MainSettings().Registry || formFacts().PortableMode)
         return;
     const AutostartEntry entry = ComposeAutostartEntry(formFacts().StartupOptions);
     const QString program =
@@ -299,7 +299,7 @@ void ShellSettingsPart::UpdateAutostart()
     if (entry.ProfileValueName != entry.ValueName)
         DeleteAutostartEntry(entry.ProfileValueName);
     // Failures are not reported; the menu check mark still shows the setting.
-    if (sMainSettings.AutoLoad) {
+    if (MainSettings().AutoLoad) {
         WriteAutostartEntry(entry.ValueName, program, entry.Arguments);
     } else {
         // Switched off here, the entry goes only when this profile is the one it starts: another
@@ -313,7 +313,7 @@ void ShellSettingsPart::UpdateAutostart()
 
 void ShellSettingsPart::miTrayAutoLoadWithWindowsClick()
 {
-    sMainSettings.AutoLoad = !sMainSettings.AutoLoad;
+    mainSettings_.Set(&sMainSettingsRecord::AutoLoad, !MainSettings().AutoLoad);
     UpdateAutostart();
     SaveMainSettings();
 }
@@ -333,11 +333,12 @@ void ShellSettingsPart::SaveExternalCommands()
 
 void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
 {
-    if (sMainSettings.DesktopAccessMode == 2)
-        sMainSettings.DesktopAccessMode = 1;
+    if (MainSettings().DesktopAccessMode == 2)
+        mainSettings_.Set(&sMainSettingsRecord::DesktopAccessMode, 1);
 }
 
-sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().sMainSettings; }
+const sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().MainSettings(); }
+hvMainSettingsStore& CurrentMainSettingsStore() { return shellSettingsPart().MainSettingsStore(); }
 sNetworkSettingsRecord& CurrentNetworkSettings() { return shellSettingsPart().sNetworkSettings; }
 void SaveCurrentMainSettings() { shellSettingsPart().SaveMainSettings(); }
 void ScheduleWindowPositionsSave() { shellSettingsPart().ScheduleSaveWindowPositions(); }

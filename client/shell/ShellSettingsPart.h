@@ -6,6 +6,7 @@
 
 #include "client/shell/ExternalCommands.h"
 #include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/RecentServerList.h"
 #include "client/parts/PartLinks.h"
@@ -20,8 +21,10 @@ struct EnforcedSettingsState;
 // reach the other parts through the part links (client/parts/PartLinks.h).
 class ShellSettingsPart : public hvPartLinks, public hvMainSettings {
 public:
-    // Config/Main.ini and Defaults.ini.
-    sMainSettingsRecord sMainSettings;
+    // Config/Main.ini and Defaults.ini. The settings are read through MainSettings() and changed
+    // through their store, which tells its listeners.
+    const sMainSettingsRecord& MainSettings() const { return mainSettings_.Values(); }
+    hvMainSettingsStore& MainSettingsStore() { return mainSettings_; }
     QString DefaultLanguage;
     QString DefaultServerAddress;
     void LoadDefaults(const QString& path);
@@ -71,6 +74,8 @@ public:
     ~ShellSettingsPart();
 
 private:
+    hvMainSettingsStore mainSettings_;
+
     QString ConfigPath(const char* fileName) const;
     void EnsureSettingsTimers();
 

@@ -206,8 +206,8 @@ void ShellSkinPart::SkinMenuItemClick(int tag)
 QString ShellSkinPart::skinRoot(const QString& name) const
 {
     hvPartLinks& c = links();
-    const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().sMainSettings.SkinScale);
-    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
+    const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().MainSettings().SkinScale);
+    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
     return c.formFacts().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
 }
 
@@ -222,7 +222,7 @@ void ShellSkinPart::AskSkinFilesAfterFirstWindow()
 void ShellSkinPart::ApplySkin(const QString& name)
 {
     hvPartLinks& c = links();
-    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
+    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
     const QString root = skinRoot(name);
     if (OpenSkinStore(c.formFacts().ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
@@ -232,7 +232,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
         RelayoutMainWindow(true);
         c.userLists().UpdateDetachedUserListLayout();
         if (name != QLatin1String(";std")) {
-            c.shellSettingsPart().sMainSettings.CurrentSkin = name;
+            c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, name);
             c.shellSettingsPart().SaveMainSettings();
         }
         return;
@@ -243,7 +243,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
         text.replace(at, 6, base);
     ShowMessageBox(text, mbIconError, mbButtonsOK);
     const QString fallback = DefaultSkinName();
-    if (name == fallback || (name == QLatin1String(";std") && c.shellSettingsPart().sMainSettings.CurrentSkin == fallback)) {
+    if (name == fallback || (name == QLatin1String(";std") && c.shellSettingsPart().MainSettings().CurrentSkin == fallback)) {
         c.formFacts().StartupFailed = true;
         Application.Terminate();
         return;

@@ -26,7 +26,7 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
         return;
     const int kind = int(sound);
     const bool obeyed = soundSwitch == SoundSwitch::Obeyed;
-    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.shellSettingsPart().sMainSettings.SoundEvents[kind])
+    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.shellSettingsPart().MainSettings().SoundEvents[kind])
         return;
     const uint32_t now = GetTickCount();
     // Joins, leaves and changes come in bursts; a played test sound does not count towards them.
@@ -48,7 +48,7 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
     hvPartLinks& c = links();
-    if (!c.shellSettingsPart().sMainSettings.Sounds || !c.ownAccount().AccountSoundsOn())
+    if (!c.shellSettingsPart().MainSettings().Sounds || !c.ownAccount().AccountSoundsOn())
         return false;
     const QString base = c.userLists().UserSoundName(userName, address, slot);
     if (base.isEmpty())
@@ -86,12 +86,12 @@ void ShellSoundPart::mpSoundsMP3Notify() { Mp3Playing = false; }
 void ShellSoundPart::N14Click()
 {
     hvPartLinks& c = links();
-    c.shellSettingsPart().sMainSettings.Sounds = !c.shellSettingsPart().sMainSettings.Sounds;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, !c.shellSettingsPart().MainSettings().Sounds);
     // A settings dialog shows the switch from the settings whenever it opens.
     if (hvSettingsWindow* options = MadeSettingsWindow())
-        options->ShowSoundsSwitch(c.shellSettingsPart().sMainSettings.Sounds);
+        options->ShowSoundsSwitch(c.shellSettingsPart().MainSettings().Sounds);
     c.shellSettingsPart().SaveMainSettings();
-    if (!c.shellSettingsPart().sMainSettings.Sounds)
+    if (!c.shellSettingsPart().MainSettings().Sounds)
         PlaySoundFile(QString());
 }
 

@@ -6,6 +6,7 @@
 #include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/WindowMessages.h"
@@ -19,7 +20,28 @@
 #include <QTimer>
 
 ShellTrayPart::ShellTrayPart() = default;
-ShellTrayPart::~ShellTrayPart() = default;
+ShellTrayPart::~ShellTrayPart()
+{
+    if (settingsListener_)
+        shellSettingsPart().MainSettingsStore().Forget(settingsListener_);
+}
+
+void ShellTrayPart::FollowSettings(const sMainSettingsChange& change)
+{
+    if (N14 && change.Changed(&sMainSettingsRecord::Sounds))
+        N14->setChecked(!change.after.Sounds);
+    if (N7 && change.Changed(&sMainSettingsRecord::TrayPopupMessagesEnabled))
+        N7->setChecked(!change.after.TrayPopupMessagesEnabled);
+}
+
+// The menu items that change the same settings as locked controls follow the locks.
+void ShellTrayPart::ApplyServerLocks(const EnforcedSettingsState& state)
+{
+    if (miTrayAutoLoadWithWindows)
+        miTrayAutoLoadWithWindows->setEnabled(!formFacts().PortableMode && !state.IsLocked(QStringLiteral("miTrayAutoLoadWithWindows")));
+    if (N14) N14->setEnabled(!state.IsLocked(QStringLiteral("N14")));
+    if (N7) N7->setEnabled(!state.IsLocked(QStringLiteral("N7")));
+}
 
 
 QTimer* ShellTrayPart::tmTrayFlash()
@@ -40,7 +62,7 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
             c.mainWindowShell().EnsureTrayIcon();
         return c.mainWindowShell().MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
     }
-    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& s = c.shellSettingsPart().MainSettings();
     QString name;
     bool choose = true;
     auto pick = [&name](const char* prefix, int value, int limit) {
@@ -107,7 +129,7 @@ void ShellTrayPart::SetTrayTip(const QString& text)
 
 void ShellTrayPart::tmTrayFlashTimer()
 {
-    const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
     if (TrayNotifyState == 1) {
         if (s.TrayIcon3Blink) {
             TrayBlinkPhase = !TrayBlinkPhase;
@@ -137,7 +159,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         break;
     case TrayLeftButtonDown:
         if (!TrayFrontAtMouseMove || TrayNotifyState != 0) {
-            if (c.shellSettingsPart().sMainSettings.SwitchChannels)
+            if (c.shellSettingsPart().MainSettings().SwitchChannels)
                 SwitchToUnreadWindow();
             c.mainWindowShell().RestoreFromTray();
             TrayFrontAtMouseMove = true;
@@ -147,7 +169,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         }
         break;
     case TrayMiddleButtonDown:
-        if (c.shellSettingsPart().sMainSettings.SwitchChannels)
+        if (c.shellSettingsPart().MainSettings().SwitchChannels)
             SwitchToUnreadWindow();
         break;
     case TrayRightButtonDown: {
@@ -176,9 +198,7 @@ void ShellTrayPart::SwitchToUnreadWindow() { chatLines().SwitchToUnreadChatWindo
 void ShellTrayPart::N7Click()
 {
     hvPartLinks& c = links();
-    c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = !c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled;
-    if (N7)
-        N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     c.shellSettingsPart().SaveMainSettings();
 }
 
@@ -209,18 +229,16 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
     // A portable copy never registers itself with the desktop session.
     miTrayAutoLoadWithWindows->setEnabled(!c.formFacts().PortableMode);
-    miTrayAutoLoadWithWindows->setChecked(c.shellSettingsPart().sMainSettings.AutoLoad);
+    miTrayAutoLoadWithWindows->setChecked(c.shellSettingsPart().MainSettings().AutoLoad);
     QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c.formWindow(), [this] { shellSettingsPart().miTrayAutoLoadWithWindowsClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
     N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
-    N14->setChecked(!c.shellSettingsPart().sMainSettings.Sounds);
-    QObject::connect(N14, &QAction::triggered, &c.formWindow(), [this] {
-        shellSoundPart().N14Click();
-        N14->setChecked(!shellSettingsPart().sMainSettings.Sounds);
-    });
+    N14->setChecked(!c.shellSettingsPart().MainSettings().Sounds);
+    QObject::connect(N14, &QAction::triggered, &c.formWindow(), [this] { shellSoundPart().N14Click(); });
     N7 = item(QStringLiteral("N7"), caption("MainWindow", 57, "No pop-up messages"), true);
-    N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+    N7->setChecked(!c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     QObject::connect(N7, &QAction::triggered, &c.formWindow(), [this] { N7Click(); });
+    settingsListener_ = c.shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) { FollowSettings(change); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
     Close1->setVisible(!c.shellSettingsPart().ExitHidden);

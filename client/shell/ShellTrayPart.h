@@ -11,6 +11,8 @@ class QMenu;
 class QTimer;
 class TfChatClient;
 struct TMessage;
+struct EnforcedSettingsState;
+struct sMainSettingsChange;
 
 // The main form's members for the tray icon: its look by session and unread state, blinking,
 // the tip, and what a click on it does.
@@ -39,9 +41,12 @@ public:
     QAction* miTrayFilesFolder = nullptr;
     QAction* miTrayHistory = nullptr;
     QAction* miTrayAutoLoadWithWindows = nullptr;
-    QAction* N14 = nullptr;
-    QAction* N7 = nullptr;
     QAction* Close1 = nullptr;
+    // The "No sounds" and "No pop-up messages" items: they show their settings whoever changes
+    // them, and the server's locks disable them with the menu's other items.
+    QAction* SoundsOffItem() const { return N14; }
+    QAction* PopupsOffItem() const { return N7; }
+    void ApplyServerLocks(const EnforcedSettingsState& state);
 
     int TrayNotifyState = 0;
     bool TrayBlinkPhase = true;
@@ -58,6 +63,11 @@ public:
     ~ShellTrayPart();
 
 private:
+    void FollowSettings(const sMainSettingsChange& change);
+
+    QAction* N14 = nullptr;
+    QAction* N7 = nullptr;
+    int settingsListener_ = 0;
     std::unique_ptr<QTimer> flashTimer_;
 };
 

@@ -168,13 +168,13 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
     connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [this] {
         if (!MainFormWindow() || serverLocked(miReceiveFilesImmediately))
             return;
-        CurrentMainSettings().ReceiveFilesImmediately = !CurrentMainSettings().ReceiveFilesImmediately;
+        CurrentMainSettingsStore().Set(&sMainSettingsRecord::ReceiveFilesImmediately, !CurrentMainSettings().ReceiveFilesImmediately);
         SaveCurrentMainSettings();
     });
     connect(miAutoReplaceFiles, &QAction::triggered, this, [this] {
         if (!MainFormWindow() || serverLocked(miAutoReplaceFiles))
             return;
-        CurrentMainSettings().AutoReplaceFiles = !CurrentMainSettings().AutoReplaceFiles;
+        CurrentMainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, !CurrentMainSettings().AutoReplaceFiles);
         SaveCurrentMainSettings();
     });
 }

@@ -333,7 +333,7 @@ TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.setting << " at " << k.scale);
         client->foundationPart().ScreenScale = k.scale;
-        client->shellSettingsPart().sMainSettings.UserListItemSize = k.setting;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, k.setting);
         client->contactsPart().RefreshUserLists();
         EXPECT_EQ(tree->iconSize(), QSize(k.side, k.side));
         EXPECT_EQ(tree->font(), fAdminPanel->pAdvancedAccountsList->font());

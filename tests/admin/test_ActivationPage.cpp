@@ -257,7 +257,7 @@ TEST_F(ActivationPageTest, SettingsApplySendsOnlyRealChangesAndNoRequestsEmpties
     sent.clear();
     p->btAuthorisationTypeApplyClick();
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.SoundActivationRequest);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().SoundActivationRequest);
     EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
 }
 

@@ -185,8 +185,8 @@ TEST_F(CommandRunnerTest, ExternalCommandStartsTheProgramWithoutAShell) {
 TEST_F(CommandRunnerTest, ReceivedFilesFolderOpensPerUser) {
     QStringList opened;
     desktopopen::SetHook([&](const QString& t) { opened << t; });
-    client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory = root + QStringLiteral("Received/");
-    client->shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory, root + QStringLiteral("Received/"));
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DivideFilesFromDifferentUsers, true);
     Run(20, {QStringLiteral("bob")});
     desktopopen::SetHook(nullptr);
     EXPECT_EQ(opened, QStringList{root + QStringLiteral("Received/bob/")});

@@ -182,7 +182,7 @@ protected:
         // The start-up loads the packs before it makes the forms; so does this test.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
         delete fUserGroupsConfigure;
-        client->shellSettingsPart().sMainSettings.UserListItemSize = 1;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 1);
         fUserGroupsConfigure = new TfUserGroupsConfigure();
     }
     void TearDown() override {
@@ -222,7 +222,7 @@ TEST_F(GroupEditorIconsTest, ButtonsAndTreeShowTheGraphicPacksIcons) {
     EXPECT_EQ(E()->VSTUserGroups->iconSize(), QSize(24, 24));
 
     // The user lists' icon size changes: the editor follows it, nodes added later included.
-    client->shellSettingsPart().sMainSettings.UserListItemSize = 2;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 2);
     client->contactsPart().RefreshUserLists();
     EXPECT_TRUE(Pixels(Group(QStringLiteral("Work"))->icon(0).pixmap(32, 32)) == Pixels(Pack("UserList", QStringLiteral("Group32")))) << "Group32";
     EXPECT_TRUE(Pixels(Group(QStringLiteral("Home"))->child(0)->icon(0).pixmap(32, 32)) == Pixels(Pack("UserList", QStringLiteral("User32")))) << "User32";
@@ -249,13 +249,13 @@ TEST_F(GroupEditorIconsTest, IconSizeGivesRowHeightAndFontSize) {
         {3, 1.0, 16, 18, 8, 0},  // a setting above 2 is taken as 0, the setting itself too
     };
     for (const Case& c : cases) {
-        client->shellSettingsPart().sMainSettings.UserListItemSize = quint8(c.setting);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, quint8(c.setting));
         client->foundationPart().ScreenScale = c.scale;
         E()->LoadIcons();
         EXPECT_EQ(E()->IconSide, c.side) << c.setting << ' ' << c.scale;
         EXPECT_EQ(E()->RowHeight, c.rowHeight) << c.setting << ' ' << c.scale;
         EXPECT_EQ(E()->VSTUserGroups->font().pointSize(), c.points) << c.setting << ' ' << c.scale;
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.UserListItemSize, c.settingAfter) << c.setting << ' ' << c.scale;
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().UserListItemSize, c.settingAfter) << c.setting << ' ' << c.scale;
     }
 }
 

@@ -113,7 +113,7 @@ TEST_F(UserMenuTest, OwnerKindsDecideTheDefaultItemAndTheDeleteItem) {
         }
         EXPECT_FALSE(m.Items[17]->isVisible()) << c.kind;
     }
-    client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultPrivate, true);
     EXPECT_EQ(Open(0, {QStringLiteral("bob")}).Popup->defaultAction(), UserPopupMenus[0].Items[6]);
     EXPECT_EQ(Open(4, {QStringLiteral("bob")}).Popup->defaultAction(), nullptr);
 }
@@ -357,7 +357,7 @@ TEST_F(UserMenuTest, SpeakerItemsFollowTheConferenceRules) {
 
 TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
     Online(QStringLiteral("bob"));
-    client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultPrivate, true);
     // A screen-sharing request window owns its own kind-100 menu and writes the requester into it.
     auto* window = new QWidget();
     {

@@ -317,7 +317,7 @@ TEST_F(UserListsSessionTest, ServerForcedListSettingsChangeTheListsAndLockTheirM
     // Group mode now: everyone under the other-users row; the address column is shown.
     EXPECT_EQ(RowsOf(UsersListMain), 2);
     EXPECT_FALSE(UsersListMain.Tree->isColumnHidden(1));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.UserListItemSize, 2);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().UserListItemSize, 2);
     EXPECT_EQ(UsersListMain.StateImageSide, 32);
 
     // The next command lifts the locks first.

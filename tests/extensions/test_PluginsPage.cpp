@@ -32,7 +32,7 @@ protected:
     {
         PluginTest::SetUp();
         fChatClient = &c();
-        c().shellSettingsPart().sMainSettings.Registry = false;
+        c().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Registry, false);
         // The dialog's icons come from the program's own graphic packs, loaded at start-up as
         // the program loads them.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());

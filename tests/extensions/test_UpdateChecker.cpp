@@ -113,10 +113,10 @@ protected:
         for (int i = 0; i < 12; ++i)
             lng += "Update#" + QByteArray::number(i) + " %NUM%\r\n";
         client->languagePart().LanguageFile.LoadFromBytes(lng);
-        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
-        client->shellSettingsPart().sMainSettings.CheckForUpdatesEnabled = true;
-        client->shellSettingsPart().sMainSettings.BetaVersions = false;
-        client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 10;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesEnabled, true);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::BetaVersions, false);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, kToday - 10);
         client->connectionPart().ServerVersion = 592;
         client->connectionPart().PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
@@ -190,8 +190,8 @@ TEST_F(UpdateChecker, ScheduleWeeklyOrDailyForBetasAndAlwaysWhenAsked)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        client->shellSettingsPart().sMainSettings.BetaVersions = k.beta;
-        client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - k.daysAgo;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::BetaVersions, k.beta);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, kToday - k.daysAgo);
         const int before = service.connections;
         ASSERT_TRUE(Check(k.manual, k.server));
         if (k.contacts)
@@ -205,8 +205,8 @@ TEST_F(UpdateChecker, ScheduleWeeklyOrDailyForBetasAndAlwaysWhenAsked)
 TEST_F(UpdateChecker, RequestCarriesTheClientsFactsAndNoTraceOfTheChatServer)
 {
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
-    client->shellSettingsPart().sMainSettings.BetaVersions = true;
-    client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 300;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::BetaVersions, true);
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, kToday - 300);
     ASSERT_TRUE(Check(true, false));
     ASSERT_EQ(service.requests.size(), 1);
     const QByteArray r = service.requests[0];
@@ -229,12 +229,12 @@ TEST_F(UpdateChecker, ShortLanguageNamesAndFramesWithoutPayload)
     AppendU24(empty, 1);
     AppendByte(empty, 7);
     service.reply = empty + UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("E");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("E"));
     ASSERT_TRUE(Check(true));
     ASSERT_EQ(service.requests.size(), 1);
     EXPECT_EQ(service.requests[0].mid(9, 2), QByteArray("xx"));
     EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("Ru");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("Ru"));
     ASSERT_TRUE(Check(true));
     EXPECT_EQ(service.requests[1].mid(9, 2), QByteArray("ru"));
     // A port out of range, or a port without a host, is no service at all.
@@ -256,7 +256,7 @@ TEST_F(UpdateChecker, NoUpdateIsSaidAndTheDayIsStamped)
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
     ASSERT_TRUE(Check());
     EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#3 %NUM%")}));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().CheckForUpdatesLast, kToday);
     EXPECT_EQ(SavedLast(), kToday);
     EXPECT_FALSE(form->isVisible());
     // The service's own line wins over the language's.
@@ -350,7 +350,7 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
         service.reply = k.reply;
         ASSERT_TRUE(Check());
         EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday - 10);
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().CheckForUpdatesLast, kToday - 10);
         EXPECT_EQ(SavedLast(), 0);
     }
     // A frame of exactly the limit is waited for, not refused.
@@ -415,7 +415,7 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
         for (const Cut& cut : cuts) {
             const std::string where = std::string(k.what) + ", cut " + cut.label;
             client->chatLines().SystemLines().Clear();
-            client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 10;
+            client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, kToday - 10);
             form->close();
             const int before = int(service.requests.size());
             form->StartCheck(true, false);
@@ -439,7 +439,7 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
             if (cut.seed < 0) {
                 wholeLines = Lines();
                 EXPECT_EQ(wholeLines.size(), asking.size() + 1) << where << ": the answer said nothing";
-                EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday) << where;
+                EXPECT_EQ(client->shellSettingsPart().MainSettings().CheckForUpdatesLast, kToday) << where;
             } else {
                 EXPECT_EQ(Lines(), wholeLines) << where;
             }
@@ -489,7 +489,7 @@ TEST_F(UpdateChecker, AServiceThatCannotBeReachedIsSaidOnce)
         client->chatLines().SystemLines().Clear();
         ASSERT_TRUE(Check(manual)) << "the check never ended";
         EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#1 %NUM%")}));
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
     }
 }
 
@@ -507,7 +507,7 @@ TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
     // "Enabled" off: the automatic check asks the service but shows nothing.
     client->chatLines().SystemLines().Clear();
     SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
-    client->shellSettingsPart().sMainSettings.CheckForUpdatesEnabled = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesEnabled, false);
     ASSERT_TRUE(Check());
     EXPECT_EQ(service.connections, 1);
     EXPECT_TRUE(Lines().isEmpty());

@@ -297,7 +297,7 @@ protected:
     }
     void SwitchTo(const QString& name)
     {
-        form->shellSettingsPart().sMainSettings.Language = name;
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, name);
         ASSERT_TRUE(form->languagePart().LoadLanguage());
     }
 
@@ -646,12 +646,12 @@ TEST_F(LanguageBindingsTest, SpellcheckDictionariesFollowLanguageAndSetting)
 
     WriteMarkedLanguage(QStringLiteral("German"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, true);
     SwitchTo(QStringLiteral("German"));
     EXPECT_EQ(SpellcheckDictionaries.Names, (QStringList{"en_US", "ru_RU", "de_DE", "fr_FR"}));
     // ru_RU has no files: it stays in the list, unloaded.
     EXPECT_EQ(SpellcheckDictionaries.Loaded, (QList<bool>{true, false, true, true}));
-    form->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, false);
     SwitchTo(QStringLiteral("German"));
     EXPECT_TRUE(SpellcheckDictionaries.Names.isEmpty());
 }

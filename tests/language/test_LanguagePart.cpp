@@ -84,7 +84,7 @@ TEST_F(LanguagePartTest, ListsTheLanguageFilesAndLoadsTheChosenOne)
     EXPECT_EQ(names, (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
     EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QString()) << "nothing before the first load";
 
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("German");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("German"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("mainwindow"), 0), QStringLiteral("Hallo"));
     ASSERT_NE(menuItem(QStringLiteral("German")), nullptr);
@@ -97,17 +97,17 @@ TEST_F(LanguagePartTest, MissingLanguageFallsBackToEnglishThenToTheFirstListed)
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     writeLanguage(QStringLiteral("German.lng"), QStringLiteral("Hallo"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("Klingon");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("Klingon"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("English"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("English"));
     EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     EXPECT_TRUE(menuItem(QStringLiteral("English"))->isChecked());
 
     QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("Klingon");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("Klingon"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("German"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("German"));
     EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hallo"));
     EXPECT_TRUE(shownBoxes.isEmpty()) << "the fallback is silent";
 }
@@ -116,10 +116,10 @@ TEST_F(LanguagePartTest, NoLanguageFileEndsTheProgramWithCode400)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("German");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("German"));
     EXPECT_FALSE(form->languagePart().LoadLanguage());
     ASSERT_EQ(shownBoxes.size(), 1);
     EXPECT_EQ(shownBoxes.first(), QStringLiteral("Program's start-up folder is corrupted (400)"));
@@ -132,9 +132,9 @@ TEST_F(LanguagePartTest, NameDifferingInCaseLoadsButChecksNoItem)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("english");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("english"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("english"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("english"));
     EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
 }
@@ -144,14 +144,14 @@ TEST_F(LanguagePartTest, MenuClickReloadsTheTextsAndSavesTheSettings)
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     writeLanguage(QStringLiteral("German.lng"), QStringLiteral("Hallo"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     QStringList applied;
     form->languagePart().AddLanguageApplier([&] { applied << form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0); });
     ASSERT_TRUE(form->languagePart().LoadLanguage());
 
     menuItem(QStringLiteral("German"))->trigger();
     EXPECT_EQ(applied, (QStringList{QStringLiteral("Hello"), QStringLiteral("Hallo")}));
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("German"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("German"));
     EXPECT_TRUE(menuItem(QStringLiteral("German"))->isChecked());
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
     const TMemIniFile saved(dataDir.path() + QStringLiteral("/Config/Main.ini"));
@@ -162,13 +162,13 @@ TEST_F(LanguagePartTest, MenuClickWithTagOutOfRangeOnlySaves)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     QAction stray;
     stray.setData(7);
-    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, false);
     form->languagePart().LanguageItemClick(&stray);
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("English"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("English"));
     const TMemIniFile saved(dataDir.path() + QStringLiteral("/Config/Main.ini"));
     EXPECT_FALSE(saved.ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), true));
 }
@@ -177,7 +177,7 @@ TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(form->languagePart().GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
     EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
@@ -203,7 +203,7 @@ TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
     form->languagePart().EventVariantByte = 200;
     EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("someone"));
     EXPECT_EQ(form->languagePart().GetChannelEventText(3, 0), QStringLiteral("%NAME% left")) << "empty leave list";
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("english");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("english"));
     EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
     form->languagePart().ClearReplacementTexts();
     EXPECT_EQ(form->languagePart().ReplacementTextsCount, 0);
@@ -218,7 +218,7 @@ TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
                    .toUtf8());
     file.close();
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     TfChatClient* previousForm = fChatClient;
     fChatClient = form.get();
     auto dialog = std::make_unique<TfFirstStart>();
@@ -233,7 +233,7 @@ TEST_F(LanguagePartTest, ServerCode93AndTheEventByteReachTheStoreThroughTheDispa
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     form->languagePart().ListLanguages();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     form->connectionPart().Connected = true;
 

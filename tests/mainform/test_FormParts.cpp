@@ -167,7 +167,7 @@ TEST(FormParts, NarrowAccessorsAreTheHeldFormsParts)
             {"mediaLines", &mediaLines(), static_cast<hvMediaLines*>(&form->mediaPart())},
             {"companionPrograms", &companionPrograms(), static_cast<hvCompanionPrograms*>(&form->extensionsPart())},
             {"serverLink (member)", &form->serverLink(), static_cast<hvServerLink*>(&form->connectionPart())},
-            {"main settings", &CurrentMainSettings(), &form->shellSettingsPart().sMainSettings},
+            {"main settings", &CurrentMainSettings(), &form->shellSettingsPart().MainSettings()},
             {"enforced settings", &CurrentEnforcedSettings(), &form->shellSettingsPart().Enforced()},
             {"external commands", CurrentExternalCommands(), &form->shellSettingsPart().ExternalCommands[0]},
             {"network settings", &CurrentNetworkSettings(), &form->shellSettingsPart().sNetworkSettings},

@@ -91,7 +91,7 @@ protected:
         }
         client->languagePart().LanguageFile.LoadFromBytes(lng);
         // The default input, saved as a user would have chosen it: joining takes the saved devices.
-        client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = -1;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioCaptureDevice, -1);
         client->sessionPart().OutOfSession = false;
         client->connectionPart().Connected = true;
         client->connectionPart().ServerVersion = 592;

@@ -85,9 +85,9 @@ protected:
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%\r\n";
         }
         c.languagePart().LanguageFile.LoadFromBytes(lng);
-        c.shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
-        c.shellSettingsPart().sMainSettings.DesktopPasswordAccessMode = 0;
-        c.shellSettingsPart().sMainSettings.DesktopPassword.clear();
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPasswordAccessMode, 0);
+        c.shellSettingsPart().MainSettingsStore().Change()->DesktopPassword.clear();
         ScreenStreamSend.Init();
         ScreenStreamReceive.Init();
     }

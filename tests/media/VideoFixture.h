@@ -22,15 +22,15 @@ protected:
     void SetUp() override
     {
         CallFixture::SetUp();
-        c.shellSettingsPart().sMainSettings.VideoStreamEnabled = true;
-        c.shellSettingsPart().sMainSettings.VideoStreamDevice.clear();
-        c.shellSettingsPart().sMainSettings.VideoWidth = 320;
-        c.shellSettingsPart().sMainSettings.VideoHeight = 240;
-        c.shellSettingsPart().sMainSettings.Quality = 40;
-        c.shellSettingsPart().sMainSettings.FPSIndx = 0;
-        c.shellSettingsPart().sMainSettings.ColorRange = QByteArray(16, '\0');
-        c.shellSettingsPart().sMainSettings.DefaultAudioOnly = false;
-        c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio = 4.0 / 3.0;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoStreamEnabled, true);
+        c.shellSettingsPart().MainSettingsStore().Change()->VideoStreamDevice.clear();
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoWidth, 320);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoHeight, 240);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Quality, 40);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::FPSIndx, 0);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ColorRange, QByteArray(16, '\0'));
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultAudioOnly, false);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, 4.0 / 3.0);
         // The language texts name themselves and keep their placeholders' values visible.
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "Voice", "Buttons"}) {

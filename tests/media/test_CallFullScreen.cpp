@@ -49,8 +49,8 @@ TEST_F(CallFullScreenTest, TilesAndTheInsetAreLaidOutForTheScreen)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Peers(k.frames);
-        c.shellSettingsPart().sMainSettings.VideoWidth = 1280;
-        c.shellSettingsPart().sMainSettings.VideoHeight = 720;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoWidth, 1280);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoHeight, 720);
         video->NoLocalVideo = !k.localPicture;
         view->resize(1920, 1080);
         view->Arrange();

@@ -416,8 +416,8 @@ TEST_F(SignallingTest, TheRingSoundsWhileAnotherSoundFilePlays)
     ASSERT_TRUE(CallPeers[0].ringing);
     const bool stateSounds = Accounts.StateSounds;
     Accounts.StateSounds = true;
-    c.shellSettingsPart().sMainSettings.Sounds = true;
-    c.shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::RingIn)] = true;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
+    c.shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::RingIn)] = true;
     c.foundationPart().EventSoundPaths.clear();
     for (int i = 0; i < 11; ++i)
         c.foundationPart().EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);

@@ -122,7 +122,7 @@ TEST_F(CallVideoWindowTest, TheCamerasFramesReachThePeerAndTheLocalPictureUntilV
 
 TEST_F(CallVideoWindowTest, WithDefaultAudioOnlyTheWindowOpensWithVideoPaused)
 {
-    c.shellSettingsPart().sMainSettings.DefaultAudioOnly = true;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultAudioOnly, true);
     Answered(QStringLiteral("ben"), remote.localPort());
     video->ShowCallWindow();
     EXPECT_TRUE(video->VideoPaused);
@@ -190,7 +190,7 @@ TEST_F(CallVideoWindowTest, TheFrameRateDivisorTakesEverySecondOrFourthCameraFra
     Answered(QStringLiteral("ben"), remote.localPort());
     for (int divisor : {1, 2}) {
         SCOPED_TRACE(divisor);
-        c.shellSettingsPart().sMainSettings.FPSIndx = divisor;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::FPSIndx, divisor);
         video->ShowCallWindow();
         const QList<SentFrame> frames = WaitForFrames(4, 8000);
         ASSERT_GE(frames.size(), 4);
@@ -218,7 +218,7 @@ TEST_F(CallVideoWindowTest, ASecondCameraIsOfferedAndTheSwitchSendsItsPictures)
     EXPECT_EQ(frames.last().camera, 0);
     video->btChangeCamera->click();
     EXPECT_EQ(format->cbVideoSourceDeviceList->currentIndex(), 2);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().VideoStreamDevice, QStringLiteral("Test camera 2"));
     testpeer::PumpFor(200);
     RemoteDatagrams();
     frames = WaitForFrames(2);
@@ -296,7 +296,7 @@ TEST_F(CallVideoWindowTest, AQualityChangeShowsTheEncodedFramesForThreeSeconds)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return CounterShown(video->LocalImage->Picture()) >= 0; }, 5000))
         << "the local picture shows no frame";
     format->tbQuality->setValue(100);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Quality, 80);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Quality, 80);
     EXPECT_TRUE(video->PreviewMode);
     EXPECT_TRUE(video->tmPreview.isActive());
     ASSERT_TRUE(testpeer::PumpUntil([&] { return video->lbPreview->isVisible(); }, 5000)) << "the next frame shows the preview";
@@ -459,8 +459,8 @@ TEST_F(CallVideoWindowTest, AnsweringWithoutVideoPausesItOnlyInAWindowAlreadySho
 
 TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
 {
-    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
-    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, false);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, false);
     const int ben = Answered(QStringLiteral("ben"), remote.localPort());
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
     peer.window->show();
@@ -469,7 +469,7 @@ TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn > 0; }, 5000));
     EXPECT_EQ(peer.videoImage->size(), QSize(640, 360));
     EXPECT_EQ(peer.window->height(), 360) << "the window's height follows";
-    EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, 1.7777777777777777);
+    EXPECT_DOUBLE_EQ(c.shellSettingsPart().MainSettings().RemoteUsersAspectRatio, 1.7777777777777777);
     EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 5);
 
     // The size rule with frames showing: the edge dragged decides which side follows.
@@ -500,9 +500,9 @@ TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
 // shape of the last frames seen of any peer.
 TEST_F(CallVideoWindowTest, BeforeItsFirstFrameAPeersWindowKeepsTheLastSeenShape)
 {
-    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
-    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
-    c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio = 16.0 / 9.0;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, false);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, false);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, 16.0 / 9.0);
     const int ben = Answered(QStringLiteral("ben"), remote.localPort());
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
     peer.window->show();
@@ -629,7 +629,7 @@ TEST_F(CallVideoWindowTest, TwoPeersOfDifferentShapesWriteTheSettingsOncePerChan
     // The first frames: ben's 16:9 is a new shape, cat's 4:3 too.
     frameFrom(ben, {320, 180});
     frameFrom(cat, {320, 240});
-    EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, 4.0 / 3.0);
+    EXPECT_DOUBLE_EQ(c.shellSettingsPart().MainSettings().RemoteUsersAspectRatio, 4.0 / 3.0);
     writeMarker();
     for (int i = 0; i < 4; ++i) {
         frameFrom(ben, {320, 180});
@@ -642,7 +642,7 @@ TEST_F(CallVideoWindowTest, TwoPeersOfDifferentShapesWriteTheSettingsOncePerChan
     EXPECT_FALSE(settingsWritten());
     // And back to 16:9: written once, then the two shapes side by side again write nothing.
     frameFrom(ben, {320, 180});
-    EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, 16.0 / 9.0);
+    EXPECT_DOUBLE_EQ(c.shellSettingsPart().MainSettings().RemoteUsersAspectRatio, 16.0 / 9.0);
     EXPECT_TRUE(settingsWritten());
     writeMarker();
     for (int i = 0; i < 3; ++i) {
@@ -657,8 +657,8 @@ TEST_F(CallVideoWindowTest, TwoPeersOfDifferentShapesWriteTheSettingsOncePerChan
 // three times as wide, and their shape is never remembered: only a shape within the bounds is.
 TEST_F(CallVideoWindowTest, APeersFramesOfImpossibleShapesAreShownBoundedAndNotRemembered)
 {
-    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
-    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, false);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, false);
     const int ben = Answered(QStringLiteral("ben"), remote.localPort());
     ASSERT_GE(ben, 0);
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
@@ -683,14 +683,14 @@ TEST_F(CallVideoWindowTest, APeersFramesOfImpossibleShapesAreShownBoundedAndNotR
         SCOPED_TRACE(testing::Message() << k.frame.width() << "x" << k.frame.height());
         peer.window->resize(640, peer.window->height());
         QFile::remove(settings);
-        const double before = c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio;
+        const double before = c.shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
         const int drawn = peer.videoImage->FramesDrawn;
         Feed(ben, callmedia::BuildVideo("MINE", 0x03, counter, 0, Jpeg(k.frame, uint32_t(counter))));
         ++counter;
         ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn > drawn; }, 5000));
         EXPECT_EQ(peer.videoImage->size(), QSize(640, k.pictureHeight));
         EXPECT_EQ(peer.window->height(), k.pictureHeight);
-        EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, k.remembered);
+        EXPECT_DOUBLE_EQ(c.shellSettingsPart().MainSettings().RemoteUsersAspectRatio, k.remembered);
         EXPECT_EQ(QFile::exists(settings), k.remembered != before) << "written only for a shape remembered";
         // Resizing the window keeps to the bounded shape too.
         const QSize f = peer.window->frameGeometry().size() - peer.window->size();

@@ -69,7 +69,7 @@ void letTheMicrophoneRunUnheard()
 
 TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPlayed)
 {
-    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;  // the level must arrive as recorded
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);  // the level must arrive as recorded
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     video->AcceptCallClick(0);
@@ -399,7 +399,7 @@ TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "version " << k.version << ", compression " << k.compression);
         ChatUsers.Clear();
-        c.shellSettingsPart().sMainSettings.Compression = k.compression;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Compression, k.compression);
         Online(QStringLiteral("ben"), k.version);
         CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
         video->AcceptCallClick(0);
@@ -428,7 +428,7 @@ TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
 
 TEST_F(VoiceTest, APeerWhoAnswersWhileTheMicrophoneRunsHearsAStreamThatBeginsWithHisFirstDatagram)
 {
-    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
     Online(QStringLiteral("ben"));
     ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
     c.mediaLines().PrepareCallWindow();
@@ -445,7 +445,7 @@ TEST_F(VoiceTest, APeerWhoAnswersWhileTheMicrophoneRunsHearsAStreamThatBeginsWit
 
 TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFirstRelayedDatagram)
 {
-    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
     ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
@@ -474,7 +474,7 @@ TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFi
 
 TEST_F(VoiceTest, ACallerWhoCallsAgainHearsAStreamThatBeginsWithTheFirstDatagramAfterHisNewRequest)
 {
-    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     video->AcceptCallClick(0);
@@ -493,7 +493,7 @@ TEST_F(VoiceTest, ACallerWhoCallsAgainHearsAStreamThatBeginsWithTheFirstDatagram
 
 TEST_F(VoiceTest, APeerWhoListensKeepsTheLevelWhenAnotherPeerBeginsToListen)
 {
-    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
     Online(QStringLiteral("ben"));
     Online(QStringLiteral("cid"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());

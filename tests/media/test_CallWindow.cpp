@@ -29,7 +29,7 @@ protected:
         CallFixture::SetUp();
         savedPlace = WindowPlaces[wpVideoRemote];
         ResetWindowPlaceFlags(WindowPlaces);
-        c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = true;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, true);
     }
     void TearDown() override
     {
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(CallWindowTest, TheStatisticsLinesCountWhatArrivedInThePeriod)
 {
-    c.shellSettingsPart().sMainSettings.Delay = 150;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Delay, 150);
     const int ben = Answered(QStringLiteral("ben"), 4000);
     ASSERT_EQ(ben, 0);
     video->tmStatisticsTimer();   // the first run counts as one second
@@ -222,8 +222,8 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "volume " << k.volume << ", statistics " << k.statistics);
-        c.shellSettingsPart().sMainSettings.RemoteUsersVolume = k.volume;
-        c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = k.statistics;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, k.volume);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, k.statistics);
         const int slot = Answered(QStringLiteral("ben"), 4000);
         ASSERT_GE(slot, 0);
         sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
@@ -262,8 +262,8 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
 // narrower than 320 pixels or lower than the panels plus 134.
 TEST_F(CallWindowTest, AResizedPeerWindowKeepsAPictureOfAtLeast320By134)
 {
-    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = true;
-    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, true);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, false);
     const int slot = Answered(QStringLiteral("ben"), 4000);
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     QWidget* w = peer.window;
@@ -285,8 +285,8 @@ TEST_F(CallWindowTest, AResizedPeerWindowKeepsAPictureOfAtLeast320By134)
 // Switching a panel on keeps the picture and makes the window higher by the panel.
 TEST_F(CallWindowTest, SwitchingThePanelsKeepsThePictureAndChangesTheWindowsHeight)
 {
-    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
-    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, false);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, false);
     const int slot = Answered(QStringLiteral("ben"), 4000);
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     QWidget* w = peer.window;
@@ -296,14 +296,14 @@ TEST_F(CallWindowTest, SwitchingThePanelsKeepsThePictureAndChangesTheWindowsHeig
     video->pmRemoteVideoPopup();
     EXPECT_FALSE(video->miVideoRemoteUsersShowVolume->isChecked());
     video->miVideoRemoteUsersShowVolume->trigger();
-    EXPECT_TRUE(c.shellSettingsPart().sMainSettings.RemoteUsersVolume);
+    EXPECT_TRUE(c.shellSettingsPart().MainSettings().RemoteUsersVolume);
     EXPECT_EQ(peer.videoImage->size(), QSize(480, 360));
     EXPECT_EQ(w->height(), 360 + 70);
     EXPECT_TRUE(peer.volumeBar->isVisibleTo(w));
     video->pmRemoteVideoPopup();
     EXPECT_TRUE(video->miVideoRemoteUsersShowVolume->isChecked());
     video->miVideoRemoteUsersShowVolume->trigger();
-    EXPECT_FALSE(c.shellSettingsPart().sMainSettings.RemoteUsersVolume);
+    EXPECT_FALSE(c.shellSettingsPart().MainSettings().RemoteUsersVolume);
     EXPECT_EQ(w->height(), 360);
     EXPECT_FALSE(peer.volumeBar->isVisibleTo(w));
 }
@@ -341,7 +341,7 @@ TEST_F(CallWindowTest, RequestOnTopRestoresTheMinimisedProgramForAnIncomingCall)
     c.show();
     c.showMinimized();
     ASSERT_TRUE(Application.Minimized());
-    c.shellSettingsPart().sMainSettings.RequestOnTop = true;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RequestOnTop, true);
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", Address(4000));
     const int ben = video->FindCallPeerByName(QStringLiteral("ben"));
@@ -351,7 +351,7 @@ TEST_F(CallWindowTest, RequestOnTopRestoresTheMinimisedProgramForAnIncomingCall)
     EXPECT_FALSE(CallPeers[size_t(ben)].window->isMinimized());
 
     c.showMinimized();
-    c.shellSettingsPart().sMainSettings.RequestOnTop = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RequestOnTop, false);
     Online(QStringLiteral("cat"));
     CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
     const int cat = video->FindCallPeerByName(QStringLiteral("cat"));

@@ -247,11 +247,11 @@ TEST_F(ConferenceCapture, TheConfiguredCameraByNameInAnyCaseOrElseTheFirst)
     } cases[] = {{"", 0}, {"Test camera 2", 1}, {"TEST CAMERA 2", 1}, {"Test camera 1", 0}, {"Gone camera", 0}};
     for (const auto& c : cases) {
         VideoConfCapture.Stop();
-        client->shellSettingsPart().sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceVideoDevice, QString::fromLatin1(c.setting));
         client->mediaPart().tmVideoConferenceDeviceControllerTimer();
         ASSERT_TRUE(VideoConfCapture.Running) << c.setting;
         EXPECT_EQ(CameraOfTheNextPictures(), c.camera) << c.setting;
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice, QString::fromLatin1(c.setting)) << "the setting is kept";
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceVideoDevice, QString::fromLatin1(c.setting)) << "the setting is kept";
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(ConferenceCapture, TheMenuListsTheCamerasAndAClickSwitchesTheRunningOne)
         int checked;
     } cases[] = {{"Test camera 2", 3}, {"Test camera 1", 2}, {"Gone camera", 2}};
     for (const auto& c : cases) {
-        client->shellSettingsPart().sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceVideoDevice, QString::fromLatin1(c.setting));
         client->mediaPart().pmVideoConferencePopup();
         const QList<QAction*> items = client->mediaPart().miVCVideoSourceList->actions();
         ASSERT_EQ(items.size(), 4);
@@ -296,17 +296,17 @@ TEST_F(ConferenceCapture, TheMenuListsTheCamerasAndAClickSwitchesTheRunningOne)
         for (int i = 2; i < 4; ++i)
             EXPECT_EQ(items[i]->isChecked(), i == c.checked) << c.setting << " item " << i;
     }
-    client->shellSettingsPart().sMainSettings.ConferenceVideoDevice.clear();
+    client->shellSettingsPart().MainSettingsStore().Change()->ConferenceVideoDevice.clear();
     client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     ASSERT_TRUE(VideoConfCapture.Running);
     ASSERT_EQ(CameraOfTheNextPictures(), 0);
     client->mediaPart().pmVideoConferencePopup();
     client->mediaPart().VideoSourceItemClick(3);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceVideoDevice, QStringLiteral("Test camera 2"));
     EXPECT_TRUE(VideoConfCapture.Running);
     EXPECT_EQ(CameraOfTheNextPictures(), 1) << "the running camera was swapped";
     client->mediaPart().VideoSourceItemClick(4);  // no device there: nothing
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceVideoDevice, QStringLiteral("Test camera 2"));
 }
 
 // Without a camera the desktop timer drives the pictures while the device controller, on its own

@@ -87,7 +87,7 @@ protected:
         form->foundationPart().HistoryFolder = dir.path() + QLatin1Char('/');
         QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
         form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
         form->connectionPart().PacketCapture = [](int, const QByteArray&) {};
         ASSERT_TRUE(form->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
         fullScreen = new TfVideoConferenceFullScreen();

@@ -49,7 +49,7 @@ TEST_F(ConferenceTest, HotkeyItemFollowsTheSetting)
     } cases[] = {{0, "miSpeakerHotkeyOff"}, {0x70, "miSpeakerHotkeyF1"}, {0x74, "miSpeakerHotkeyF5"},
                  {0x7B, "miSpeakerHotkeyF12"}, {0x7C, "miSpeakerHotkeyOther"}, {65, "miSpeakerHotkeyOther"}};
     for (const auto& c : cases) {
-        client->shellSettingsPart().sMainSettings.SpeakerHotkey = uint16_t(c.key);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(c.key));
         client->mediaPart().pmVideoConferencePopup();
         QAction* checked = checkedItem(client->mediaPart().miSpeakerHotkey);
         ASSERT_NE(checked, nullptr) << c.key;
@@ -61,18 +61,18 @@ TEST_F(ConferenceTest, HotkeyItemsSetTheKeyAndSaveIt)
 {
     JoinConference();
     client->mediaPart().miSpeakerHotkeyOffClick(5);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, 0x74);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().SpeakerHotkey, 0x74);
     client->mediaPart().miSpeakerHotkeyOffClick(12);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, 0x7B);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().SpeakerHotkey, 0x7B);
     client->mediaPart().miSpeakerHotkeyOffClick(0);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, 0);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().SpeakerHotkey, 0);
 }
 
 // The key dialog: Escape closes it and keeps the key; F5 sets 0x74.
 TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
 {
     JoinConference();
-    client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x41;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0x41);
     const struct {
         Qt::Key key;
         int expected;
@@ -99,7 +99,7 @@ TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
         client->mediaPart().miSpeakerHotkeyOffClick(13);
         EXPECT_TRUE(guard.isActive()) << "the dialog stayed open until the guard closed it";
         EXPECT_TRUE(stillOpenAfterShift) << "the Shift key alone closed the dialog";
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, c.expected) << c.key;
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().SpeakerHotkey, c.expected) << c.key;
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
 TEST_F(ConferenceTest, SpeakKeyPressesTheSpeakButton)
 {
     JoinConference();
-    client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x75;  // F6
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0x75);  // F6
     EXPECT_TRUE(client->mediaPart().SpeakButtonReady());
     client->shellMenuPart().FormShortCut(Qt::Key_F6, Qt::NoModifier);
     EXPECT_TRUE(Channel().ConferenceSpeaking);
@@ -211,7 +211,7 @@ TEST_F(ConferenceTest, MicrophoneItems)
         int checkedItem;
     } cases[] = {{-1, 2}, {0, 3}, {7, 2}};
     for (const auto& c : cases) {
-        client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = c.setting;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioCaptureDevice, c.setting);
         client->mediaPart().pmVideoConferencePopup();
         const QList<QAction*> items = client->mediaPart().miVCAudioSourceList->actions();
         ASSERT_EQ(items.size(), 4);  // mute, separator, default, the test device
@@ -221,16 +221,16 @@ TEST_F(ConferenceTest, MicrophoneItems)
         EXPECT_EQ(client->mediaPart().MicrophoneItemIds[0], -1);
         EXPECT_EQ(client->mediaPart().MicrophoneItemIds[1], 0);
         EXPECT_TRUE(items[c.checkedItem]->isChecked()) << c.setting;
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, c.setting);
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice, c.setting);
     }
     // One past the last item names no device: nothing changes.
     client->mediaPart().AudioSourceItemClick(4);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, 7);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice, 7);
     client->mediaPart().AudioSourceItemClick(3);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, 0);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice, 0);
     EXPECT_EQ(VideoConfWaveIn.DeviceId, 0);
     client->mediaPart().AudioSourceItemClick(2);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, -1);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice, -1);
     client->mediaPart().AudioSourceItemClick(0);
     EXPECT_TRUE(client->mediaPart().ConferenceMicMuted);
     client->mediaPart().pmVideoConferencePopup();
@@ -299,11 +299,11 @@ TEST_F(ConferenceTest, OutputItems)
     ASSERT_EQ(captions(client->mediaPart().miVCAudioOutList), QStringList{QStringLiteral("Test speakers")});
     EXPECT_TRUE(client->mediaPart().miVCAudioOutList->actions()[0]->isChecked());
     client->mediaPart().AudioOutItemClick(0);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
     EXPECT_EQ(ConferenceSoundOut.DeviceName, QByteArray(kTestAudioOutputId));
     EXPECT_FALSE(ConferenceSoundOut.SlotCreated(slot));
     client->mediaPart().AudioOutItemClick(1);  // past the list: nothing
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
 }
 
 // Without a camera the camera list has only the off switch, checked.
@@ -319,7 +319,7 @@ TEST_F(ConferenceTest, CameraItemsOffSwitch)
     client->mediaPart().VideoSourceItemClick(0);
     EXPECT_FALSE(client->mediaPart().ConferenceCameraOff);
     client->mediaPart().VideoSourceItemClick(5);  // no device there: nothing
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice.isEmpty());
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().ConferenceVideoDevice.isEmpty());
 }
 
 // The speak key belongs to the program's own windows: pressed while another program has the
@@ -331,7 +331,7 @@ TEST_F(ConferenceTest, SpeakKeyIsLeftToOtherPrograms)
     if (!display.Start())
         GTEST_SKIP() << "no Xvfb";
     testx11::ThisProcessOnDisplay on(display);
-    client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x7A;  // F11
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0x7A);  // F11
     client->mediaPart().pmVideoConferencePopup();
     JoinConference();
     ASSERT_TRUE(client->mediaPart().SpeakButtonReady());

@@ -190,7 +190,7 @@ TEST_F(ConferenceTest, TileMouseCommands)
 {
     JoinConference(tileFields());
     MediaPicture* tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
-    client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultPrivate, true);
     UserListVideo.TileClick(tile->Tag);
     client->contactsPart().tULExecTimer();
     EXPECT_TRUE(client->chatLines().OpenChatWindowNames().contains(QStringLiteral("&ann")));

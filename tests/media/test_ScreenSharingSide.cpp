@@ -68,7 +68,7 @@ TEST_F(SharingSide, EachAccessModeAnswersARequestItsOwnWay)
         bool record;
     } cases[] = {{0, {StateEnded}, false}, {1, {}, true}, {2, {StatePasswordRequired}, false}, {7, {}, false}};
     for (const Case& k : cases) {
-        c.shellSettingsPart().sMainSettings.DesktopAccessMode = k.mode;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, k.mode);
         sent.clear();
         Request();
         EXPECT_EQ(StatesSent(), k.states) << "mode " << k.mode;
@@ -103,7 +103,7 @@ TEST_F(SharingSide, AnIgnoreRuleForScreenRequestsRefusesInEveryMode)
     rule.IgnoreValue = 0x1000;   // rule 14
     IgnoreList.SetItem(rule);
     for (int mode : {0, 1, 2}) {
-        c.shellSettingsPart().sMainSettings.DesktopAccessMode = mode;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, mode);
         sent.clear();
         Request();
         EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded}) << "mode " << mode;
@@ -113,7 +113,7 @@ TEST_F(SharingSide, AnIgnoreRuleForScreenRequestsRefusesInEveryMode)
 
 TEST_F(SharingSide, MessagesFromUsersWhoAreNotOnlineAreDropped)
 {
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 0;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 0);
     for (int sub : {SubRequest, SubAcknowledge, SubState, SubPassword})
         Screen(sub, QStringLiteral("eve"), ByteToBin(10));
     EXPECT_TRUE(Sent().empty());
@@ -121,8 +121,8 @@ TEST_F(SharingSide, MessagesFromUsersWhoAreNotOnlineAreDropped)
 
 TEST_F(SharingSide, PasswordsAreCheckedAgainstTheStoredDigest)
 {
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("right"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("right")));
     Password(DigestOf(QStringLiteral("wrong")));
     Password(DigestOf(QStringLiteral("Right")));
     EXPECT_EQ(StatesSent(), (std::vector<int>{StateWrongPassword, StateWrongPassword}));
@@ -138,9 +138,9 @@ TEST_F(SharingSide, PasswordsAreCheckedAgainstTheStoredDigest)
 
 TEST_F(SharingSide, APasswordWithControlGrantsControlBeforeTheStream)
 {
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPasswordAccessMode = 1;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPasswordAccessMode, 1);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     Password(DigestOf(QStringLiteral("pw")));
     EXPECT_EQ(StatesSent(), (std::vector<int>{StateControlGranted, StateAccepted}));
     ASSERT_NE(Record(), nullptr);
@@ -150,7 +150,7 @@ TEST_F(SharingSide, APasswordWithControlGrantsControlBeforeTheStream)
 
 TEST_F(SharingSide, WithoutAStoredPasswordEveryPasswordIsWrongEvenAnEmptyOne)
 {
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
     Password(QByteArray());
     Password(DigestOf(QString()));
     Password(QByteArray(16, '\0'));
@@ -160,9 +160,9 @@ TEST_F(SharingSide, WithoutAStoredPasswordEveryPasswordIsWrongEvenAnEmptyOne)
 
 TEST_F(SharingSide, APasswordIsIgnoredUnreadOutsideThePasswordMode)
 {
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     for (int mode : {0, 1}) {
-        c.shellSettingsPart().sMainSettings.DesktopAccessMode = mode;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, mode);
         Password(DigestOf(QStringLiteral("pw")));
     }
     EXPECT_TRUE(Sent().empty());
@@ -171,8 +171,8 @@ TEST_F(SharingSide, APasswordIsIgnoredUnreadOutsideThePasswordMode)
 
 TEST_F(SharingSide, RepeatedWrongPasswordsMakeTheNextTriesWaitLongerAndLonger)
 {
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     for (int i = 0; i < hvScreenStreamSend::kFreePasswordTries; ++i)
         Password(DigestOf(QStringLiteral("guess%1").arg(i)));
     sent.clear();
@@ -277,8 +277,8 @@ TEST_F(SharingSide, TheViewerClosingDisablesTheAnswersUntilHeAsksAgain)
 
 TEST_F(SharingSide, InThePasswordModeAStopRemovesTheRecord)
 {
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     Password(DigestOf(QStringLiteral("pw")));
     ASSERT_EQ(ScreenStreamSend.Count(), 1);
     State(QStringLiteral("ben"), StateViewerClosed);
@@ -484,9 +484,9 @@ TEST_F(SharingSide, ClosingAWindowStopsItsOwnViewerWhenAnotherRecordWentDuringTh
 TEST_F(SharingSide, WithoutAScreenToCopyEveryRequestIsRefusedWithTheReason)
 {
     qunsetenv("DISPLAY");
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     for (int mode : {1, 2}) {
-        c.shellSettingsPart().sMainSettings.DesktopAccessMode = mode;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, mode);
         sent.clear();
         Request();
         EXPECT_EQ(StatesSent(), (std::vector<int>{StateCaptureUnavailable, StateEnded})) << "mode " << mode;
@@ -505,8 +505,8 @@ TEST_F(SharingSide, WithoutAScreenToCopyEveryRequestIsRefusedWithTheReason)
 TEST_F(SharingSide, EveryRequestRecordMayStreamAndA33rdPasswordGetsNoAnswer)
 {
     constexpr int kMax = hvScreenStreamSend::kMaxRequests;
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     for (int i = 0; i <= kMax; ++i) {
         const QString name = QStringLiteral("v%1").arg(i);
         Online(name);
@@ -525,7 +525,7 @@ TEST_F(SharingSide, EveryRequestRecordMayStreamAndA33rdPasswordGetsNoAnswer)
 
     // Asking mode: one viewer leaves, ben asks and is let in beside the 31 who watch.
     State(QStringLiteral("v3"), StateViewerClosed);
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
     Request();
     sent.clear();
     ClickControl();
@@ -540,8 +540,8 @@ TEST_F(SharingSide, EveryRequestRecordMayStreamAndA33rdPasswordGetsNoAnswer)
 TEST_F(SharingSide, WrongPasswordsUnderManyNamesMakeEveryTryWait)
 {
     constexpr int kFree = hvScreenStreamSend::kFreePasswordTriesOverall;
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     struct Case {
         int wrongBefore;
         int answer;
@@ -572,8 +572,8 @@ TEST_F(SharingSide, WrongPasswordsUnderManyNamesMakeEveryTryWait)
 TEST_F(SharingSide, TheSharingsWrongTriesAreForgottenAfterTenQuietMinutes)
 {
     constexpr int kFree = hvScreenStreamSend::kFreePasswordTriesOverall;
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     Online(QStringLiteral("late"));
     struct Case {
         uint32_t quiet;
@@ -604,8 +604,8 @@ TEST_F(SharingSide, TheSharingsWrongTriesAreForgottenAfterTenQuietMinutes)
 TEST_F(SharingSide, AnAcceptanceWhoseSendEndsTheSessionStartsNothing)
 {
     Online(QStringLiteral("ann"));
-    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, DigestOf(QStringLiteral("pw")));
     Screen(SubPassword, QStringLiteral("ann"), PackStringA8(DigestOf(QStringLiteral("pw"))));
     ASSERT_TRUE(ScreenStreamSend.IsStreaming(QStringLiteral("ann")));
     const qsizetype lines = SystemLines().size();

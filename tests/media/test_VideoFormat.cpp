@@ -87,10 +87,10 @@ TEST_F(VideoFormatTest, TheBandwidthEstimateAddsVideoAndVoice)
             << k.width << "x" << k.height << " q" << k.position << " fps entry " << k.fps;
 
     // The dialog shows it in its language text.
-    c.shellSettingsPart().sMainSettings.VideoWidth = 640;
-    c.shellSettingsPart().sMainSettings.VideoHeight = 480;
-    c.shellSettingsPart().sMainSettings.Compression = 1;
-    c.shellSettingsPart().sMainSettings.Quality = 80;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoWidth, 640);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoHeight, 480);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Compression, 1);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Quality, 80);
     format->show();
     EXPECT_EQ(format->cbResolution->currentText(), QStringLiteral("640x480"));
     EXPECT_EQ(format->tbQuality->value(), 100);
@@ -113,17 +113,17 @@ TEST_F(VideoFormatTest, TheQualityTrackBarAndTheSettingFollowEachOther)
     for (const auto& k : moved)
         EXPECT_EQ(TfVideoFormat::QualityOfPosition(k.position), k.quality) << k.position;
 
-    c.shellSettingsPart().sMainSettings.Quality = 40;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Quality, 40);
     ASSERT_TRUE(QDir(c.foundationPart().DataFolder).mkpath(QStringLiteral("Config")));
     format->show();
     EXPECT_EQ(format->tbQuality->value(), 43);
     EXPECT_EQ(format->seQuality->value(), 43);
     format->tbQuality->setValue(100);
     EXPECT_EQ(format->seQuality->value(), 100);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Quality, 80);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Quality, 80);
     format->seQuality->setValue(0);
     EXPECT_EQ(format->tbQuality->value(), 0);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Quality, 10);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Quality, 10);
     EXPECT_FALSE(QFile::exists(c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini"))) << "not written while the dialog is open";
     // Closing writes it.
     format->close();
@@ -145,21 +145,21 @@ TEST_F(VideoFormatTest, TheChosenMicrophoneIsTheOneTheCallOpens)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
-        c.shellSettingsPart().sMainSettings.DeviceIn = k.stored;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DeviceIn, k.stored);
         format->FillWaveInList();
         EXPECT_TRUE(format->cbWaveInDevice->isEnabled());
         EXPECT_EQ(format->WaveInIds, (QList<int>{-1, 0}));
         EXPECT_EQ(format->cbWaveInDevice->currentIndex(), k.entry);
-        EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceIn, k.storedAfter);
+        EXPECT_EQ(c.shellSettingsPart().MainSettings().DeviceIn, k.storedAfter);
         EXPECT_EQ(CallWaveIn.DeviceId, k.device);
     }
     // Choosing in the list stores it and gives it to the microphone.
     format->show();
     format->cbWaveInDevice->setCurrentIndex(0);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceIn, -1);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().DeviceIn, -1);
     EXPECT_TRUE(CallWaveIn.DeviceId.isEmpty());
     format->cbWaveInDevice->setCurrentIndex(1);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceIn, 0);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().DeviceIn, 0);
     EXPECT_EQ(CallWaveIn.DeviceId, QByteArray(kTestAudioInputId));
     format->close();
 
@@ -185,7 +185,7 @@ TEST_F(VideoFormatTest, TheChosenSpeakersAreTheOnesTheCallPlaysOn)
     ASSERT_TRUE(CallSoundOut.AnySlotOpen());
     format->cbWaveOutDevice->setCurrentIndex(1);
     EXPECT_EQ(CallSoundOut.DeviceName, QByteArray(kTestAudioOutputId));
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceOut, QLatin1String(kTestAudioOutputId));
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().DeviceOut, QLatin1String(kTestAudioOutputId));
     EXPECT_FALSE(CallSoundOut.AnySlotOpen()) << "the next voice opens the new device";
     CallSoundOut.PrepareSlot(ben, 32000, 0, 640, 16);
     EXPECT_EQ(CallSoundOut.OpenedDevice(), QByteArray(kTestAudioOutputId));
@@ -193,7 +193,7 @@ TEST_F(VideoFormatTest, TheChosenSpeakersAreTheOnesTheCallPlaysOn)
     format->show();
     EXPECT_EQ(format->cbWaveOutDevice->currentIndex(), 1) << "the dialog shows the device in use";
     // A program started with a stored choice plays on it from the start.
-    c.shellSettingsPart().sMainSettings.DeviceOut = QStringLiteral("speakers-from-last-run");
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DeviceOut, QStringLiteral("speakers-from-last-run"));
     TfVideoFormat another;
     EXPECT_EQ(CallSoundOut.DeviceName, QByteArray("speakers-from-last-run"));
 }
@@ -202,18 +202,18 @@ TEST_F(VideoFormatTest, VoiceSettingsAreStoredAndReachTheMicrophone)
 {
     format->show();
     format->cbCompression->setCurrentIndex(3);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Compression, 3);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Compression, 3);
     EXPECT_EQ(CallWaveIn.Compression, 3);
     format->tbDelay->setValue(4);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 250);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Delay, 250);
     EXPECT_EQ(CallWaveIn.Delay, 250);
     EXPECT_EQ(format->lbDelay->text(), QStringLiteral("250ms"));
     format->tbDelay->setValue(0);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 50);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Delay, 50);
     EXPECT_EQ(format->lbDelay->text(), QStringLiteral("50ms"));
-    const bool before = c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled;
+    const bool before = c.shellSettingsPart().MainSettings().AudioPreprocessEnabled;
     format->cbPreprocess->click();
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled, !before);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().AudioPreprocessEnabled, !before);
     EXPECT_EQ(CallPreprocess.Enabled, !before);
     format->close();
     // Shown again: the stored values.
@@ -225,23 +225,23 @@ TEST_F(VideoFormatTest, VoiceSettingsAreStoredAndReachTheMicrophone)
 TEST_F(VideoFormatTest, ChoosingACameraResetsItsColourSpaceAndNoVideoSwitchesVideoOff)
 {
     format->Cameras = CameraBackend::TestTwoCameras;
-    c.shellSettingsPart().sMainSettings.ColorRange = CameraSubtypeRgb32();
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ColorRange, CameraSubtypeRgb32());
     format->show();
     EXPECT_EQ(format->cbVideoSourceDeviceList->count(), 3);
     EXPECT_EQ(format->cbVideoSourceDeviceList->itemText(0), QStringLiteral("No video"));
     EXPECT_EQ(format->cbColorRange->currentText(), QStringLiteral("RGB32")) << "the stored colour space";
     EXPECT_FALSE(format->btSettings->isEnabled()) << "no camera property pages here";
     format->cbVideoSourceDeviceList->setCurrentIndex(2);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
-    EXPECT_TRUE(IsAnyCameraSubtype(c.shellSettingsPart().sMainSettings.ColorRange));
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().VideoStreamDevice, QStringLiteral("Test camera 2"));
+    EXPECT_TRUE(IsAnyCameraSubtype(c.shellSettingsPart().MainSettings().ColorRange));
     EXPECT_EQ(format->cbColorRange->currentText(), QStringLiteral("YUY2")) << "the camera's own";
     EXPECT_TRUE(format->cbResolution->isEnabled());
     format->cbColorRange->setCurrentIndex(1);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.ColorRange, CameraSubtypeRgb32());
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().ColorRange, CameraSubtypeRgb32());
     format->cbColorRange->setCurrentIndex(0);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.ColorRange, CameraSubtypeYuy2()) << "the first colour space is a choice too";
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().ColorRange, CameraSubtypeYuy2()) << "the first colour space is a choice too";
     format->cbVideoSourceDeviceList->setCurrentIndex(0);
-    EXPECT_FALSE(c.shellSettingsPart().sMainSettings.VideoStreamEnabled);
+    EXPECT_FALSE(c.shellSettingsPart().MainSettings().VideoStreamEnabled);
     EXPECT_EQ(format->cbColorRange->count(), 0);
     EXPECT_EQ(format->cbResolution->count(), 0);
     EXPECT_FALSE(format->cbResolution->isEnabled());
@@ -271,7 +271,7 @@ TEST_F(VideoFormatTest, TheDialogsChoicesChangeWhatARunningCallSends)
     EXPECT_EQ(SizeOf(jpegs.last()), QSize(320, 240));
 
     format->cbResolution->setCurrentIndex(format->cbResolution->findText(QStringLiteral("160x120")));
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoWidth, 160);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().VideoWidth, 160);
     EXPECT_TRUE(video->GraphRunning()) << "the camera was started again";
     jpegs = NextJpegs(2);
     ASSERT_GE(jpegs.size(), 2);
@@ -297,7 +297,7 @@ TEST_F(VideoFormatTest, TheDialogsChoicesChangeWhatARunningCallSends)
     EXPECT_GT(best, 2 * worst) << best << " bytes at quality 80, " << worst << " at 10";
 
     format->cbFPS->setCurrentIndex(2);
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.FPSIndx, 2);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().FPSIndx, 2);
     jpegs = NextJpegs(2);
     EXPECT_GE(jpegs.size(), 2);
 }
@@ -309,7 +309,7 @@ TEST_F(VideoFormatTest, TheServersSettingsLockTheirControlsAndReachARunningCall)
     format->show();
     ASSERT_TRUE(format->cbResolution->isEnabled());
     Dispatch(92, Command92({{10320, 0, QStringLiteral("640x480")}, {10300, 3, {}}}, 0));
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoWidth, 640);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().VideoWidth, 640);
     EXPECT_TRUE(format->ResolutionLocked);
     EXPECT_FALSE(format->cbResolution->isEnabled());
     EXPECT_FALSE(format->cbCompression->isEnabled());
@@ -341,7 +341,7 @@ TEST_F(VideoFormatTest, ACommandWithoutItsExitByteDoesNotRemakeARunningCallsPict
     ASSERT_FALSE(before.isEmpty());
     const QString imposed = before.width() == 640 ? QStringLiteral("320x240") : QStringLiteral("640x480");
     Dispatch(92, Command92({{10320, 0, imposed}}));
-    EXPECT_EQ(QStringLiteral("%1x%2").arg(c.shellSettingsPart().sMainSettings.VideoWidth).arg(c.shellSettingsPart().sMainSettings.VideoHeight),
+    EXPECT_EQ(QStringLiteral("%1x%2").arg(c.shellSettingsPart().MainSettings().VideoWidth).arg(c.shellSettingsPart().MainSettings().VideoHeight),
               imposed);
     EXPECT_FALSE(format->cbResolution->isEnabled());
     const QList<QByteArray> jpegs = NextJpegs(2);

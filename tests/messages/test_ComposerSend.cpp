@@ -596,7 +596,8 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.ChannelPictureLevel = 3;
     client->connectionPart().ServerVersion = 550;
-    auto& s = client->shellSettingsPart().sMainSettings;
+    const auto edit = client->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients);
     s.HistoryUsers = true;
     s.HistoryImages = false;
@@ -726,10 +727,11 @@ TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
     Accounts.CurrentLogin = "me";
     Online("me", false, "10.1.2.3");
     Online("bob");
-    auto& s = client->shellSettingsPart().sMainSettings;
+    auto& store = client->shellSettingsPart().MainSettingsStore();
+    const auto& s = store.Values();
     const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryMessagesForMultipleRecipients);
-    s.HistoryUsers = true;
-    s.HistoryMessagesForMultipleRecipients = false;
+    store.Set(&sMainSettingsRecord::HistoryUsers, true);
+    store.Set(&sMainSettingsRecord::HistoryMessagesForMultipleRecipients, false);
     ClientLogs.Users = 1;
     std::vector<std::pair<QString, size_t>> heard;
     std::vector<sConversationEntry> entries;
@@ -768,5 +770,6 @@ TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
     EXPECT_FALSE(entries[1].toHistory);
     EXPECT_EQ(toBoth->text, "both of you");
     EXPECT_EQ(toBoth->recipients, PackRecipientList({"ann", "bob"}));
-    std::tie(s.HistoryUsers, s.HistoryMessagesForMultipleRecipients) = saved;
+    store.Set(&sMainSettingsRecord::HistoryUsers, std::get<0>(saved));
+    store.Set(&sMainSettingsRecord::HistoryMessagesForMultipleRecipients, std::get<1>(saved));
 }

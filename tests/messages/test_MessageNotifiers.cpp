@@ -37,7 +37,7 @@ struct MessageNotifiers : MessagesTest {
         client->foundationPart().ProgramFolder = testenv::programFolder();
         ASSERT_TRUE(QFile::exists(client->foundationPart().ProgramFolder + QStringLiteral("halvenor-notify")));
         ASSERT_TRUE(client->shellWindowPart().OpenProgramChannel());
-        client->shellSettingsPart().sMainSettings.MessageNotificationCount = 5;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::MessageNotificationCount, 5);
     }
     void TearDown() override
     {
@@ -135,7 +135,7 @@ TEST_F(MessageNotifiers, ReadingStopsTheFlashingDeletingMovesTheWindowOfNotifier
     EXPECT_EQ(ReceivedMessages.Count, 7);
 
     // A count of 0 ends them all.
-    client->shellSettingsPart().sMainSettings.MessageNotificationCount = 0;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::MessageNotificationCount, 0);
     client->messagesPart().UpdateMessageNotifiers();
     EXPECT_EQ(Notifiers(), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));

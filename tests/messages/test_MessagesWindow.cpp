@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(data.isValid());
         client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
         client->foundationPart().ReceivedFilesFolder = data.path() + QStringLiteral("/Received/");
-        client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.clear();
+        client->shellSettingsPart().MainSettingsStore().Change()->ReceivedFilesDirectory.clear();
         QDir().mkpath(data.path() + QStringLiteral("/Cache"));
         SetCacheFolder(data.path() + QStringLiteral("/Cache/"));
         sServerOptions.Flags2 = 0x02;  // private files allowed

@@ -163,7 +163,7 @@ TEST_F(PersonalMessagesPeer, TheReceiptGoesOnlyOnceTheMessageAndItsUnreadMarkAre
     } cases[] = {{"a message kept", false}, {"a second message kept", false}, {"a message the rules drop", true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        c.shellSettingsPart().sMainSettings.DisableMessages = k.dropped;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, k.dropped);
         const int before = ReceivedMessages.Count;
         atReceipt.clear();
         Send(31, Code31().Body());
@@ -181,7 +181,7 @@ TEST_F(PersonalMessagesPeer, TheReceiptGoesOnlyOnceTheMessageAndItsUnreadMarkAre
         EXPECT_TRUE(ParseUnreadIds(atReceipt[0].unread).contains(id))
             << "the unread mark was not on the disk when the receipt went";
     }
-    c.shellSettingsPart().sMainSettings.DisableMessages = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, false);
     c.connectionPart().PacketCapture = nullptr;
 }
 
@@ -206,12 +206,12 @@ TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {
 }
 
 TEST_F(PersonalMessagesPeer, TheReceiptGoesEvenForAMessageTheRulesDrop) {
-    c.shellSettingsPart().sMainSettings.DisableMessages = true;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, true);
     Send(31, Code31().Body());
     ASSERT_TRUE(peer.TakePacket(206));
     EXPECT_EQ(ReceivedMessages.Count, 0);
     EXPECT_FALSE(QFile::exists(StorePath()));
-    c.shellSettingsPart().sMainSettings.DisableMessages = false;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, false);
 }
 
 TEST_F(PersonalMessagesPeer, APictureBecomesThePictureBlockWithItsKey) {

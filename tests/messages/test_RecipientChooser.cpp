@@ -17,8 +17,8 @@ class RecipientChooser : public ComposerTest {
 protected:
     void SetUp() override {
         ComposerTest::SetUp();
-        client->shellSettingsPart().sMainSettings.ShowOfflineUsers = true;
-        client->shellSettingsPart().sMainSettings.SortByGroups = false;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ShowOfflineUsers, true);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SortByGroups, false);
         Online("cid");
         Online("ann", true);
         Online("bob");
@@ -45,7 +45,7 @@ TEST_F(RecipientChooser, OnlineUsersAndAnOfflineDraftRecipientAreListedSortedWit
 }
 
 TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButStaysChosen) {
-    client->shellSettingsPart().sMainSettings.ShowOfflineUsers = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ShowOfflineUsers, false);
     Draft({"zed", "bob"});
     d().PrepareShow();
     EXPECT_EQ(Tree(), NameList({"-ann", "+bob", "-cid"}));
@@ -68,7 +68,7 @@ TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
 
 TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
     Several(true);
-    client->shellSettingsPart().sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SortByGroups, true);
     UserGroups.AddGroup("all");
     UserGroups.AddGroup("some");
     UserGroups.AddGroup("none");
@@ -90,7 +90,7 @@ TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
 
 TEST_F(RecipientChooser, MembersNobodyListedAreAddedOfflineAndTheRestGoUnderTheLastGroup) {
     Several(true);
-    client->shellSettingsPart().sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SortByGroups, true);
     UserGroups.AddGroup("pals");
     UserGroups.AppendMember(0, "ann");
     UserGroups.AppendMember(0, "old");
@@ -103,7 +103,7 @@ TEST_F(RecipientChooser, MembersNobodyListedAreAddedOfflineAndTheRestGoUnderTheL
 }
 
 TEST_F(RecipientChooser, AGroupWhoseMembersTheSearchHidesDisappears) {
-    client->shellSettingsPart().sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SortByGroups, true);
     UserGroups.AddGroup("pals");
     UserGroups.AppendMember(0, "ann");
     Draft({""});
@@ -228,7 +228,7 @@ TEST_F(RecipientChooser, CancelKeepsTheDraftAndClosingStoresChangedCheckBoxes) {
     d().cbGroupsEnabled->click();
     d().reject();
     EXPECT_EQ(DraftNames(), NameList({"ann"}));
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.SortByGroups);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().SortByGroups);
     EXPECT_TRUE(d().Entries.empty());
 }
 
@@ -247,17 +247,17 @@ TEST_F(RecipientChooser, EntriesStopAtFortyThousand) {
 TEST_F(RecipientChooser, IconSizesFollowTheUserListSetting) {
     struct Case { int setting; int size; };
     for (const Case c : {Case{0, 16}, Case{1, 24}, Case{2, 32}, Case{3, 16}}) {
-        client->shellSettingsPart().sMainSettings.UserListItemSize = uint8_t(c.setting);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, uint8_t(c.setting));
         d().LoadIcons();
         EXPECT_EQ(d().VSTSendMesUsers->iconSize(), QSize(c.size, c.size)) << c.setting;
     }
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.UserListItemSize, 0) << "a size above 2 is put back to 0";
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().UserListItemSize, 0) << "a size above 2 is put back to 0";
 }
 
 // With one recipient allowed the user rows carry radio buttons and the group rows no check at
 // all; with several allowed every row has a check box. The radios are really drawn.
 TEST_F(RecipientChooser, OneRecipientAllowedDrawsRadioButtonsForTheUsers) {
-    client->shellSettingsPart().sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SortByGroups, true);
     UserGroups.Clear();
     UserGroups.AddGroup("Team");
     for (const char* m : {"ann", "bob"}) UserGroups.AppendMember(UserGroups.FindGroup("Team"), m);

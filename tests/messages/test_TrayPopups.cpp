@@ -251,7 +251,7 @@ protected:
         env = hvTrayPopupMessagesClass::sEnvironment();
         env.WorkArea = [] { return QRect(0, 0, 1000, 700); };
         env.PopupsAllowed = [] { return true; };
-        client->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, true);
         client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
     }
     void TearDown() override {

@@ -356,7 +356,7 @@ TEST_F(HostileServer, ImposedSettingsStayWithinWhatTheyCanBe)
     };
     for (const Case& k : cases) {
         Send({{92, Command92({{k.id, k.value, {}}}, 0)}});
-        EXPECT_EQ(c.shellSettingsPart().sMainSettings.*(k.field), k.expected) << k.id << " = " << k.value;
+        EXPECT_EQ(c.shellSettingsPart().MainSettings().*(k.field), k.expected) << k.id << " = " << k.value;
     }
     EXPECT_GE(c.shellSettingsPart().Enforced().QualityTrackPosition, 0);
     EXPECT_LE(c.shellSettingsPart().Enforced().QualityTrackPosition, 100);
@@ -365,7 +365,7 @@ TEST_F(HostileServer, ImposedSettingsStayWithinWhatTheyCanBe)
     const std::pair<int, int> sizes[] = {{2, 2}, {3, 0}, {258, 2}, {-1, 0}, {1, 1}};
     for (const auto& [value, expected] : sizes) {
         Send({{92, Command92({{10046, value, {}}}, 0)}});
-        EXPECT_EQ(c.shellSettingsPart().sMainSettings.UserListItemSize, expected) << value;
+        EXPECT_EQ(c.shellSettingsPart().MainSettings().UserListItemSize, expected) << value;
     }
 }
 

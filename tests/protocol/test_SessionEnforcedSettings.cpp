@@ -28,7 +28,7 @@ TEST_F(EnforcedSettingsTest, DelayIsLockedTakenAndSaved) {
     client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
     Dispatch(92, Command92({{10310, 5, {}}}, 0));
     EXPECT_TRUE(State().IsLocked(QStringLiteral("tbDelay")));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Delay, 300);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().Delay, 300);
     EXPECT_EQ(State().MainSettingsSaves, 1);
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
     EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
@@ -42,8 +42,8 @@ TEST_F(EnforcedSettingsTest, ValuesOutsideTheirRangeOnlyLock) {
     Dispatch(92, Command92({{10310, 6, {}}, {10020, 0, {}}, {10030, 70000, {}}, {10300, 4, {}}}, 0));
     for (const char* control : {"tbDelay", "seTCPFileTransferPort", "seUDPVoicePort", "cbCompression"})
         EXPECT_TRUE(State().IsLocked(QString::fromLatin1(control))) << control;
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Delay, 150);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Compression, 1);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().Delay, 150);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().Compression, 1);
     EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Client_TCP_port, 30700);
     EXPECT_EQ(State().MainSettingsSaves, 0);
     EXPECT_EQ(State().NetworkSettingsSaves, 0);
@@ -58,11 +58,11 @@ TEST_F(EnforcedSettingsTest, VoiceSettingsAreTakenUpToTheEdgesOfTheirRanges) {
         {10310, 0, 1, 50},  {10310, 5, 1, 300}, {10310, -1, 1, 150}, {10310, 6, 1, 150},
     };
     for (const Case& c : cases) {
-        client->shellSettingsPart().sMainSettings.Compression = 1;
-        client->shellSettingsPart().sMainSettings.Delay = 150;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Compression, 1);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Delay, 150);
         Dispatch(92, Command92({{c.id, c.value, {}}}, 0));
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Compression, c.compression) << c.id << " " << c.value;
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Delay, c.delay) << c.id << " " << c.value;
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Compression, c.compression) << c.id << " " << c.value;
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Delay, c.delay) << c.id << " " << c.value;
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(EnforcedSettingsTest, ExitItemHiddenUntilTheNextCommand) {
     Dispatch(92, Command92({{10050, 0, {}}}));  // no exit byte: shown again, nothing saved
     EXPECT_FALSE(client->shellSettingsPart().ExitHidden);
     EXPECT_TRUE(client->shellTrayPart().Close1->isVisible()) << "and shown again";
-    EXPECT_FALSE(client->shellSettingsPart().sMainSettings.Smilies);
+    EXPECT_FALSE(client->shellSettingsPart().MainSettings().Smilies);
     EXPECT_EQ(State().MainSettingsSaves, 0);
 }
 
@@ -100,12 +100,12 @@ TEST_F(EnforcedSettingsTest, EmptyCommandUnlocksEverything) {
     EXPECT_FALSE(State().ResolutionFixed);
     EXPECT_FALSE(client->shellSettingsPart().ExitHidden);
     // The imposed values stay after the lock is lifted.
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoWidth, 640);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoHeight, 480);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().VideoWidth, 640);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().VideoHeight, 480);
 }
 
 TEST_F(EnforcedSettingsTest, OnlyChangedValuesLeadToSaving) {
-    ASSERT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
+    ASSERT_TRUE(client->shellSettingsPart().MainSettings().Smilies);
     Dispatch(92, Command92({{10050, 1, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 0);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
@@ -113,11 +113,11 @@ TEST_F(EnforcedSettingsTest, OnlyChangedValuesLeadToSaving) {
     EXPECT_EQ(State().MainSettingsSaves, 1);
     Dispatch(92, Command92({{10050, 2, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 2);
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().Smilies);
     // A value of 2 for a switch that is already on still counts as a change.
     Dispatch(92, Command92({{10050, 2, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 3);
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().Smilies);
     Dispatch(92, Command92({{10050, 1, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 3) << "1 for a switch that is on is no change";
 }
@@ -130,29 +130,28 @@ TEST_F(EnforcedSettingsTest, SpellcheckSwitchReloadsTheLanguage) {
     lng.write(QByteArray(30, '=') + "MainWindow=====\r\nHello\r\n");
     lng.close();
     client->foundationPart().ProgramFolder = program.path() + QLatin1Char('/');
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     client->languagePart().ListLanguages();
     int loads = 0;
     client->languagePart().AddLanguageApplier([&loads] { ++loads; });
-    const bool on = client->shellSettingsPart().sMainSettings.SpellcheckEnabled;
+    const bool on = client->shellSettingsPart().MainSettings().SpellcheckEnabled;
     Dispatch(92, Command92({{10044, on ? 1 : 0, {}}}, 0));
     EXPECT_EQ(loads, 0) << "unchanged: no reload";
     Dispatch(92, Command92({{10044, on ? 0 : 1, {}}}, 0));
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpellcheckEnabled, !on);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().SpellcheckEnabled, !on);
     EXPECT_EQ(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     client->foundationPart().ProgramFolder.clear();
 }
 
 TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
-    auto* popupsOff = new QAction(client);
-    auto* soundsOff = new QAction(client);
-    popupsOff->setCheckable(true);
-    soundsOff->setCheckable(true);
-    client->shellTrayPart().N7 = popupsOff;
-    client->shellTrayPart().N14 = soundsOff;
-    client->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
-    client->shellSettingsPart().sMainSettings.Sounds = true;
+    client->shellTrayPart().BuildTrayMenu();
+    QAction* popupsOff = client->shellTrayPart().PopupsOffItem();
+    QAction* soundsOff = client->shellTrayPart().SoundsOffItem();
+    ASSERT_NE(popupsOff, nullptr);
+    ASSERT_NE(soundsOff, nullptr);
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, true);
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     Dispatch(92, Command92({{10110, 0, {}}, {10250, 1, {}}}, 0));
     EXPECT_TRUE(popupsOff->isChecked()) << "pop-up messages off";
     EXPECT_TRUE(soundsOff->isChecked()) << "sounds off";
@@ -164,7 +163,6 @@ TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
     Dispatch(92, Command92({{10110, 1, {}}, {10250, 0, {}}}, 0));
     EXPECT_FALSE(popupsOff->isChecked());
     EXPECT_FALSE(soundsOff->isChecked());
-    client->shellTrayPart().N7 = client->shellTrayPart().N14 = nullptr;
 }
 
 TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
@@ -177,7 +175,7 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
                          Case{81, 81, 100}, Case{90, 89, 100}, Case{100, 98, 100}, Case{103, 100, 100}, Case{-5, 10, 0},
                          Case{2000000000, 100, 100}}) {
         Dispatch(92, Command92({{10340, c.value, {}}}, 0));
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Quality, c.quality) << c.value;
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Quality, c.quality) << c.value;
         EXPECT_EQ(State().QualityTrackPosition, c.position) << c.value;
         EXPECT_TRUE(State().IsLocked(QStringLiteral("seQuality")));
     }
@@ -185,9 +183,9 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
     EXPECT_FALSE(State().ResolutionFixed);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("cbResolution")));
     Dispatch(92, Command92({{10320, 0, QStringLiteral("800x600")}, {10330, 15, {}}}, 0));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoWidth, 800);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoHeight, 600);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.FPSIndx, 1);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().VideoWidth, 800);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().VideoHeight, 600);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().FPSIndx, 1);
     EXPECT_TRUE(State().FrameRateFixed);
 }
 
@@ -200,7 +198,7 @@ TEST_F(EnforcedSettingsTest, PicturesSwitchSendsTheClientOptionWord) {
     packets = SentWith(241);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].second, QByteArray("\x00\x00", 2));
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Pictures);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().Pictures);
     EXPECT_EQ(client->connectionPart().ClientOptionFlags, 0);
 }
 
@@ -211,11 +209,11 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
     qputenv("HOME", home.path().toUtf8());
     const QString inside = home.path() + QStringLiteral("/Received");
     Dispatch(92, Command92({{10260, 0, inside}}, 0));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/'));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ReceivedFilesDirectory, inside + QLatin1Char('/'));
     for (const QString& bad : {QStringLiteral("/etc"), QStringLiteral("relative/dir"),
                                home.path() + QStringLiteral("/../escape"), home.path()}) {
         Dispatch(92, Command92({{10260, 0, bad}}, 0));
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
         EXPECT_TRUE(State().IsLocked(QStringLiteral("btChangeDir")));
     }
     qputenv("HOME", oldHome);
@@ -243,9 +241,9 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderStaysOutOfHiddenAndDesktopFolder
         for (const Case& k : cases) {
             SCOPED_TRACE(k.folder.toStdString());
             const QString before = QStringLiteral("/unchanged/");
-            client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory = before;
+            client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory, before);
             Dispatch(92, Command92({{10260, 0, k.folder}}, 0));
-            EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, k.taken ? k.folder + QLatin1Char('/') : before);
+            EXPECT_EQ(client->shellSettingsPart().MainSettings().ReceivedFilesDirectory, k.taken ? k.folder + QLatin1Char('/') : before);
         }
     };
     run({
@@ -335,7 +333,7 @@ TEST_F(EnforcedSettingsTest, ACutEntryIsNeverReadAsTheExitByte) {
 
 TEST_F(EnforcedSettingsTest, SoundsSwitchIsInverted) {
     Dispatch(92, Command92({{10250, 1, {}}}, 0));
-    EXPECT_FALSE(client->shellSettingsPart().sMainSettings.Sounds);
+    EXPECT_FALSE(client->shellSettingsPart().MainSettings().Sounds);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("N14")));
 }
 

@@ -50,16 +50,16 @@ TEST_F(SessionOptionsTest, ThirdDesktopAccessModeOnlyWhileTheServerAllowsIt) {
         AppendStringA8(payload, block);
         return payload;
     };
-    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
     Dispatch(27, withFlags2(0x20));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 2) << "allowed";
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().DesktopAccessMode, 2) << "allowed";
     Dispatch(27, OptionsBlock(0x10, 2));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 2) << "an old server's block says nothing against it";
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().DesktopAccessMode, 2) << "an old server's block says nothing against it";
     Dispatch(27, withFlags2(0xDF));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 1) << "forbidden: the stored mode falls back at once";
-    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 0;
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().DesktopAccessMode, 1) << "forbidden: the stored mode falls back at once";
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 0);
     Dispatch(27, withFlags2(0));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 0) << "other modes stay";
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().DesktopAccessMode, 0) << "other modes stay";
 }
 
 TEST_F(SessionOptionsTest, LevelFourForgetsEveryUsersActivity) {

@@ -142,7 +142,7 @@ TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
     AppendStringW8(p, QString());
     AppendByte(p, 1);
     Send({{92, p}});
-    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 300);
+    EXPECT_EQ(c.shellSettingsPart().MainSettings().Delay, 300);
     EXPECT_TRUE(c.shellSettingsPart().Enforced().IsLocked(QStringLiteral("tbDelay")));
     EXPECT_TRUE(c.shellSettingsPart().ExitHidden);
     EXPECT_EQ(c.shellSettingsPart().Enforced().MainSettingsSaves, 1);

@@ -137,7 +137,7 @@ TEST(AutostartEntry, ExecArgumentsSurviveQuoting)
 TEST_F(AutostartTest, EntryFollowsAutoLoad)
 {
     form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
-    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     form->shellSettingsPart().UpdateAutostart();
     const QString name = QStringLiteral("Halvenor client");
     ASSERT_EQ(entries().size(), 1);
@@ -145,7 +145,7 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
     EXPECT_EQ(ParseExec(ExecLine(entry(name))),
               (QStringList{"/opt/My Apps/halvenor", "-tray", "-appdata_/home/u/My Data"}));
 
-    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_TRUE(entries().isEmpty());
 }
@@ -156,7 +156,7 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
 TEST_F(AutostartTest, ProfilesShareOneEntryAsTheLastToSetItLeftIt)
 {
     const QString name = QStringLiteral("Halvenor client");
-    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     for (const char* profile : {"-cfg_/tmp/hv-ann/", "-cfg_/tmp/hv-ben/", "-cfg_/tmp/hv-cid/"}) {
         form->foundationPart().StartupOptions = {QString::fromLatin1(profile), QStringLiteral("-repeat")};
         form->shellSettingsPart().UpdateAutostart();
@@ -164,7 +164,7 @@ TEST_F(AutostartTest, ProfilesShareOneEntryAsTheLastToSetItLeftIt)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Halvenor-client.desktop")});
     EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}));
 
-    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-ben/")};
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}))
@@ -182,7 +182,7 @@ TEST_F(AutostartTest, AProfilesOwnEntryOfOldGoes)
         ASSERT_TRUE(WriteAutostartEntry(QStringLiteral("Halvenor client cfg_work"), QStringLiteral("/opt/My Apps/halvenor"),
                                         {QStringLiteral("-tray"), QStringLiteral("-cfg_work")}));
         form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
-        form->shellSettingsPart().sMainSettings.AutoLoad = on;
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, on);
         form->shellSettingsPart().UpdateAutostart();
         EXPECT_EQ(entries(), on ? QStringList{QStringLiteral("Halvenor-client.desktop")} : QStringList());
     }
@@ -191,21 +191,21 @@ TEST_F(AutostartTest, AProfilesOwnEntryOfOldGoes)
 TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)
 {
     form->foundationPart().StartupOptions = {};
-    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     form->shellSettingsPart().UpdateAutostart();
     ASSERT_EQ(entries().size(), 1);
 
-    form->shellSettingsPart().sMainSettings.Registry = false;
-    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Registry, false);
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(entries().size(), 1) << "Registry off: an earlier entry stays";
 
-    form->shellSettingsPart().sMainSettings.Registry = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Registry, true);
     form->foundationPart().PortableMode = true;
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(entries().size(), 1) << "portable: nothing is deleted";
     QFile::remove(AutostartEntryPath(QStringLiteral("Halvenor client")));
-    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_TRUE(entries().isEmpty()) << "portable: nothing is written";
 }
@@ -216,9 +216,9 @@ TEST_F(AutostartTest, TrayMenuClickInvertsAndSaves)
     QDir(data.path()).mkpath(QStringLiteral("Config"));
     form->foundationPart().DataFolder = data.path() + QLatin1Char('/');
     form->foundationPart().StartupOptions = {};
-    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     form->shellSettingsPart().miTrayAutoLoadWithWindowsClick();
-    EXPECT_TRUE(form->shellSettingsPart().sMainSettings.AutoLoad);
+    EXPECT_TRUE(form->shellSettingsPart().MainSettings().AutoLoad);
     EXPECT_EQ(entries().size(), 1);
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
     form->shellSettingsPart().miTrayAutoLoadWithWindowsClick();

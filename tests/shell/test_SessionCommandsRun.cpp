@@ -431,7 +431,7 @@ TEST_F(SessionCommandsRun, TheEnvelopeCtrlMAndTheUserMenuOfferToWriteAMessage)
     EXPECT_TRUE(MainGraphics.buttons[1].image->isVisible());
 
     // The user menu of the list offers "send message" and makes it the default.
-    shellSettingsPart().sMainSettings.DefaultPrivate = false;
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultPrivate, false);
     hvUserPopupMenu& menu = UserPopupMenus[0];
     sUserMenuTargets targets;
     targets.Names = QStringList{QStringLiteral("ann")};

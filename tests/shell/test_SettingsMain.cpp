@@ -18,17 +18,7 @@
 
 namespace {
 
-MainSettingsEnvironment TestEnvironment(double scale = 1.0)
-{
-    MainSettingsEnvironment env;
-    env.ScreenScale = scale;
-    env.VersionText = QStringLiteral("5.92a");
-    env.DefaultLanguage = QStringLiteral("English");
-    env.DefaultSkinName = QStringLiteral("Modern");
-    env.Today = 46000;
-    env.RandomDaysBack = [] { return 2; };
-    return env;
-}
+MainSettingsEnvironment TestEnvironment(double scale = 1.0) { return SettingsTestEnvironment(scale); }
 
 // Every key the save writes, in its order, with the value a first run writes.
 const char* const kDefaultSave[][3] = {
@@ -422,8 +412,8 @@ TEST_F(MainSettingsFileTest, FirstRunWritesFirstStartAndLastPrivately)
     EXPECT_EQ(form->shellSettingsPart().DefaultServerAddress, QStringLiteral("chat.example.org:7000"));
 
     form->shellSettingsPart().LoadMainSettings(mainIni());
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("Italian"));
-    EXPECT_TRUE(form->shellSettingsPart().sMainSettings.AutoLoad);
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("Italian"));
+    EXPECT_TRUE(form->shellSettingsPart().MainSettings().AutoLoad);
     const TMemIniFile written(mainIni());
     EXPECT_EQ(written.ReadString(QStringLiteral("Main"), QStringLiteral("FirstStart"), QString()), QStringLiteral("0"));
     const int last = written.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0);
@@ -448,7 +438,7 @@ TEST_F(MainSettingsFileTest, SaveKeepsUnknownKeysAndRoundTripsByteExact)
     writeIni(mainIni(), {"[Main]", "FirstStart=0", "Registry=0", "Mystery=42", "Language=German", "[Extra]", "A=b",
                          "[CheckForUpdates]", "Last=45000", "[Desktop]", "Password=00112233445566778899aabbccddeeff"});
     form->shellSettingsPart().LoadMainSettings(mainIni());
-    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Registry);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().Registry);
     form->shellSettingsPart().SaveMainSettings();
     const QByteArray first = readAll(mainIni());
     const TMemIniFile saved(mainIni());

@@ -147,7 +147,7 @@ protected:
         CallWaveIn.Backend = AudioBackend::Test;
         CallWaveIn.TestToneFrequency = 1000.0;
         CallWaveIn.TestToneAmplitude = 8000;
-        c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
         video = new TfVideo();
         fVideo = video;
         c.connectionPart().ConnSettings.Server_address = server.Address();

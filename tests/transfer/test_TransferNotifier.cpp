@@ -62,7 +62,7 @@ protected:
                 sent.append(payload);
         };
         client->languagePart().ListLanguages();
-        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
         ASSERT_TRUE(client->languagePart().LoadLanguage());
         // The programs run from the program folder of the build, as the client's own do.
         client->foundationPart().ProgramFolder = testenv::programFolder();

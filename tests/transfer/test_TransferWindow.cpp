@@ -183,7 +183,7 @@ protected:
                 sent.append(payload);
         };
         client->languagePart().ListLanguages();
-        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
         ASSERT_TRUE(client->languagePart().LoadLanguage());
         sServerOptions = ServerOptionsRecord();
         sServerOptions.Flags = 0x02;
@@ -588,7 +588,7 @@ TEST_F(TransferWindowTest, ASenderFromAnotherAddressThanTheServersRecordIsTakenW
 TEST_F(TransferWindowTest, TheServersLocksKeepTheOptionsMenusSettings)
 {
     Offer(1, 10);
-    auto& settings = client->shellSettingsPart().sMainSettings;
+    const sMainSettingsRecord& settings = client->shellSettingsPart().MainSettings();
     const auto acceptsFromEve = [] {
         return IgnoreList.HasRule(QStringLiteral("eve"), QStringLiteral("127.0.0.1"), IgnoreRule::AcceptFilesWithoutAsking);
     };
@@ -598,17 +598,21 @@ TEST_F(TransferWindowTest, TheServersLocksKeepTheOptionsMenusSettings)
         CurrentEnforcedSettings().LockedControls.clear();
         if (locked)
             CurrentEnforcedSettings().LockedControls = {QStringLiteral("miReceiveFilesImmediately"), QStringLiteral("miAutoReplaceFiles")};
-        settings.ReceiveFilesImmediately = false;
-        settings.AutoReplaceFiles = true;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceiveFilesImmediately, false);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, true);
         QTest::mouseClick(window->btAdditionalOptions, Qt::LeftButton);
         EXPECT_EQ(window->miReceiveFilesImmediately->isEnabled(), !locked);
         EXPECT_EQ(window->miAutoReplaceFiles->isEnabled(), !locked);
         window->pmAdditionalOptionsReceiveFiles->hide();
         // The items of the submenu are reached only through it; triggered all the same they
-        // change nothing while it is locked.
+        // change nothing while it is locked, and the settings' listeners hear nothing.
+        int changes = 0;
+        const int listener = client->shellSettingsPart().MainSettingsStore().Listen([&changes](const sMainSettingsChange&) { ++changes; });
         window->miReceiveFilesImmediatelyFromAll->trigger();
         window->miReceiveFilesImmediatelyFromUser->trigger();
         window->miAutoReplaceFiles->trigger();
+        client->shellSettingsPart().MainSettingsStore().Forget(listener);
+        EXPECT_EQ(changes, locked ? 0 : 2);
         EXPECT_EQ(settings.ReceiveFilesImmediately, !locked);
         EXPECT_EQ(settings.AutoReplaceFiles, locked);
         EXPECT_EQ(acceptsFromEve(), locked ? eveBefore : !eveBefore);
@@ -734,7 +738,7 @@ QByteArray FileBytes(const QString& path)
 // takes the box away unanswered.
 TEST_F(TransferWindowTest, TheReplaceQuestionStandsBesideTheWindowUntilItIsAnswered)
 {
-    client->shellSettingsPart().sMainSettings.AutoReplaceFiles = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, false);
     const QByteArray data(3000, 'n');
     const QByteArray old("the user's own");
     enum class Answer { Yes, No, YesToAll, NoToAll, Esc, WindowClosed };

@@ -267,11 +267,11 @@ TEST_F(ChatRender, JoinAndLeaveLinesUseTheServersReplacementTexts)
     // Code 93: one language entry with its own join and leave lines.
     const QByteArray joins = PackStringListW8({QStringLiteral("%NAME% came in")});
     const QByteArray leaves = PackStringListW8({QStringLiteral("gone: %NAME%")});
-    if (c.shellSettingsPart().sMainSettings.Language.isEmpty())
-        c.shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    if (c.shellSettingsPart().MainSettings().Language.isEmpty())
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     QByteArray texts;
     AppendByte(texts, 1);
-    AppendStringW8(texts, c.shellSettingsPart().sMainSettings.Language);
+    AppendStringW8(texts, c.shellSettingsPart().MainSettings().Language);
     AppendStringA16(texts, joins);
     AppendStringA16(texts, leaves);
     Send(93, texts);
@@ -783,7 +783,7 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
         const QByteArray jpeg = DrawnFace(colour);
         Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg).size()});
     }
-    c.shellSettingsPart().sMainSettings.Smilies = true;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Smilies, true);
     c.connectionPart().ServerVersion = 600;
     Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
@@ -959,8 +959,8 @@ TEST_F(ChatRender, TheBoardFontReachesEveryBoardStyleButTheSeventh)
     ASSERT_NE(c.chatPart().styleForumWindow, nullptr);
     ASSERT_GT(c.chatPart().styleForumWindow->TextStyleCount(), 8);
     const QString before7 = c.chatPart().styleForumWindow->TextStyle(7).FontName;
-    c.shellSettingsPart().sMainSettings.FontBB.Name = QStringLiteral("DejaVu Serif");
-    c.shellSettingsPart().sMainSettings.FontBB.Size = 13;
+    c.shellSettingsPart().MainSettingsStore().Change()->FontBB.Name = QStringLiteral("DejaVu Serif");
+    c.shellSettingsPart().MainSettingsStore().Change()->FontBB.Size = 13;
     c.chatLines().ApplyForumFonts();
     for (int i = 0; i < c.chatPart().styleForumWindow->TextStyleCount(); ++i) {
         SCOPED_TRACE(i);

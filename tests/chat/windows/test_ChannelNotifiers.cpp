@@ -33,8 +33,8 @@ protected:
         client->foundationPart().ProgramFolder = testenv::programFolder();
         ASSERT_TRUE(QFile::exists(client->foundationPart().ProgramFolder + QStringLiteral("halvenor-notify")));
         ASSERT_TRUE(client->shellWindowPart().OpenProgramChannel());
-        client->shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification = true;
-        client->shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification = false;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TaskbarPrivateChannelNotification, true);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TaskbarPublicChannelNotification, false);
     }
     void TearDown() override
     {
@@ -95,13 +95,13 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
 
     // Public chats allowed: the channel gets one too, the private chat keeps its own.
     const qint64 annPid = ExternalProcesses.NotifierPid(slot);
-    client->shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TaskbarPublicChannelNotification, true);
     client->chatLines().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("#lobby")));
     EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann"))), annPid);
 
     // Private chats no longer allowed: its notifier ends, and that end switches to nothing.
-    client->shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TaskbarPrivateChannelNotification, false);
     client->chatLines().UpdateChannelNotifiers();
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(annPid); }, 20000));

@@ -292,7 +292,7 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     styles[2].StyleName = QStringLiteral(":URL:");
     styles[3].StyleName = QStringLiteral(":SYSTEM: :I: :S:");
     client->chatPart().styleMain->SetTextStyles(styles);
-    client->shellSettingsPart().sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false});
     client->chatLines().ApplyChatFont();
     const RVStyle& s = *client->chatPart().styleMain;
     EXPECT_EQ(s.TextStyle(0).FontName, "Tahoma");
@@ -303,8 +303,8 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     EXPECT_FALSE(s.TextStyle(2).Bold);
     EXPECT_TRUE(s.TextStyle(3).Italic && s.TextStyle(3).StrikeOut);
     // A bold chat font makes every style bold; the input's styles take the font as it is.
-    client->shellSettingsPart().sMainSettings.Font.Bold = true;
-    client->shellSettingsPart().sMainSettings.Font.UnderLine = true;
+    client->shellSettingsPart().MainSettingsStore().Change()->Font.Bold = true;
+    client->shellSettingsPart().MainSettingsStore().Change()->Font.UnderLine = true;
     client->chatLines().ApplyChatFont();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(s.TextStyle(i).Bold) << i;
@@ -315,7 +315,7 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
 TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone)
 {
     client->chatPart().EnsureChatStyles();
-    client->shellSettingsPart().sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false});
     client->chatLines().ApplyChatFont();
     int formats = 0;
     QObject::connect(client->chatPart().styleMain, &RVStyle::Changed, client.get(), [&] { ++formats; });
@@ -329,7 +329,7 @@ TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone
     });
     client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miFont"))->trigger();
     EXPECT_EQ(formats, 1);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Font.Name, "DejaVu Sans");
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().Font.Name, "DejaVu Sans");
     EXPECT_EQ(client->chatPart().styleMain->TextStyle(0).Size, 12);
     EXPECT_FALSE(QFileInfo::exists(client->foundationPart().DataFolder + QStringLiteral("Config/Main.ini")));
     // Cancel changes nothing.
@@ -338,7 +338,7 @@ TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone
         return false;
     });
     client->chatPart().miFontClick();
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Font.Size, 12);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().Font.Size, 12);
 }
 
 // The program's Spellcheck folder with the Debian dictionaries linked in, as the build makes it.
@@ -368,7 +368,7 @@ TEST_F(ChatWindowTest, MisspeltWordAtTheCaretGetsSuggestionsThatReplaceIt)
     const QString folder = DebianDictionaries();
     if (folder.isEmpty())
         GTEST_SKIP() << "hunspell-en-us is not installed (scripts/setup.sh installs it)";
-    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, true);
     SpellChecker.Clear();
     ASSERT_TRUE(SpellChecker.AddDictionary(folder, QStringLiteral("en_US")));
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("house")));
@@ -405,7 +405,7 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
 {
     SpellChecker.Clear();
     client->foundationPart().ProgramFolder = dataFolder.path() + QLatin1Char('/');
-    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, true);
     client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     EXPECT_EQ(SpellChecker.Names(), (QStringList{"en_US", "ru_RU"}));
     EXPECT_EQ(SpellChecker.LoadedCount(), 0);
@@ -421,7 +421,7 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
         ASSERT_TRUE(SpellChecker.AddDictionary(folder, QStringLiteral("en_US")));
         input->RecheckSpelling();
         EXPECT_EQ(input->Misspellings().size(), 1u);
-        client->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, false);
         input->RecheckSpelling();
         EXPECT_TRUE(input->Misspellings().empty());
     }
@@ -439,7 +439,7 @@ TEST_F(ChatWindowTest, DictionariesAreReadWhenACheckFirstNeedsThem)
         ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("en_US") + QLatin1String(ext)),
                                 spell + QStringLiteral("en_US") + QLatin1String(ext)));
     client->foundationPart().ProgramFolder = dataFolder.path() + QLatin1Char('/');
-    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, true);
     SpellChecker.Clear();
     client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     // Listed at once, read only when needed: an idle client never reads them.
@@ -468,7 +468,7 @@ TEST_F(ChatWindowTest, DictionariesAreReadWhenACheckFirstNeedsThem)
     EXPECT_FALSE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
     SpellChecker.Clear();
     // Spelling off lists nothing and leaves nothing to read.
-    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpellcheckEnabled, false);
     client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     EXPECT_FALSE(SpellChecker.HasPending());
     EXPECT_EQ(SpellChecker.LoadedCount(), 0);

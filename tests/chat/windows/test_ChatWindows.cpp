@@ -170,8 +170,8 @@ TEST_F(ChatWindowTest, FiftyOneWindowsFillTheSlotsAndTheFiftySecondIsRefused)
 
 TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadState)
 {
-    client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = true;
-    client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPrivateChannelNotification, true);
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPublicChannelNotification, true);
     client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral(";sys"), 2);
@@ -181,9 +181,9 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
     EXPECT_EQ(ChanVis.GetUnreadState(), 1);
     ChanVis.SetIndication(QStringLiteral("&bob"), 2);
     EXPECT_EQ(ChanVis.GetUnreadState(), 2);
-    client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPrivateChannelNotification, false);
     EXPECT_EQ(ChanVis.GetUnreadState(), 1);
-    client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPublicChannelNotification, false);
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
     // Switching to a window takes its mark away.
     client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
@@ -192,7 +192,7 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
 
 TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 {
-    client->shellSettingsPart().sMainSettings.HistoryUsers = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryUsers, true);
     client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     for (int i = 1; i <= 11; ++i)
@@ -213,10 +213,10 @@ TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWit
     client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     const QString path = client->foundationPart().HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
-    client->shellSettingsPart().sMainSettings.HistoryUsers = false;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryUsers, false);
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("a")), p);
     EXPECT_FALSE(QFileInfo::exists(path));
-    client->shellSettingsPart().sMainSettings.HistoryUsers = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryUsers, true);
     HistoryReplayRunning = true;
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("b")), p);
     HistoryReplayRunning = false;
@@ -231,7 +231,7 @@ TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWit
 
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
 {
-    client->shellSettingsPart().sMainSettings.HistoryUsers = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryUsers, true);
     client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("hello")), ChanVis.FindWindow(QStringLiteral("&bob")));
     const QByteArray written = ChanVis.Find(QStringLiteral("&bob"))->RecentPrivate;
@@ -537,8 +537,8 @@ TEST_F(ChatWindowTest, TheInputTakesTheFocusAtTheSessionsStartAndOnActivationUnl
 // window; a current channel marked unread gives way only to a private chat.
 TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
 {
-    client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = true;
-    client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPrivateChannelNotification, true);
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPublicChannelNotification, true);
     client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->chatLines().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
     client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
@@ -573,7 +573,7 @@ TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
 
     // The tray's left click does the jump when the setting asks for it.
     ChanVis.CurrentUnread = false;
-    client->shellSettingsPart().sMainSettings.SwitchChannels = true;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SwitchChannels, true);
     TMessage down;
     down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
     down.LParam = ShellTrayPart::TrayLeftButtonDown;

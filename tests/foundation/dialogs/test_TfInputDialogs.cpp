@@ -259,7 +259,7 @@ TEST(TfAbout, AddressesAndTextsAreNeverCutOff) {
     TfChatClient client;
     fChatClient = &client;
     for (const char* language : {"English", "Russian", "Ukrainian"}) {
-        client.shellSettingsPart().sMainSettings.Language = QString::fromLatin1(language);
+        client.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QString::fromLatin1(language));
         TfAbout about;
         about.show();
         const QStringList cut = testfit::cutTexts(&about);

@@ -69,7 +69,7 @@ protected:
         client->foundationPart().ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
         // Start-with-the-desktop entries go to the test's own folder, and are not written at all.
         qputenv("XDG_CONFIG_HOME", dataDir.path().toUtf8());
-        client->shellSettingsPart().sMainSettings.Registry = false;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Registry, false);
         client->connectionPart().Connected = true;
         client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         client->shellSettingsPart().sNetworkSettings.PendingServer_address = QStringLiteral("chat.example.org:5000");

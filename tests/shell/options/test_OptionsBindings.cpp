@@ -85,8 +85,8 @@ TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
 {
     // The tray menu's sound and pop-up items follow Apply.
     client->shellWindowPart().EnsureTrayIcon();
-    ASSERT_NE(client->shellTrayPart().N14, nullptr);
-    ASSERT_NE(client->shellTrayPart().N7, nullptr);
+    ASSERT_NE(client->shellTrayPart().SoundsOffItem(), nullptr);
+    ASSERT_NE(client->shellTrayPart().PopupsOffItem(), nullptr);
     options->FillControls();
     auto check = [this](const char* name, bool on) {
         static_cast<QCheckBox*>(options->Control(name))->setChecked(on);
@@ -109,35 +109,35 @@ TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
     const TMemIniFile network(ConfigPath("Network.ini"));
     EXPECT_EQ(network.ReadInteger(QStringLiteral("Main"), QStringLiteral("Client_TCP_port"), 0), 40001);
     EXPECT_TRUE(boxes.isEmpty()) << "a changed TCP port needs no notice";
-    EXPECT_TRUE(client->shellTrayPart().N14->isChecked()) << "sounds off";
-    EXPECT_TRUE(client->shellTrayPart().N7->isChecked()) << "pop-ups off";
+    EXPECT_TRUE(client->shellTrayPart().SoundsOffItem()->isChecked()) << "sounds off";
+    EXPECT_TRUE(client->shellTrayPart().PopupsOffItem()->isChecked()) << "pop-ups off";
     check("cbSoundsD", false);
     check("cbTrayPopupMessagesEnabled", true);
     options->btApplyClick();
-    EXPECT_FALSE(client->shellTrayPart().N14->isChecked());
-    EXPECT_FALSE(client->shellTrayPart().N7->isChecked());
+    EXPECT_FALSE(client->shellTrayPart().SoundsOffItem()->isChecked());
+    EXPECT_FALSE(client->shellTrayPart().PopupsOffItem()->isChecked());
 }
 
 TEST_F(OptionsBindings, TheTraysNoSoundsItemReachesTheOpenDialogSoApplyKeepsIt)
 {
     client->shellWindowPart().EnsureTrayIcon();
-    ASSERT_NE(client->shellTrayPart().N14, nullptr);
-    client->shellSettingsPart().sMainSettings.Sounds = true;
+    ASSERT_NE(client->shellTrayPart().SoundsOffItem(), nullptr);
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     options->FillControls();
     options->show();
     auto* off = static_cast<QCheckBox*>(options->Control("cbSoundsD"));
     ASSERT_FALSE(off->isChecked());
     for (bool soundsOn : {false, true}) {
         SCOPED_TRACE(soundsOn);
-        client->shellTrayPart().N14->trigger();
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Sounds, soundsOn);
-        EXPECT_EQ(client->shellTrayPart().N14->isChecked(), !soundsOn);
+        client->shellTrayPart().SoundsOffItem()->trigger();
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Sounds, soundsOn);
+        EXPECT_EQ(client->shellTrayPart().SoundsOffItem()->isChecked(), !soundsOn);
         EXPECT_EQ(off->isChecked(), !soundsOn);
         EXPECT_EQ(options->cbSounds->isEnabled(), soundsOn);
         EXPECT_EQ(options->btPlay->isEnabled(), soundsOn);
         // Apply stores what the dialog shows, which is now the tray's choice.
         options->btApplyClick();
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Sounds, soundsOn);
         EXPECT_EQ(TMemIniFile(ConfigPath("Main.ini")).ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), !soundsOn),
                   soundsOn);
     }
@@ -177,7 +177,7 @@ TEST_F(OptionsBindings, DefaultsSetEveryControlOfThePageAndNothingElse)
             else
                 EXPECT_EQ(options->ControlValue(b), OtherThanDefault(b, def)) << b.control << " on another page";
         }
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Smilies, true) << "Defaults store nothing";
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().Smilies, true) << "Defaults store nothing";
     }
     options->SelectPage(pgGeneral);
     options->UpdateDependentControls();
@@ -224,8 +224,8 @@ TEST_F(OptionsBindings, ThePlayButtonPlaysTheSelectedRowsSoundWhateverItsSwitch)
     for (int i = 0; i <= int(EventSound::ActivationRequest); ++i)
         client->foundationPart().EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
     Accounts.StateSounds = true;
-    client->shellSettingsPart().sMainSettings.Sounds = true;
-    for (bool& on : client->shellSettingsPart().sMainSettings.SoundEvents)
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
+    for (bool& on : client->shellSettingsPart().MainSettingsStore().Change()->SoundEvents)
         on = false;
     options->FillControls();
     options->show();

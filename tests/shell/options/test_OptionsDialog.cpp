@@ -82,7 +82,7 @@ TEST_F(OptionsDialog, NetworkChangesNeedTheNoticeOnce)
 {
     WriteLanguage(QStringLiteral("English"), {{QStringLiteral("System"), QStringList(10, QStringLiteral("sys"))}});
     client->languagePart().ListLanguages();
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(client->languagePart().LoadLanguage());
     const struct {
         const char* what;
@@ -151,8 +151,8 @@ TEST_F(OptionsDialog, LockArrivingWhileOpenShowsAndKeepsTheEnforcedValue)
     EXPECT_TRUE(Box(options, "cbShowSmiles")->isChecked()) << "the enforced value shows at once";
     EXPECT_EQ(Spin(options, "seTCPFileTransferPort")->value(), 30900);
     options->btApplyClick();
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.HistoryUsers);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().Smilies);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().HistoryUsers);
     EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Client_TCP_port, 30900);
     // Defaults leave locked controls alone.
     options->SelectPage(pgChannelsView);
@@ -203,7 +203,7 @@ TEST_F(OptionsDialog, ServerFlagsLockTheAddressAndTheWarningUnlocksItAfterThirty
     WriteLanguage(QStringLiteral("English"),
                   {{QStringLiteral("Options"), QStringList(81, QString()) << QStringLiteral("Unlock [%SEC%] now")}});
     client->languagePart().ListLanguages();
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(client->languagePart().LoadLanguage());
     options->FillControls();
     options->ApplyServerFlags(0x80, 0);
@@ -276,7 +276,7 @@ TEST_F(OptionsDialog, TheAddressBoxTakesThePagesColourWhileLockedAndTheFieldColo
 
 TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
 {
-    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
     options->ApplyServerFlags(0, 0x20);
     options->FillControls();
     EXPECT_EQ(options->cbDesktopAccessMode->count(), 3);
@@ -284,7 +284,7 @@ TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
     EXPECT_FALSE(options->gbDesktopAccessPassword->isHidden());
     options->ApplyServerFlags(0, 0);
     EXPECT_EQ(options->cbDesktopAccessMode->count(), 2);
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 1);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().DesktopAccessMode, 1);
 }
 
 // The server withdrawing the password mode while the dialog shows a choice not applied yet: the
@@ -293,7 +293,7 @@ TEST_F(OptionsDialog, WithdrawingThePasswordModeShowsTheStoredModeAndStoresNoUna
 {
     for (int stored : {0, 1}) {
         SCOPED_TRACE(stored);
-        client->shellSettingsPart().sMainSettings.DesktopAccessMode = stored;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, stored);
         options->ApplyServerFlags(0, 0x20);
         options->FillControls();
         ASSERT_EQ(options->cbDesktopAccessMode->count(), 3);
@@ -301,7 +301,7 @@ TEST_F(OptionsDialog, WithdrawingThePasswordModeShowsTheStoredModeAndStoresNoUna
         options->ApplyServerFlags(0, 0);
         EXPECT_EQ(options->cbDesktopAccessMode->count(), 2);
         EXPECT_EQ(options->cbDesktopAccessMode->currentIndex(), stored);
-        EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, stored);
+        EXPECT_EQ(client->shellSettingsPart().MainSettings().DesktopAccessMode, stored);
     }
 }
 
@@ -309,12 +309,12 @@ TEST_F(OptionsDialog, WithdrawingThePasswordModeShowsTheStoredModeAndStoresNoUna
 // the two-item box keeps a real selection, and Apply never writes a mode of -1.
 TEST_F(OptionsDialog, AStoredPasswordModeWithoutTheThirdItemIsNeverStoredAsMinusOne)
 {
-    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
     options->FillControls();
     ASSERT_EQ(options->cbDesktopAccessMode->count(), 2);
     EXPECT_GE(options->cbDesktopAccessMode->currentIndex(), 0);
     options->btApplyClick();
-    EXPECT_GE(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 0);
+    EXPECT_GE(client->shellSettingsPart().MainSettings().DesktopAccessMode, 0);
     const TMemIniFile main(ConfigPath("Main.ini"));
     EXPECT_GE(main.ReadInteger(QStringLiteral("Desktop"), QStringLiteral("AccessMode"), 1), 0);
 }
@@ -348,7 +348,7 @@ TEST_F(OptionsDialog, ProxyAtTheServerAddressIsRefused)
     WriteLanguage(QStringLiteral("English"),
                   {{QStringLiteral("FirstStart"), QStringList(11, QString()) << QStringLiteral("same address")}});
     client->languagePart().ListLanguages();
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(client->languagePart().LoadLanguage());
     options->FillControls();
     options->cbeServerNewAddressPort->setEditText(QStringLiteral("Chat.Example.org"));
@@ -377,12 +377,12 @@ TEST_F(OptionsDialog, ReceivedFilesFolderGetsItsSeparatorAndTheDefaultIsStoredEm
     });
     options->btChangeDirClick();
     options->btApplyClick();
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, QStringLiteral("/home/someone/Incoming/"));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().ReceivedFilesDirectory, QStringLiteral("/home/someone/Incoming/"));
     const QString standard = client->foundationPart().ReceivedFilesFolder;
     testseams::SetFileChooserSeam([standard](ChooserKind) { return standard; });
     options->btChangeDirClick();
     options->btApplyClick();
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty());
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().ReceivedFilesDirectory.isEmpty());
 }
 
 TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
@@ -397,9 +397,9 @@ TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
     options->btFont[2]->click();
     EXPECT_TRUE(options->SettingsChanged());
     options->btApplyClick();
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.FontBB.Name, QStringLiteral("Noto Sans"));
-    EXPECT_EQ(client->shellSettingsPart().sMainSettings.FontBB.Size, 14);
-    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.FontBB.Italic);
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().FontBB.Name, QStringLiteral("Noto Sans"));
+    EXPECT_EQ(client->shellSettingsPart().MainSettings().FontBB.Size, 14);
+    EXPECT_TRUE(client->shellSettingsPart().MainSettings().FontBB.Italic);
 }
 
 // The example panel opens the same font dialog as its button.
@@ -426,7 +426,7 @@ TEST_F(OptionsDialog, EveryPageFitsItsAreaInBothLanguages)
     ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                             programDir.path() + QStringLiteral("/Languages/English.lng")));
     client->languagePart().ListLanguages();
-    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     ASSERT_TRUE(client->languagePart().LoadLanguage());
     options->RevealStoredMessagesOption();
     options->show();
@@ -495,4 +495,34 @@ TEST_F(OptionsDialog, PluginsPageStartStopAndTheStartList)
     EXPECT_EQ(options->lvPlugins->item(2)->data(Qt::UserRole).toInt(), 1) << "a hidden dialog's list is left alone";
     const TMemIniFile written(ini);
     EXPECT_EQ(written.ReadString(QStringLiteral("Started"), QStringLiteral("clock.so"), QString()), QStringLiteral("0"));
+}
+
+// The first skin and the first language of their lists are choices like any other: choosing one
+// other than the stored value is a change, and no choice at all is none.
+TEST_F(OptionsDialog, TheFirstSkinOrLanguageChosenIsAChange)
+{
+    struct Case {
+        const char* name;
+        QComboBox* box;
+        QString sMainSettingsRecord::*stored;
+    };
+    const Case cases[] = {
+        {"skin", options->cbSkin, &sMainSettingsRecord::CurrentSkin},
+        {"language", options->cbLang, &sMainSettingsRecord::Language},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = client->shellSettingsPart().MainSettings().*(c.stored);
+        client->shellSettingsPart().MainSettingsStore().Set(c.stored, QStringLiteral("Second"));
+        options->FillControls();
+        c.box->clear();
+        c.box->addItems({QStringLiteral("First"), QStringLiteral("Second")});
+        c.box->setCurrentIndex(-1);
+        EXPECT_FALSE(options->SettingsChanged()) << "no entry chosen";
+        c.box->setCurrentIndex(1);
+        EXPECT_FALSE(options->SettingsChanged()) << "the stored entry chosen";
+        c.box->setCurrentIndex(0);
+        EXPECT_TRUE(options->SettingsChanged()) << "the first entry chosen";
+        client->shellSettingsPart().MainSettingsStore().Set(c.stored, before);
+    }
 }

@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                                 programDir.path() + QStringLiteral("/Languages/English.lng")));
         client->languagePart().ListLanguages();
-        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
         ASSERT_TRUE(client->languagePart().LoadLanguage());
     }
 
@@ -231,7 +231,7 @@ TEST_F(OptionsLabels, EveryShippedLanguageHoldsEveryBoundTextAndTheDialogsOwn)
         QFile::remove(programDir.path() + QStringLiteral("/Languages/") + name + QStringLiteral(".lng"));
         ASSERT_TRUE(QFile::copy(path, programDir.path() + QStringLiteral("/Languages/") + name + QStringLiteral(".lng")));
         client->languagePart().ListLanguages();
-        client->shellSettingsPart().sMainSettings.Language = name;
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, name);
         ASSERT_TRUE(client->languagePart().LoadLanguage());
         for (const sLanguageBinding& row : LanguageBindings()) {
             EXPECT_FALSE(client->languagePart().GetLangString(QString::fromLatin1(row.section), row.text).isEmpty())

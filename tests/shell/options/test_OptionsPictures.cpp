@@ -37,7 +37,7 @@ TEST_F(OptionsPictures, IconSizePicturesShowTheListIconAndChooseTheirRadio)
         QTest::mouseClick(picture, Qt::LeftButton);
         EXPECT_TRUE(static_cast<QRadioButton*>(options->Control(s.radio))->isChecked());
     }
-    EXPECT_TRUE(options->btApply->isEnabled() || client->shellSettingsPart().sMainSettings.UserListItemSize == 2);
+    EXPECT_TRUE(options->btApply->isEnabled() || client->shellSettingsPart().MainSettings().UserListItemSize == 2);
     options->close();
 }
 

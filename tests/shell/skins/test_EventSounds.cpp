@@ -68,7 +68,7 @@ TEST_F(EventSounds, ShippedSoundsAreFoundInTheDefaultFolder)
 
 TEST_F(EventSounds, UsersComingOnlineWithin100MsSoundOnce)
 {
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::UserIn)] = true;
     form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     now += 40;
     form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
@@ -94,7 +94,7 @@ TEST_F(EventSounds, ActivationRequestsOncePerSecondAndTheFirstAlways)
 TEST_F(EventSounds, TheClockWrapKeepsTheLimits)
 {
     now = 0xFFFFFFF0u;
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::Changes)] = true;
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::Changes)] = true;
     form->shellSoundPart().PlayEventSound(EventSound::Changes, QString());
     now = 0x20;  // 48 ms later across the wrap
     form->shellSoundPart().PlayEventSound(EventSound::Changes, QString());
@@ -103,17 +103,30 @@ TEST_F(EventSounds, TheClockWrapKeepsTheLimits)
 
 TEST_F(EventSounds, SwitchesAndTheTestKinds)
 {
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserIn)] = false;
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::UserIn)] = false;
     form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     EXPECT_TRUE(played.isEmpty());
     form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);  // the settings dialog's test
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("userjoin.wav")));
-    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, false);
     form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     Accounts.StateSounds = false;
-    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
+    EXPECT_EQ(played.size(), 1);
+}
+
+// The first and the last sound of the switch table obey their switches; the activation request,
+// past the table, has none and plays with every switch off.
+TEST_F(EventSounds, TheSwitchTableIsObeyedFromItsFirstToItsLastSound)
+{
+    for (bool& on : form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents)
+        on = false;
+    form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::RingIn, QString());
+    EXPECT_TRUE(played.isEmpty());
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     EXPECT_EQ(played.size(), 1);
 }
 
@@ -131,7 +144,7 @@ TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
         {EventSound::Files, "files.wav"},        {EventSound::RingIn, "ringin.wav"},
         {EventSound::ActivationRequest, "act_request.wav"},
     };
-    for (bool& on : form->shellSettingsPart().sMainSettings.SoundEvents)
+    for (bool& on : form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents)
         on = true;
     for (const auto& c : cases) {
         played.clear();
@@ -146,8 +159,8 @@ TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
 // changes; the activation request's once-a-second limit holds for it too.
 TEST_F(EventSounds, TheTestButtonsSoundStandsOutsideTheBurstLimit)
 {
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserOut)] = true;
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::UserIn)] = true;
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::UserOut)] = true;
     form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     now += 10;
     form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);
@@ -177,9 +190,9 @@ TEST_F(EventSounds, FilesByExtensionAndStoppingFromTheTray)
     ASSERT_EQ(played.size(), 2);
     EXPECT_EQ(played[0].first, Request::Wav);
     EXPECT_EQ(played[1].first, Request::Mp3);
-    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     form->shellSoundPart().N14Click();
-    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Sounds);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().Sounds);
     EXPECT_FALSE(form->shellSoundPart().Mp3Playing);
     ASSERT_EQ(played.size(), 3);
     EXPECT_EQ(played[2].first, Request::Stop);
@@ -199,18 +212,18 @@ TEST_F(EventSounds, TheWindowsOwnModeAndReplaysDecide)
     const quint8 on[7] = {0, 0, 1, 0, 0, 0, 0};
     Channels.SetIndividualSettings(QStringLiteral("#quiet"), off);
     Channels.SetIndividualSettings(QStringLiteral("#loud"), on);
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::ChatRet)] = true;
-    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::ChatRet)] = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#quiet"));
     EXPECT_TRUE(played.isEmpty());
     form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     EXPECT_EQ(played.size(), 1);
-    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, false);
     form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     EXPECT_EQ(played.size(), 1);
     form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#loud"));
     EXPECT_EQ(played.size(), 2);
-    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
     HistoryReplayRunning = true;
     form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QString(), SoundSwitch::Overridden);
@@ -240,8 +253,8 @@ TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
     };
     touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
     touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 5) + QStringLiteral(".mp3"));
-    form->shellSettingsPart().sMainSettings.Sounds = true;
-    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::ChatRet)] = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
+    form->shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::ChatRet)] = false;
     EXPECT_TRUE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 4));
     EXPECT_TRUE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 5));
     ASSERT_EQ(played.size(), 2);
@@ -254,7 +267,7 @@ TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
     EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("carol"), QString(), 4));
     QFile::remove(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
     EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QString(), 4));
-    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, false);
     EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QString(), 5));
     EXPECT_EQ(played.size(), 2);
     IgnoreList.Clear();

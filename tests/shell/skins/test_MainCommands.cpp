@@ -232,11 +232,11 @@ protected:
         form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
         QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
         form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
         for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
                               "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
             form->foundationPart().EventSoundPaths.append(form->foundationPart().ResolveSoundPath(QLatin1String(s)));
-        form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
         form->languagePart().ListLanguages();
         ASSERT_TRUE(form->languagePart().LoadLanguage());
         form->shellSkinPart().CreatePanelButtons();
@@ -308,7 +308,7 @@ TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
 
 TEST_F(MainCommands, RightsHideTheActivationRequestsButton)
 {
-    form->shellSettingsPart().sMainSettings.SoundActivationRequest = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SoundActivationRequest, true);
     form->shellMenuPart().ShowActivationRequestsButton(1);
     ASSERT_FALSE(button(18)->isHidden());
     form->shellMenuPart().ApplyAdminRights(0x0100, {});
@@ -317,7 +317,7 @@ TEST_F(MainCommands, RightsHideTheActivationRequestsButton)
 
 TEST_F(MainCommands, ActivationRequestsShowTheButtonAndSoundOnce)
 {
-    form->shellSettingsPart().sMainSettings.SoundActivationRequest = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SoundActivationRequest, true);
     ASSERT_TRUE(button(18)->isHidden());
     form->shellMenuPart().ShowActivationRequestsButton(1);
     EXPECT_FALSE(button(18)->isHidden());
@@ -331,7 +331,7 @@ TEST_F(MainCommands, ActivationRequestsShowTheButtonAndSoundOnce)
     form->shellMenuPart().ShowActivationRequestsButton(0);
     EXPECT_TRUE(button(18)->isHidden());
     // With the setting off the button shows without a sound.
-    form->shellSettingsPart().sMainSettings.SoundActivationRequest = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SoundActivationRequest, false);
     now += 60000;
     form->shellMenuPart().ShowActivationRequestsButton(1);
     EXPECT_FALSE(button(18)->isHidden());
@@ -498,9 +498,9 @@ TEST_F(MainCommands, SkinsSubmenuIsRebuiltWhenTheMenuOpens)
     EXPECT_EQ(form->shellMenuPart().SkinMenuItems.size(), first);
     EXPECT_EQ(form->shellMenuPart().nColor->actions().size(), first);
 
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("German");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("German"));
     form->shellMenuPart().SkinMenuItems.last()->trigger();
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("French");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("French"));
     form->shellMenuPart().SkinMenuItems.last()->trigger();
     EXPECT_EQ(opened, (QStringList{form->shellMenuPart().HomePageAddress + QStringLiteral("de/skins.shtml"), form->shellMenuPart().HomePageAddress + QStringLiteral("en/skins.shtml")}));
 }
@@ -528,13 +528,13 @@ TEST_F(MainCommands, ReceivedFilesFolderIsCreatedLevelByLevel)
     const QString home = dir.path() + QStringLiteral("/home");
     QDir().mkpath(home);
     qputenv("HALVENOR_TEST_HOME", home.toUtf8());
-    form->shellSettingsPart().sMainSettings.ReceivedFilesDirectory = QStringLiteral("%HALVENOR_TEST_HOME%/Downloads/Chat/");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory, QStringLiteral("%HALVENOR_TEST_HOME%/Downloads/Chat/"));
     form->shellMenuPart().miMainMenuFilesFolderClick();
     EXPECT_TRUE(QDir(home + QStringLiteral("/Downloads/Chat")).exists());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], home + QStringLiteral("/Downloads/Chat/"));
     // Without the setting the default folder; the tray item uses the same handler.
-    form->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.clear();
+    form->shellSettingsPart().MainSettingsStore().Change()->ReceivedFilesDirectory.clear();
     form->foundationPart().ReceivedFilesFolder = dir.path() + QStringLiteral("/ReceivedFiles/");
     form->shellTrayPart().BuildTrayMenu()->findChild<QAction*>(QStringLiteral("miTrayFilesFolder"));
     form->shellTrayPart().miTrayFilesFolder->trigger();
@@ -550,7 +550,7 @@ TEST_F(MainCommands, F1OpensTheHelpFromAnyWindow)
     other.show();
     QTest::keyClick(&other, Qt::Key_F1);
     QTest::keyClick(&other, Qt::Key_F1, Qt::ShiftModifier);
-    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("russian");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("russian"));
     form->shellMenuPart().N39->trigger();
     EXPECT_EQ(opened, (QStringList{form->foundationPart().ProgramFolder + QStringLiteral("halvenor_client.html"),
                                    form->foundationPart().ProgramFolder + QStringLiteral("halvenor_client.html"),

@@ -56,7 +56,7 @@ protected:
         form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
         QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
         form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             messages.append(box.text);
             return mbResultOK;
@@ -334,7 +334,7 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         form->foundationPart().ProgramFolder = testenv::programFolder();
         form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
         form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
     }
 }
 

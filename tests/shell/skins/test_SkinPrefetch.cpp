@@ -606,7 +606,7 @@ TEST(SkinPack, APictureChangedSinceThePackShowsAsTheDiskHasItAfterTheFirstWindow
     form->foundationPart().DataFolder = program + QStringLiteral("Data/");
     QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
     form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
-    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
     auto shows = [](const QImage& picture) {
         for (const QImage& p : skinPictures(MainGraphics))
             if (p == picture)

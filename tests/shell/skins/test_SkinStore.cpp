@@ -485,32 +485,32 @@ TEST_F(SkinStore, BrokenCustomSkinFallsBackToTheDefault)
     copyDefaultSkin(program, QStringLiteral("Modern"));
     copyDefaultSkin(program, QStringLiteral("Broken"));
     QFile::remove(program + QStringLiteral("Skins/Broken/ChatWindow/background.png"));
-    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Broken");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Broken"));
     form->shellSkinPart().CreatePanelButtons();
     form->shellSkinPart().ApplySkin(QStringLiteral("Broken"));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(form->shellSkinPart().SkinApplied);
     EXPECT_FALSE(form->foundationPart().StartupFailed);
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.CurrentSkin, QStringLiteral("Modern"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().CurrentSkin, QStringLiteral("Modern"));
     EXPECT_FALSE(Application.Terminated());
 }
 
 TEST_F(SkinStore, MissingCurrentSkinAtStartAppliesAndStoresTheDefault)
 {
     copyDefaultSkin(program, QStringLiteral("Modern"));
-    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Gone");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Gone"));
     form->shellSkinPart().CreatePanelButtons();
     form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(form->shellSkinPart().SkinApplied);
-    EXPECT_EQ(form->shellSettingsPart().sMainSettings.CurrentSkin, QStringLiteral("Modern"));
+    EXPECT_EQ(form->shellSettingsPart().MainSettings().CurrentSkin, QStringLiteral("Modern"));
 }
 
 TEST_F(SkinStore, BrokenDefaultSkinEndsTheStart)
 {
     copyDefaultSkin(program, QStringLiteral("Modern"));
     QFile::remove(program + QStringLiteral("Skins/Modern/Topic/normal/focused/background.png"));
-    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Modern"));
     form->shellSkinPart().CreatePanelButtons();
     form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     EXPECT_EQ(messages.size(), 1);
@@ -522,7 +522,7 @@ TEST_F(SkinStore, BrokenDefaultSkinEndsTheStart)
 TEST_F(SkinStore, BrokenDefaultAfterABrokenCustomSkinShowsTwoMessagesThenEnds)
 {
     writeFile(program + QStringLiteral("Skins/Modern/Main.ini"), "[Size]\r\n");
-    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Other");
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, QStringLiteral("Other"));
     form->shellSkinPart().CreatePanelButtons();
     form->shellSkinPart().ApplySkin(QStringLiteral("Other"));
     EXPECT_EQ(messages.size(), 2);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/shell/EnforcedSettings.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
@@ -44,7 +45,8 @@ protected:
 
 TEST_F(TrayIcon, IconFollowsSessionAndUnreadState)
 {
-    auto& s = form->shellSettingsPart().sMainSettings;
+    const auto edit = form->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     s.TrayIcon1 = 2;
     s.TrayIcon2 = 4;
     s.TrayIcon3 = 1;
@@ -87,7 +89,8 @@ TEST_F(TrayIcon, TipIsCutTo127Characters)
 
 TEST_F(TrayIcon, BlinkingAlternatesOnlyWhereChosen)
 {
-    auto& s = form->shellSettingsPart().sMainSettings;
+    const auto edit = form->shellSettingsPart().MainSettingsStore().Change();
+    sMainSettingsRecord& s = *edit;
     s.TrayIcon3Blink = true;
     s.TrayIcon4Blink = false;
     form->shellTrayPart().SetTrayNotifyState(1);
@@ -162,19 +165,73 @@ TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
         names << a->objectName();
     EXPECT_EQ(names, (QStringList{"miTrayFilesFolder", "miTrayHistory", "N34", "miTrayAutoLoadWithWindows", "N46", "N14", "N7", "N13", "Close1"}));
     form->foundationPart().DataFolder = form->foundationPart().ProgramFolder + QStringLiteral("does-not-exist/");
-    form->shellSettingsPart().sMainSettings.Sounds = true;
-    form->shellTrayPart().N14->trigger();
-    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Sounds);
-    EXPECT_TRUE(form->shellTrayPart().N14->isChecked());
-    form->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
-    form->shellTrayPart().N7->trigger();
-    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
-    EXPECT_TRUE(form->shellTrayPart().N7->isChecked());
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
+    form->shellTrayPart().SoundsOffItem()->trigger();
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().Sounds);
+    EXPECT_TRUE(form->shellTrayPart().SoundsOffItem()->isChecked());
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, true);
+    form->shellTrayPart().PopupsOffItem()->trigger();
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
+    EXPECT_TRUE(form->shellTrayPart().PopupsOffItem()->isChecked());
     for (QAction* a : form->shellTrayPart().pmTray->actions())
         EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
     // The start-with-the-desktop item shows the setting as the menu was built.
     EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isCheckable());
-    EXPECT_EQ(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked(), form->shellSettingsPart().sMainSettings.AutoLoad);
+    EXPECT_EQ(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked(), form->shellSettingsPart().MainSettings().AutoLoad);
+}
+
+// The "No sounds" and "No pop-up messages" items show their settings whoever changes them (a
+// window, the settings dialog, the server), and a locked item changes nothing and tells nobody.
+TEST_F(TrayIcon, SoundsAndPopupItemsFollowEveryChangeAndTheirLocks)
+{
+    ShellTrayPart& tray = form->shellTrayPart();
+    hvMainSettingsStore& store = form->shellSettingsPart().MainSettingsStore();
+    form->foundationPart().DataFolder = form->foundationPart().ProgramFolder + QStringLiteral("does-not-exist/");
+    ASSERT_NE(tray.SoundsOffItem(), nullptr);
+    ASSERT_NE(tray.PopupsOffItem(), nullptr);
+    struct Case {
+        const char* name;
+        bool sounds;
+        bool popups;
+        bool asOneEdit;
+    };
+    const Case cases[] = {
+        {"sounds off", false, true, false},
+        {"pop-ups off", false, false, false},
+        {"both on at once", true, true, true},
+        {"both off at once", false, false, true},
+        {"sounds on", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asOneEdit) {
+            const auto edit = store.Change();
+            edit->Sounds = c.sounds;
+            edit->TrayPopupMessagesEnabled = c.popups;
+        } else {
+            store.Set(&sMainSettingsRecord::Sounds, c.sounds);
+            store.Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, c.popups);
+        }
+        EXPECT_EQ(tray.SoundsOffItem()->isChecked(), !c.sounds);
+        EXPECT_EQ(tray.PopupsOffItem()->isChecked(), !c.popups);
+    }
+
+    EnforcedSettingsState state;
+    state.LockedControls = {QStringLiteral("N14"), QStringLiteral("N7")};
+    tray.ApplyServerLocks(state);
+    int changes = 0;
+    const int listener = store.Listen([&changes](const sMainSettingsChange&) { ++changes; });
+    tray.SoundsOffItem()->trigger();
+    tray.PopupsOffItem()->trigger();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(form->shellSettingsPart().MainSettings().Sounds);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
+    tray.ApplyServerLocks(EnforcedSettingsState());
+    tray.SoundsOffItem()->trigger();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(form->shellSettingsPart().MainSettings().Sounds);
+    EXPECT_TRUE(tray.SoundsOffItem()->isChecked());
+    store.Forget(listener);
 }
 
 // The autostart check mark follows the setting from the first build of the menu on.
@@ -185,7 +242,7 @@ TEST_F(TrayIcon, AutostartItemIsCheckedFromTheSettings)
     fChatClient = form;
     form->foundationPart().ProgramFolder = testenv::programFolder();
     form->shellSkinPart().LoadGraphicPacks();
-    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     form->foundationPart().CreateTrayIcons();
     EXPECT_FALSE(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked());
     delete form;
@@ -193,7 +250,7 @@ TEST_F(TrayIcon, AutostartItemIsCheckedFromTheSettings)
     fChatClient = form;
     form->foundationPart().ProgramFolder = testenv::programFolder();
     form->shellSkinPart().LoadGraphicPacks();
-    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     form->foundationPart().CreateTrayIcons();
     EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked());
 }
@@ -253,7 +310,7 @@ TEST_F(TrayIcon, OnlyTheLeftButtonBringsTheWindowBack)
         {QSystemTrayIcon::MiddleClick, false, false},
         {QSystemTrayIcon::Context, false, true},
     };
-    form->shellSettingsPart().sMainSettings.SwitchChannels = false;
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SwitchChannels, false);
     for (const auto& k : cases) {
         SCOPED_TRACE(int(k.reason));
         form->show();

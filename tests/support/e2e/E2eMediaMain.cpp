@@ -359,7 +359,7 @@ void receiveReplacingScript()
 {
     if (!offerShown())
         return;
-    CurrentMainSettings().AutoReplaceFiles = false;
+    CurrentMainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, false);
     const QString folder = fFilesTransfer->eDir->text();
     QMap<QString, QString> answers;
     for (int i = 0; i + 1 < opt.extra.size(); i += 2) {
@@ -522,7 +522,7 @@ void callScript()
     // tone reaches the partner as recorded, not levelled or taken for noise.
     const bool syllables = opt.extra.contains(QStringLiteral("syllables"));
     if (!syllables)
-        c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
     CallWaveIn.TestToneSyllables = syllables;
     CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
     CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
@@ -581,7 +581,7 @@ void answerScript()
 {
     const bool talks = !opt.extra.isEmpty();
     if (talks) {
-        shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
+        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
         CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
         CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
     }
@@ -645,9 +645,9 @@ void answerScript()
     if (!shots.isEmpty()) {
         // The user shows the peer's level bar and statistics line (the peer window's menu),
         // and a statistics period passes.
-        if (!shellSettingsPart().sMainSettings.RemoteUsersVolume)
+        if (!shellSettingsPart().MainSettings().RemoteUsersVolume)
             fVideo->miVideoRemoteUsersShowVolume->trigger();
-        if (!shellSettingsPart().sMainSettings.RemoteUsersStatistics)
+        if (!shellSettingsPart().MainSettings().RemoteUsersStatistics)
             fVideo->miVideoRemoteUsersShowStatistics->trigger();
         testpeer::PumpFor(1200);
         // (The caller may have hung up meanwhile.)

@@ -341,9 +341,9 @@ void sharePassword(const QString& password, const QString& partner, const std::f
     if (exitCode != 0)
         return;
     // Whoever knows the password may watch, without control.
-    shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
-    shellSettingsPart().sMainSettings.DesktopPassword = HexToBin16(MD5Hex(password));
-    shellSettingsPart().sMainSettings.DesktopPasswordAccessMode = 0;
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 2);
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPassword, HexToBin16(MD5Hex(password)));
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPasswordAccessMode, 0);
     say(QStringLiteral("access by password"));
     step("the partner watches", [&] { return ScreenStreamSend.IsStreaming(partner); }, 90000);
     if (exitCode != 0)

@@ -177,9 +177,9 @@ void videoAnswer()
     ctx->say(QStringLiteral("saw the partner's camera"));
     if (!qEnvironmentVariableIsEmpty("HALVENOR_E2E_SHOTS")) {
         // The user shows the peer's statistics line and level bar, and a statistics period passes.
-        if (!shellSettingsPart().sMainSettings.RemoteUsersVolume)
+        if (!shellSettingsPart().MainSettings().RemoteUsersVolume)
             fVideo->miVideoRemoteUsersShowVolume->trigger();
-        if (!shellSettingsPart().sMainSettings.RemoteUsersStatistics)
+        if (!shellSettingsPart().MainSettings().RemoteUsersStatistics)
             fVideo->miVideoRemoteUsersShowStatistics->trigger();
         testpeer::PumpFor(2200);
         if (partnerSlot() >= 0)

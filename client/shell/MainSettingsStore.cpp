@@ -1,0 +1,54 @@
+#include "client/shell/MainSettingsStore.h"
+
+#include <algorithm>
+
+bool hvMainSettingsStore::Load(TMemIniFile& ini, const MainSettingsEnvironment& env)
+{
+    Edit edit(*this);
+    return ReadMainSettings(ini, *edit, env);
+}
+
+void hvMainSettingsStore::Save(TMemIniFile& ini)
+{
+    // The save sets an out-of-range skin scale back to automatic once it is written.
+    Edit edit(*this);
+    WriteMainSettings(ini, *edit);
+}
+
+int hvMainSettingsStore::Listen(Listener listener)
+{
+    const int number = nextListener_++;
+    listeners_.emplace_back(number, std::move(listener));
+    return number;
+}
+
+void hvMainSettingsStore::Forget(int listener)
+{
+    std::erase_if(listeners_, [listener](const auto& l) { return l.first == listener; });
+}
+
+void hvMainSettingsStore::Begin()
+{
+    if (openEdits_++ == 0)
+        before_ = std::make_unique<sMainSettingsRecord>(values_);
+}
+
+void hvMainSettingsStore::End()
+{
+    if (--openEdits_ > 0)
+        return;
+    const std::unique_ptr<sMainSettingsRecord> before = std::move(before_);
+    if (*before == values_)
+        return;
+    // A listener may change the settings again or stop listening: each hears of this change with
+    // the values as they were when it ended, and one that left meanwhile is not called.
+    const sMainSettingsRecord after = values_;
+    const sMainSettingsChange change{*before, after};
+    const auto listeners = listeners_;
+    for (const auto& [number, listener] : listeners) {
+        const bool stillListening =
+            std::any_of(listeners_.begin(), listeners_.end(), [n = number](const auto& l) { return l.first == n; });
+        if (stillListening)
+            listener(change);
+    }
+}
