@@ -633,16 +633,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     fFilesTransfer->PrepareSending(user->Name);
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
-    for (QString path : paths) {
-        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-            path.chop(1);
-        if (QFileInfo(path).isFile())
-            fChoseFiles->AddFile(path);
-        else
-            fChoseFiles->AddFolder(path + QLatin1Char('/'));
-    }
-    if (fChoseFiles->ChosenCount() > 0)
-        fChoseFiles->btReadyClick();
+    fChoseFiles->OfferDroppedPaths(paths);
     mediaLines().UpdateKeepAwake();
 }
 

@@ -123,6 +123,20 @@ void TfChoseFiles::AddFile(const QString& path)
     addItem(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), path);
 }
 
+void TfChoseFiles::OfferDroppedPaths(const QStringList& paths)
+{
+    for (QString path : paths) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (QFileInfo(path).isFile())
+            AddFile(path);
+        else
+            AddFolder(path + QLatin1Char('/'));
+    }
+    if (ChosenCount() > 0)
+        btReadyClick();
+}
+
 void TfChoseFiles::AddFolder(const QString& path)
 {
     // The root of the file system is never offered whole.

@@ -22,6 +22,9 @@ public:
     void AddFile(const QString& path);
     void AddFolder(const QString& path);
     int ChosenCount() const;
+    // Paths dropped on a user or a message: each added as a file or a folder, then, when any is
+    // listed, offered at once as Ready offers them.
+    void OfferDroppedPaths(const QStringList& paths);
     // The paths of the items, in list order.
     QStringList Chosen() const;
     // While set, closing the chooser closes the transfer window too.

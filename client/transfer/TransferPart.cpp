@@ -87,18 +87,8 @@ void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
     }
     if (!prepareSendingTo(name))
         return;
-    if (fFilesTransfer->Engine.PeerName == name && !fFilesTransfer->Engine.ListSent && fChoseFiles->isVisible()) {
-        for (QString path : paths) {
-            while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-                path.chop(1);
-            if (QFileInfo(path).isFile())
-                fChoseFiles->AddFile(path);
-            else
-                fChoseFiles->AddFolder(path + QLatin1Char('/'));
-        }
-        if (fChoseFiles->ChosenCount() > 0)
-            fChoseFiles->btReadyClick();
-    }
+    if (fFilesTransfer->Engine.PeerName == name && !fFilesTransfer->Engine.ListSent && fChoseFiles->isVisible())
+        fChoseFiles->OfferDroppedPaths(paths);
     // Last, once the offer is out (or the transfer ended on the way).
     mediaLines().UpdateKeepAwake();
 }
