@@ -57,6 +57,14 @@ hvChanVis::sChanVisBase* OpenWindowSlot(const QString& window, int& position)
     return slot && slot->View ? slot : nullptr;
 }
 
+// The message of an entry whose window is open, so the view has just shown it; null for another
+// entry or a window not open.
+const sChatMessage* ShownMessage(const sConversationEntry& entry, int& position)
+{
+    const sChatMessage* m = entry.As<sChatMessage>();
+    return m && OpenWindowSlot(m->window, position) ? m : nullptr;
+}
+
 // A message of a private chat in the chat's recent list (reopening the chat replays it).
 template <typename Fill>
 void RememberPrivateRecord(int kind, const QString& author, const QString& address, int position, Fill fill)
@@ -317,9 +325,9 @@ ChatPart::ChatPart()
 
 void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
 {
-    const sChatMessage* m = entry.As<sChatMessage>();
     int position = -1;
-    if (!m || !OpenWindowSlot(m->window, position))
+    const sChatMessage* m = ShownMessage(entry, position);
+    if (!m)
         return;
     hvPartLinks& c = links();
     // A stored text (a replayed saved message) does not pop up; the other kinds do.
@@ -360,9 +368,9 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
 
 void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
 {
-    const sChatMessage* m = entry.As<sChatMessage>();
     int position = -1;
-    if (!m || !OpenWindowSlot(m->window, position))
+    const sChatMessage* m = ShownMessage(entry, position);
+    if (!m)
         return;
     hvPartLinks& c = links();
     if (m->kind == ChatMessageKind::Action) {
