@@ -69,6 +69,8 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
 ChatPart::~ChatPart()
 {
     Conversations.UnsubscribeAll(conversationListener);
+    Conversations.UnsubscribeAll(popupListener);
+    Conversations.UnsubscribeAll(soundListener);
     // The chat windows' record is global and may outlive this form (tests make one form after
     // another): it must not keep calling into a form that is gone.
     if (ChanVis.Env.Owner == this)

@@ -139,9 +139,8 @@ public:
     bool RecognisePlayerLink(const QString& text, QString& service, QString& playerAddress) const;
     // Items 1 to 3 of a message, the message tag carrying the message's time.
     void AddMessageHead(RichView& view, const QString& author, const QString& address, int number, double time);
-    // Sound, unread mark, trimming and tab indication after a message.
-    void FinishMessage(const QString& window, int position, const QString& author, const QString& address,
-                       bool stored);
+    // Unread mark, trimming and tab indication after a message.
+    void FinishMessage(const QString& window, int position, bool stored);
     void RenderSystemLine(const sConversationSystemLine& line);
 
 
@@ -344,10 +343,16 @@ public:
     // views' listener of every conversation.
     void ShowConversationEntry(const sConversationEntry& entry);
     void ShowChatMessage(const sChatMessage& message);
+    // The tray popup of a message whose window is open, told after the view: its window's popup
+    // mode on and the main window not in front or another window current.
+    void PopUpConversationEntry(const sConversationEntry& entry);
+    // The sound of a message whose window is open, told after the popup: none for the user's own
+    // messages, stored ones, replays or while SkipNextMessageSound is set, which it clears.
+    void SoundConversationEntry(const sConversationEntry& entry);
     // Every message's frame in its open window: the view scrolled by the rule, the head (time,
     // sender and message tag; an action's name and tag), the kind's own items, the end tag and
-    // the tail, then the closing steps (sound, marks, trimming). The window's position; -1 when
-    // it is not open and nothing was done.
+    // the tail, then the closing steps (marks, trimming). The window's position; -1 when it is
+    // not open and nothing was done.
     int RenderMessage(const sChatMessage& message, const std::function<void(RichView& view, int position)>& items);
     void FinishActionMessage(const sChatMessage& message, int position);
     void AddTextWithPlayerLink(const QString& text, RichView& view, const QString& window, const QString& author,
@@ -375,6 +380,8 @@ public:
 
 private:
     int conversationListener = 0;
+    int popupListener = 0;
+    int soundListener = 0;
     void buildChatMenu(ChatMenu menu);
     QTimer* chanVisBtnMove = nullptr;
     QMenu* pmChatMemo = nullptr;

@@ -57,6 +57,14 @@ hvChanVis::sChanVisBase* OpenWindowSlot(const QString& window, int& position)
     return slot && slot->View ? slot : nullptr;
 }
 
+// The message of an entry whose window is open, so the view has just shown it; null for another
+// entry or a window not open.
+const sChatMessage* ShownMessage(const sConversationEntry& entry, int& position)
+{
+    const sChatMessage* m = entry.As<sChatMessage>();
+    return m && OpenWindowSlot(m->window, position) ? m : nullptr;
+}
+
 // A message of a private chat in the chat's recent list (reopening the chat replays it).
 template <typename Fill>
 void RememberPrivateRecord(int kind, const QString& author, const QString& address, int position, Fill fill)
@@ -205,21 +213,13 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
     ReceiveChatMessage(m);
 }
 
-// Steps 13 to 16 of a message: sound, unread mark, trimming and tab indication.
-void ChatPart::FinishMessage(const QString& window, int position, const QString& author, const QString& address,
-                             bool stored)
+// The closing steps of a message in its view: unread mark, trimming and tab indication.
+void ChatPart::FinishMessage(const QString& window, int position, bool stored)
 {
-    hvPartLinks& c = links();
-    const bool isPrivate = window.startsWith(QLatin1Char('&'));
     const bool indicate = Channels.GetIndividualSetting(window, 0, true);
-    if (!stored && !HistoryReplayRunning && !c.sessionPart().IsOwnName(author) && !SkipNextMessageSound) {
-        if (!c.shellSoundPart().PlayUserSound(author, address, isPrivate ? 5 : 4))
-            c.shellSoundPart().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, window);
-    }
     if (!HistoryReplayRunning && !stored && !QApplication::activeWindow() && ChanVis.Current == position
         && indicate)
         SetCurrentWindowUnread(true);
-    SkipNextMessageSound = false;
     TrimChatView(position);
     if (!stored && !HistoryReplayRunning && indicate) {
         ChanVis.SetIndication(window, 2);
@@ -316,7 +316,74 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
 ChatPart::ChatPart()
 {
     Conversations.SetLogs(&ClientLogs);
+    // The view first, then the tray popup, then the sound: a message pops up and sounds once it
+    // is shown, as long as its window is open.
     conversationListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { ShowConversationEntry(e); });
+    popupListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { PopUpConversationEntry(e); });
+    soundListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { SoundConversationEntry(e); });
+}
+
+void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
+{
+    int position = -1;
+    const sChatMessage* m = ShownMessage(entry, position);
+    if (!m)
+        return;
+    hvPartLinks& c = links();
+    // A stored text (a replayed saved message) does not pop up; the other kinds do.
+    if ((m->kind == ChatMessageKind::Text && m->stored) || !wantsTrayPopup(c, m->window, position))
+        return;
+    const int titleStyle = GetHeaderStyle(m->author, m->address);
+    const QString title = BuildSenderHeader(m->author, m->address);
+    switch (m->kind) {
+    case ChatMessageKind::Text:
+        messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), 0, m->window, 0, titleStyle);
+        break;
+    case ChatMessageKind::Action: {
+        // The name and the action stand on one line, a blank between them.
+        const QByteArray parts =
+            PackStringW16(QString()) + PackStringW16(QLatin1Char(' ') + m->text) + PackStringW16(m->author);
+        messageWindows().AddTextPopup(QString(), m->author + QLatin1Char(' ') + m->text, parts, 1, m->window, 1,
+                                       titleStyle);
+        break;
+    }
+    case ChatMessageKind::Picture:
+        // The view shows a picture exactly when it was accepted (decoded within the window's
+        // limits); the popup then carries its thumbnail.
+        if (!m->image.isNull()) {
+            QImage thumbnail = m->image;
+            const QSize box(int(240 * c.formFacts().ScreenScale), int(180 * c.formFacts().ScreenScale));
+            if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
+                thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            messageWindows().AddPicturePopup(title, titleStyle, m->window, RVGraphic::FromImage(thumbnail), m->text);
+        } else {
+            messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), 0, m->window, 1, titleStyle);
+        }
+        break;
+    case ChatMessageKind::File:
+        messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), 0, m->window, 2, titleStyle);
+        break;
+    }
+}
+
+void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
+{
+    int position = -1;
+    const sChatMessage* m = ShownMessage(entry, position);
+    if (!m)
+        return;
+    hvPartLinks& c = links();
+    if (m->kind == ChatMessageKind::Action) {
+        if (!SkipNextMessageSound)
+            c.shellSoundPart().PlayEventSound(EventSound::Changes, m->window);
+    } else if (!m->stored && !HistoryReplayRunning && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
+        const bool isPrivate = m->window.startsWith(QLatin1Char('&'));
+        if (!c.shellSoundPart().PlayUserSound(m->author, m->address, isPrivate ? 5 : 4))
+            c.shellSoundPart().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, m->window);
+    }
+    // The silence asked for (the first message of a private chat that opens its window) lasts
+    // until a message is shown.
+    SkipNextMessageSound = false;
 }
 
 void ChatPart::ShowConversationEntry(const sConversationEntry& entry)
@@ -360,7 +427,7 @@ int ChatPart::RenderMessage(const sChatMessage& m, const std::function<void(Rich
     if (m.kind == ChatMessageKind::Action)
         FinishActionMessage(m, position);
     else
-        FinishMessage(m.window, position, m.author, m.address, m.stored);
+        FinishMessage(m.window, position, m.stored);
     return position;
 }
 
@@ -372,9 +439,6 @@ void ChatPart::RenderTextMessage(const sChatMessage& m)
     const QString& author = m.author;
     const QString& address = m.address;
     RenderMessage(m, [&](RichView& view, int position) {
-        if (!m.stored && wantsTrayPopup(c, window, position))
-            messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
-                                           window, 0, GetHeaderStyle(author, address));
         if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
             RememberPrivateRecord(0, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
         }
@@ -426,25 +490,15 @@ void ChatPart::RenderActionMessage(const sChatMessage& m)
     RenderMessage(m, [&](RichView& view, int) { AddMarkupText(m.text, view, false, 1, m.window, m.author); });
 }
 
-// An action's closing steps: its popup, trimming, the change sound, the tab indication and the
-// recent list of a private chat.
+// An action's closing steps in its view: trimming, the tab indication and the recent list of a
+// private chat.
 void ChatPart::FinishActionMessage(const sChatMessage& m, int position)
 {
-    hvPartLinks& c = links();
     const QString& text = m.text;
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
-    if (wantsTrayPopup(c, window, position)) {
-        // The name and the action stand on one line, a blank between them.
-        const QByteArray parts = PackStringW16(QString()) + PackStringW16(QLatin1Char(' ') + text) + PackStringW16(author);
-        messageWindows().AddTextPopup(QString(), author + QLatin1Char(' ') + text, parts, 1, window, 1,
-                                       GetHeaderStyle(author, address));
-    }
     TrimChatView(position);
-    if (!SkipNextMessageSound)
-        c.shellSoundPart().PlayEventSound(EventSound::Changes, window);
-    SkipNextMessageSound = false;
     if (!HistoryReplayRunning && Channels.GetIndividualSetting(window, 0, true)) {
         ChanVis.SetIndication(window, 2);
         if (!QApplication::activeWindow() && ChanVis.Current == position)
@@ -484,20 +538,6 @@ void ChatPart::RenderPictureMessage(const sChatMessage& m)
             }
         }
         const QString& pictureText = m.text;
-        if (wantsTrayPopup(c, window, position)) {
-            const QString title = BuildSenderHeader(author, address);
-            if (graphic) {
-                QImage thumbnail = m.image;
-                const QSize box(int(240 * c.formFacts().ScreenScale), int(180 * c.formFacts().ScreenScale));
-                if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
-                    thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                messageWindows().AddPicturePopup(title, GetHeaderStyle(author, address), window,
-                                                  RVGraphic::FromImage(thumbnail), pictureText);
-            } else {
-                messageWindows().AddTextPopup(title + QLatin1Char(' '), pictureText, QByteArray(), 0, window, 1,
-                                               GetHeaderStyle(author, address));
-            }
-        }
         if (graphic) {
             const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + m.fullSizeId);
             if (m.fullSizeId.size() == 16)
@@ -528,9 +568,6 @@ void ChatPart::RenderFileMessage(const sChatMessage& m)
     const QString& address = m.address;
     const QString& description = m.text;
     RenderMessage(m, [&](RichView& view, int position) {
-        if (wantsTrayPopup(links(), window, position))
-            messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description,
-                                           QByteArray(), 0, window, 2, GetHeaderStyle(author, address));
         if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
             RememberPrivateRecord(3, author, address, position, [&](sRecentPrivateRecord& r) { r.data = m.data; });
         }

@@ -15,6 +15,7 @@
 #include "client/model/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "client/model/hvConversations.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/chat/hvChanVis.h"
@@ -289,16 +290,23 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         return;
     }
 
-    const QByteArray ipv4 = IPv4ToBin(address);
+    sReceivedPersonalMessage received;
+    received.logName = MakeSafeFileName(m.Sender);
+    received.author = m.Sender;
+    received.ipv4 = IPv4ToBin(address);
     if (!c.shellSettingsPart().MainSettings().HistoryImages && (m.Flags & 0x04)) {
-        QString logged = text.QuotedText();
-        text.QuotedTextWithInsertion(position, pictureMark, logged);
-        ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), QByteArray(), -1, false,
-                                        logged, ipv4);
+        received.text = text.QuotedText();
+        text.QuotedTextWithInsertion(position, pictureMark, received.text);
     } else {
-        ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), picture, position,
-                                        (m.Flags & 0x04) != 0, text.QuotedText(), ipv4);
+        received.pictureData = picture;
+        received.picturePosition = position;
+        received.hasPicture = (m.Flags & 0x04) != 0;
+        received.text = text.QuotedText();
     }
+    // Its conversation logs it at once and tells who listens; the received store, which the
+    // receipt vouches for, takes it right after, in this handler, so the receipt never depends
+    // on a listener being there.
+    Conversations.Append(PersonalConversation(m.Sender), {received});
     // Into the list and the store whether the window exists or not.
     ReceivedMessageStore.AddReceived(m.Sender, text, m.Attachments,
                                      position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),

@@ -65,5 +65,5 @@ void SendComposedPersonalMessage(hvPartLinks& c, const sPersonalMessageOut& m, c
         sent.text = GetQuotedMessageText(m.PackedText);
     }
     entry.item = sent;
-    Conversations.Append(SentMessagesConversation(m.ToList ? QString() : m.Recipient), entry);
+    Conversations.Append(PersonalConversation(m.ToList ? QString() : m.Recipient), entry);
 }

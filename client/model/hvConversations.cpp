@@ -2,9 +2,9 @@
 
 #include "client/chat/files/hvClientLogs.h"
 
-QString SentMessagesConversation(const QString& recipient)
+QString PersonalConversation(const QString& partner)
 {
-    return QLatin1Char('*') + recipient;
+    return QLatin1Char('*') + partner;
 }
 
 namespace {
@@ -27,7 +27,7 @@ void hvConversationStore::log(const sConversationEntry& entry)
                    [&](const sChatMessage& m) { LogChatMessage(l, m); },
                    [&](const sChatEventLine& e) { LogChatEventLine(l, e); },
                    [&](const sConversationSystemLine& s) { LogSystemLine(l, s.window, s.text, s.withTime, s.look); },
-                   [&](const sSentPersonalMessage& p) {
+                   [&](const sPersonalMessageRecord& p) {
                        l.WritePersonalMessage(p.logName, p.author, p.recipients, p.pictureData, p.picturePosition,
                                               p.hasPicture, p.text, p.ipv4);
                    },
@@ -44,7 +44,7 @@ qint64 hvConversationStore::EntryBytes(const sConversationEntry& entry)
                           },
                           [](const sChatEventLine& e) { return 2 * qint64(e.text.size() + e.name.size()); },
                           [](const sConversationSystemLine& s) { return 2 * qint64(s.text.size()); },
-                          [](const sSentPersonalMessage& p) {
+                          [](const sPersonalMessageRecord& p) {
                               return 2 * qint64(p.text.size()) + p.pictureData.size() + p.recipients.size();
                           },
                       },

@@ -27,22 +27,30 @@ struct sConversationSystemLine {
     QString style;
 };
 
-// A personal message the user sent, as the history keeps it.
-struct sSentPersonalMessage {
-    QString logName;        // the recipient's log name; empty for a list of recipients
-    QString author;         // the user's own login
+// A personal message as the history keeps it.
+struct sPersonalMessageRecord {
+    QString logName;        // the other user's log name; empty for a list of recipients
+    QString author;         // who wrote it
     QByteArray recipients;  // the list's record; empty for one recipient
-    QByteArray pictureData; // the picture as sent; empty when none is kept
+    QByteArray pictureData; // the picture; empty when none is kept
     qint32 picturePosition = -1;
     bool hasPicture = false;
     QString text;           // the text with its quoted answers
-    QByteArray ipv4;        // the user's own address
+    QByteArray ipv4;        // the author's address
 };
 
+// A personal message the user sent.
+struct sSentPersonalMessage : sPersonalMessageRecord {};
+
+// A personal message the user received. The received messages' store keeps it for the messages
+// window; the conversation logs it and tells its listeners.
+struct sReceivedPersonalMessage : sPersonalMessageRecord {};
+
 // One thing that happened in a conversation: a message someone wrote, a line about a channel
-// member, a program line or a personal message the user sent.
+// member, a program line or a personal message the user sent or received.
 struct sConversationEntry {
-    std::variant<sChatMessage, sChatEventLine, sConversationSystemLine, sSentPersonalMessage> item;
+    std::variant<sChatMessage, sChatEventLine, sConversationSystemLine, sSentPersonalMessage, sReceivedPersonalMessage>
+        item;
     // False for a line that is shown but not kept in the history.
     bool toHistory = true;
 
@@ -50,9 +58,9 @@ struct sConversationEntry {
     const T* As() const { return std::get_if<T>(&item); }
 };
 
-// The name of the conversation of personal messages sent to one user, or to a list of them when
-// the name is empty; apart from the chat windows' names ("#", "&", ";").
-QString SentMessagesConversation(const QString& recipient);
+// The name of the conversation of personal messages with one user (sent to or received from), or
+// of those sent to a list when the name is empty; apart from the chat windows' names ("#", "&", ";").
+QString PersonalConversation(const QString& partner);
 
 using ConversationListener = std::function<void(const sConversationEntry&)>;
 

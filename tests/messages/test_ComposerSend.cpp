@@ -736,7 +736,7 @@ TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
     std::vector<std::pair<QString, size_t>> heard;
     std::vector<sConversationEntry> entries;
     auto listen = [&](const QString& recipient) {
-        hvConversationStore& store = Conversations.Of(SentMessagesConversation(recipient));
+        hvConversationStore& store = Conversations.Of(PersonalConversation(recipient));
         const int id = store.Subscribe([&, recipient](const sConversationEntry& e) {
             const auto logs = ComposerSendLogRecords(history.path());
             const auto* ann = ComposerSendLogOf(logs, "ann");

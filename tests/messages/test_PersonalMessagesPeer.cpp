@@ -24,6 +24,7 @@
 #include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/model/hvConversations.h"
 #include "client/model/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
@@ -183,6 +184,46 @@ TEST_F(PersonalMessagesPeer, TheReceiptGoesOnlyOnceTheMessageAndItsUnreadMarkAre
     }
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, false);
     c.connectionPart().PacketCapture = nullptr;
+}
+
+// A received message goes through its conversation with the sender, which logs it and tells its
+// listeners; the received store takes it after that and the receipt goes last. A message the
+// rules drop reaches no conversation.
+TEST_F(PersonalMessagesPeer, AReceivedMessageGoesThroughItsConversationBeforeTheStoreAndTheReceipt) {
+    QStringList happened;
+    int receipts = 0;
+    c.connectionPart().PacketCapture = [&](int command, const QByteArray&) {
+        if (command == 206) {
+            ++receipts;
+            happened.append(QStringLiteral("receipt stored %1").arg(ReceivedMessages.Count));
+        }
+    };
+    const int listener = Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Subscribe([&](const sConversationEntry& e) {
+        const sReceivedPersonalMessage* r = e.As<sReceivedPersonalMessage>();
+        ASSERT_NE(r, nullptr);
+        happened.append(QStringLiteral("heard %1 from %2 (%3) stored %4 receipts %5")
+                            .arg(r->text, r->author, r->logName)
+                            .arg(ReceivedMessages.Count)
+                            .arg(receipts));
+    });
+    Code31 kept;
+    kept.packed = Packed({"first"});
+    Send(31, kept.Body());
+    ASSERT_TRUE(peer.TakePacket(206));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, true);
+    Code31 dropped;
+    dropped.packed = Packed({"dropped"});
+    Send(31, dropped.Body());
+    ASSERT_TRUE(peer.TakePacket(206));
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, false);
+    Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Unsubscribe(listener);
+    c.connectionPart().PacketCapture = nullptr;
+    EXPECT_EQ(happened.join(QStringLiteral(" | ")).toStdString(),
+              "heard first from ann (ann) stored 0 receipts 0 | receipt stored 1 | receipt stored 1");
+    const hvConversationStore* ann = Conversations.Find(PersonalConversation(QStringLiteral("ann")));
+    ASSERT_NE(ann, nullptr);
+    ASSERT_FALSE(ann->Entries().empty());
+    EXPECT_EQ(ann->Entries().back().As<sReceivedPersonalMessage>()->text, QStringLiteral("first"));
 }
 
 TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {

@@ -56,6 +56,11 @@
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/chat/SystemLineStore.h"
+#include "client/model/IgnoreRulesAndGroups.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/messages/hvTrayPopupMessages.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/SoundPlayback.h"
 
 using namespace ChatViewItems;
 using testpeer::PumpUntil;
@@ -1459,4 +1464,121 @@ TEST_F(ChatRender, PicturesAreEnlargedFromOneAndAHalfTimesTheScreenScale)
         EXPECT_EQ(picture->CurrentImage().width(), width);
     }
     c.formFacts().ScreenScale = scale;
+}
+
+// The tray popup and the sound of a message listen to its conversation after the view: each comes
+// once the message is shown, in that order, before any later listener, and exactly in the cases
+// they came in when they were the closing steps of the rendering.
+TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
+{
+    struct Case {
+        const char* name;
+        int kind;  // code 13's kind: 0 a text, 1 an action
+        const char* author;
+        const char* window;
+        const char* text;
+        bool ignored;
+        bool muted;
+        bool skip;
+        QStringList expected;  // what happened, in order; "@early": before the line was whole
+    };
+    const QString heard = QStringLiteral("heard skip=0");
+    const Case cases[] = {
+        {"text", 0, "ann", "#main", "hello", false, false, false, {"popup", "sound chat.wav", heard}},
+        {"own text", 0, "me", "#main", "mine", false, false, false, {"popup", heard}},
+        {"action", 1, "ann", "#main", "waves", false, false, false, {"popup", "sound change.wav", heard}},
+        {"appeal to the user", 0, "ann", "#main", "me>look", false, false, false, {"popup", "sound chat.wav", heard}},
+        {"ignored author", 0, "ann", "#main", "hidden", true, false, false, {}},
+        {"muted window", 0, "ann", "#main", "quiet", false, true, false, {"popup", heard}},
+        {"skip set, text", 0, "ann", "#main", "first", false, false, true, {"popup", heard}},
+        {"skip set, action", 1, "ann", "#main", "nods", false, false, true, {"popup", heard}},
+        // A window that is not open shows nothing, pops nothing up, and leaves the silence asked
+        // for to the next message shown.
+        {"skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}},
+    };
+    Channels.AddChannel(QStringLiteral("#shut"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.AddChannel(QStringLiteral("#fence"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    hvMainSettingsStore& store = c.shellSettingsPart().MainSettingsStore();
+    const sMainSettingsRecord savedSettings = store.Values();
+    const bool stateSounds = Accounts.StateSounds;
+    const hvTrayPopupMessagesClass::sEnvironment savedEnv = TrayPopupMessages.Env;
+    Accounts.StateSounds = true;
+    {
+        auto settings = store.Change();
+        settings->Sounds = true;
+        settings->TrayPopupMessagesEnabled = true;
+        settings->SoundEvents[int(EventSound::ChatRet)] = true;
+        settings->SoundEvents[int(EventSound::Changes)] = true;
+    }
+    c.foundationPart().EventSoundPaths.clear();
+    for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
+                          "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
+        c.foundationPart().EventSoundPaths.append(QStringLiteral("/sounds/") + QLatin1String(s));
+    IgnoreList.Clear();
+    IgnoreList.FilePath.clear();
+
+    QStringList happened;
+    // What a listener sees of the view: the items of the line so far, against the whole line.
+    const auto shown = [&] { return View()->ItemCount(); };
+    int whole = -1;
+    QList<std::pair<QString, int>> steps;
+    soundplayback::SetHook([&](soundplayback::Request, const QString& path) {
+        steps.append({QStringLiteral("sound ") + QFileInfo(path).fileName(), shown()});
+    });
+    TrayPopupMessages.Env.PopupsAllowed = [] { return true; };
+    TrayPopupMessages.Env.StartTickTimer = [&] {
+        steps.append({QStringLiteral("popup"), shown()});
+        return false;
+    };
+    bool fenced = false;
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
+        const sChatMessage* m = e.As<sChatMessage>();
+        if (!m)
+            return;
+        if (m->window == QLatin1String("#fence")) {
+            fenced = true;
+            return;
+        }
+        whole = shown();
+        steps.append({QStringLiteral("heard skip=") + QString::number(int(c.chatPart().SkipNextMessageSound)), whole});
+    });
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        steps.clear();
+        fenced = false;
+        TrayPopupMessages.LastKey.clear();
+        c.shellSoundPart().LastUserEventSoundTick = 0;
+        c.chatPart().SkipNextMessageSound = k.skip;
+        if (k.ignored) {
+            hvIgnoreList::sIgnoreList rule;
+            rule.IdentifyValue = QStringLiteral("ann");
+            rule.IgnoreValue = 0xFFFF;
+            IgnoreList.SetItem(rule);
+        }
+        const quint8 modes[7] = {0, 0, quint8(k.muted ? 2 : 0), 0, 0, 0, 0};
+        Channels.SetIndividualSettings(QStringLiteral("#main"), modes);
+        Send(13, ChannelMessage(k.kind, QLatin1String(k.author), QLatin1String(k.window), 1, TextBody(QLatin1String(k.text))));
+        // The user's own line into a channel without a window: every listener hears it and nothing
+        // else comes of it, so the case's own message was handled before it.
+        Send(13, ChannelMessage(0, QStringLiteral("me"), QStringLiteral("#fence"), 2, TextBody(QStringLiteral("fence"))));
+        ASSERT_TRUE(PumpUntil([&] { return fenced; }));
+        IgnoreList.Clear();
+        happened.clear();
+        for (const auto& [what, items] : steps)
+            happened.append(what + (items != whole && k.window == QLatin1String("#main") ? QStringLiteral("@early") : QString()));
+        QStringList expected;
+        for (const QString& e : k.expected)
+            expected.append(e);
+        EXPECT_EQ(happened.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+    }
+    Conversations.UnsubscribeAll(listener);
+    soundplayback::SetHook(nullptr);
+    TrayPopupMessages.Env = savedEnv;
+    TrayPopupMessages.Clear();
+    *store.Change() = savedSettings;
+    Accounts.StateSounds = stateSounds;
+    c.chatPart().SkipNextMessageSound = false;
+    Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#main")));
+    Channels.RemoveChannel(QStringLiteral("#shut"));
+    Channels.RemoveChannel(QStringLiteral("#fence"));
 }
