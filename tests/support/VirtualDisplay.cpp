@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -185,6 +186,84 @@ void VirtualDisplay::SetIconic(unsigned long window, bool iconic) const
     const long state[2] = {iconic ? IconicState : NormalState, 0};
     XChangeProperty(d, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
     XFlush(d);
+}
+
+bool VirtualDisplay::RestoreFromTaskbar(unsigned long window, int timeoutMs) const
+{
+    if (!display)
+        return false;
+    ::Display* d = dpy(display);
+    const ::Window root = DefaultRootWindow(d);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    // A program reads the window-manager state when it takes the change, not the state it was
+    // changed to: iconic and normal again before it got to the first change read normal twice,
+    // and it saw no restore (a loaded machine is late by more than any fixed pause). A window
+    // manager's ping sent after the change is answered (to the root window's structure
+    // listeners) only once the change before it has been taken; then the window may come back.
+    XWindowAttributes rootAttributes{};
+    XGetWindowAttributes(d, root, &rootAttributes);
+    const long rootMask = rootAttributes.your_event_mask;
+    XSelectInput(d, root, rootMask | StructureNotifyMask);
+    SetIconic(window, true);
+    static long pings = 0;
+    const long token = ++pings;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = token;   // where a window manager puts its time: echoed unchanged
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+    struct Echo {
+        Atom protocols, ping;
+        long token;
+        ::Window window;
+    } echo{protocols, ping, token, window};
+    const auto isEcho = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+        const auto* want = reinterpret_cast<const Echo*>(arg);
+        return e->type == ClientMessage && e->xclient.message_type == want->protocols
+               && e->xclient.data.l[0] == long(want->ping) && e->xclient.data.l[1] == want->token
+               && e->xclient.data.l[2] == long(want->window);
+    };
+    bool answered = false;
+    QElapsedTimer t;
+    t.start();
+    while (!answered && t.elapsed() < timeoutMs) {
+        XEvent reply{};
+        answered = XCheckIfEvent(d, &reply, isEcho, reinterpret_cast<XPointer>(&echo));
+        if (!answered) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+            XSync(d, False);
+        }
+    }
+    // The root's own structure changes seen meanwhile are nobody's business, nor a late echo;
+    // what the test listened for there before (a held window's request) stays queued.
+    XSelectInput(d, root, rootMask);
+    XSync(d, False);
+    const auto isOurs = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+        const auto* want = reinterpret_cast<const Echo*>(arg);
+        switch (e->type) {
+        case CreateNotify: case DestroyNotify: case UnmapNotify: case MapNotify: case ReparentNotify:
+        case ConfigureNotify: case GravityNotify: case CirculateNotify:
+            return e->xany.window == DefaultRootWindow(e->xany.display);
+        case ClientMessage:
+            return e->xclient.message_type == want->protocols && e->xclient.data.l[0] == long(want->ping);
+        default:
+            return False;
+        }
+    };
+    XEvent dropped{};
+    while (XCheckIfEvent(d, &dropped, isOurs, reinterpret_cast<XPointer>(&echo))) {
+    }
+    if (!answered)
+        return false;
+    SetIconic(window, false);
+    return true;
 }
 
 void VirtualDisplay::RequestClose(unsigned long window) const
