@@ -22,16 +22,6 @@ namespace {
 
 ::Display* dpy(void* d) { return static_cast<::Display*>(d); }
 
-// A display number nobody holds: its lock file is absent.
-int freeDisplayNumber()
-{
-    for (int n = 90 + int(getpid() % 400); n < 1000; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-            && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    return -1;
-}
-
 int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
@@ -57,26 +47,37 @@ bool VirtualDisplay::Start(QSize screen)
         return false;
     // Windows of programs that stop responding must not stop the test: their errors are ignored.
     XSetErrorHandler(ignoreXErrors);
+    // The server picks a free display number itself and tells it once it takes connections: a
+    // number chosen here could be taken by another test program starting its own server at the
+    // same moment, and this one would then connect to that program's server (and lose its
+    // display when that program ends).
     for (int attempt = 0; attempt < 3 && !display; ++attempt) {
-        const int n = freeDisplayNumber();
-        if (n < 0)
-            return false;
-        name = QStringLiteral(":%1").arg(n);
         server.setProgram(xvfb);
-        server.setArguments({name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
         server.setStandardErrorFile(QProcess::nullDevice());
+        server.setReadChannel(QProcess::StandardOutput);
         server.start();
         if (!server.waitForStarted(3000))
             return false;
+        QByteArray announced;
         QElapsedTimer t;
         t.start();
-        const QByteArray local = name.toLatin1();
-        while (!display && t.elapsed() < 5000 && server.state() == QProcess::Running) {
-            display = XOpenDisplay(local.constData());
-            if (!display)
-                QThread::msleep(20);
+        while (!announced.contains('\n') && t.elapsed() < 10000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(100);
+            announced += server.readAllStandardOutput();
+        }
+        bool numbered = false;
+        const int n = announced.trimmed().toInt(&numbered);
+        if (announced.contains('\n') && numbered) {
+            name = QStringLiteral(":%1").arg(n);
+            const QByteArray local = name.toLatin1();
+            while (!display && t.elapsed() < 15000 && server.state() == QProcess::Running) {
+                display = XOpenDisplay(local.constData());
+                if (!display)
+                    QThread::msleep(20);
+            }
         }
         if (!display && server.state() != QProcess::NotRunning) {
             server.kill();
