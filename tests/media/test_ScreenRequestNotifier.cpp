@@ -90,10 +90,7 @@ TEST_F(RequestNotifier, ARequestIsAnnouncedAndTheClickOpensItsWindow)
     } ways[] = {
         {"taskbar button",
          [](testx11::VirtualDisplay& d, unsigned long w) {
-             d.SetIconic(w, true);
-             testpeer::PumpFor(100);
-             d.SetIconic(w, false);
-             return true;
+             return d.RestoreFromTaskbar(w);
          }},
         {"open window", [](testx11::VirtualDisplay& d, unsigned long w) { return d.ClickWindow(w); }},
     };

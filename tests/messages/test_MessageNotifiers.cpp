@@ -333,9 +333,7 @@ TEST_P(MessageNotifierClicks, AClickShowsTheMessageAndTheNotifierStays)
     if (openWindow) {
         ASSERT_TRUE(display.ClickWindow(button));
     } else {
-        display.SetIconic(button, true);
-        testpeer::PumpFor(100);
-        display.SetIconic(button, false);
+        ASSERT_TRUE(display.RestoreFromTaskbar(button));
     }
     ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isVisible(); }, 10000));
     EXPECT_EQ(ReceivedMessages.At(ReceivedMessages.Current).Id, id);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -20,16 +21,6 @@ namespace testx11 {
 namespace {
 
 ::Display* dpy(void* d) { return static_cast<::Display*>(d); }
-
-// A display number nobody holds: its lock file is absent.
-int freeDisplayNumber()
-{
-    for (int n = 90 + int(getpid() % 400); n < 1000; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-            && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    return -1;
-}
 
 int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
@@ -56,26 +47,37 @@ bool VirtualDisplay::Start(QSize screen)
         return false;
     // Windows of programs that stop responding must not stop the test: their errors are ignored.
     XSetErrorHandler(ignoreXErrors);
+    // The server picks a free display number itself and tells it once it takes connections: a
+    // number chosen here could be taken by another test program starting its own server at the
+    // same moment, and this one would then connect to that program's server (and lose its
+    // display when that program ends).
     for (int attempt = 0; attempt < 3 && !display; ++attempt) {
-        const int n = freeDisplayNumber();
-        if (n < 0)
-            return false;
-        name = QStringLiteral(":%1").arg(n);
         server.setProgram(xvfb);
-        server.setArguments({name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
         server.setStandardErrorFile(QProcess::nullDevice());
+        server.setReadChannel(QProcess::StandardOutput);
         server.start();
         if (!server.waitForStarted(3000))
             return false;
+        QByteArray announced;
         QElapsedTimer t;
         t.start();
-        const QByteArray local = name.toLatin1();
-        while (!display && t.elapsed() < 5000 && server.state() == QProcess::Running) {
-            display = XOpenDisplay(local.constData());
-            if (!display)
-                QThread::msleep(20);
+        while (!announced.contains('\n') && t.elapsed() < 10000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(100);
+            announced += server.readAllStandardOutput();
+        }
+        bool numbered = false;
+        const int n = announced.trimmed().toInt(&numbered);
+        if (announced.contains('\n') && numbered) {
+            name = QStringLiteral(":%1").arg(n);
+            const QByteArray local = name.toLatin1();
+            while (!display && t.elapsed() < 15000 && server.state() == QProcess::Running) {
+                display = XOpenDisplay(local.constData());
+                if (!display)
+                    QThread::msleep(20);
+            }
         }
         if (!display && server.state() != QProcess::NotRunning) {
             server.kill();
@@ -185,6 +187,84 @@ void VirtualDisplay::SetIconic(unsigned long window, bool iconic) const
     const long state[2] = {iconic ? IconicState : NormalState, 0};
     XChangeProperty(d, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
     XFlush(d);
+}
+
+bool VirtualDisplay::RestoreFromTaskbar(unsigned long window, int timeoutMs) const
+{
+    if (!display)
+        return false;
+    ::Display* d = dpy(display);
+    const ::Window root = DefaultRootWindow(d);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    // A program reads the window-manager state when it takes the change, not the state it was
+    // changed to: iconic and normal again before it got to the first change read normal twice,
+    // and it saw no restore (a loaded machine is late by more than any fixed pause). A window
+    // manager's ping sent after the change is answered (to the root window's structure
+    // listeners) only once the change before it has been taken; then the window may come back.
+    XWindowAttributes rootAttributes{};
+    XGetWindowAttributes(d, root, &rootAttributes);
+    const long rootMask = rootAttributes.your_event_mask;
+    XSelectInput(d, root, rootMask | StructureNotifyMask);
+    SetIconic(window, true);
+    static long pings = 0;
+    const long token = ++pings;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = token;   // where a window manager puts its time: echoed unchanged
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+    struct Echo {
+        Atom protocols, ping;
+        long token;
+        ::Window window;
+    } echo{protocols, ping, token, window};
+    const auto isEcho = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+        const auto* want = reinterpret_cast<const Echo*>(arg);
+        return e->type == ClientMessage && e->xclient.message_type == want->protocols
+               && e->xclient.data.l[0] == long(want->ping) && e->xclient.data.l[1] == want->token
+               && e->xclient.data.l[2] == long(want->window);
+    };
+    bool answered = false;
+    QElapsedTimer t;
+    t.start();
+    while (!answered && t.elapsed() < timeoutMs) {
+        XEvent reply{};
+        answered = XCheckIfEvent(d, &reply, isEcho, reinterpret_cast<XPointer>(&echo));
+        if (!answered) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+            XSync(d, False);
+        }
+    }
+    // The root's own structure changes seen meanwhile are nobody's business, nor a late echo;
+    // what the test listened for there before (a held window's request) stays queued.
+    XSelectInput(d, root, rootMask);
+    XSync(d, False);
+    const auto isOurs = [](::Display*, XEvent* e, XPointer arg) -> Bool {
+        const auto* want = reinterpret_cast<const Echo*>(arg);
+        switch (e->type) {
+        case CreateNotify: case DestroyNotify: case UnmapNotify: case MapNotify: case ReparentNotify:
+        case ConfigureNotify: case GravityNotify: case CirculateNotify:
+            return e->xany.window == DefaultRootWindow(e->xany.display);
+        case ClientMessage:
+            return e->xclient.message_type == want->protocols && e->xclient.data.l[0] == long(want->ping);
+        default:
+            return False;
+        }
+    };
+    XEvent dropped{};
+    while (XCheckIfEvent(d, &dropped, isOurs, reinterpret_cast<XPointer>(&echo))) {
+    }
+    if (!answered)
+        return false;
+    SetIconic(window, false);
+    return true;
 }
 
 void VirtualDisplay::RequestClose(unsigned long window) const

@@ -34,6 +34,10 @@ public:
     // What a window manager does for a taskbar button.
     void SetIconic(unsigned long window, bool iconic) const;
     void RequestClose(unsigned long window) const;
+    // The user's click on the window's taskbar button: iconic, and once the program has taken
+    // that (it answered a ping sent after it), normal again. False when the program took nothing
+    // within the time.
+    bool RestoreFromTaskbar(unsigned long window, int timeoutMs = 10000) const;
     // The window's title as the program set it.
     QString Title(unsigned long window) const;
     // Presses and releases the key of an X keysym as a keyboard would (XTest), with Shift held

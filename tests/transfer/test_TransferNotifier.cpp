@@ -316,12 +316,7 @@ protected:
         return w;
     }
     // The user clicks the button of the minimised window: the window manager restores it.
-    void ClickButton(unsigned long w)
-    {
-        display.SetIconic(w, true);
-        testpeer::PumpFor(100);
-        display.SetIconic(w, false);
-    }
+    bool ClickButton(unsigned long w) { return display.RestoreFromTaskbar(w); }
     // One display for the suite: starting a server costs more than a test should.
     static void SetUpTestSuite()
     {
@@ -355,7 +350,7 @@ TEST_P(TransferNotifierClicks, AClickBringsUpTheTransferWindowAndStopsTheFlashin
     if (openWindow)
         ASSERT_TRUE(display.ClickWindow(button));
     else
-        ClickButton(button);
+        ASSERT_TRUE(ClickButton(button));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isVisible(); }, 10000));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ExternalProcesses.NotifierProgramFlashing(Slot()); }, 5000));
     EXPECT_FALSE(ExternalProcesses.NotifierFlashing(Slot()));

@@ -178,6 +178,11 @@ protected:
         client->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
         client->foundationPart().ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
         client->connectionPart().Connected = true;
+        // A port the system chooses: the configured one (the same in every copy of this program)
+        // is taken by whichever test program listens on it first when they run side by side, and
+        // the accepted transfer then announces that it cannot listen. The tests read the port
+        // from the announcement.
+        client->shellSettingsPart().sNetworkSettings.Client_TCP_port = 0;
         client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) {
             if (command == 204)
                 sent.append(payload);

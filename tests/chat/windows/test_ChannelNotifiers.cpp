@@ -214,9 +214,7 @@ TEST_F(ChannelNotifiersOnDisplay, AClickSwitchesToTheChatWhichEndsTheNotifier)
     ASSERT_NE(button, 0u);
     const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")));
     client->showMinimized();
-    display.SetIconic(button, true);
-    testpeer::PumpFor(100);
-    display.SetIconic(button, false);
+    ASSERT_TRUE(display.RestoreFromTaskbar(button));
     ASSERT_TRUE(testpeer::PumpUntil([] { return ChanVis.GetCurrentName() == QStringLiteral("&ann"); }, 10000));
     // Read now: the client ends its notifier, which takes the quit.
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
