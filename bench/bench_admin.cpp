@@ -52,7 +52,7 @@ struct AdminBench {
         fChatClient = client;
         client->connectionPart().Connected = true;
         client->connectionPart().PacketCapture = [](int, const QByteArray&) {};
-        client->connectionPart().ServerVersion = 592;
+        client->connectionPart().NoteServerVersion(592);
         fAdminPanel = new TfAdminPanel();
         client->shellMenuPart().ApplyAdminRights(0x0200, {});
         fAdminPanel->OpenTab(QString(), QString(), 0);

@@ -135,7 +135,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         rig.ConnectTo(peer);
         peer.TakePacket(244);
         rig.WaitForMode(1);
-        c.connectionPart().ServerVersion = 600;
+        c.connectionPart().NoteServerVersion(600);
         qint64 received = 0;
         qint64 peak = 0;
         peer.OnFrame = [&](const PeerFrame& f) {

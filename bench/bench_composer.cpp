@@ -143,7 +143,7 @@ void BM_SendMessageWithHundredMegabyteAttachment(benchmark::State& state)
         rig.ConnectTo(peer);
         peer.TakePacket(244);
         rig.WaitForMode(1);
-        c.connectionPart().ServerVersion = 600;
+        c.connectionPart().NoteServerVersion(600);
         auto* composer = new TfSendMessages();
         fSendMessages = composer;
         qint64 received = 0, peak = 0;

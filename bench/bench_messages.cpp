@@ -164,7 +164,7 @@ struct MessagesBench {
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);
-        rig->client->connectionPart().ServerVersion = 600;
+        rig->client->connectionPart().NoteServerVersion(600);
     }
     void Disconnect()
     {

@@ -26,7 +26,7 @@ protected:
         fChatClient = client;
         client->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->connectionPart().ServerVersion = 592;
+        client->connectionPart().NoteServerVersion(592);
         Accounts.CurrentLogin.clear();
         Accounts.Rights = 0;
         Accounts.ActivationReasons.reset();

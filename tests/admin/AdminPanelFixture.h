@@ -32,7 +32,7 @@ protected:
         SessionTest::SetUp();
         fChatClient = client;
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->connectionPart().ServerVersion = 592;
+        client->connectionPart().NoteServerVersion(592);
         // No account folder: the reason history stays in memory.
         Accounts.CurrentLogin.clear();
         Accounts.Rights = 0;

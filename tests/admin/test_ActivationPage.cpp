@@ -346,11 +346,11 @@ TEST_F(ActivationPageTest, ExceptionAddStopsAtTheListLimitAndOnOldServers)
     EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
 
     // Version 503 cannot carry exceptions: explained, nothing asked; 504 asks.
-    client->connectionPart().ServerVersion = 503;
+    client->connectionPart().NoteServerVersion(503);
     p->btActivationExceptionAddClick();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, LangString("System", 33));
-    client->connectionPart().ServerVersion = 504;
+    client->connectionPart().NoteServerVersion(504);
     WhenModal([] { QTest::mouseClick(fInputBox->btCancel, Qt::LeftButton); });
     p->btActivationExceptionAddClick();
     EXPECT_EQ(boxes.size(), 1);

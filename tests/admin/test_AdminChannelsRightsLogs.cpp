@@ -351,7 +351,7 @@ TEST_F(AdminPanelTest, ReplaceSendsTheBoxesWithTheFixedBitsOfTheServerVersion)
     fAdminPanel->cbBoardModerator->click();
     ASSERT_TRUE(fAdminPanel->btReplace->isEnabled());
     for (const auto& [version, high] : {std::pair{591, 0x8000}, std::pair{590, 0xA000}}) {
-        client->connectionPart().ServerVersion = version;
+        client->connectionPart().NoteServerVersion(version);
         Take(219);
         fAdminPanel->RightsEditedName = QStringLiteral("ann");
         fAdminPanel->btReplaceClick();

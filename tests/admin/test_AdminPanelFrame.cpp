@@ -87,7 +87,7 @@ TEST_F(AdminPanelTest, RightsWordDecidesWhichPagesExist)
         {0x0000, 592, {}},
     };
     for (const Row& row : rows) {
-        client->connectionPart().ServerVersion = row.version;
+        client->connectionPart().NoteServerVersion(row.version);
         Rights(row.rights);
         for (int i = 0; i < fAdminPanel->pcAdministration->count(); ++i) {
             const QString name = fAdminPanel->pcAdministration->widget(i)->objectName();

@@ -138,7 +138,7 @@ TEST_F(ForumPageTest, AccessNamesAreAddedExactlyOnceAndDeletedBySelection)
 
 TEST_F(ForumPageTest, AddStopsAtTheServersLimitAndTheLastSectionCannotGo)
 {
-    client->connectionPart().ServerVersion = 576;
+    client->connectionPart().NoteServerVersion(576);
     OpenWith({{5, 0, 0, "A"}});
     TfAdminPanel* p = fAdminPanel;
     p->lbForumSections->setCurrentRow(0);

@@ -77,7 +77,7 @@ struct ChatInput : ::testing::Test {
         Composer = hvComposer();
         c = new TfChatClient();
         c->connectionPart().Connected = true;
-        c->connectionPart().ServerVersion = 600;
+        c->connectionPart().NoteServerVersion(600);
         c->languagePart().LanguageFile.LoadFromBytes(InputLanguage());
         c->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         Accounts.CurrentLogin = QStringLiteral("me");

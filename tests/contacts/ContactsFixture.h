@@ -35,7 +35,7 @@ protected:
         QDir().mkpath(root + QStringLiteral("Cache"));
         fChatClient = client;
         client->foundationPart().DataFolder = root;
-        client->connectionPart().ServerVersion = 600;
+        client->connectionPart().NoteServerVersion(600);
         SetCacheFolder(root + QStringLiteral("Cache/"));
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fInputBox = new TfInputBox();

@@ -63,12 +63,12 @@ TEST_F(CommandRunnerTest, RulesInformationAsksTheServerAndWaitsForItsAnswer) {
 }
 
 TEST_F(CommandRunnerTest, ScreenRequestChecksServerAndClientVersions) {
-    client->connectionPart().ServerVersion = 583;
+    client->connectionPart().NoteServerVersion(583);
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], client->languagePart().GetLangString(QStringLiteral("System"), 33));
-    client->connectionPart().ServerVersion = 600;
+    client->connectionPart().NoteServerVersion(600);
     ChatUsers.At(ChatUsers.FindByName(QStringLiteral("bob")))->ClientVersion = 583;
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());

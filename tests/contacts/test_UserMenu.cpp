@@ -78,7 +78,7 @@ TEST_F(UserMenuTest, OneOnlineUserRestrictionTable) {
     for (const Case& c : cases) {
         const QString name = QStringLiteral("u%1").arg(n++);
         Online(name, c.restrictions);
-        client->connectionPart().ServerVersion = c.serverVersion;
+        client->connectionPart().NoteServerVersion(c.serverVersion);
         const hvUserPopupMenu& m = Open(0, {name});
         Tags expected;
         for (int t : kAllForOneUser)
@@ -146,7 +146,7 @@ TEST_F(UserMenuTest, SeveralTargetsEnableOnlyTheGroupItems) {
     EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 4, 8, 25}));
     Accounts.Rights = 0;
     sServerOptions.Flags |= 0x08;
-    client->connectionPart().ServerVersion = 510;
+    client->connectionPart().NoteServerVersion(510);
     EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 8, 25}));
     Accounts.CurrentLogin.clear();
     EXPECT_EQ(Enabled(Open(0, both)), (Tags{8, 25}));
@@ -161,7 +161,7 @@ TEST_F(UserMenuTest, OfflineUserKeepsAdministrationItemsOnlyWhileConnected) {
     EXPECT_TRUE(enabled.count(23));
     EXPECT_TRUE(enabled.count(15));
     client->connectionPart().Connected = false;
-    client->connectionPart().ServerVersion = 520;
+    client->connectionPart().NoteServerVersion(520);
     enabled = Enabled(Open(0, {ghost}));
     EXPECT_FALSE(enabled.count(14));
     EXPECT_FALSE(enabled.count(23));

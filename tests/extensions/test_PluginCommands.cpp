@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         PluginSessionTest::SetUp();
-        c().connectionPart().ServerVersion = 595;
+        c().connectionPart().NoteServerVersion(595);
         Install(QStringLiteral("cmd.hvplug"));
         s = ScanAndStart(QStringLiteral("cmd.hvplug"));
         ASSERT_NE(s, nullptr);
@@ -248,10 +248,10 @@ TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
     AppendStringA24(expected, Bytes(atLimit));
     EXPECT_EQ(Next(195), expected);
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
-    c().connectionPart().ServerVersion = 588;
+    c().connectionPart().NoteServerVersion(588);
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
-    c().connectionPart().ServerVersion = 589;
+    c().connectionPart().NoteServerVersion(589);
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_NE(Next(195), QByteArray("<none>"));
 }

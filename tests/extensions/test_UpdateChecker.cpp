@@ -117,7 +117,7 @@ protected:
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesEnabled, true);
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::BetaVersions, false);
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, kToday - 10);
-        client->connectionPart().ServerVersion = 592;
+        client->connectionPart().NoteServerVersion(592);
         client->connectionPart().PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
         // The window shows only while the user is not typing: a chat window must be current.

@@ -94,7 +94,7 @@ protected:
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioCaptureDevice, -1);
         client->sessionPart().OutOfSession = false;
         client->connectionPart().Connected = true;
-        client->connectionPart().ServerVersion = 592;
+        client->connectionPart().NoteServerVersion(592);
         fullScreen = new TfVideoConferenceFullScreen();
         fVideoConferenceFullScreen = fullScreen;
         client->mediaPart().CreateConferenceControls();

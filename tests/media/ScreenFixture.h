@@ -76,7 +76,7 @@ protected:
         Accounts.CurrentLogin = QStringLiteral("me");
         c.sessionPart().OutOfSession = false;
         c.connectionPart().Connected = true;
-        c.connectionPart().ServerVersion = 592;
+        c.connectionPart().NoteServerVersion(592);
         c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "ScreenStreaming", "Password", "Buttons", "Authorisation"}) {

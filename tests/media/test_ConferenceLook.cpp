@@ -101,7 +101,7 @@ protected:
         ApplyLanguageToForms(QStringLiteral("English"));
         form->sessionPart().OutOfSession = false;
         form->connectionPart().Connected = true;
-        form->connectionPart().ServerVersion = 592;
+        form->connectionPart().NoteServerVersion(592);
         form->mediaPart().ConferenceSessionBegan();
         form->resize(1180, 820);
         form->show();

@@ -152,7 +152,7 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
     } spoilers[] = {
         {"no tribune", [&] { f.flags &= ~0x04; Settings(f); }},
         {"speak mode 0", [&] { f.speakMode = 0; Settings(f); }},
-        {"server 590", [&] { client->connectionPart().ServerVersion = 590; }},
+        {"server 590", [&] { client->connectionPart().NoteServerVersion(590); }},
         {"not joined", [&] { client->mediaPart().btVideoConferenceDisconnectClick(); }},
         {"may not manage", [&] { Accounts.Rights = 0; }},
     };
@@ -161,7 +161,7 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
         f.preprocessSwitches = 0x3F;
         f.speakMode = 1;
         Settings(f);
-        client->connectionPart().ServerVersion = 592;
+        client->connectionPart().NoteServerVersion(592);
         Accounts.Rights = 0x10;
         if (!Channel().ConferenceJoined)
             client->mediaPart().btVideoConferenceConnectClick();
@@ -352,7 +352,7 @@ TEST_F(ConferenceTest, SpeakKeyIsLeftToOtherPrograms)
 TEST_F(ConferenceTest, TheHandRunServersConferenceLetsAManagerModerateTheTribune)
 {
     JoinConference(peersamples::Conference());
-    client->connectionPart().ServerVersion = TestServer().ServerVersion;
+    client->connectionPart().NoteServerVersion(TestServer().ServerVersion);
     for (const quint16 rights : {quint16(0x10), quint16(0)}) {
         SCOPED_TRACE(rights);
         Accounts.Rights = rights;

@@ -210,7 +210,7 @@ TEST_F(RemoteControl, GrantedControlWithAPictureOnTheClipboardSendsTheEmptyText)
 
 TEST_F(RemoteControl, AnOldServerCarriesNoClipboard)
 {
-    c.connectionPart().ServerVersion = 590;
+    c.connectionPart().NoteServerVersion(590);
     QGuiApplication::clipboard()->setText(QStringLiteral("x"));
     Controlling();
     QTest::qWait(50);

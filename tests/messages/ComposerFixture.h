@@ -37,7 +37,7 @@ protected:
         sServerOptions.PrivateFileMaxKB = 5000;
         sServerOptions.Flags2 = 0xFF;
         sServerOptions.AttachRecipientsMax = 10;
-        client->connectionPart().ServerVersion = 600;
+        client->connectionPart().NoteServerVersion(600);
         fSendMesChoseUsers = new TfSendMesChoseUsers();
     }
     void TearDown() override {

@@ -570,10 +570,10 @@ TEST_F(BoardEditor, AFilesPageOnlyWhereTheServerAllowsBoardFiles)
     editor->SetPostMode();
     EXPECT_FALSE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
     sServerOptions.Flags2 |= 0x08;
-    c.connectionPart().ServerVersion = 572;
+    c.connectionPart().NoteServerVersion(572);
     editor->SetPostMode();
     EXPECT_FALSE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
-    c.connectionPart().ServerVersion = 573;
+    c.connectionPart().NoteServerVersion(573);
     editor->SetPostMode();
     EXPECT_TRUE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
     editor->SetCommentMode();

@@ -256,7 +256,7 @@ TEST_F(ComposerSend, TwoPicturesAreRefusedBeforeAnythingGoesOut) {
 
 TEST_F(ComposerSend, APictureTravelsAtItsPositionInTheText) {
     sServerOptions.PrivatePictureLevel = 2;
-    client->connectionPart().ServerVersion = 550;  // no full-size upload
+    client->connectionPart().NoteServerVersion(550);  // no full-size upload
     Start({"ann"});
     QTest::keyClicks(w().rvSendMes, "abcdef");
     w().rvSendMes->SetCaret(0, 3);
@@ -507,7 +507,7 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
     for (const Case& c : cases) {
         ChatUsers.Clear();
         Online("ann", true, "10.0.0.7", c.clientVersion);
-        client->connectionPart().ServerVersion = c.serverVersion;
+        client->connectionPart().NoteServerVersion(c.serverVersion);
         sServerOptions.Flags2 = c.flags2;
         QStringList names{"ann"};
         while (names.size() < c.recipients) names << QStringLiteral("u%1").arg(names.size());
@@ -595,7 +595,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     Online("bob");
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.ChannelPictureLevel = 3;
-    client->connectionPart().ServerVersion = 550;
+    client->connectionPart().NoteServerVersion(550);
     const auto edit = client->shellSettingsPart().MainSettingsStore().Change();
     sMainSettingsRecord& s = *edit;
     const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients);
@@ -651,7 +651,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
 TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.FullPictureLevel = 1;
-    client->connectionPart().ServerVersion = 600;
+    client->connectionPart().NoteServerVersion(600);
     // The original goes into the file cache before its upload: a cache of the test's own.
     QTemporaryDir cache;
     QDir().mkpath(cache.path() + QStringLiteral("/Cache"));

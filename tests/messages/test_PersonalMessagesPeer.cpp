@@ -88,7 +88,7 @@ struct PersonalMessagesPeer : ::testing::Test {
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
-        c.connectionPart().ServerVersion = 600;
+        c.connectionPart().NoteServerVersion(600);
     }
     void TearDown() override {
         c.connectionPart().Events().tmReconnect.stop();
@@ -272,7 +272,7 @@ TEST_F(PersonalMessagesPeer, APictureBecomesThePictureBlockWithItsKey) {
 }
 
 TEST_F(PersonalMessagesPeer, OlderServersSendNeitherAttachmentsNorKey) {
-    c.connectionPart().ServerVersion = 530;
+    c.connectionPart().NoteServerVersion(530);
     Code31 m;
     QByteArray body = m.Body();
     body.chop(1 + 2 + 1);  // no attachment list and no key on the wire

@@ -382,7 +382,7 @@ TEST_F(Frames, SendPacketFramesScramblesAndQueuesWithoutFlushingWhileDisconnecte
 TEST_F(Frames, CancelledFramesLeaveVoidFramesThatKeepTheServerCounterInStep)
 {
     c.connectionPart().Connected = false;
-    rig.client->connectionPart().ServerVersion = 600;
+    rig.client->connectionPart().NoteServerVersion(600);
     for (int i = 0; i < 3; ++i) {
         QByteArray p = QByteArray(1, char(11)) + QByteArray(10 + i, char('a' + i));
         c.connectionPart().SendCancellablePacket(214, p, QByteArray(1, char(11)));
@@ -407,7 +407,7 @@ TEST_F(Frames, CancelledFramesLeaveVoidFramesThatKeepTheServerCounterInStep)
 TEST_F(Frames, SubKindTenCutsEveryWaitingFrameAndOldServersCutNothing)
 {
     c.connectionPart().Connected = false;
-    rig.client->connectionPart().ServerVersion = 552;
+    rig.client->connectionPart().NoteServerVersion(552);
     QByteArray p("\x0A" "x", 2);
     for (int i = 0; i < 3; ++i) {
         QByteArray q = p;
@@ -416,7 +416,7 @@ TEST_F(Frames, SubKindTenCutsEveryWaitingFrameAndOldServersCutNothing)
     const QByteArray before = c.connectionPart().SendBuffer;
     c.connectionPart().CancelQueuedCallFrames(10);
     EXPECT_EQ(c.connectionPart().SendBuffer, before);
-    rig.client->connectionPart().ServerVersion = 553;
+    rig.client->connectionPart().NoteServerVersion(553);
     c.connectionPart().CancelQueuedCallFrames(10);
     EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 0);
     EXPECT_EQ(c.connectionPart().SendBuffer, QByteArray("\xD7\0\0\0\xD7\0\0\0\xD7\0\0\0", 12));
@@ -425,7 +425,7 @@ TEST_F(Frames, SubKindTenCutsEveryWaitingFrameAndOldServersCutNothing)
 TEST_F(Frames, ConferenceFramesByModeAndOldestFirst)
 {
     c.connectionPart().Connected = false;
-    rig.client->connectionPart().ServerVersion = 600;
+    rig.client->connectionPart().NoteServerVersion(600);
     const QByteArray key("conf");
     for (int i = 0; i < 3; ++i) {
         QByteArray q(5, char('0' + i));
@@ -449,7 +449,7 @@ TEST_F(Frames, ConferenceFramesByModeAndOldestFirst)
 TEST_F(Frames, VoidFrameFollowsTheScramblerLimitAndModeTwoLeavesNone)
 {
     c.connectionPart().Connected = false;
-    rig.client->connectionPart().ServerVersion = 600;
+    rig.client->connectionPart().NoteServerVersion(600);
     // Body sizes 39999 (scrambled) and 40000 (not): frames of 40003 and 40004 bytes.
     for (int bodySize : {39999, 40000, 39996}) {
         c.connectionPart().SendBuffer.clear();
@@ -471,7 +471,7 @@ TEST_F(Frames, VoidFrameFollowsTheScramblerLimitAndModeTwoLeavesNone)
 TEST_F(Frames, OutgoingTableHolds512AndPartialSendsDropEntries)
 {
     c.connectionPart().Connected = false;
-    rig.client->connectionPart().ServerVersion = 600;
+    rig.client->connectionPart().NoteServerVersion(600);
     for (int i = 0; i < 513; ++i) {
         QByteArray q("x");
         c.connectionPart().SendCancellablePacket(198, q, "k");

@@ -172,7 +172,7 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
 TEST_F(Session, CancelledMediaFramesLeaveVoidFramesThatKeepTheCountersInStep)
 {
     connectInMode(1);
-    rig.client->connectionPart().ServerVersion = 600;
+    rig.client->connectionPart().NoteServerVersion(600);
     // Hold the frames back so that there is something to cancel.
     c.connectionPart().Connected = false;
     for (int i = 0; i < 4; ++i) {
@@ -223,7 +223,7 @@ TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
     connectInMode(1);
     c.connectionPart().EndLoginDeadline();  // the session has begun
     c.connectionPart().Events().tmtstcn.stop();
-    rig.client->connectionPart().ServerVersion = 581;
+    rig.client->connectionPart().NoteServerVersion(581);
     rig.Advance(60001);
     c.connectionPart().tmtstcnTimer();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.CountFrames(0xD5) == 1; }));
@@ -231,7 +231,7 @@ TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
     c.connectionPart().tmtstcnTimer();
     testpeer::PumpFor(20);
     EXPECT_EQ(peer.CountFrames(0xD5), 1) << "not again before another minute";
-    rig.client->connectionPart().ServerVersion = 580;
+    rig.client->connectionPart().NoteServerVersion(580);
     rig.Advance(30001);
     c.connectionPart().tmtstcnTimer();
     EXPECT_TRUE(peer.TakePacket(200));

@@ -357,7 +357,7 @@ TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
         {"not a jpeg type", QByteArray(1, '\x03') + Jpeg(40, 30), id16, false, false},
         {"empty", QByteArray(), id16, false, false},
     };
-    c.connectionPart().ServerVersion = 600;
+    c.connectionPart().NoteServerVersion(600);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         RichView& v = *View();
@@ -436,7 +436,7 @@ TEST_F(ChatRender, ChatTextsAreCutToTheLongestChatText)
 TEST_F(ChatRender, PicturesOfAViewAreBoundedInDecodedBytes)
 {
     // Sixty small pictures are 300 items, well under the item limit, but 38 MB decoded.
-    c.connectionPart().ServerVersion = 600;
+    c.connectionPart().NoteServerVersion(600);
     const QByteArray picture = QByteArray(1, '\x01') + Jpeg(400, 400);
     const int pictures = 60;
     RichView& v = *View();
@@ -789,7 +789,7 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
         Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg).size()});
     }
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Smilies, true);
-    c.connectionPart().ServerVersion = 600;
+    c.connectionPart().NoteServerVersion(600);
     Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     QByteArray join;
@@ -1447,7 +1447,7 @@ TEST_F(ChatRender, OnlyLinesShorterThanAThousandUnitsCanBeCorrected)
 TEST_F(ChatRender, PicturesAreEnlargedFromOneAndAHalfTimesTheScreenScale)
 {
     const double scale = c.formFacts().ScreenScale;
-    c.connectionPart().ServerVersion = 600;
+    c.connectionPart().NoteServerVersion(600);
     int number = 1;
     for (const auto& [screen, width] : {std::pair{1.49, 40}, std::pair{1.5, 60}}) {
         SCOPED_TRACE(screen);

@@ -281,7 +281,7 @@ TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
     EXPECT_FALSE(form->shellMenuPart().nAdminPanel->isVisible());
     EXPECT_FALSE(form->shellMenuPart().N32_2->isVisible());
 
-    form->connectionPart().ServerVersion = 600;
+    form->connectionPart().NoteServerVersion(600);
     form->shellMenuPart().ApplyAdminRights(0x0020, {QStringLiteral("#one"), QStringLiteral("#two")});
     EXPECT_TRUE(form->shellMenuPart().nAdminPanel->isVisible());
     EXPECT_TRUE(form->shellMenuPart().N32_2->isVisible());
@@ -292,7 +292,7 @@ TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
     ASSERT_TRUE(Accounts.ChannelRights);
     EXPECT_EQ(*Accounts.ChannelRights, (QStringList{QStringLiteral("#one"), QStringLiteral("#two")}));
 
-    form->connectionPart().ServerVersion = 503;
+    form->connectionPart().NoteServerVersion(503);
     form->shellMenuPart().ApplyAdminRights(0x0200, {});
     EXPECT_TRUE(form->shellMenuPart().nAdminPanel->isVisible());
     EXPECT_FALSE(form->shellMenuPart().N32_2->isVisible());
