@@ -31,28 +31,41 @@ namespace {
 
 const QString kNA = QStringLiteral("N/A");
 
-// The user's locale, case-sensitive: the order names sort in.
-QCollator& NameCollator()
+// The user's locale, case-sensitive: the order names sort in. It follows the program's locale
+// when that changes (a key made for another locale would sort in that locale's order); each
+// change starts a new generation of keys.
+struct NameCollation {
+    QCollator collator;
+    int generation = 0;
+};
+NameCollation& CurrentNameCollation()
 {
-    static QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    return collator;
+    static NameCollation current;
+    const QLocale locale;
+    if (current.generation == 0 || current.collator.locale() != locale) {
+        current.collator = QCollator(locale);
+        current.collator.setCaseSensitivity(Qt::CaseSensitive);
+        ++current.generation;
+    }
+    return current;
 }
 
 // Collation keys by name, shared by both lists: making a key is the dearest step of a rebuild,
 // and the fast search rebuilds the lists on every pause in typing. Bounded, it is dropped whole
-// when it outgrows twice the name table.
-const QCollatorSortKey& CachedSortKey(const QString& name)
+// when it outgrows twice the name table, and when the locale changed.
+const QCollatorSortKey& CachedSortKey(const QString& name, int generation)
 {
     static QHash<QString, QCollatorSortKey> keys;
+    static int keysGeneration = 0;
+    if (keysGeneration != generation) {
+        keys.clear();
+        keysGeneration = generation;
+    }
     auto it = keys.constFind(name);
     if (it == keys.constEnd()) {
         if (keys.size() >= 2 * hvUsersList::NameTableCapacity)
             keys.clear();
-        it = keys.insert(name, NameCollator().sortKey(name));
+        it = keys.insert(name, CurrentNameCollation().collator.sortKey(name));
     }
     return *it;
 }
@@ -302,9 +315,11 @@ hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nam
 
 void hvUsersList::updateKey(Node* node) const
 {
-    if (!node->NameKey || node->KeyName != node->Data.Name) {
-        node->NameKey.emplace(CachedSortKey(node->Data.Name));
+    const int generation = CurrentNameCollation().generation;
+    if (!node->NameKey || node->KeyName != node->Data.Name || node->KeyGeneration != generation) {
+        node->NameKey.emplace(CachedSortKey(node->Data.Name, generation));
         node->KeyName = node->Data.Name;
+        node->KeyGeneration = generation;
     }
 }
 
@@ -601,8 +616,11 @@ void hvUsersList::Rebuild()
         return;
     ++RebuildCount;
     const std::vector<int> layout = parentLayout();
-    if (layout != builtLayout_ || !rebuildInPlace())
+    // Rows kept in place keep their order: after a change of locale every row sorts anew.
+    const int keys = CurrentNameCollation().generation;
+    if (layout != builtLayout_ || keys != builtKeyGeneration_ || !rebuildInPlace())
         rebuildFull(layout);
+    builtKeyGeneration_ = keys;
 }
 
 // What decides the parent rows a build makes: the mode, the contact groups' count and the

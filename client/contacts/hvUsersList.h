@@ -52,6 +52,7 @@ public:
         bool IsParentRow = false;
         std::optional<QCollatorSortKey> NameKey;  // collation key of Data.Name
         QString KeyName;                          // the name the key was made for
+        int KeyGeneration = 0;                    // and the locale's generation of keys
         bool Spare = false;                       // kept by a rebuild, not yet taken up again
         bool Registered = false;                  // the name table finds this row by its name
         quint32 Seen = 0;                         // the number of the last rebuild that kept this row
@@ -311,6 +312,7 @@ private:
     // while they stay the same, a rebuild changes only the user rows that differ.
     std::vector<int> builtLayout_;
     quint32 buildEpoch_ = 0;
+    int builtKeyGeneration_ = 0;   // the locale's generation of sort keys the rows were built with
     // The rows of the online users by their index at the last rebuild; a hint for the next one,
     // checked against the name before use (indices move when users leave).
     std::vector<Node*> byIndex_;

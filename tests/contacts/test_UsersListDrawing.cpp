@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTest>
@@ -256,6 +257,8 @@ TEST_F(UsersListTest, TheRowUnderTheMouseTakesTheHotColour)
     list->FontColor = QColor(0, 0, 0);
     list->HotColor = QColor(255, 0, 0);
     list->GroupBlend = 0;
+    // The pointer starts away from the list: a test before this one may have left it over a row.
+    QCursor::setPos(QPoint(5000, 5000));
     host->show();
     list->Rebuild();
     QApplication::processEvents();

@@ -144,6 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
         // An unknown sort column leaves the list order.
         SortCase{0, 7, {QStringLiteral("dora"), QStringLiteral("Bob"), QStringLiteral("alma"), QStringLiteral("carl")}}));
 
+// Names sort in the program's locale of the moment: a list rebuilt after the locale changed sorts
+// in the new one's order, whichever came first.
+TEST_F(UsersListTest, NamesSortInTheLocaleOfTheMoment)
+{
+    for (const char* name : {"dora", "Bob", "alma", "carl"})
+        AddOnline({QString::fromLatin1(name)});
+    list->Options.GroupsCustom = 1;
+    const QStringList byCodeUnit = {QStringLiteral("Bob"), QStringLiteral("alma"), QStringLiteral("carl"), QStringLiteral("dora")};
+    const QStringList byLanguage = {QStringLiteral("alma"), QStringLiteral("Bob"), QStringLiteral("carl"), QStringLiteral("dora")};
+    for (const bool plain : {true, false, true}) {
+        SCOPED_TRACE(plain ? "C locale" : "English");
+        QLocale::setDefault(plain ? QLocale::c() : QLocale(QLocale::English, QLocale::UnitedStates));
+        list->Rebuild();
+        EXPECT_EQ(ChildNames(0), plain ? byCodeUnit : byLanguage);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 TEST_F(UsersListTest, AComingUserIsInsertedInPlaceWithoutRebuildingTheList)
 {
     for (int k = 0; k < 200; ++k)
