@@ -172,8 +172,8 @@ public:
 
     // What the login learns or sends, kept with the connection because the send queue, the
     // socket events and the features below the accounts read it; the login part writes it.
-    // The server's version number from the greeting.
-    int ServerVersion = 100;
+    // The server's version number from the greeting: read through ServerVersionNumber(), written
+    // through NoteServerVersion().
     // Set by a refusal of this client's version; the connection-closed event is then ignored.
     bool VersionRefused = false;
     // One-bit options sent with the login (bit 9: no pictures in chat; bit 11: no previous
@@ -200,6 +200,7 @@ public:
 
 private:
     friend class ConnectionEvents;
+    int ServerVersion = 100;
     // A line in the system window (or the named one) / an information box of one kind of the
     // server's boxes.
     void ShowConnectionLine(const QString& text, const QString& style,

@@ -73,7 +73,7 @@ TEST_F(LoginRepliesTest, OldServerCutsLongSavedNames) {
     Accounts.ShowLoginWindow = true;
     GreetingVersion(588);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 50);
-    EXPECT_EQ(client->connectionPart().ServerVersion, 588);
+    EXPECT_EQ(client->connectionPart().ServerVersionNumber(), 588);
     GreetingVersion(587);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 40);
 }
@@ -135,7 +135,7 @@ TEST_F(LoginRepliesTest, TheTableHandsLoginCommandsToTheFormsLoginPart) {
     Accounts.AcceptedDigest = HexToBin16(MD5Hex(QByteArray("pw")));
     client->connectionPart().ClientOptionFlags = 0x0A00;
     dispatch(204, WordToBin(581));
-    EXPECT_EQ(client->connectionPart().ServerVersion, 581);
+    EXPECT_EQ(client->connectionPart().ServerVersionNumber(), 581);
     const auto logins = SentWith(224);
     ASSERT_EQ(logins.size(), 1u);
     hvDataGet login;
