@@ -1,4 +1,5 @@
 #include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <QApplication>
@@ -89,12 +90,12 @@ void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral(
 }  // namespace
 
 namespace {
-double screenScaleOf(const hvPartLinks* c) {
+double screenScaleOf(const hvAccountsFloorLinks* c) {
     return c && c->formFacts().ScreenScale > 0 ? c->formFacts().ScreenScale : 1.0;
 }
 }  // namespace
 
-int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(MainFormPartLinks())); }
+int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(hvAccountsFloorLinks::OfMainForm())); }
 
 QString TfAuthorisation::lang(const char* section, int index) const {
     return LangString(QString::fromLatin1(section), index);

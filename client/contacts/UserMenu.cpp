@@ -1,4 +1,5 @@
 #include "client/contacts/UserMenu.h"
+#include "client/contacts/ContactsFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <QAction>
@@ -192,7 +193,7 @@ QString hvUserPopupMenu::GetTargetGroup() const
 
 void hvUserPopupMenu::OnMenuPopup()
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvContactsFloorLinks* c = hvContactsFloorLinks::OfMainForm();
     if (!c || !Popup)
         return;
     // 1. The default item of the lists and the board follows the DefaultPrivate setting.
@@ -385,7 +386,7 @@ void hvUserPopupMenu::OnInviteClick(int channel)
 
 void hvUserPopupMenu::OnMoveToGroupClick(int n)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvContactsFloorLinks* c = hvContactsFloorLinks::OfMainForm();
     if (!c || n == 1 || n == 3)
         return;
     if (fUserGroupsConfigure.IsVisible()) {

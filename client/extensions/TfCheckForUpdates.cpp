@@ -15,7 +15,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormWindows.h"
 #include "client/parts/TestSeams.h"
-#include "client/parts/PartLinks.h"
+#include "client/extensions/ExtensionsFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -179,7 +179,7 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
 {
     if (Connected() || !MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
     const int today = testseams::CurrentDayNumber();
     const int last = c.shellSettingsPart().MainSettings().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
@@ -246,7 +246,7 @@ void TfCheckForUpdates::CloseConnection(bool show)
 
 QByteArray TfCheckForUpdates::CheckRequest() const
 {
-    const hvPartLinks& c = MainFormLinks();
+    const hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.serverLink().ServerVersionNumber());
@@ -320,7 +320,7 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     // what this client sends to the chat server.
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && MainFormWindow()) {
         // The day of the last check counts only once a check got its answer.
-        hvPartLinks& c = MainFormLinks();
+        hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
         if (!c.formFacts().DataFolder.isEmpty()) {
             TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
@@ -335,7 +335,7 @@ void TfCheckForUpdates::ShowResult()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
     if (!manualCheck && !serverCheck && !c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();

@@ -42,7 +42,7 @@ struct MakingParts {
 };
 } // namespace
 
-TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&links_)
+TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&links_)
 {
     links_.form = this;
     links_.window = this;

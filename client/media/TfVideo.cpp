@@ -1,4 +1,5 @@
 #include "client/media/TfVideo.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -593,7 +594,7 @@ void TfVideo::RemoteWindowClose(int slot)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.inUse = false;
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (c && !HasActiveCall())
         c->connectionPart().CloseUdpSocket();
     if (c && !peer.endedRemotely)
@@ -646,7 +647,7 @@ void TfVideo::tmRinginTimer()
         if (!peer.inUse || !peer.ringing)
             continue;
         any = true;
-        hvPartLinks* c = MainFormPartLinks();
+        hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
         if (!c)
             continue;
         const QString ip = IPv4OfBin6(peer.address);
@@ -808,7 +809,7 @@ bool TfVideo::VoiceStartsForAPeer() const
 
 void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (!c || datagram.size() < 5)
         return;
     const bool voice = kind != callmedia::kKindVideo;

@@ -1,4 +1,5 @@
 #include "client/media/TfVideoConferenceFullScreen.h"
+#include "client/media/MediaFloorLinks.h"
 
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/MediaPart.h"
@@ -129,7 +130,7 @@ bool TfVideoConferenceFullScreen::FormShortCut(int virtualKey)
         close();
         return true;
     }
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (c && c->shellSettingsPart().MainSettings().SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().MainSettings().SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
         c->mediaPart().btVideoConferenceStartRecordClick();
         return true;

@@ -1,4 +1,5 @@
 #include "client/media/hvScreenStreamSend.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/chat/files/hvIgnoreList.h"
@@ -309,7 +310,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMediaFloorLinks& c = hvMediaFloorLinks::Of(MainFormLinks());
     int index = FindByName(name);
     if (index >= 0) {
         sScreenRequestObject& r = requests[size_t(index)];
@@ -660,7 +661,7 @@ void hvScreenStreamSend::SyncNotifiers()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMediaFloorLinks& c = hvMediaFloorLinks::Of(MainFormLinks());
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;

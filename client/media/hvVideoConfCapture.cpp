@@ -1,4 +1,5 @@
 #include "client/media/hvVideoConfCapture.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -331,7 +332,7 @@ void hvVideoConfCapture::MakePictures(Run& run, DesktopSource& desktop)
 
 void hvVideoConfCapture::SendFrames(const Run& run)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (!c || c->sessionPart().OutOfSession)
         return;
     const QString own = Accounts.CurrentLogin;

@@ -1,4 +1,5 @@
 #include "client/messages/TfAddBulletin.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -734,7 +735,7 @@ bool TfAddBulletin::uploadNewFiles()
     BoardUpload.TruncatePercent = true;
     BoardUpload.Start(upload);
     Composer.UploadOwner = 2;
-    const bool done = Composer.RunServerFileExchange(MainFormLinks(), this, composerLang("Messages", 17), 0,
+    const bool done = Composer.RunServerFileExchange(hvMessagesFloorLinks::Of(MainFormLinks()), this, composerLang("Messages", 17), 0,
                                                      upload[0].Id, qint32(upload[0].Size), 2);
     Composer.UploadOwner = 1;
     return done;
@@ -763,7 +764,7 @@ void TfAddBulletin::btOKClick()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     if (!c.serverLink().IsConnected()) {
         boardInfo(composerLang("System", 9));
         return;

@@ -1,4 +1,5 @@
 #include "client/messages/TfForum.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -230,7 +231,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     const sServerFileRecord record = UnpackServerFileRecord(key);
     auto fetch = [&](QByteArray& bytes, QString& name) {
         const bool ok = Composer.DownloadServerFile(c, 2, key, name, this);

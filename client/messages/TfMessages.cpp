@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/messages/MessageWindowShared.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
@@ -621,7 +622,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
         return;
     if (ShowMessageBox(lang(15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
     if (c.serverLink().ServerVersionNumber() > 580 && !c.sessionPart().IsOwnName(sender)) {
@@ -685,7 +686,7 @@ void TfMessages::OpenOriginalPicture()
     }
     // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
     Composer.ClickedOriginalId = SelectedPictureId;
-    Composer.OpenOriginalPicture(MainFormLinks(), this);
+    Composer.OpenOriginalPicture(hvMessagesFloorLinks::Of(MainFormLinks()), this);
     SelectedPictureId.clear();
 }
 

@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -159,7 +160,7 @@ bool TfMessages::fetchAttachment(int index, QByteArray& bytes, QString& name)
     if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return false;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     const hvMesVis::sMessageFile& f = ReceivedMessages.At(current).Files[size_t(index)];
     if (!Composer.CheckSendRights(c, 0))
         return false;
@@ -228,7 +229,7 @@ void TfMessages::miSaveFileAsClick(int index)
     if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return;
-    if (!Composer.CheckSendRights(MainFormLinks(), 0))
+    if (!Composer.CheckSendRights(hvMessagesFloorLinks::Of(MainFormLinks()), 0))
         return;
     const QString fileName = SafeReceivedFileName(ReceivedMessages.At(current).Files[size_t(index)].Name);
     const QString ext = QFileInfo(fileName).suffix();

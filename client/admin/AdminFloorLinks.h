@@ -1,0 +1,18 @@
+#pragma once
+
+#include "client/media/MediaFloorLinks.h"
+
+class AdminPart;
+
+// The links of a part on the admin floor: those of the floors below and adminPart().
+class hvAdminFloorLinks : public hvLinksTier<hvAdminFloorLinks, hvMediaFloorLinks> {
+public:
+    AdminPart& adminPart() const { return *partSet().admin; }
+
+protected:
+    using hvLinksTier::hvLinksTier;
+};
+
+// This floor's parts of the program's main form (only while it exists), for code that nothing
+// hands links to.
+inline AdminPart& adminPart() { return hvAdminFloorLinks::Of(MainFormLinks()).adminPart(); }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "client/transfer/TransferFloorLinks.h"
+
+class ContactsPart;
+
+// The links of a part on the contacts floor: those of the floors below and contactsPart().
+class hvContactsFloorLinks : public hvLinksTier<hvContactsFloorLinks, hvTransferFloorLinks> {
+public:
+    ContactsPart& contactsPart() const { return *partSet().contacts; }
+
+protected:
+    using hvLinksTier::hvLinksTier;
+};
+
+// This floor's parts of the program's main form (only while it exists), for code that nothing
+// hands links to.
+inline ContactsPart& contactsPart() { return hvContactsFloorLinks::Of(MainFormLinks()).contactsPart(); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "client/admin/AdminFloorLinks.h"
+
+class FoundationPart;
+class ShellWindowPart;
+class ShellMenuPart;
+
+// The links of a part on the roof, and of the main form itself (whose links object is of this
+// tier, so that every tier below is a view of it): those of the floors below and foundationPart(),
+// shellWindowPart(), shellMenuPart().
+class hvRoofLinks : public hvLinksTier<hvRoofLinks, hvAdminFloorLinks> {
+public:
+    FoundationPart& foundationPart() const { return *partSet().foundation; }
+    ShellWindowPart& shellWindowPart() const { return *partSet().shellWindow; }
+    ShellMenuPart& shellMenuPart() const { return *partSet().shellMenu; }
+
+protected:
+    using hvLinksTier::hvLinksTier;
+};
+
+// This floor's parts of the program's main form (only while it exists), for code that nothing
+// hands links to.
+inline FoundationPart& foundationPart() { return hvRoofLinks::Of(MainFormLinks()).foundationPart(); }
+inline ShellWindowPart& shellWindowPart() { return hvRoofLinks::Of(MainFormLinks()).shellWindowPart(); }
+inline ShellMenuPart& shellMenuPart() { return hvRoofLinks::Of(MainFormLinks()).shellMenuPart(); }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "client/accounts/AccountsFloorLinks.h"
+
+class TransferPart;
+
+// The links of a part on the transfer floor: those of the floors below and transferPart().
+class hvTransferFloorLinks : public hvLinksTier<hvTransferFloorLinks, hvAccountsFloorLinks> {
+public:
+    TransferPart& transferPart() const { return *partSet().transfer; }
+
+protected:
+    using hvLinksTier::hvLinksTier;
+};
+
+// This floor's parts of the program's main form (only while it exists), for code that nothing
+// hands links to.
+inline TransferPart& transferPart() { return hvTransferFloorLinks::Of(MainFormLinks()).transferPart(); }
