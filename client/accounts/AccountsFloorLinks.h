@@ -16,7 +16,3 @@ protected:
     using hvLinksTier::hvLinksTier;
 };
 
-// This floor's parts of the program's main form (only while it exists), for code that nothing
-// hands links to.
-inline LoginPart& loginPart() { return hvAccountsFloorLinks::Of(MainFormLinks()).loginPart(); }
-inline AccountsPart& accountsPart() { return hvAccountsFloorLinks::Of(MainFormLinks()).accountsPart(); }

@@ -1,6 +1,7 @@
 // The server-log page: the tree of the server's log files and a read-only view of the chosen one,
 // which the connection part downloads piece by piece and this page puts on screen.
 #include "client/admin/TfAdminPanel.h"
+#include "client/parts/PartLinks.h"
 #include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/dialogs/ViewLines.h"
 #include "client/admin/AdminReplies.h"
@@ -298,7 +299,7 @@ void TfAdminPanel::VSTServerLogStructureChange()
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
     if (MainFormWindow()) {
         ServerLogInterrupt = true;
-        serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
+        MainFormLinks().serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
 

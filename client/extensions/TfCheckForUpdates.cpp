@@ -1,4 +1,5 @@
 #include "client/extensions/TfCheckForUpdates.h"
+#include "client/parts/PartLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <QCloseEvent>
@@ -77,7 +78,7 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     resize(int(390 * scale), int(211 * scale));
     auto* layout = new QVBoxLayout(this);
     lInformation = new QLabel(this);
@@ -146,21 +147,21 @@ void TfCheckForUpdates::ApplyLanguage()
 
 QString TfCheckForUpdates::Text(int index) const
 {
-    return MainFormWindow() ? languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+    return MainFormWindow() ? hvExtensionsFloorLinks::MainForm().languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
 }
 
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 {
     if (MainFormWindow())
-        chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+        MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
 QString TfCheckForUpdates::UpdateHost(quint16& port)
 {
     port = CheckPort;
-    if (!MainFormWindow() || formFacts().DataFolder.isEmpty())
+    if (!MainFormWindow() || MainFormLinks().formFacts().DataFolder.isEmpty())
         return {};
-    TMemIniFile ini(formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -411,7 +412,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = MainFormWindow() ? shellSettingsPart().MainSettings().Language : QString();
+    const QString language = MainFormWindow() ? hvExtensionsFloorLinks::MainForm().shellSettingsPart().MainSettings().Language : QString();
     lbDownloadLink->setToolTip(DownloadPage(language));
     lbChangesLink->setToolTip(NewsPage(language));
 }

@@ -177,5 +177,6 @@ QString LanguagePart::GetChannelEventText(int kind, int female) const
 
 QString LangString(const QString& section, int index)
 {
-    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
+    const hvLanguageFloorLinks* form = hvLanguageFloorLinks::OfMainForm();
+    return form ? form->languagePart().GetLangString(section, index) : QString();
 }

@@ -19,8 +19,3 @@ protected:
     using hvLinksTier::hvLinksTier;
 };
 
-// This floor's parts of the program's main form (only while it exists), for code that nothing
-// hands links to.
-inline FoundationPart& foundationPart() { return hvRoofLinks::Of(MainFormLinks()).foundationPart(); }
-inline ShellWindowPart& shellWindowPart() { return hvRoofLinks::Of(MainFormLinks()).shellWindowPart(); }
-inline ShellMenuPart& shellMenuPart() { return hvRoofLinks::Of(MainFormLinks()).shellMenuPart(); }

@@ -109,7 +109,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&
     // The pickers' account-name lists fill from the session of the program's main form.
     hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
         if (MainFormWindow())
-            ::contactsPart().FillUserNamesOnDropDown(combo);
+            hvRoofLinks::MainForm().contactsPart().FillUserNamesOnDropDown(combo);
     });
     // The application's activation switches the skinned look and the input focus.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -104,7 +104,7 @@ void TfVideoConferenceFullScreen::FormShow()
     image_->setGeometry(rect());
     if (image_->Picture().size() != image_->size())
         image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvMediaFloorLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormResize()
@@ -112,7 +112,7 @@ void TfVideoConferenceFullScreen::FormResize()
     if (!image_ || image_->Picture().size() == image_->size())
         return;
     image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvMediaFloorLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormClose()

@@ -40,7 +40,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().MainSettings() : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings() : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -280,7 +280,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const double stored = shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
+    const double stored = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
     const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -302,8 +302,8 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     peer.frameAspect = a;
     if (a != stored) {
-        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
-        shellSettingsPart().SaveMainSettings();
+        hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
+        hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
     }
 }
 
@@ -323,7 +323,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         return out;
     }
     const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
-                                      MainFormWindow() ? shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
+                                      MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

@@ -1,4 +1,5 @@
 #include "client/media/hvScreenStreamSend.h"
+#include "client/parts/PartLinks.h"
 #include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
@@ -138,13 +139,13 @@ int hvScreenStreamSend::StreamCount() const
 void hvScreenStreamSend::sendState(const QString& name, int state)
 {
     if (MainFormWindow())
-        serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
+        MainFormLinks().serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
 }
 
 void hvScreenStreamSend::systemLine(int text, const QString& name)
 {
     if (MainFormWindow())
-        chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
+        MainFormLinks().chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
                                    true, true, QStringLiteral("normal"));
 }
 
@@ -188,7 +189,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode : 1;
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -276,7 +277,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && SecretsEqual(stored.constData(), digest.constData(), 16);
@@ -294,7 +295,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -512,7 +513,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (MainFormWindow() && shellSettingsPart().MainSettings().DesktopAccessMode == 2)
+    if (MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode == 2)
         r.Window->close();
 }
 
@@ -632,7 +633,7 @@ void hvScreenStreamSend::removeRecord(int index)
     --count;
     SyncNotifiers();
     if (MainFormWindow())
-        mediaPart().UpdateClipboardViewer();
+        hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 void hvScreenStreamSend::RequestWindowShortCut(int key)

@@ -1,4 +1,5 @@
 #include "client/messages/TfMessages.h"
+#include "client/parts/PartLinks.h"
 #include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
@@ -92,7 +93,7 @@ void TfMessages::BuildAttachmentRows()
     const int current = ReceivedMessages.Current;
     if (current >= 0 && current < ReceivedMessages.Count) {
         const hvMesVis::sMessageVisual& r = ReceivedMessages.At(current);
-        const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+        const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
         for (int i = 0; i < r.FileCount; ++i) {
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {
@@ -149,7 +150,7 @@ void TfMessages::ReleaseAttachments(int index)
             QByteArray p;
             AppendByte(p, 3);
             AppendStringA8(p, id);
-            serverLink().SendPacket(201, p);
+            MainFormLinks().serverLink().SendPacket(201, p);
         }
     }
 }

@@ -2,6 +2,7 @@
 // full-size upload and the upload of the attached files into the server's file store; the
 // message itself is built, sent and recorded by SendComposedPersonalMessage.
 #include "client/messages/TfSendMessages.h"
+#include "client/parts/PartLinks.h"
 #include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
@@ -290,7 +291,7 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!MainFormWindow())
         return;
-    if (serverLink().ServerVersionNumber() < 531) {
+    if (MainFormLinks().serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }

@@ -174,7 +174,9 @@ class hvLinksTier : public Below {
 public:
     Self& links() const { return Of(*this); }
     static Self& Of(const hvPartLinks& any) { return static_cast<Self&>(any.hvPartLinks::links()); }
-    // The program's main form seen as this tier; nullptr while there is none.
+    // The program's main form seen as this tier (only while it exists).
+    static Self& MainForm() { return Of(MainFormLinks()); }
+    // The same, or nullptr while there is none.
     static Self* OfMainForm() {
         hvPartLinks* form = MainFormPartLinks();
         return form ? &Of(*form) : nullptr;
@@ -183,4 +185,3 @@ public:
 protected:
     using Below::Below;
 };
-

@@ -16,7 +16,3 @@ protected:
     using hvLinksTier::hvLinksTier;
 };
 
-// This floor's parts of the program's main form (only while it exists), for code that nothing
-// hands links to.
-inline ConnectionPart& connectionPart() { return hvProtocolFloorLinks::Of(MainFormLinks()).connectionPart(); }
-inline SessionPart& sessionPart() { return hvProtocolFloorLinks::Of(MainFormLinks()).sessionPart(); }

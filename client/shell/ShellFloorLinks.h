@@ -20,9 +20,3 @@ protected:
     using hvLinksTier::hvLinksTier;
 };
 
-// This floor's parts of the program's main form (only while it exists), for code that nothing
-// hands links to.
-inline ShellSettingsPart& shellSettingsPart() { return hvShellFloorLinks::Of(MainFormLinks()).shellSettingsPart(); }
-inline ShellSkinPart& shellSkinPart() { return hvShellFloorLinks::Of(MainFormLinks()).shellSkinPart(); }
-inline ShellTrayPart& shellTrayPart() { return hvShellFloorLinks::Of(MainFormLinks()).shellTrayPart(); }
-inline ShellSoundPart& shellSoundPart() { return hvShellFloorLinks::Of(MainFormLinks()).shellSoundPart(); }

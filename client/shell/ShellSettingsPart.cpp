@@ -337,11 +337,16 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
         mainSettings_.Set(&sMainSettingsRecord::DesktopAccessMode, 1);
 }
 
-const sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().MainSettings(); }
-hvMainSettingsStore& CurrentMainSettingsStore() { return shellSettingsPart().MainSettingsStore(); }
-sNetworkSettingsRecord& CurrentNetworkSettings() { return shellSettingsPart().sNetworkSettings; }
-void SaveCurrentMainSettings() { shellSettingsPart().SaveMainSettings(); }
-void ScheduleWindowPositionsSave() { shellSettingsPart().ScheduleSaveWindowPositions(); }
-EnforcedSettingsState& CurrentEnforcedSettings() { return shellSettingsPart().Enforced(); }
-sExternalCommand* CurrentExternalCommands() { return shellSettingsPart().ExternalCommands; }
-void SaveCurrentExternalCommands() { shellSettingsPart().SaveExternalCommands(); }
+namespace {
+// The settings of the program's main form, for the free functions below.
+ShellSettingsPart& formSettings() { return hvShellFloorLinks::MainForm().shellSettingsPart(); }
+}  // namespace
+
+const sMainSettingsRecord& CurrentMainSettings() { return formSettings().MainSettings(); }
+hvMainSettingsStore& CurrentMainSettingsStore() { return formSettings().MainSettingsStore(); }
+sNetworkSettingsRecord& CurrentNetworkSettings() { return formSettings().sNetworkSettings; }
+void SaveCurrentMainSettings() { formSettings().SaveMainSettings(); }
+void ScheduleWindowPositionsSave() { formSettings().ScheduleSaveWindowPositions(); }
+EnforcedSettingsState& CurrentEnforcedSettings() { return formSettings().Enforced(); }
+sExternalCommand* CurrentExternalCommands() { return formSettings().ExternalCommands; }
+void SaveCurrentExternalCommands() { formSettings().SaveExternalCommands(); }

@@ -97,7 +97,7 @@ void ShellSoundPart::N14Click()
 
 void PlayClientEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
-    shellSoundPart().PlayEventSound(sound, channel, soundSwitch);
+    hvShellFloorLinks::MainForm().shellSoundPart().PlayEventSound(sound, channel, soundSwitch);
 }
-void PlayClientSoundFile(const QString& path) { shellSoundPart().PlaySoundFile(path); }
-bool ClientMp3Playing() { return shellSoundPart().Mp3Playing; }
+void PlayClientSoundFile(const QString& path) { hvShellFloorLinks::MainForm().shellSoundPart().PlaySoundFile(path); }
+bool ClientMp3Playing() { return hvShellFloorLinks::MainForm().shellSoundPart().Mp3Playing; }

@@ -13,6 +13,3 @@ protected:
     using hvLinksTier::hvLinksTier;
 };
 
-// This floor's parts of the program's main form (only while it exists), for code that nothing
-// hands links to.
-inline TransferPart& transferPart() { return hvTransferFloorLinks::Of(MainFormLinks()).transferPart(); }
