@@ -1,5 +1,6 @@
 #include "client/messages/TfChatInTip.h"
 
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/PartLinks.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
