@@ -85,7 +85,7 @@ QByteArray LoginPart::MachineIdentifier() {
 
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     c.messageWindows().SetUnreadChatsLoading(true);
     Accounts.SetPendingLogin(login, digest);
     LoginRequest r;
@@ -131,7 +131,7 @@ void LoginPart::ReadTemplate(hvDataGet& data) {
 }
 
 void LoginPart::LoginWithTemplateName(const QString& name) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     const int i = Accounts.FindAccount(name);
     if (i >= 0) {
         Accounts.Current = i;
@@ -151,7 +151,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
 }
 
 void LoginPart::HandleGreeting(hvDataGet& data) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     // The greeting came; a login request sent from here starts the deadline again, and none is
     // due while the client waits for the user.
     c.connectionPart().EndLoginDeadline();
@@ -198,7 +198,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     c.connectionPart().EndLoginDeadline();
     c.connectionPart().NoteServerVersion(data.ReadWord());
     ReadTemplate(data);
@@ -221,7 +221,7 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
 }
 
 void LoginPart::HandleConnectionRefused(hvDataGet& data) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     connectionPart().EndLoginDeadline();
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
@@ -245,7 +245,7 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
 }
 
 void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadStores) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     // Every later hello of this run says that a login was accepted.
     c.connectionPart().LoginAcceptedThisRun = true;
     if (fAuthorisation.Get()) fAuthorisation->CloseQuitsProgram = false;
@@ -275,7 +275,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     // From the log-in on the program writes what the user receives: a start that still holds
     // its files lets them out first, and holds nothing after.
     hvReleaseReplacements();
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     c.mainMenus().ApplyAdminRights(0, QStringList());
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
@@ -299,7 +299,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     connectionPart().EndLoginDeadline();
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     const QString password = data.ReadStringW8();
     if (c.sessionPart().FindOwnUser() < 0) return;
     const int own = c.sessionPart().FindOwnUser();
@@ -343,7 +343,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
 }
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     connectionPart().EndLoginDeadline();
     TfAuthorisation* f = fAuthorisation.Get();
     if (!f) return;
@@ -418,7 +418,7 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
 void LoginPart::NoteDeletionRequested(const QString& login) { DeletionsRequested.insert(login); }
 
 void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
     hvServerBoxes& boxes = connectionPart().ServerBoxes();
     const QString resultBox = QStringLiteral("account result");
@@ -504,7 +504,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
 }
 
 void LoginPart::AnswerDeletionQuestion(const QString& name, const QByteArray& confirmation, bool yes) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     DeletionsRequested.remove(name);
     const int i = Accounts.FindAccount(name);
     // Without the connection the confirmation cannot reach the server: nothing is deleted.
@@ -525,7 +525,7 @@ void LoginPart::AnswerDeletionQuestion(const QString& name, const QByteArray& co
 }
 
 void LoginPart::DeleteAccountDeletedOnServer(const QString& name) {
-    hvPartLinks& c = links();
+    hvAccountsFloorLinks& c = links();
     const int i = Accounts.FindAccount(name);
     if (i < 0) return;
     Accounts.CurrentLogin.clear();

@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
-#include "client/parts/PartLinks.h"
+#include "client/accounts/AccountsFloorLinks.h"
 
 class hvDataGet;
 class TfChatClient;
@@ -23,7 +23,7 @@ class TfChatClient;
 // parts through the part links (client/parts/PartLinks.h). What the login learns or sends that
 // the connection and the features read (the server's version, the version refusal, the option
 // flags) is kept by the connection part.
-class LoginPart : public hvPartLinks {
+class LoginPart : public hvAccountsFloorLinks {
 public:
     // Records the login in progress and sends 224 (or 223 while online) when connected.
     void SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
@@ -63,5 +63,3 @@ private:
     QSet<QString> DeletionsConfirmed;
 };
 
-// The LoginPart of the program's main form (only while it exists).
-LoginPart& loginPart();

@@ -1,4 +1,6 @@
 #include "client/accounts/TfAuthorisation.h"
+#include "client/parts/PartLinks.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <QApplication>
@@ -89,18 +91,18 @@ void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral(
 }  // namespace
 
 namespace {
-double screenScaleOf(const hvPartLinks* c) {
+double screenScaleOf(const hvAccountsFloorLinks* c) {
     return c && c->formFacts().ScreenScale > 0 ? c->formFacts().ScreenScale : 1.0;
 }
 }  // namespace
 
-int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(MainFormPartLinks())); }
+int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(hvAccountsFloorLinks::OfMainForm())); }
 
 QString TfAuthorisation::lang(const char* section, int index) const {
     return LangString(QString::fromLatin1(section), index);
 }
 
-bool TfAuthorisation::connected() const { return MainFormWindow() && serverLink().IsConnected(); }
+bool TfAuthorisation::connected() const { return MainFormWindow() && MainFormLinks().serverLink().IsConnected(); }
 
 void TfAuthorisation::showNotConnected() { ShowMessageBox(lang("System", 9), 3, 0); }
 
@@ -276,7 +278,7 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     btOtherUsingAccountExit = makeButton(pOtherUsingAccount, QRect(152, 216, 128, 25));
     connect(btOtherUsingAccountReconnect, &QPushButton::clicked, this, [this] { ReconnectNow(); });
     connect(btOtherUsingAccountExit, &QPushButton::clicked, this, [] {
-        if (MainFormWindow()) formFacts().Close1Click();
+        if (MainFormWindow()) MainFormLinks().formFacts().Close1Click();
     });
 
     // pIPLimitIsOver
@@ -611,7 +613,7 @@ void TfAuthorisation::AccountButtonClick(int tag) {
 void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
     if (index < 0 || index >= Accounts.Count) return;
     const QString login = Accounts.SavedAccounts[index].Login;
-    if (MainFormWindow() && sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
+    if (MainFormWindow() && hvAccountsFloorLinks::MainForm().sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
         close();
         return;
     }
@@ -623,14 +625,14 @@ void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
     }
     SetRunTimeButtonsEnabled(false);
     if (MainFormWindow())
-        loginPart().SendAuthorisation(login, HexToBin16(credential.mid(1)), savedLogin,
+        hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(login, HexToBin16(credential.mid(1)), savedLogin,
                                        mMessageToModerator->toPlainText(), false);
 }
 
 void TfAuthorisation::eFirstLoginChange() {
     const int caret = eFirstLogin->cursorPosition();
     QString text = eFirstLogin->text();
-    const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 100;
+    const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 100;
     if (version < 588 && text.size() > 40) text = text.left(40);
     text = NormaliseNick(text, false);
     if (text != eFirstLogin->text()) eFirstLogin->setText(text);
@@ -645,7 +647,7 @@ void TfAuthorisation::btRegisterClick() {
         showNotConnected();
         return;
     }
-    if (MainFormWindow() && sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
+    if (MainFormWindow() && hvAccountsFloorLinks::MainForm().sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
         close();
         return;
     }
@@ -658,7 +660,7 @@ void TfAuthorisation::btRegisterClick() {
     if (i >= 0)
         LoginWithAccount(i, true);
     else if (MainFormWindow())
-        loginPart().SendAuthorisation(name, QByteArray(), false, QString(), true);
+        hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(name, QByteArray(), false, QString(), true);
 }
 
 void TfAuthorisation::imGenderMaleClick() {
@@ -689,8 +691,8 @@ void TfAuthorisation::btWrongPasswordOKClick() {
     btWrongPasswordCancel->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordWrongPassword->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordPasswordWrong->isChecked());
-    accountPanels().RebuildAccountsMenu();
-    loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
+    MainFormLinks().accountPanels().RebuildAccountsMenu();
+    hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
 }
 
 void TfAuthorisation::btActivationOKClick() {
@@ -698,15 +700,15 @@ void TfAuthorisation::btActivationOKClick() {
         showNotConnected();
         return;
     }
-    if (sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
+    if (hvAccountsFloorLinks::MainForm().sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
         close();
         return;
     }
     btActivationOK->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordActivation->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordActivation->isChecked());
-    accountPanels().RebuildAccountsMenu();
-    loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
+    MainFormLinks().accountPanels().RebuildAccountsMenu();
+    hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
                                    mMessageToModerator->toPlainText(), false);
 }
 
@@ -725,18 +727,18 @@ void TfAuthorisation::tmRememberPasswordTimer() {
 void TfAuthorisation::btUserPasswordOKClick() {
     if (!cbSavePasswordOnPC->isChecked()) {
         Accounts.SetCurrentSavePassword(QByteArray(), false);
-        if (MainFormWindow()) accountPanels().RebuildAccountsMenu();
+        if (MainFormWindow()) MainFormLinks().accountPanels().RebuildAccountsMenu();
     }
     tmRememberPassword->stop();
     close();
-    if (!Accounts.NoProfilePrompt && MainFormWindow()) mainMenus().OpenOwnProfileEditor();
+    if (!Accounts.NoProfilePrompt && MainFormWindow()) MainFormLinks().mainMenus().OpenOwnProfileEditor();
 }
 
 void TfAuthorisation::btIPLimitIsOverSendClick() {
     const QString text = TrimBlanksAndControls(mIPLimitIsOverText->toPlainText()).left(1000);
     if (text.isEmpty()) return;
     if (!MainFormWindow()) return;
-    serverLink().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, loginPart().MachineIdentifier()));
+    MainFormLinks().serverLink().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, hvAccountsFloorLinks::MainForm().loginPart().MachineIdentifier()));
     lInformation->setText(lang("Authorisation", 35));
     ShowPanel("pInformation");
 }
@@ -762,11 +764,11 @@ void TfAuthorisation::SetRememberPasswordText(const QString& source) {
 }
 
 void TfAuthorisation::SetAuthorisationMessage(const QString& text) {
-    RVStyle* sheet = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* sheet = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     if (sheet && rvAuthorisationMessage->Style() != sheet) rvAuthorisationMessage->SetStyle(sheet);
     rvAuthorisationMessage->Clear();
     if (MainFormWindow())
-        chatRendering().AddMarkupText(text, *rvAuthorisationMessage, false, 0, QString(), QString());
+        MainFormLinks().chatRendering().AddMarkupText(text, *rvAuthorisationMessage, false, 0, QString(), QString());
     else
         rvAuthorisationMessage->AddText(text, 0, 0);
     rvAuthorisationMessage->Format();
@@ -775,14 +777,14 @@ void TfAuthorisation::SetAuthorisationMessage(const QString& text) {
 QString TfAuthorisation::rvAuthorisationMessageItemHint(int item) const {
     if (!rvAuthorisationMessage->ValidItem(item) || !MainFormWindow()) return QString();
     const QString target = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
-    return target.isEmpty() ? QString() : chatLines().DescribeInternalLink(target);
+    return target.isEmpty() ? QString() : MainFormLinks().chatLines().DescribeInternalLink(target);
 }
 
 void TfAuthorisation::rvAuthorisationMessageJump(int item) {
     if (!rvAuthorisationMessage->ValidItem(item) || !MainFormWindow()) return;
     const QString target = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
     // The server's text is from others: the link rules ask before opening anything outside.
-    if (!target.isEmpty()) chatLines().FollowInternalLink(target, 1);
+    if (!target.isEmpty()) MainFormLinks().chatLines().FollowInternalLink(target, 1);
 }
 
 void TfAuthorisation::rvAuthorisationMessageRVMouseDown(Qt::MouseButton button, int item, const QPoint& globalPos) {
@@ -802,16 +804,16 @@ void TfAuthorisation::ReconnectNow() {
     Accounts.Current = -1;
     WasLoggedIn = false;
     if (MainFormWindow()) {
-        connectionPart().LoginAcceptedThisRun = false;
-        connectionPart().ReconnectEnabled = true;
-        connectionPart().ScheduleReconnect(1, 1, true, false);
+        hvAccountsFloorLinks::MainForm().connectionPart().LoginAcceptedThisRun = false;
+        hvAccountsFloorLinks::MainForm().connectionPart().ReconnectEnabled = true;
+        hvAccountsFloorLinks::MainForm().connectionPart().ScheduleReconnect(1, 1, true, false);
     }
     close();
 }
 
 void TfAuthorisation::closeEvent(QCloseEvent* event) {
     if (CloseQuitsProgram) {
-        if (MainFormWindow()) formFacts().Close1Click();
+        if (MainFormWindow()) MainFormLinks().formFacts().Close1Click();
         event->accept();
         return;
     }

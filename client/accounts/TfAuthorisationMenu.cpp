@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountPackets.h"
+#include "client/parts/PartLinks.h"
 #include "client/accounts/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -45,8 +46,8 @@ void TfAuthorisation::miSavePasswordClick() {
         showNotConnected();
         return;
     }
-    accountPanels().SetAccountServerOpsEnabled(false);
-    serverLink().SendPacket(PacketAccountOperation,
+    MainFormLinks().accountPanels().SetAccountServerOpsEnabled(false);
+    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
                                  BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
                                                               PasswordDigestBytes(fInputPassword->PasswordText()),
                                                               !Accounts.SavedAccounts[i].SavePassword));
@@ -60,8 +61,8 @@ void TfAuthorisation::miChangePasswordClick() {
         showNotConnected();
         return;
     }
-    accountPanels().SetAccountServerOpsEnabled(false);
-    serverLink().SendPacket(PacketAccountOperation,
+    MainFormLinks().accountPanels().SetAccountServerOpsEnabled(false);
+    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
                                                             PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                             PasswordDigestBytes(fChangePassword->eNewPassword->text())));
@@ -79,10 +80,10 @@ void TfAuthorisation::miDeleteFromServerClick() {
         showNotConnected();
         return;
     }
-    loginPart().NoteDeletionRequested(Accounts.SavedAccounts[i].Login);
-    serverLink().SendPacket(PacketAccountOperation,
+    hvAccountsFloorLinks::MainForm().loginPart().NoteDeletionRequested(Accounts.SavedAccounts[i].Login);
+    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
-    accountPanels().SetAccountServerOpsEnabled(false);
+    MainFormLinks().accountPanels().SetAccountServerOpsEnabled(false);
 }
 
 void TfAuthorisation::miDeleteFromClientClick() {
@@ -93,12 +94,12 @@ void TfAuthorisation::miDeleteFromClientClick() {
     if (ShowMessageBox(question, 0, 1) != 6) return;
     if (i == Accounts.CurrentIndex) {
         Accounts.DeleteAccount(i, true);
-        if (MainFormWindow()) accountPanels().RebuildAccountsMenu();
+        if (MainFormWindow()) MainFormLinks().accountPanels().RebuildAccountsMenu();
         ReconnectNow();
     } else {
         Accounts.DeleteAccount(i, true);
         ShowStartPanel();
-        if (MainFormWindow()) accountPanels().RebuildAccountsMenu();
+        if (MainFormWindow()) MainFormLinks().accountPanels().RebuildAccountsMenu();
     }
 }
 
@@ -109,7 +110,7 @@ void TfAuthorisation::btPassChangePasswordClick() {
     }
     if (!fInputPassword.Get() || !fInputPassword->Execute(-1, false, this)) return;
     btPassChangePassword->setEnabled(false);
-    serverLink().SendPacket(PacketAccountOperation,
+    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),
                                                             PasswordDigestBytes(fInputPassword->PasswordText())));
 }

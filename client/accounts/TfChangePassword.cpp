@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/parts/PartLinks.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -92,7 +93,7 @@ bool TfChangePassword::Execute(QWidget* owner) {
 }
 
 void TfChangePassword::btOKClick() {
-    if (MainFormWindow() && serverLink().IsConnected()) {
+    if (MainFormWindow() && MainFormLinks().serverLink().IsConnected()) {
         result = true;
         accept();
         return;

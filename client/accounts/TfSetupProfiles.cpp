@@ -1,4 +1,5 @@
 #include "client/accounts/TfSetupProfiles.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QEvent>
@@ -176,7 +177,7 @@ void TfSetupProfiles::loadGenderPictures()
     // The graphic packs are loaded early in the start-up; without them there is nothing to ask.
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QLabel* const pictures[2] = {im2, if2};
     const char* const names[2] = {"Male", "Female"};
@@ -221,7 +222,7 @@ bool TfSetupProfiles::showPhoto(const QByteArray& photo)
     }
     int w = imPhoto->PictureWidth();
     int h = imPhoto->PictureHeight();
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const QRect client = Panel4->contentsRect();
     if (scale > 1.0 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -368,11 +369,11 @@ void TfSetupProfiles::btOKClick()
     Accounts.SaveAccountData();
     const bool female = !rbMale1->isChecked();
     if (female != Accounts.IsCurrentFemale() && MainFormWindow()) {
-        if (chatLines().CheckActionRate(0))
+        if (MainFormLinks().chatLines().CheckActionRate(0))
             return;
-        serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
+        MainFormLinks().serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.
-        accountPanels().SetNamePanelEnabled(false);
+        MainFormLinks().accountPanels().SetNamePanelEnabled(false);
     }
     btCancelClick();
 }

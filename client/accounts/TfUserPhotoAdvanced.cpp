@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/parts/FormFacts.h"
@@ -23,7 +24,7 @@ QImage stretch(const QImage& source, int w, int h)
     return source.scaled(qMax(1, w), qMax(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-double screenScale() { return MainFormWindow() ? formFacts().ScreenScale : 1.0; }
+double screenScale() { return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0; }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "client/accounts/hvAccounts.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainForm.h"
@@ -208,7 +209,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     WasLoggedIn = true;
     if (reloadStores) {
         if (MessageStoreLogin != PendingLogin && MainFormWindow()) {
-            messageWindows().LoadAccountMessages(PendingLogin);
+            MainFormLinks().messageWindows().LoadAccountMessages(PendingLogin);
         }
         MessageStoreLogin = PendingLogin;
     }
@@ -217,7 +218,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
         if (!IsSafeFolderName(PendingLogin)) return;
         if (Count >= MaxAccounts) {
             // No room: the login is still accepted, but the name is not saved.
-            if (MainFormWindow()) chatLines().SetHistoryAccount(PendingLogin);
+            if (MainFormWindow()) MainFormLinks().chatLines().SetHistoryAccount(PendingLogin);
             return;
         }
         i = Count++;
@@ -229,7 +230,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     SavedAccounts[i].Password = SavedAccounts[i].SavePassword ? digestHex : QByteArray();
     SelectAccount(i);
     SaveAccounts();
-    if (MainFormWindow()) chatLines().SetHistoryAccount(PendingLogin);
+    if (MainFormWindow()) MainFormLinks().chatLines().SetHistoryAccount(PendingLogin);
 }
 
 void hvAccounts::DeleteAccount(int index, bool save) {

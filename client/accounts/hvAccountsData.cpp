@@ -2,6 +2,7 @@
 // reason lists, and the profile packet 213.
 #include "client/accounts/hvAccounts.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
@@ -92,7 +93,7 @@ void hvAccounts::SelectAccount(int index) {
             ++i;
         }
     }
-    if (MainFormWindow()) chatLines().LoadChannelOrder(f);
+    if (MainFormWindow()) MainFormLinks().chatLines().LoadChannelOrder(f);
     if (!countPresent) SaveAccountData();
 }
 
@@ -157,7 +158,7 @@ void hvAccounts::SendProfileInfo() {
         }
         ProfileDigest = HexToBin16(MD5Hex(ProfileBlob));
     }
-    if (ProfileDigest != old && MainFormWindow()) serverLink().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
+    if (ProfileDigest != old && MainFormWindow()) MainFormLinks().serverLink().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
 }
 
 QByteArray hvAccounts::GetProfileDigest(const QString& login) const {

@@ -125,7 +125,7 @@ void AdminPart::ChannelClosed(const QString& name)
 
 void AdminPart::HandleServerLogPiece(hvDataGet& data)
 {
-    hvPartLinks& client = links();
+    hvAdminFloorLinks& client = links();
     if (!fAdminPanel.IsVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
         ServerLogData.clear();
         ServerLogOffset = 0;

@@ -2,7 +2,7 @@
 struct sAdminRightsView;
 #include <QString>
 #include "client/parts/AdminTabs.h"
-#include "client/parts/PartLinks.h"
+#include "client/admin/AdminFloorLinks.h"
 
 class QWidget;
 class TfChatClient;
@@ -10,7 +10,7 @@ class hvDataGet;
 
 // The main form's members for administration. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class AdminPart : public hvPartLinks, public hvAdminTabs {
+class AdminPart : public hvAdminFloorLinks, public hvAdminTabs {
 public:
     // The administration panel as the main menu and the rights use it.
     void OpenAdminTab(int tab, const QString& name, const QString& text) override;
@@ -48,5 +48,3 @@ public:
 
 };
 
-// The AdminPart of the program's main form (only while it exists).
-AdminPart& adminPart();

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"
@@ -449,7 +450,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
     p += PackStringW8(reason);
     AppendByte(p, cbAnonymousRestriction->isChecked() ? 1 : 0);
     if (MainFormWindow())
-        serverLink().SendPacket(230, p);
+        MainFormLinks().serverLink().SendPacket(230, p);
     if (precheck) {
         SetWaiting(true);
     } else {
@@ -458,7 +459,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            serverLink().SendPacket(230, remove);
+            MainFormLinks().serverLink().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         close();
@@ -517,7 +518,7 @@ void TfAddRestriction::HandleReply(hvDataGet& data)
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            serverLink().SendPacket(230, remove);
+            MainFormLinks().serverLink().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         Waiting = false;

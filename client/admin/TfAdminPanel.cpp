@@ -1,4 +1,5 @@
 #include "client/admin/TfAdminPanel.h"
+#include "client/parts/PartLinks.h"
 #include "client/admin/AdminReplies.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 
@@ -51,7 +52,7 @@ constexpr std::array<int, TfAdminPanel::kTabCount> kRequestSubCode{0, -1, 1, 3, 
 double PanelScale() { return AdminScreenScale(); }
 }  // namespace
 
-double AdminScreenScale() { return MainFormWindow() ? formFacts().ScreenScale : 1.0; }
+double AdminScreenScale() { return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0; }
 
 TfAdminPanel::TfAdminPanel(QWidget* parent) : QWidget(parent)
 {
@@ -362,7 +363,7 @@ void TfAdminPanel::RequestTabData(int tab)
     SetTag(tab, 1);
     UpdateWaitIndicator();
     if (MainFormWindow())
-        serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
+        MainFormLinks().serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
 }
 
 void TfAdminPanel::TabDataLoaded(int tab)
@@ -565,7 +566,7 @@ void TfAdminPanel::FormShow()
     tags.fill(0);
     UpdateWaitIndicator();
     if (miALUserInfo)
-        miALUserInfo->setVisible(MainFormWindow() && serverLink().ServerVersionNumber() > 520);
+        miALUserInfo->setVisible(MainFormWindow() && MainFormLinks().serverLink().ServerVersionNumber() > 520);
 }
 
 void TfAdminPanel::resizeEvent(QResizeEvent* e)

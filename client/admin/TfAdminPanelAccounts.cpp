@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
@@ -170,7 +171,7 @@ void TfAdminPanel::LoadAccountIcons()
     // registration day and an address of the widest kind.
     VSTAccountsList->setFont(QFont());
     const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
-    const double screen = MainFormWindow() ? std::max(1.0, formFacts().ScreenScale) : 1.0;
+    const double screen = MainFormWindow() ? std::max(1.0, MainFormLinks().formFacts().ScreenScale) : 1.0;
     const QFontMetrics fm(VSTAccountsList->font());
     const int room = size + fm.horizontalAdvance(QLatin1Char('M')) * 2;
     const int needed[3] = {fm.horizontalAdvance(QLocale::system().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) + room,
@@ -189,7 +190,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = MainFormWindow() ? adminTabs().AccountsListLimit() : 1024;
+    const qint32 size = MainFormWindow() ? MainFormLinks().adminTabs().AccountsListLimit() : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -208,12 +209,12 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = MainFormWindow() ? adminTabs().AccountsListLimit() : 1024;
+    const qint32 size = MainFormWindow() ? MainFormLinks().adminTabs().AccountsListLimit() : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;
     }
-    const QString identity = AccountsCacheIdentity(MainFormWindow() ? serverLink().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(MainFormWindow() ? MainFormLinks().serverLink().ServerAddressText() : QString());
     const sAccountsCacheChoice choice = ReadAccountsCache(AccountsCachePath(CurrentDataFolder()), identity, VclNow());
     AccountsListData = choice.data;
     SetAccountsButtonCaptions(choice.received);
@@ -237,7 +238,7 @@ void TfAdminPanel::btDownloadAccountsListClick()
     UpdateWaitIndicator();
     pAdvancedAccountsList->hide();
     if (MainFormWindow())
-        serverLink().SendPacket(229, ByteToBin(3));
+        MainFormLinks().serverLink().SendPacket(229, ByteToBin(3));
 }
 
 void TfAdminPanel::btUseOldAccountsBaseClick()
@@ -253,7 +254,7 @@ void TfAdminPanel::StoreAccountsList(const QByteArray& data)
     const bool sortKept = AccountsModel->SortColumn() == 0 && AccountsModel->SortOrder() == Qt::DescendingOrder;
     AccountsModel->SetSort(0, Qt::DescendingOrder);
     VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
-    const QString identity = AccountsCacheIdentity(MainFormWindow() ? serverLink().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(MainFormWindow() ? MainFormLinks().serverLink().ServerAddressText() : QString());
     const QByteArray before = AccountsListData;
     AccountsListData = MakeAccountsListData(identity, VclNow(), data);
     // A server may send the list shown again and again (megabytes a reply): then only its time
@@ -384,9 +385,9 @@ void TfAdminPanel::miALUserInfoClick()
     const sAccountsListClient& row = AccountsModel->Row(rows.first());
     fUserInfo->Prepare(row.name, row.address);
     if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-        fUserInfo->ShowProfile(formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+        fUserInfo->ShowProfile(MainFormLinks().formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
     else
-        serverLink().SendPacket(212, UserInfoRequestPacket(row.name));
+        MainFormLinks().serverLink().SendPacket(212, UserInfoRequestPacket(row.name));
     fUserInfo->show();
 }
 
@@ -424,7 +425,7 @@ void TfAdminPanel::ChangeAccountPassword(const QString& name)
             return;
     } while (password.isEmpty());
     if (MainFormWindow())
-        serverLink().SendPacket(217, AccountPasswordPacket(name, password));
+        MainFormLinks().serverLink().SendPacket(217, AccountPasswordPacket(name, password));
     ShowMessageBox(LangString(QStringLiteral("Authorisation"), 14), mbIconInformation, mbButtonsOK);
 }
 
@@ -436,7 +437,7 @@ bool TfAdminPanel::DeleteAccountOnServer(const QString& name)
             return false;
     }
     if (MainFormWindow())
-        serverLink().SendPacket(217, AccountDeletePacket(name));
+        MainFormLinks().serverLink().SendPacket(217, AccountDeletePacket(name));
     return true;
 }
 

@@ -2,6 +2,8 @@
 // 220 and reloaded after every action, and the activation settings with their exception list.
 #include "client/admin/TfAdminPanel.h"
 
+#include "client/admin/AdminFloorLinks.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "client/parts/PartLinks.h"
 #include "client/admin/ActivationRequests.h"
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -277,7 +280,7 @@ void TfAdminPanel::BuildActivationPage()
     });
     connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [] {
         if (MainFormWindow())
-            shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
+            hvAdminFloorLinks::MainForm().shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     });
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);
@@ -314,7 +317,7 @@ void TfAdminPanel::FreeActivationRequests()
 void TfAdminPanel::LoadActivation(hvDataGet& data)
 {
     FreeActivationRequests();
-    const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 0;
+    const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 0;
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
@@ -432,7 +435,7 @@ QStringList TfAdminPanel::ActivationNames(QTreeWidget* list, bool all) const
 
 void TfAdminPanel::SendActivationCommand(const QByteArray& packet)
 {
-    serverLink().SendPacket(220, packet);
+    MainFormLinks().serverLink().SendPacket(220, packet);
     RequestTabData(tabActivation);
 }
 
@@ -548,7 +551,7 @@ void TfAdminPanel::btAuthorisationTypeApplyClick()
     parsed.FromStrings(items);
     if (rbActivationOn->isChecked() != ActivationRequiredReceived || ActivationMessageEdited != ActivationMessageReceived
         || !parsed.Equals(ActivationExceptions)) {
-        const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 0;
+        const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 0;
         SendActivationCommand(
             ActivationSettingsPacket(rbActivationOn->isChecked(), ActivationMessageEdited, version, parsed));
         return;
@@ -560,7 +563,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
 {
     if (lbActivationExceptions->count() >= MaxActivationExceptions)
         return;
-    if (!MainFormWindow() || serverLink().ServerVersionNumber() < ActivationExceptionsMinVersion) {
+    if (!MainFormWindow() || MainFormLinks().serverLink().ServerVersionNumber() < ActivationExceptionsMinVersion) {
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
         return;
     }
@@ -589,7 +592,7 @@ void TfAdminPanel::LoadPlayButtonImage()
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play"))), QIcon::Normal);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/parts/PartLinks.h"
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 #include "client/contacts/TfAddUserObject.h"
@@ -305,7 +306,7 @@ void TfAdminPanel::btForceChannelsApplyClick()
 {
     ServForceChannels->CopyWorkingToReceived();
     if (MainFormWindow())
-        serverLink().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
+        MainFormLinks().serverLink().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
                                                           cbForceChannelsForbidOther->isChecked()));
     if (Tag(tabForceChannels) != 1)
         RequestTabData(tabForceChannels);
@@ -328,7 +329,7 @@ void TfAdminPanel::LoadForceButtonImages()
         {btUserInGroupDelete, "Delete"},      {btUserInGroupEdit, "Edit"},
     };
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int side = int(32 * scale);
     for (const auto& b : buttons) {
         const QString name = QLatin1String(b.picture);
@@ -605,7 +606,7 @@ void TfAdminPanel::btForceGroupsApplyClick()
 {
     const int mode = cbForceUserGroupsMode->currentIndex() < 0 ? ForceGroupsReceivedMode : cbForceUserGroupsMode->currentIndex();
     if (MainFormWindow())
-        serverLink().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
+        MainFormLinks().serverLink().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
     if (Tag(tabForceGroups) != 1)
         RequestTabData(tabForceGroups);
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/parts/PartLinks.h"
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/chat/files/VclTime.h"
@@ -439,7 +440,7 @@ void TfAdminPanel::nDelClick()
         AppendInt(p, RestrictionItems[size_t(record)].Id);
         p += PackStringW8(comment);
         if (MainFormWindow())
-            serverLink().SendPacket(230, p);
+            MainFormLinks().serverLink().SendPacket(230, p);
     }
     RequestTabData(tabRestrictions);
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "client/parts/PartLinks.h"
 #include "client/admin/AdminModels.h"
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -38,7 +39,7 @@ namespace {
 // The fixed upper bits of every word the page sends.
 quint16 FixedRightsBits()
 {
-    const int version = MainFormWindow() ? serverLink().ServerVersionNumber() : 100;
+    const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));
 }
 
@@ -443,7 +444,7 @@ void TfAdminPanel::RightsBoxClicked(QCheckBox* box)
     if (box == cbChannelsListedModerator && box->isChecked())
         cbAllChannelsModerator->setChecked(false);
     if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && MainFormWindow() &&
-        serverLink().ServerVersionNumber() <= 503)
+        MainFormLinks().serverLink().ServerVersionNumber() <= 503)
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
     UpdateRightsControls();
 }
@@ -472,7 +473,7 @@ void TfAdminPanel::btReplaceClick()
     AppendWord(p, RightsFromBoxes() | FixedRightsBits());
     AppendStringA16(p, PackModerateChannels());
     if (MainFormWindow())
-        serverLink().SendPacket(219, p);
+        MainFormLinks().serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 
@@ -510,7 +511,7 @@ bool TfAdminPanel::AddRightsItem(const QString& name)
     AppendWord(p, FixedRightsBits());
     AppendStringA16(p, ByteToBin(0));
     if (MainFormWindow())
-        serverLink().SendPacket(219, p);
+        MainFormLinks().serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
     RightsScrollToName = name;
     return true;
@@ -524,7 +525,7 @@ void TfAdminPanel::btDeleteRightsItemClick()
     QByteArray p = ByteToBin(1);
     p += PackStringW8(name);
     if (MainFormWindow())
-        serverLink().SendPacket(219, p);
+        MainFormLinks().serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 

@@ -1,6 +1,8 @@
 // The server-log page: the tree of the server's log files and a read-only view of the chosen one,
 // which the connection part downloads piece by piece and this page puts on screen.
 #include "client/admin/TfAdminPanel.h"
+#include "client/parts/PartLinks.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/dialogs/ViewLines.h"
 #include "client/admin/AdminReplies.h"
 
@@ -297,7 +299,7 @@ void TfAdminPanel::VSTServerLogStructureChange()
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
     if (MainFormWindow()) {
         ServerLogInterrupt = true;
-        serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
+        MainFormLinks().serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
 
@@ -336,7 +338,7 @@ private:
 
 void TfAdminPanel::ShowServerLog(const QByteArray& bytes)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvAdminFloorLinks* c = hvAdminFloorLinks::OfMainForm();
     if (!c)
         return;
     qsizetype skip = 0;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/MainForm.h"
@@ -112,7 +113,7 @@ void TfRenameChannel::btOKClick()
     p += PackStringW8(RenameOldName);
     p += PackStringW8(name);
     if (MainFormWindow())
-        serverLink().SendPacket(227, p);
+        MainFormLinks().serverLink().SendPacket(227, p);
 }
 
 void TfRenameChannel::HandleReply(hvDataGet& data)

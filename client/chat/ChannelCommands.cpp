@@ -2,6 +2,7 @@
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/parts/AdminTabs.h"
+#include "client/chat/ChatFloorLinks.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChannelEvents.h"
@@ -35,7 +36,7 @@ QString ReadGreeting(const QByteArray& field)
     return BinToStringW(field.at(0) != 0 ? DecompressString(text) : text);
 }
 
-QString Lang(hvPartLinks& c, const char* section, int index)
+QString Lang(hvChatFloorLinks& c, const char* section, int index)
 {
     return c.languagePart().GetLangString(QString::fromLatin1(section), index);
 }
@@ -43,7 +44,7 @@ QString Lang(hvPartLinks& c, const char* section, int index)
 
 void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString& inviter)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     OpenChatWindow(name, (mode == 2 || mode == 3) ? ChatWindowOpening::Silent : ChatWindowOpening::WithSound);
     if (mode != 2 && mode != 3 && mode != 4)
         SwitchChatWindow(name, true);
@@ -117,7 +118,7 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
 
 void ChatPart::HandleChannelChange(hvDataGet& data)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int sub = data.ReadByte();
     if (HistoryReplayRunning && sub != 0)
         return;
@@ -207,7 +208,7 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
 
 void ChatPart::HandleAdminNotice(hvDataGet& data)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     data.ReadByte();
     const QString channel = data.ReadStringW8();
     const QString user = data.ReadStringW8();
@@ -232,7 +233,7 @@ void ChatPart::HandleAdminNotice(hvDataGet& data)
 
 void ChatPart::HandleRefusalNotice(hvDataGet& data)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int sub = data.ReadByte();
     switch (sub) {
     case 0: {

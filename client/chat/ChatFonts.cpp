@@ -24,7 +24,7 @@ void hvChatRendering::ApplyFontToTextStyle(RVTextStyle& style, const sFontSettin
 
 void ChatPart::ApplyChatFont()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     EnsureChatStyles();
     const sFontSettings& font = c.shellSettingsPart().MainSettings().Font;
     if (font.Name.isEmpty() || font.Size <= 0)
@@ -57,7 +57,7 @@ bool SameFont(const sFontSettings& a, const sFontSettings& b)
 
 void ChatPart::miFontClick()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     sFontSettings chosen = c.shellSettingsPart().MainSettings().Font;
     QFont f(chosen.Name);
     f.setPointSize(std::max(1, chosen.Size));

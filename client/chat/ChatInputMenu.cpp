@@ -19,7 +19,7 @@ void ChatPart::AttachSpellChecking(RichViewEdit& input)
 
 void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!InputTextMenu.MenuPopup || InputTextMenu.MenuOwner != &c.formWindow()) {
         InputTextMenu.Init();
         InputTextMenu.MenuMode = 1;
@@ -34,7 +34,7 @@ void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 
 void ChatPart::LoadSpellDictionaries(const QString& language)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const QString folder = c.formFacts().ProgramFolder + QStringLiteral("Spellcheck/");
     SpellChecker.Clear();
     // The dictionaries are read when the first check needs them (the first word typed into an

@@ -1,5 +1,6 @@
 // The chat view's menus, the tab menu, the topic menu and the find dialog of the chat views.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatFloorLinks.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
@@ -52,7 +53,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
     buildChatMenu(which);
     // The menus are made when first asked for, not with the window: a language loaded before
     // gives the new items the texts the window's others have.
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (menu && c.languagePart().LanguageLoaded)
         ApplyLanguageBindings(&c.formWindow(), "TfChatClient", menu);
     return menu;
@@ -60,7 +61,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
 
 void ChatPart::buildChatMenu(ChatMenu which)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     auto lang = [&c](const char* section, int n) { return c.languagePart().GetLangString(QString::fromLatin1(section), n); };
     switch (which) {
     case ChatMenu::View:
@@ -156,7 +157,7 @@ void ChatPart::buildChatMenu(ChatMenu which)
 
 void ChatPart::ChatMenuPopup(ChatMenu which)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     QMenu* menu = ChatMenuOf(which);
     auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
     if (which == ChatMenu::View) {
@@ -236,7 +237,7 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
 
 void ChatPart::SaveCurrentViewAsRtfAsk()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const QString file = ChooseFileToSave(&c.formWindow(), QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
                                           QFileDialog::DontUseNativeDialog);
     chooserfolder::RememberFile(file);
@@ -253,7 +254,7 @@ void ChatPart::OpenWindowHistory(const QString& name)
 
 bool ChatPart::ShowFindDialog()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!findMain) {
         findMain = new QDialog(&c.formWindow());
         findMain->setObjectName(QStringLiteral("findMain"));

@@ -87,7 +87,7 @@ void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 
 void ChatPart::UpdateChannelNotifiers()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     // The private chats of the unread list are being reopened: one update follows when all are.
     if (c.messageWindows().IsUnreadChatsLoading())
         return;
@@ -185,7 +185,7 @@ struct sMemberEvent {
 
 // A member's join or leave of a channel: who (and his row in the user list), which channel, and,
 // where the server sends it, which wording the event's line takes.
-sMemberEvent ReadMemberEvent(hvDataGet& data, hvPartLinks& c)
+sMemberEvent ReadMemberEvent(hvDataGet& data, hvChatFloorLinks& c)
 {
     sMemberEvent e;
     e.name = data.ReadStringW8();
@@ -200,7 +200,7 @@ sMemberEvent ReadMemberEvent(hvDataGet& data, hvPartLinks& c)
 
 void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const auto [name, channel, user] = ReadMemberEvent(data, c);
     if (user < 0 && !HistoryReplayRunning) {
         c.formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
@@ -230,7 +230,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const auto [name, channel, user] = ReadMemberEvent(data, c);
     if (user < 0 && !HistoryReplayRunning)
         return;
@@ -250,7 +250,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     Smilies.ProgramFolder = c.formFacts().ProgramFolder;
     Smilies.DataFolder = c.formFacts().DataFolder;
     Smilies.HistoryFolder = c.formFacts().HistoryFolder;
@@ -322,7 +322,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
 
 bool ChatPart::CheckActionRate(int category)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if ((Accounts.Rights & 0x80) != 0)
         return false;
     if (category < 0 || category >= hvActionRateLimiter::kCategories)

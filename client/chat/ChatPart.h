@@ -14,7 +14,7 @@
 #include "client/chat/hvRecentMessages.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/ChatRendering.h"
-#include "client/parts/PartLinks.h"
+#include "client/chat/ChatFloorLinks.h"
 
 class QAction;
 class QDialog;
@@ -37,7 +37,7 @@ class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ChatPart : public hvPartLinks, public hvChatLines, public hvChatRendering {
+class ChatPart : public hvChatFloorLinks, public hvChatLines, public hvChatRendering {
 public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
@@ -402,5 +402,3 @@ void SetDragCursorSeam(DragCursorSeam seam);
 
 }  // namespace testseams
 
-// The ChatPart of the program's main form (only while it exists).
-ChatPart& chatPart();

@@ -229,7 +229,7 @@ void ChatPart::FinishMessage(const QString& window, int position, bool stored)
 
 // A tray popup announces a message of a window whose popup mode is on (the tray popup setting
 // by default) while the main window is not in front or another window is current.
-static bool wantsTrayPopup(hvPartLinks& c, const QString& window, int position)
+static bool wantsTrayPopup(hvChatFloorLinks& c, const QString& window, int position)
 {
     return Channels.GetIndividualSetting(window, 1, c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled)
         && (!c.formWindow().isActiveWindow() || ChanVis.Current != position);
@@ -329,7 +329,7 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
     const sChatMessage* m = ShownMessage(entry, position);
     if (!m)
         return;
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     // A stored text (a replayed saved message) does not pop up; the other kinds do.
     if ((m->kind == ChatMessageKind::Text && m->stored) || !wantsTrayPopup(c, m->window, position))
         return;
@@ -372,7 +372,7 @@ void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
     const sChatMessage* m = ShownMessage(entry, position);
     if (!m)
         return;
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (m->kind == ChatMessageKind::Action) {
         if (!SkipNextMessageSound)
             c.shellSoundPart().PlayEventSound(EventSound::Changes, m->window);
@@ -433,7 +433,7 @@ int ChatPart::RenderMessage(const sChatMessage& m, const std::function<void(Rich
 
 void ChatPart::RenderTextMessage(const sChatMessage& m)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const QString& text = m.text;
     const QString& window = m.window;
     const QString& author = m.author;
@@ -462,7 +462,7 @@ void ChatPart::RenderTextMessage(const sChatMessage& m)
 void ChatPart::AddTextWithPlayerLink(const QString& rest, RichView& view, const QString& window, const QString& author,
                                      const QString& address, const QString& ringAuthor)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     QString service, playerAddress;
     const int channel = Channels.FindByName(window);
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
@@ -512,7 +512,7 @@ void ChatPart::FinishActionMessage(const sChatMessage& m, int position)
 
 void ChatPart::RenderPictureMessage(const sChatMessage& m)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
@@ -584,7 +584,7 @@ void ChatPart::RenderFileMessage(const sChatMessage& m)
 void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const QString& window,
                                 const QString& addressIn, const QString& nameIn)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     QString name = nameIn, address = addressIn;
     bool female = false;
     if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
@@ -645,7 +645,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
 
 void ChatPart::RenderChannelEvent(const sChatEventLine& e)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const QString& window = e.window;
     const QString& name = e.name;
     const QString& address = e.address;
@@ -749,7 +749,7 @@ void ChatPart::RenderSystemLine(const sConversationSystemLine& line)
 
 void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, const QString& reason)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     RichView* view = ChanVis.ViewOf(window);
     if (!view)
         return;

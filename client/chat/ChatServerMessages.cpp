@@ -100,7 +100,7 @@ bool BuildChatMessage(sChatMessage& m, int kind, const sMessageBody& body, const
 
 void ChatPart::HandleChannelMessage(hvDataGet& d)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int kind = d.ReadByte();
     const QString author = d.ReadStringW8();
     if (author.isEmpty())
@@ -148,7 +148,7 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
 
 void ChatPart::HandlePrivateMessage(hvDataGet& d)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int kind = d.ReadByte();
     const QString partner = d.ReadStringW8();
     const QString authorName = d.ReadStringW8();
@@ -204,7 +204,7 @@ void ChatPart::HandleChannelMessageDeleted(hvDataGet& d)
 
 void ChatPart::HandleRestrictionNotice(hvDataGet& d)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int kind = d.ReadByte();
     const QString user = d.ReadStringW8();
     const double duration = d.ReadDouble();

@@ -1,6 +1,7 @@
 // The main window's commands on a chat window's content and a channel's topic, and the chat view's
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatFloorLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -107,7 +108,7 @@ void ChatPart::SaveCurrentViewAsRtf(const QString& file)
 
 QString ChatPart::ChatViewItemHint(RichView& view, int item)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!view.ValidItem(item))
         return {};
     const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(item));
@@ -155,7 +156,7 @@ quint8 TagKind(RichView& view, int item)
 
 void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     RichView* view = ChanVis.CurrentView();
     if (!view)
         return;
@@ -248,7 +249,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
 
 QMenu* ChatPart::ChatViewPictureMenu()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!pmChatMemoPicture) {
         pmChatMemoPicture = new QMenu(&c.formWindow());
         pmChatMemoPicture->setObjectName(QStringLiteral("pmChatMemoPicture"));
@@ -266,7 +267,7 @@ QMenu* ChatPart::ChatViewPictureMenu()
 
 QMenu* ChatPart::ChatViewLinkMenu()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!pmChatMemoHyperlink) {
         pmChatMemoHyperlink = new QMenu(&c.formWindow());
         pmChatMemoHyperlink->setObjectName(QStringLiteral("pmChatMemoHyperlink"));
@@ -369,7 +370,7 @@ void ChatPart::SendInputText()
 
 void ChatPart::ShowCurrentTopic()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     hvBtPanel& panel = MainGraphics.topicPanel;
     const int ch = Channels.FindByName(ChanVis.GetCurrentName());
     if (ch >= 0 && !ChanVis.GetCurrentName().isEmpty()) {
@@ -401,7 +402,7 @@ bool StrictlyInside(const QWidget* w, const QPoint& screenPos)
 
 bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (c.contactsPart().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();
@@ -415,7 +416,7 @@ bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 
 bool ChatPart::FormMouseWheelDown(const QPoint& screenPos)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (c.contactsPart().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();

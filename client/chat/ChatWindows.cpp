@@ -1,6 +1,7 @@
 // The main window's chat windows: opening, switching, closing and reordering the tabs, the channel
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatFloorLinks.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
@@ -77,7 +78,7 @@ QString ChatPart::CurrentChatWindowName() const { return ChanVis.GetCurrentName(
 
 void ChatPart::UpdateCurrentInputState()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     hvChanVis::sChanVisBase* s = ChanVis.Current >= 0 ? ChanVis.SlotAt(ChanVis.Current) : nullptr;
     if (!s)
         return;
@@ -118,7 +119,7 @@ RVStyle* ChatPart::StyleSheet(ChatStyleSheet sheet) const
 
 void ChatPart::EnsureChatStyles()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!styleMain) {
         styleMain = new RVStyle(&c.formWindow());
         styleMain->setObjectName(QStringLiteral("styleMain"));
@@ -138,7 +139,7 @@ void ChatPart::EnsureChatStyles()
 }
 
 namespace {
-void BindEnvironment(hvPartLinks& c)
+void BindEnvironment(hvChatFloorLinks& c)
 {
     hvChanVis::sEnvironment& env = ChanVis.Env;
     env.EventsCaption = [&c] { return c.languagePart().GetLangString(QStringLiteral("System"), 35); };
@@ -163,7 +164,7 @@ void BindEnvironment(hvPartLinks& c)
 
 void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
         return;
     const int slot = ChanVis.FindSlot(QString());
@@ -303,7 +304,7 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
 
 void ChatPart::LayoutChatTabs()
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (!c.shellSkinPart().MainSurface)
         return;
     // The strip's own top edge: the tabs' skin offset is added by the layout.
@@ -314,7 +315,7 @@ void ChatPart::LayoutChatTabs()
 
 bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int p = ChanVis.FindWindow(name);
     if (p < 0)
         return false;
@@ -351,7 +352,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 
 void ChatPart::CloseChatWindow(const QString& name, bool byUser)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     RecentMessages.ClearWindow(name);
     const int p = ChanVis.FindWindow(name);
     // The events window stays for the life of the program.
@@ -502,7 +503,7 @@ void ChatPart::TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int
 
 void ChatPart::TabMouseUp(SkinImage* image, Qt::MouseButton button, int, int)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const int slot = SlotOfTab(image);
     if (slot <= 0 || slot >= hvChanVis::kSlots)
         return;
@@ -610,7 +611,7 @@ void ChatPart::JoinChannelByName(const QString& typed)
 
 void ChatPart::InviteToChannel(int channel, const QString& user)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (ChatUsers.FindByName(user) >= 0 && channel >= 0 && channel < Channels.Count()) {
         QByteArray payload = ByteToBin(0);
         payload += PackStringW8(Channels.Items[size_t(channel)]->Name);

@@ -50,7 +50,7 @@ QString shownFolderOfReceivedObject(const QString& folder, const QString& object
 
 QString ChatPart::DescribeInternalLink(const QString& link)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     if (link.isEmpty())
         return {};
     QString hint = link;
@@ -76,7 +76,7 @@ QString ChatPart::DescribeInternalLink(const QString& link)
 
 void ChatPart::FollowInternalLink(const QString& link, int source)
 {
-    hvPartLinks& c = links();
+    hvChatFloorLinks& c = links();
     const bool byUser = source != 0;
     const sLinkDecision decision = DecideLinkFollowing(link);
     if (decision.Action == LinkAction::Nothing)

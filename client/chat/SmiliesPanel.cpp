@@ -3,6 +3,7 @@
 // not there the view offers its download or shows its progress.
 #include <QMenu>
 #include "client/parts/ServerLink.h"
+#include "client/chat/ChatFloorLinks.h"
 #include <QScrollBar>
 #include <QTimer>
 
@@ -49,7 +50,7 @@ void ChatPart::SmiliesSessionEnded()
     messageWindows().RefreshComposerSmilies();
 }
 
-void hvSmiliesPanel::Show(hvPartLinks& c, bool show)
+void hvSmiliesPanel::Show(hvChatFloorLinks& c, bool show)
 {
     if (!show) {
         if (pSmilies)
@@ -75,7 +76,7 @@ void hvSmiliesPanel::Show(hvPartLinks& c, bool show)
 // Shown as far as the panel goes: the main window itself may be hidden (in the tray).
 bool hvSmiliesPanel::Shown() const { return pSmilies && !pSmilies->isHidden(); }
 
-void hvSmiliesPanel::Hide(hvPartLinks& c)
+void hvSmiliesPanel::Hide(hvChatFloorLinks& c)
 {
     if (!Shown())
         return;
@@ -84,7 +85,7 @@ void hvSmiliesPanel::Hide(hvPartLinks& c)
         Input->setFocus();
 }
 
-void hvSmiliesPanel::RunDueDownload(hvPartLinks& c)
+void hvSmiliesPanel::RunDueDownload(hvChatFloorLinks& c)
 {
     if (tmSmiliesDownload && tmSmiliesDownload->isActive() && Smilies.State == 1) {
         Smilies.DueTick = GetTickCount();
@@ -92,7 +93,7 @@ void hvSmiliesPanel::RunDueDownload(hvPartLinks& c)
     }
 }
 
-void hvSmiliesPanel::ArmDownload(hvPartLinks& c)
+void hvSmiliesPanel::ArmDownload(hvChatFloorLinks& c)
 {
     if (!tmSmiliesDownload) {
         tmSmiliesDownload = new QTimer(&c.formWindow());
@@ -103,7 +104,7 @@ void hvSmiliesPanel::ArmDownload(hvPartLinks& c)
     tmSmiliesDownload->start();
 }
 
-void hvSmiliesPanel::Refresh(hvPartLinks& c)
+void hvSmiliesPanel::Refresh(hvChatFloorLinks& c)
 {
     if (Shown())
         Build(c);
@@ -118,7 +119,7 @@ void hvSmiliesPanel::Free()
         tab = nullptr;
 }
 
-void hvSmiliesPanel::create(hvPartLinks& c)
+void hvSmiliesPanel::create(hvChatFloorLinks& c)
 {
     // Tabs and frame pieces of an earlier main window went with it.
     for (auto& tab : BtSmilies.tabs)
@@ -160,7 +161,7 @@ void hvSmiliesPanel::create(hvPartLinks& c)
     }
 }
 
-void hvSmiliesPanel::Build(hvPartLinks& c)
+void hvSmiliesPanel::Build(hvChatFloorLinks& c)
 {
     if (!pSmilies)
         create(c);
@@ -198,7 +199,7 @@ void hvSmiliesPanel::Build(hvPartLinks& c)
     ShowGroup(c, -1);
 }
 
-void hvSmiliesPanel::ShowGroup(hvPartLinks& c, int g)
+void hvSmiliesPanel::ShowGroup(hvChatFloorLinks& c, int g)
 {
     if (!rvSmilies)
         return;
@@ -220,14 +221,14 @@ void hvSmiliesPanel::LayoutTabs(int selected)
                             PanelView::TabWidths(rvSmilies->width(), int(groups.size())), groups, names, selected);
 }
 
-void hvSmiliesPanel::TabClick(hvPartLinks& c, int tab)
+void hvSmiliesPanel::TabClick(hvChatFloorLinks& c, int tab)
 {
     if (tab < 0 || tab >= hvBtSmilies::MaxTabs || !BtSmilies.tabs[tab] || BtSmilies.tabStates[tab] == 3)
         return;
     ShowGroup(c, BtSmilies.tabs[tab]->Tag);
 }
 
-void hvSmiliesPanel::InsertSmilieCode(hvPartLinks& c, int index)
+void hvSmiliesPanel::InsertSmilieCode(hvChatFloorLinks& c, int index)
 {
     if (index < 0 || index >= Smilies.SmilieCount())
         return;
@@ -239,7 +240,7 @@ void hvSmiliesPanel::InsertSmilieCode(hvPartLinks& c, int index)
         input->setFocus();
 }
 
-void hvSmiliesPanel::Jump(hvPartLinks& c, int item)
+void hvSmiliesPanel::Jump(hvChatFloorLinks& c, int item)
 {
     int emoticon = 0;
     switch (PanelView::Clicked(rvSmilies, Smilies, item, &emoticon)) {
@@ -273,7 +274,7 @@ void hvSmiliesPanel::MouseDown(int button, int item, const QPoint& globalPos)
     pmSmilie->popup(globalPos);
 }
 
-void hvSmiliesPanel::InsertClick(hvPartLinks& c)
+void hvSmiliesPanel::InsertClick(hvChatFloorLinks& c)
 {
     if (MenuTag < 0 || MenuTag >= Smilies.SmilieCount())
         return;
@@ -281,7 +282,7 @@ void hvSmiliesPanel::InsertClick(hvPartLinks& c)
     Show(c, false);
 }
 
-void hvSmiliesPanel::AddToFavouritesClick(hvPartLinks& c)
+void hvSmiliesPanel::AddToFavouritesClick(hvChatFloorLinks& c)
 {
     if (!PanelView::AddFavourite(Smilies, MenuTag))
         return;
@@ -289,7 +290,7 @@ void hvSmiliesPanel::AddToFavouritesClick(hvPartLinks& c)
     Smilies.SaveFavourites();
 }
 
-void hvSmiliesPanel::DeleteFromFavouritesClick(hvPartLinks& c)
+void hvSmiliesPanel::DeleteFromFavouritesClick(hvChatFloorLinks& c)
 {
     if (!PanelView::RemoveFavourite(Smilies, MenuTag))
         return;
@@ -297,7 +298,7 @@ void hvSmiliesPanel::DeleteFromFavouritesClick(hvPartLinks& c)
     Smilies.SaveFavourites();
 }
 
-void hvSmiliesPanel::DownloadTimer(hvPartLinks& c)
+void hvSmiliesPanel::DownloadTimer(hvChatFloorLinks& c)
 {
     if (!tmSmiliesDownload)
         return;

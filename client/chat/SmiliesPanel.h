@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "richview/RichViewEdit.h"
-class hvPartLinks;
+class hvChatFloorLinks;
 
 class QPoint;
 class TfChatClient;
@@ -30,31 +30,31 @@ public:
     int MenuTag = -1;
     QPointer<QTimer> tmSmiliesDownload;
 
-    void Show(hvPartLinks& c, bool show);
+    void Show(hvChatFloorLinks& c, bool show);
     bool Shown() const;
-    void Hide(hvPartLinks& c);
-    void Build(hvPartLinks& c);
-    void ShowGroup(hvPartLinks& c, int group);
+    void Hide(hvChatFloorLinks& c);
+    void Build(hvChatFloorLinks& c);
+    void ShowGroup(hvChatFloorLinks& c, int group);
     void LayoutTabs(int selected);
-    void InsertSmilieCode(hvPartLinks& c, int index);
-    void TabClick(hvPartLinks& c, int tab);
-    void Jump(hvPartLinks& c, int item);
+    void InsertSmilieCode(hvChatFloorLinks& c, int index);
+    void TabClick(hvChatFloorLinks& c, int tab);
+    void Jump(hvChatFloorLinks& c, int item);
     void MouseDown(int button, int item, const QPoint& globalPos);
-    void InsertClick(hvPartLinks& c);
-    void AddToFavouritesClick(hvPartLinks& c);
-    void DeleteFromFavouritesClick(hvPartLinks& c);
+    void InsertClick(hvChatFloorLinks& c);
+    void AddToFavouritesClick(hvChatFloorLinks& c);
+    void DeleteFromFavouritesClick(hvChatFloorLinks& c);
     // The pack download's timer: armed at login when a pack must be fetched.
-    void ArmDownload(hvPartLinks& c);
-    void DownloadTimer(hvPartLinks& c);
+    void ArmDownload(hvChatFloorLinks& c);
+    void DownloadTimer(hvChatFloorLinks& c);
     // Opening the panel while the download waits for its tick starts it at once.
-    void RunDueDownload(hvPartLinks& c);
+    void RunDueDownload(hvChatFloorLinks& c);
     // The server's pack pieces move the progress shown.
-    void Refresh(hvPartLinks& c);
+    void Refresh(hvChatFloorLinks& c);
     // Frees the widgets (before the main window goes).
     void Free();
 
 private:
-    void create(hvPartLinks& c);
+    void create(hvChatFloorLinks& c);
 };
 
 extern hvSmiliesPanel SmiliesPanel;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/parts/PartLinks.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/text/NameRules.h"
@@ -55,7 +56,7 @@ bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QStrin
 }
 
 void TfChangeTopic::btOKClick() {
-    if ((MainFormWindow() && chatLines().CheckActionRate(0))) return;
+    if ((MainFormWindow() && MainFormLinks().chatLines().CheckActionRate(0))) return;
     const quint8 limit = sServerOptions.RepeatRunMax;
     // Users exempt from the client-side limits (bit 0x80 of the rights) may repeat freely.
     const bool exempt = (Accounts.Rights & 0x80) != 0;

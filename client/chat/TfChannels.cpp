@@ -1,4 +1,5 @@
 #include "client/chat/TfChannels.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/ViewLines.h"
 
 #include <QAbstractTableModel>
@@ -187,7 +188,7 @@ TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     header->resizeSection(0, int(100 * scale));
     header->resizeSection(1, int(100 * scale));
     header->resizeSection(2, 260);
@@ -379,7 +380,7 @@ void TfChannels::VSTChannelsListDblClick()
         return;
     const QString name = model->nodes[size_t(row)].Name;
     if (MainFormWindow())
-        chatLines().JoinChannelByName(name);
+        MainFormLinks().chatLines().JoinChannelByName(name);
     close();
 }
 
@@ -399,7 +400,7 @@ void TfChannels::btJoinToChannelClick()
     if (name.isEmpty())
         return;
     if (MainFormWindow())
-        chatLines().JoinChannelByName(name);
+        MainFormLinks().chatLines().JoinChannelByName(name);
     close();
 }
 
@@ -419,7 +420,7 @@ void TfChannels::btCreateChannelClick()
     if (name.isEmpty())
         return;
     if (MainFormWindow())
-        chatLines().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
+        MainFormLinks().chatLines().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
     close();
 }
 
@@ -453,7 +454,7 @@ void TfChannels::nCloseChannelClick()
     QByteArray payload = ByteToBin(2);
     payload += PackStringW8(model->nodes[size_t(row)].Name);
     if (MainFormWindow())
-        serverLink().SendPacket(227, payload);
+        MainFormLinks().serverLink().SendPacket(227, payload);
     // The row goes at once; a channel the server keeps comes back with the next list.
     model->removeAt(row);
 }
@@ -472,7 +473,7 @@ void TfChannels::nChangeTopicClick()
     if (!fChangeTopic->Execute(topic, this, newTopic))
         return;
     if (MainFormWindow())
-        accountPanels().SendChannelTopic(newTopic, name);
+        MainFormLinks().accountPanels().SendChannelTopic(newTopic, name);
     // The row may have moved while the dialog was open only through this window, so it is found
     // again by name.
     for (size_t i = 0; i < model->nodes.size(); ++i)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "client/parts/PartLinks.h"
 #include "client/model/hvChatUsers.h"
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"
@@ -59,7 +60,7 @@ void addSentence(RichView& view, const QString& text, const QString& channel, co
         if (piece.isEmpty())
             return;
         if (MainFormWindow())
-            chatRendering().AddMarkupText(piece, view, false, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(piece, view, false, 0, QString(), QString());
         else
             view.AddText(piece, 0, -1);
     };
@@ -94,7 +95,7 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     style->SetTextStyles(MarkupStyles::DesignedTextStyles());
     MarkupStyles::AppendComposedStyles(*style);
     style->SetParaStyles(MarkupStyles::AlignedParaStyles());
-    rvInviteToChannel->SetStyle(MainFormWindow() && chatRendering().StyleSheet(ChatStyleSheet::UserInformation) ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation)
+    rvInviteToChannel->SetStyle(MainFormWindow() && MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation)
                                                                                    : style);
     rvInviteToChannel->SetDocVAlign(RVDocVAlign::Center);
     rvInviteToChannel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -179,8 +180,8 @@ void TfInviteToChannel::ShowNextInvitation()
     InviteChannel = channel;
 
     // The main window's sheet may be made after this form.
-    if (MainFormWindow() && chatRendering().StyleSheet(ChatStyleSheet::UserInformation) && rvInviteToChannel->Style() != chatRendering().StyleSheet(ChatStyleSheet::UserInformation))
-        rvInviteToChannel->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::UserInformation));
+    if (MainFormWindow() && MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) && rvInviteToChannel->Style() != MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation))
+        rvInviteToChannel->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation));
     const QString sentence = LangString(QStringLiteral("MainWindow"), user->Female ? 74 : 73);
     rvInviteToChannel->Clear();
     rvInviteToChannel->AddText(QString(), 0, 1);
@@ -188,7 +189,7 @@ void TfInviteToChannel::ShowNextInvitation()
     rvInviteToChannel->AddText(QString(), 0, 1);
     const QString question = LangString(QStringLiteral("Invite"), 1);
     if (MainFormWindow())
-        chatRendering().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
+        MainFormLinks().chatRendering().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
     else
         rvInviteToChannel->AddText(question, 0, -1);
     rvInviteToChannel->Format();
@@ -223,7 +224,7 @@ void TfInviteToChannel::done(int result)
         else
             payload = ByteToBin(2) + PackStringW8(InviteChannel);
         if (MainFormWindow())
-            serverLink().SendPacket(252, payload);
+            MainFormLinks().serverLink().SendPacket(252, payload);
     }
     QDialog::done(result);
 }

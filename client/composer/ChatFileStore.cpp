@@ -2,6 +2,7 @@
 // message), downloading a stored file with its checks, the received-files folder, and server
 // code 95 that drives both directions.
 #include "client/composer/ChatFileStore.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/text/ChooserFolder.h"
 
@@ -66,7 +67,7 @@ void closeProgress(QDialog* form, bool done)
         form->done(done ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void sendPacket201(hvPartLinks& c, int sub, const QByteArray& fields)
+void sendPacket201(hvAccountsFloorLinks& c, int sub, const QByteArray& fields)
 {
     QByteArray p;
     AppendByte(p, sub);
@@ -74,7 +75,7 @@ void sendPacket201(hvPartLinks& c, int sub, const QByteArray& fields)
     c.serverLink().SendPacket(201, p);
 }
 
-QString textOf(hvPartLinks& c, const char* section, int index)
+QString textOf(hvAccountsFloorLinks& c, const char* section, int index)
 {
     return c.languagePart().GetLangString(QString::fromLatin1(section), index);
 }
@@ -202,7 +203,7 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 {
     if (!MainFormWindow())
         return {};
-    const QString folder = Composer.GetReceivedFilesFolder(MainFormLinks());
+    const QString folder = Composer.GetReceivedFilesFolder(hvAccountsFloorLinks::Of(MainFormLinks()));
     if (folder.isEmpty())
         return {};
     return WriteNewFileIn(folder, name, bytes);
@@ -210,7 +211,7 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 
 // Starts an upload (sub-code 0, with the size) or a download (sub-code 2, from offset 0) and keeps
 // the modal progress open until the exchange ends; true when it completed.
-bool hvComposer::RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QString& caption, int sub,
+bool hvComposer::RunServerFileExchange(hvAccountsFloorLinks& c, QWidget* parent, const QString& caption, int sub,
                                        const QByteArray& key, qint32 value, int purpose)
 {
     ServerFileProgressForm = makeProgressForm(parent, caption);
@@ -226,7 +227,7 @@ bool hvComposer::RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QS
     return ServerFileDone;
 }
 
-void hvComposer::SendFileToChat(hvPartLinks& c, const QString& window, const QString& file)
+void hvComposer::SendFileToChat(hvAccountsFloorLinks& c, const QString& window, const QString& file)
 {
     if (c.serverLink().ServerVersionNumber() <= 571) {
         info(textOf(c, "System", 33));
@@ -320,7 +321,7 @@ void hvComposer::CloseTransfers()
     closeProgress(ServerFileProgressForm, false);
 }
 
-void hvComposer::UploadServerFileChunk(hvPartLinks& c, qint64 offset)
+void hvComposer::UploadServerFileChunk(hvAccountsFloorLinks& c, qint64 offset)
 {
     // The server's upload requests count only while this client uploads: during a download an
     // offset past the end would otherwise end the transfer as done with unchecked data.
@@ -342,7 +343,7 @@ void hvComposer::UploadServerFileChunk(hvPartLinks& c, qint64 offset)
     sendPacket201(c, 1, p);
 }
 
-bool hvComposer::DownloadServerFile(hvPartLinks& c, int purpose, const QByteArray& record, QString& outName,
+bool hvComposer::DownloadServerFile(hvAccountsFloorLinks& c, int purpose, const QByteArray& record, QString& outName,
                                     QWidget* parent)
 {
     ServerFilePurpose = purpose;
@@ -380,7 +381,7 @@ bool hvComposer::DownloadServerFile(hvPartLinks& c, int purpose, const QByteArra
     return ServerFileDone;
 }
 
-void hvComposer::ReceiveServerFileChunk(hvPartLinks& c, const QByteArray& key, const QByteArray& piece)
+void hvComposer::ReceiveServerFileChunk(hvAccountsFloorLinks& c, const QByteArray& key, const QByteArray& piece)
 {
     if (key != ServerFileKey || !ServerFileProgressForm)
         return;
@@ -411,7 +412,7 @@ void hvComposer::ReceiveServerFileChunk(hvPartLinks& c, const QByteArray& key, c
     }
 }
 
-void hvComposer::HandleServerFileStore(hvPartLinks& c, hvDataGet& data)
+void hvComposer::HandleServerFileStore(hvAccountsFloorLinks& c, hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 0) {
@@ -437,7 +438,7 @@ void hvComposer::HandleServerFileStore(hvPartLinks& c, hvDataGet& data)
     }
 }
 
-bool hvComposer::CheckSendRights(hvPartLinks& c, int kind)
+bool hvComposer::CheckSendRights(hvAccountsFloorLinks& c, int kind)
 {
     if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         info(textOf(c, "System", 9));
@@ -452,7 +453,7 @@ bool hvComposer::CheckSendRights(hvPartLinks& c, int kind)
     return true;
 }
 
-QString hvComposer::GetReceivedFilesFolder(hvPartLinks& c)
+QString hvComposer::GetReceivedFilesFolder(hvAccountsFloorLinks& c)
 {
     QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())

@@ -2,6 +2,7 @@
 // full-size original to the server's picture store, sending the picture message, and fetching
 // an original back (server code 97).
 #include "client/composer/ChatPictures.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ QByteArray readAll(QIODevice* stream)
     return stream->readAll();
 }
 
-void sendPacket199(hvPartLinks& c, int sub, const QByteArray& fields)
+void sendPacket199(hvAccountsFloorLinks& c, int sub, const QByteArray& fields)
 {
     QByteArray p;
     AppendByte(p, sub);
@@ -108,7 +109,7 @@ void sendPacket199(hvPartLinks& c, int sub, const QByteArray& fields)
     c.serverLink().SendPacket(199, p);
 }
 
-TfSendImageProgress* pictureProgress(hvPartLinks& c)
+TfSendImageProgress* pictureProgress(hvAccountsFloorLinks& c)
 {
     if (!fSendImageProgress.Get())
         fSendImageProgress = new TfSendImageProgress(&c.formWindow());
@@ -286,7 +287,7 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
         picture = QByteArray(1, char(PictureKindJpeg)) + encoded;
 }
 
-void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QString& source, bool silent, int kind,
+void hvComposer::SendPicture(hvAccountsFloorLinks& c, const QString& window, const QString& source, bool silent, int kind,
                              QIODevice* stream, const sPictureGraphic* graphic)
 {
     if (window.startsWith(QLatin1Char(';')))
@@ -354,7 +355,7 @@ void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QStrin
     c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
+void hvComposer::HandlePictureTransfer(hvAccountsFloorLinks& c, hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 0) {
@@ -415,7 +416,7 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
     }
 }
 
-void hvComposer::OpenOriginalPicture(hvPartLinks& c, QWidget* owner)
+void hvComposer::OpenOriginalPicture(hvAccountsFloorLinks& c, QWidget* owner)
 {
     if (ClickedOriginalId.size() != 16) {
         ClickedOriginalId.clear();

@@ -2,6 +2,7 @@
 // pasted pictures and files dropped on the chat area.
 #include <QClipboard>
 #include "client/parts/ServerLink.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QObject>
@@ -35,7 +36,7 @@ constexpr int kHistoryKept = 31;
 // Hands an input editor's keys to the composer before the editor sees them.
 class InputKeys : public QObject {
 public:
-    InputKeys(hvPartLinks& c, RichViewEdit* input, std::function<QString()> window)
+    InputKeys(hvAccountsFloorLinks& c, RichViewEdit* input, std::function<QString()> window)
         : QObject(input), client(c), editor(input), name(std::move(window)) {}
 
 protected:
@@ -47,7 +48,7 @@ protected:
     }
 
 private:
-    hvPartLinks& client;
+    hvAccountsFloorLinks& client;
     RichViewEdit* editor;
     std::function<QString()> name;
 };
@@ -96,7 +97,7 @@ void hvComposer::InputHistoryNewer(RichViewEdit* input)
     input->Format();
 }
 
-void hvComposer::SendInputText(hvPartLinks& c, RichViewEdit* input, const QString& window, bool action)
+void hvComposer::SendInputText(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window, bool action)
 {
     if (!input || window.isEmpty())
         return;
@@ -148,7 +149,7 @@ void hvComposer::SendInputText(hvPartLinks& c, RichViewEdit* input, const QStrin
         c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-void hvComposer::SendPastedPicture(hvPartLinks& c, RichViewEdit* input, const QString& window)
+void hvComposer::SendPastedPicture(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window)
 {
     if (!input || window.isEmpty() || !input->IsSingleLineStartingWithPicture())
         return;
@@ -168,7 +169,7 @@ void hvComposer::SendPastedPicture(hvPartLinks& c, RichViewEdit* input, const QS
     c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-bool hvComposer::InputEditorKeyDown(hvPartLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
+bool hvComposer::InputEditorKeyDown(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
 {
     if (!input || !key)
         return false;
@@ -235,7 +236,7 @@ bool hvComposer::PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime)
     return true;
 }
 
-void hvComposer::ChatWindowDropFiles(hvPartLinks& c, const QString& window, const QStringList& paths)
+void hvComposer::ChatWindowDropFiles(hvAccountsFloorLinks& c, const QString& window, const QStringList& paths)
 {
     if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
@@ -263,7 +264,7 @@ void hvComposer::ChatWindowDropFiles(hvPartLinks& c, const QString& window, cons
     SendFileToChat(c, window, path);
 }
 
-void hvComposer::AttachChatInput(hvPartLinks& c, RichViewEdit* input, std::function<QString()> window)
+void hvComposer::AttachChatInput(hvAccountsFloorLinks& c, RichViewEdit* input, std::function<QString()> window)
 {
     if (!input)
         return;
@@ -271,7 +272,7 @@ void hvComposer::AttachChatInput(hvPartLinks& c, RichViewEdit* input, std::funct
     input->OnPasteContent = [this, input](const QMimeData* mime) { return PasteIntoChatInput(input, mime); };
 }
 
-void hvComposer::AttachChatView(hvPartLinks& c, RichView* view, std::function<QString()> window)
+void hvComposer::AttachChatView(hvAccountsFloorLinks& c, RichView* view, std::function<QString()> window)
 {
     if (!view)
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "client/parts/PartLinks.h"
 #include "client/parts/ChatLines.h"
 #include <QMainWindow>
 
@@ -10,11 +11,11 @@
 
 bool IsMainInputIdle()
 {
-    if (!MainFormWindow() || chatLines().CurrentChatWindowName().isEmpty())
+    if (!MainFormWindow() || MainFormLinks().chatLines().CurrentChatWindowName().isEmpty())
         return false;
     if (QApplication::activeWindow() != MainFormWindow())
         return true;
-    return chatLines().IsCurrentChatInputEmpty();
+    return MainFormLinks().chatLines().IsCurrentChatInputEmpty();
 }
 
 bool IsMessageInputIdle()

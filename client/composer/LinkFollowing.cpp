@@ -6,6 +6,7 @@
 // after the user agreed, and then only as a document: a program, script or desktop launcher is
 // never started, its folder is shown instead.
 #include "client/composer/LinkFollowing.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QDir>
@@ -130,7 +131,7 @@ QString SafeDesktopTarget(const QString& target)
     return home ? path : target;
 }
 
-void hvComposer::ChatViewJump(hvPartLinks& c, const QString& tagText)
+void hvComposer::ChatViewJump(hvAccountsFloorLinks& c, const QString& tagText)
 {
     const QByteArray tag = UnpackBytesFromStringW(tagText);
     if (tag.isEmpty())

@@ -1,6 +1,7 @@
 // The accounts menu of the name panel and the presence-state menu of the state panel: built from
 // the saved accounts and the states of the account in use, and the requests their items send.
 #include "client/parts/ServerLink.h"
+#include "client/contacts/ContactsFloorLinks.h"
 #include "client/contacts/ContactsPart.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ void RepaintPanel(hvBtPanel& panel)
 namespace {
 
 // The form's own items come first in both menus; they are made once.
-void EnsureMenus(ContactsPart& part, hvPartLinks& c)
+void EnsureMenus(ContactsPart& part, hvContactsFloorLinks& c)
 {
     if (!part.pmAccounts) {
         part.pmAccounts = new QMenu(&c.formWindow());
@@ -101,7 +102,7 @@ void EnsureMenus(ContactsPart& part, hvPartLinks& c)
 
 void ContactsPart::RebuildAccountsMenu()
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     EnsureMenus(*this, c);
     // 1. The submenus own their items; an item may be the one whose click runs this rebuild, so
     // the menus go once that click has returned.
@@ -201,7 +202,7 @@ void ContactsPart::SetStatePanelEnabled(bool enabled)
 
 void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     hvBtPanel& source = panel == 11 ? MainGraphics.namePanel : MainGraphics.statePanel;
     if ((panel != 11 && panel != 12) || !source.enabled)
         return;
@@ -212,7 +213,7 @@ void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 
 void ContactsPart::OnAccountMenuClick(int tag)
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     if (tag < 0)
         return;
     const int i = tag / AccountColumns;
@@ -323,7 +324,7 @@ QString ContactsPart::StatePanelCaption() const
 
 void ContactsPart::RebuildStatesMenu()
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     EnsureMenus(*this, c);
     // 1.
     for (QAction*& item : StateMenuItems) {
@@ -399,7 +400,7 @@ void ContactsPart::OnStateMenuClick(int tag)
 
 void ContactsPart::SelectState(int index)
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     // 1. An index past the saved states (or no states at all) selects nothing.
     if (index >= Accounts.StatesCount)
         return;
@@ -429,7 +430,7 @@ void ContactsPart::SelectState(int index)
 
 void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance)
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     // 1.
     Accounts.StateSounds = sounds;
     Accounts.StateTrayPopupMessages = trayPopupMessages;
@@ -465,7 +466,7 @@ void ContactsPart::OnDeleteStateClick(int tag)
 
 void ContactsPart::miNewStateClick()
 {
-    hvPartLinks& c = links();
+    hvContactsFloorLinks& c = links();
     // 1.
     if (c.chatLines().CheckActionRate(0))
         return;

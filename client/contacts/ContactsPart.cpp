@@ -109,7 +109,7 @@ namespace {
 // The idle counter updates every idle user each second; the rows are painted once afterwards.
 bool RepaintPending = false;
 
-bool ListWindowVisible(const hvUsersList& list, const hvPartLinks& c)
+bool ListWindowVisible(const hvUsersList& list, const hvContactsFloorLinks& c)
 {
     if (&list == &UsersListMain)
         return c.formWindow().isVisible();

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "client/parts/PartLinks.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/DialogButtons.h"
@@ -116,7 +117,7 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbGroup);
         cbGroup->clear();
-        cbGroup->addItems((MainFormWindow() ? userLists().UserGroupNames() : QStringList()));
+        cbGroup->addItems((MainFormWindow() ? MainFormLinks().userLists().UserGroupNames() : QStringList()));
         if (cbGroup->count() > 0) cbGroup->setCurrentIndex(0);
     }
     {
@@ -195,7 +196,7 @@ void TfAddUserObject::UpdateUserIcon() {
         // Without the packs a glyph says the same.
         imUserIcon->setText(!user ? QStringLiteral("\u25CB") : (user->Female ? QStringLiteral("\u2640") : QStringLiteral("\u2642")));
     } else {
-        const int side = int(16 * (MainFormWindow() ? formFacts().ScreenScale : 1.0));
+        const int side = int(16 * (MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0));
         imUserIcon->resize(side, side);
         imUserIcon->setText(QString());
         imUserIcon->setPixmap(QPixmap::fromImage(png.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));

@@ -1,4 +1,5 @@
 #include "client/contacts/TfIgnore.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -49,7 +50,7 @@ qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | 
 
 QString soundsFolder()
 {
-    return MainFormWindow() ? formFacts().DataFolder + QStringLiteral("Config/Sounds/") : QString();
+    return MainFormWindow() ? MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Sounds/") : QString();
 }
 
 }  // namespace
@@ -551,7 +552,7 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
     }
     if (code != 0) {
         if (MainFormWindow())
-            formFacts().ReportModuleError(ErrorModule::SoundInstall, code);
+            MainFormLinks().formFacts().ReportModuleError(ErrorModule::SoundInstall, code);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "client/parts/PartLinks.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -164,7 +165,7 @@ void TfUserGroupsConfigure::LoadIcons()
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     int rowHeight = side + 2;
     if (side == 32 || scale >= 2.0)
         rowHeight = scale >= 3.0 ? side + 6 : side + 4;
@@ -628,11 +629,11 @@ void TfUserGroupsConfigure::btApplyClick()
             UserGroups.AppendMember(last, NodeName(group->child(i)));
     }
     if (MainFormWindow())
-        UserGroups.SaveToFile(formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
+        UserGroups.SaveToFile(MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
     btApply->setEnabled(false);
     IgnoreList.RebuildOfflineList(true);
     if (MainFormWindow())
-        userLists().RefreshUserLists();
+        MainFormLinks().userLists().RefreshUserLists();
 }
 
 void TfUserGroupsConfigure::btOKClick()

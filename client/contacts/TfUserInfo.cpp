@@ -1,4 +1,5 @@
 #include "client/contacts/TfUserInfo.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -116,7 +117,7 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     // The shared style sheet is made after the views so that it goes after them: a view outliving
     // its sheet would fall back to a sheet of its own while it is being destroyed.
     style = new RVStyle(this);
-    RVStyle* shared = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* shared = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     for (RichView* v : {rvContacts, rvWork, rvNotes}) {
         v->SetStyle(shared ? shared : style);
         v->OnItemHint = [this, v](int item) { return rvContactsItemHint(v, item); };
@@ -208,14 +209,14 @@ void TfUserInfo::photoAreaText(const QString& text)
 void TfUserInfo::setViewText(RichView* view, const QString& text)
 {
     // The main window's sheet holds the markup styles; it may be made after this form.
-    RVStyle* shared = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* shared = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     if (shared && view->Style() != shared)
         view->SetStyle(shared);
     view->Clear();
     if (!text.isEmpty()) {
         // Users write their contacts, work and notes with chat markup: tags and links work here.
         if (MainFormWindow())
-            chatRendering().AddMarkupText(text, *view, false, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(text, *view, false, 0, QString(), QString());
         else
             view->AddText(text, 0, 0);
     }
@@ -309,7 +310,7 @@ void TfUserInfo::ShowProfile(const QString& version, const QByteArray& profile, 
             ClearPhoto();
             photoAreaText(LangString(QStringLiteral("Account"), 2));
             if (MainFormWindow())
-                serverLink().SendPacket(211, PackStringW8(name));
+                MainFormLinks().serverLink().SendPacket(211, PackStringW8(name));
         }
     }
     showBlocks();
@@ -340,7 +341,7 @@ bool TfUserInfo::ShowPhoto(const QByteArray& photo, bool store)
     }
     int w = PhotoImage->PictureWidth();
     int h = PhotoImage->PictureHeight();
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int border = pPhotoBorders->width() - pPhotoBorders->contentsRect().width();
     if (scale > 1 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -477,14 +478,14 @@ QString TfUserInfo::rvContactsItemHint(RichView* view, int item) const
     const QString target = linkTargetOf(*view, item);
     if (target.isEmpty() || !MainFormWindow())
         return QString();
-    return chatLines().DescribeInternalLink(target);
+    return MainFormLinks().chatLines().DescribeInternalLink(target);
 }
 
 void TfUserInfo::rvContactsJump(RichView* view, int item)
 {
     const QString target = linkTargetOf(*view, item);
     if (!target.isEmpty() && MainFormWindow())
-        chatLines().FollowInternalLink(target, 1);
+        MainFormLinks().chatLines().FollowInternalLink(target, 1);
 }
 
 QMenu* TfUserInfo::rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,

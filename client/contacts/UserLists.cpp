@@ -1,6 +1,7 @@
 // The two user lists as the rest of the program drives them: each operation runs on
 // UsersListMain first, then on UsersListStat.
 #include "client/contacts/UserLists.h"
+#include "client/contacts/ContactsFloorLinks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,7 +69,7 @@ void RepaintUserLists()
             list->Tree->viewport()->update();
 }
 
-void CreateMainUserList(hvPartLinks& c)
+void CreateMainUserList(hvContactsFloorLinks& c)
 {
     if (UsersListMain.Tree)
         return;

@@ -1,4 +1,6 @@
 #include "client/contacts/UserMenu.h"
+#include "client/parts/PartLinks.h"
+#include "client/contacts/ContactsFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <QAction>
@@ -41,7 +43,7 @@ namespace {
 // The inviter the channel invitation window shows, while that window exists.
 bool channelInviter(QString& name, QString& address)
 {
-    return MainFormWindow() && chatLines().ChannelInviter(name, address);
+    return MainFormWindow() && MainFormLinks().chatLines().ChannelInviter(name, address);
 }
 
 constexpr int kSeparators[] = {1, 3, 5, 9, 13, 18, 22, 24, 27, 28, 31};
@@ -119,8 +121,8 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     Popup->setDefaultAction(Items[0]);
     // The message, file and call items carry the main window's small pictures; at a larger
     // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
-    if (MainFormWindow() && formFacts().ScreenScale <= 1.0) {
-        const QList<QImage>& images = shellSkinPart().imPopUserList.images;
+    if (MainFormWindow() && MainFormLinks().formFacts().ScreenScale <= 1.0) {
+        const QList<QImage>& images = hvContactsFloorLinks::MainForm().shellSkinPart().imPopUserList.images;
         const int withImage[3] = {0, 2, 4};
         for (int i = 0; i < 3 && i < images.size(); ++i)
             if (!images[i].isNull())
@@ -192,7 +194,7 @@ QString hvUserPopupMenu::GetTargetGroup() const
 
 void hvUserPopupMenu::OnMenuPopup()
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvContactsFloorLinks* c = hvContactsFloorLinks::OfMainForm();
     if (!c || !Popup)
         return;
     // 1. The default item of the lists and the board follows the DefaultPrivate setting.
@@ -372,20 +374,20 @@ void hvUserPopupMenu::OnItemClick(int tag)
     // The message a delete acts on is the one right-clicked now; the runner must not look at
     // whatever chat window is current once the reason box has closed.
     if (tag == 19)
-        contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
-    contactsPart().QueueUserListCommand(tag, data);
+        hvContactsFloorLinks::MainForm().contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
+    hvContactsFloorLinks::MainForm().contactsPart().QueueUserListCommand(tag, data);
 }
 
 void hvUserPopupMenu::OnInviteClick(int channel)
 {
     const QString name = GetTargetNames().value(0);
     if (MainFormWindow() && ChatUsers.FindByName(name) >= 0)
-        chatLines().InviteToChannel(channel, name);
+        MainFormLinks().chatLines().InviteToChannel(channel, name);
 }
 
 void hvUserPopupMenu::OnMoveToGroupClick(int n)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvContactsFloorLinks* c = hvContactsFloorLinks::OfMainForm();
     if (!c || n == 1 || n == 3)
         return;
     if (fUserGroupsConfigure.IsVisible()) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -217,7 +218,7 @@ int hvUsersList::CountOnlineChildren(const Node* parent) const
 
 bool hvUsersList::eventsWindowCurrent() const
 {
-    const QString current = MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
+    const QString current = MainFormWindow() ? MainFormLinks().chatLines().CurrentChatWindowName() : QString();
     return current.isEmpty() || current.startsWith(QLatin1Char(';'));
 }
 
@@ -225,7 +226,7 @@ bool hvUsersList::insideCurrentChannel(int i) const
 {
     if (eventsWindowCurrent())
         return true;
-    return Channels.IsUserInCurrentWindow(i, chatLines().CurrentChatWindowName(), Accounts.CurrentLogin);
+    return Channels.IsUserInCurrentWindow(i, MainFormLinks().chatLines().CurrentChatWindowName(), Accounts.CurrentLogin);
 }
 
 bool hvUsersList::FilterActive() const { return SearchEdit && !SearchEdit->text().isEmpty(); }
@@ -660,7 +661,7 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
     }
 
     const QString filter = filterText();
-    const QString current = events ? QString() : chatLines().CurrentChatWindowName();
+    const QString current = events ? QString() : MainFormLinks().chatLines().CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
@@ -930,7 +931,7 @@ void hvUsersList::addInPlaceRow(InPlaceBuild& b, Node* node, int holder)
 bool hvUsersList::placeOnlineRowsInPlace(InPlaceBuild& b)
 {
     b.filter = filterText();
-    const QString current = b.events ? QString() : chatLines().CurrentChatWindowName();
+    const QString current = b.events ? QString() : MainFormLinks().chatLines().CurrentChatWindowName();
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
         bool inside = false;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "client/parts/PartLinks.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
@@ -399,7 +400,7 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 212:
         if (MainFormWindow()) {
             CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
-            userLists().RefreshUserLists();
+            MainFormLinks().userLists().RefreshUserLists();
             SaveCurrentMainSettings();
         }
         break;
@@ -463,7 +464,7 @@ void RelayoutOwner(hvUsersList& list)
         if (TfUsersStat* window = fUsersStat.Made())
             window->UpdateLayout();
     } else if (MainFormWindow()) {
-        mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
+        MainFormLinks().mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
     }
 }
 

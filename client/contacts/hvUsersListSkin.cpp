@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "client/parts/PartLinks.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/FormFacts.h"
@@ -28,7 +29,7 @@ QColor Colour(const TMemIniFile& ini, const char* section, const char* key, cons
 bool FontInstalled(const QString& name)
 {
     const QStringList installed =
-        MainFormWindow() && !formFacts().InstalledFonts.isEmpty() ? formFacts().InstalledFonts : QFontDatabase::families();
+        MainFormWindow() && !MainFormLinks().formFacts().InstalledFonts.isEmpty() ? MainFormLinks().formFacts().InstalledFonts : QFontDatabase::families();
     return installed.contains(name, Qt::CaseInsensitive);
 }
 

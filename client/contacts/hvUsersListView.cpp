@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/ChatLines.h"
 #include "client/model/hvChatUsers.h"
@@ -168,8 +169,8 @@ QString hvUsersList::GetText(const Node* node, int column) const
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
             // The window's caption: a private chat shows the partner's name without its mark.
-            const QString current = MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
-            const QString caption = MainFormWindow() ? chatLines().ChatWindowCaption(current) : current;
+            const QString current = MainFormWindow() ? MainFormLinks().chatLines().CurrentChatWindowName() : QString();
+            const QString caption = MainFormWindow() ? MainFormLinks().chatLines().ChatWindowCaption(current) : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
         }
         if (node == OutOfChannelNode)
@@ -461,7 +462,7 @@ void hvUsersList::queueClickCommand(int code)
     data += PackStringW8(GetFirstSelectedUserName());
     data += PackStringA8(QByteArray());
     if (MainFormWindow())
-        userLists().QueueUserListCommand(code, data);
+        MainFormLinks().userLists().QueueUserListCommand(code, data);
 }
 
 void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
@@ -478,7 +479,7 @@ void hvUsersList::popupUserMenu(const QPoint& globalPos)
     GetSelectedUserNames(targets.Names);
     targets.Address = GetSelectedUserAddress();
     targets.Group = GetSelectedGroupName();
-    userLists().ShowUserMenu(OwnerKind, targets, globalPos);
+    MainFormLinks().userLists().ShowUserMenu(OwnerKind, targets, globalPos);
 }
 
 void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos)
@@ -519,7 +520,7 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
             queueClickCommand(29);
         else if (MainFormWindow() && CurrentMainSettings().DefaultPrivate)
             queueClickCommand(6);
-        else if (MainFormWindow() && messageWindows().CanStartMessage())
+        else if (MainFormWindow() && MainFormLinks().messageWindows().CanStartMessage())
             queueClickCommand(0);
     }
 }
@@ -620,9 +621,9 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
         return;
     const int i = ChatUsers.FindByName(node->Data.Name);
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
-    if (!user || transferWindow().FileTransferRunning() || (user->Restrictions & 0x04))
+    if (!user || MainFormLinks().transferWindow().FileTransferRunning() || (user->Restrictions & 0x04))
         return;
-    if (!EqualBits6To7(formFacts().OwnUserFlags, user->UserFlags)) {
+    if (!EqualBits6To7(MainFormLinks().formFacts().OwnUserFlags, user->UserFlags)) {
         QString text = Lang("MainWindow", 63);
         text.replace(S("%NAME%"), user->Name);
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
@@ -634,7 +635,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
     fChoseFiles->OfferDroppedPaths(paths);
-    mediaLines().UpdateKeepAwake();
+    MainFormLinks().mediaLines().UpdateKeepAwake();
 }
 
 // ---- Selection ----

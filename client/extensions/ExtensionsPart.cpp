@@ -19,7 +19,7 @@ void ExtensionsPart::HandleUpdateNotice(hvDataGet&)
 }
 
 namespace {
-hvExternalProcesses& Launcher(hvPartLinks& c)
+hvExternalProcesses& Launcher(hvExtensionsFloorLinks& c)
 {
     ExternalProcesses.ProgramFolder = c.formFacts().ProgramFolder;
     ExternalProcesses.HistoryFolder = c.formFacts().HistoryFolder;

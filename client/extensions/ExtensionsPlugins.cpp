@@ -28,7 +28,7 @@ namespace {
 // A plug-in's callback blocks are copied; none larger than this is taken.
 constexpr uint32_t kMaxCallbackInput = 16 * 1024 * 1024;
 
-void WriteStarted(const hvPartLinks& c, const QString& fileName, bool started)
+void WriteStarted(const hvExtensionsFloorLinks& c, const QString& fileName, bool started)
 {
     if (c.formFacts().DataFolder.isEmpty())
         return;
@@ -71,7 +71,7 @@ extern "C" void ProcessPluginRequest(uint32_t key, uint32_t command, const uint8
     const int slot = Plugins.FindActiveKey(key);
     if (slot < 0 || !Plugins.Owner)
         return;
-    hvPartLinks& c = *Plugins.Owner;
+    hvExtensionsFloorLinks& c = *Plugins.Owner;
     const QByteArray copy = CopyBlock(data, length);
     if (copy.isEmpty() && length > kMaxCallbackInput)
         return;
@@ -113,7 +113,7 @@ extern "C" uint32_t GetDataForPlugin(uint32_t key, uint32_t request, uint8_t* ou
 }
 
 namespace {
-void TakeHost(hvPartLinks& c)
+void TakeHost(hvExtensionsFloorLinks& c)
 {
     Plugins.Owner = &c;
     Plugins.PluginFolder = c.formFacts().ProgramFolder.isEmpty() ? QString() : c.formFacts().ProgramFolder + QStringLiteral("Plugins/");
@@ -154,7 +154,7 @@ void ExtensionsPart::StartSavedPlugins()
 {
     if (Plugins.Owner != &links())
         return;
-    hvPartLinks& c = links();
+    hvExtensionsFloorLinks& c = links();
     if (Plugins.count == 0 || c.formFacts().DataFolder.isEmpty())
         return;
     TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Plugins.ini"));
@@ -202,7 +202,7 @@ void ExtensionsPart::WMPluginStop(TMessage& message)
 
 QList<sPluginSlotInfo> ExtensionsPart::ScanPlugins()
 {
-    hvPartLinks& c = links();
+    hvExtensionsFloorLinks& c = links();
     if (Plugins.Owner && Plugins.Owner != &c)
         return {};
     TakeHost(c);
@@ -252,7 +252,7 @@ void ExtensionsPart::ShowPluginAbout(int slot)
         Plugins.Guarded(slot, [](hvPluginsClass::sHalvenorPlugins& p) { p.PluginShowAbout(); });
 }
 
-bool CallPluginStart(hvPartLinks&, int slot)
+bool CallPluginStart(hvExtensionsFloorLinks&, int slot)
 {
     if (!Plugins.IsSlot(slot) || !Plugins.Slots[size_t(slot)].PluginStart)
         return false;
@@ -263,7 +263,7 @@ bool CallPluginStart(hvPartLinks&, int slot)
     return ok && result != 0;
 }
 
-void ReportPluginError(hvPartLinks& c, int slot, int type, int number)
+void ReportPluginError(hvExtensionsFloorLinks& c, int slot, int type, int number)
 {
     if (!Plugins.IsSlot(slot))
         return;

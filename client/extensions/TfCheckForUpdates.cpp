@@ -1,4 +1,5 @@
 #include "client/extensions/TfCheckForUpdates.h"
+#include "client/parts/PartLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormWindows.h"
 #include "client/parts/TestSeams.h"
-#include "client/parts/PartLinks.h"
+#include "client/extensions/ExtensionsFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -77,7 +78,7 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     resize(int(390 * scale), int(211 * scale));
     auto* layout = new QVBoxLayout(this);
     lInformation = new QLabel(this);
@@ -146,21 +147,21 @@ void TfCheckForUpdates::ApplyLanguage()
 
 QString TfCheckForUpdates::Text(int index) const
 {
-    return MainFormWindow() ? languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+    return MainFormWindow() ? hvExtensionsFloorLinks::MainForm().languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
 }
 
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 {
     if (MainFormWindow())
-        chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+        MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
 QString TfCheckForUpdates::UpdateHost(quint16& port)
 {
     port = CheckPort;
-    if (!MainFormWindow() || formFacts().DataFolder.isEmpty())
+    if (!MainFormWindow() || MainFormLinks().formFacts().DataFolder.isEmpty())
         return {};
-    TMemIniFile ini(formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -179,7 +180,7 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
 {
     if (Connected() || !MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
     const int today = testseams::CurrentDayNumber();
     const int last = c.shellSettingsPart().MainSettings().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
@@ -246,7 +247,7 @@ void TfCheckForUpdates::CloseConnection(bool show)
 
 QByteArray TfCheckForUpdates::CheckRequest() const
 {
-    const hvPartLinks& c = MainFormLinks();
+    const hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.serverLink().ServerVersionNumber());
@@ -320,7 +321,7 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     // what this client sends to the chat server.
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && MainFormWindow()) {
         // The day of the last check counts only once a check got its answer.
-        hvPartLinks& c = MainFormLinks();
+        hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
         if (!c.formFacts().DataFolder.isEmpty()) {
             TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
@@ -335,7 +336,7 @@ void TfCheckForUpdates::ShowResult()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
     if (!manualCheck && !serverCheck && !c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();
@@ -411,7 +412,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = MainFormWindow() ? shellSettingsPart().MainSettings().Language : QString();
+    const QString language = MainFormWindow() ? hvExtensionsFloorLinks::MainForm().shellSettingsPart().MainSettings().Language : QString();
     lbDownloadLink->setToolTip(DownloadPage(language));
     lbChangesLink->setToolTip(NewsPage(language));
 }

@@ -12,6 +12,7 @@
 #include "client/parts/AccountPanels.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
+#include "client/parts/PartLinks.h"
 
 FORM_GLOBAL(TfAddLink, fAddLink);
 
@@ -180,8 +181,8 @@ void TfAddLink::cbLinkModeChange()
                 cbAddress->addItem(channel->Name);
         } else {
             cbAddress->OnDropDown = [](QComboBox* box) {
-                if (MainFormWindow())
-                    accountPanels().FillUserNamesOnDropDown(box);
+                if (hvPartLinks* form = MainFormPartLinks())
+                    form->accountPanels().FillUserNamesOnDropDown(box);
             };
         }
         cbAddress->setEditText(typed);

@@ -10,7 +10,7 @@
 #include "client/language/LangString.h"
 #include "client/language/ReplacementTexts.h"
 #include "client/language/hvLanguageFile.h"
-#include "client/parts/PartLinks.h"
+#include "client/language/LanguageFloorLinks.h"
 
 class QAction;
 class QMenu;
@@ -20,7 +20,7 @@ class hvDataGet;
 
 // The main form's members for the loaded language file and text lookup. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class LanguagePart : public hvPartLinks {
+class LanguagePart : public hvLanguageFloorLinks {
 public:
     // Line index of the named section of the loaded language file, or an empty text.
     QString GetLangString(const QString& section, int index) const;
@@ -73,5 +73,3 @@ private:
     std::vector<LanguageApplier> appliers_;
 };
 
-// The LanguagePart of the program's main form (only while it exists).
-LanguagePart& languagePart();

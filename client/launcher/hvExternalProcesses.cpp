@@ -5,6 +5,7 @@
 #include "client/parts/MainForm.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/parts/MessageWindows.h"
+#include "client/parts/PartLinks.h"
 #include "client/parts/TransferWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
@@ -168,19 +169,20 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
 {
     hvDataGet data;
     data.SetData(custom);
+    hvPartLinks* form = MainFormPartLinks();
     switch (data.ReadByte()) {
     case notifier::KindMessage:
-        if (MainFormWindow())
-            messageWindows().DeleteNotifiedMessage(data.ReadInt());
+        if (form)
+            form->messageWindows().DeleteNotifiedMessage(data.ReadInt());
         break;
     case notifier::KindChatWindow:
-        if (MainFormWindow())
-            chatLines().SwitchChatWindow(data.ReadStringW8(), true);
+        if (form)
+            form->chatLines().SwitchChatWindow(data.ReadStringW8(), true);
         break;
     case notifier::KindFileTransfer:
         // The user closed the transfers' button.
-        if (MainFormWindow())
-            transferWindow().TransferNotifierDismissed();
+        if (form)
+            form->transferWindow().TransferNotifierDismissed();
         break;
     default:
         // A screen request's notifier relays nothing.

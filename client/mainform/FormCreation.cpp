@@ -1,4 +1,5 @@
 #include "client/mainform/FormCreation.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MainForm.h"
@@ -9,7 +10,7 @@ namespace {
 void catchUpLateForm(QWidget* form, const char* className)
 {
     if (MainFormWindow())
-        formFacts().TakeUpStartedState(form, className);
+        MainFormLinks().formFacts().TakeUpStartedState(form, className);
 }
 
 }  // namespace

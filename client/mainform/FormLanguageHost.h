@@ -1,11 +1,11 @@
 #pragma once
 
 #include "client/parts/LanguageHost.h"
-#include "client/parts/PartLinks.h"
+#include "client/mainform/RoofLinks.h"
 
 // The main form's side of the language part: the language setting lives with the main settings,
 // and a loaded file's texts go to the menus, every window, the user lists and the spelling.
-class FormLanguageHost final : public hvLanguageHost, public hvPartLinks {
+class FormLanguageHost final : public hvLanguageHost, public hvRoofLinks {
 public:
     QString ProgramFolder() const override;
     QString LanguageSetting() const override;

@@ -21,7 +21,7 @@
 void FoundationPart::QuitProgram(bool ask)
 {
     TraceCheckpoint(157);
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     if (ask && ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
                    != mbResultYes)
         return;
@@ -67,7 +67,7 @@ bool FoundationPart::FormClose()
 void FoundationPart::ApplicationEvents1Activate()
 {
     TraceCheckpoint(170);
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow()) {
         // The chat input takes the focus once the chat windows exist; a failure there is reported
         // as module 60, code 11.
@@ -92,7 +92,7 @@ void FoundationPart::ApplicationEvents1Deactivate()
 void FoundationPart::CreateTrayIcons()
 {
     TraceCheckpoint(122);
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     c.shellWindowPart().EnsureTrayIcon();
     c.shellTrayPart().UpdateTrayIcon(0);
     c.shellTrayPart().UpdateTrayIcon(1);
@@ -110,7 +110,7 @@ void FoundationPart::StartTrayIconBlink()
 
 void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     c.languagePart().ApplyLanguageToLateForm(form, className);
     c.shellSkinPart().ApplySkinToLateForm(form, className);
     c.adminPart().ApplyAdminStateToLateForm(form);

@@ -97,7 +97,7 @@ struct QuitAfterStart : QObject {
         if (!quitAsked) {
             quitAsked = true;
             if (fChatClient)
-                foundationPart().Close1Click();
+                fChatClient->foundationPart().Close1Click();
             Application.Terminate();
         }
         // A modal dialog of the start (the first-start dialog) is closed unconfirmed; this runs
@@ -145,7 +145,7 @@ struct AfterFirstPaint : QObject {
 void endOnSignal()
 {
     if (fChatClient)
-        foundationPart().Quitting = true;
+        fChatClient->foundationPart().Quitting = true;
     Application.Terminate();
     // A modal window open (the first-start dialog, a question) is closed unanswered; this goes on
     // until the program's own loop has ended.
@@ -221,15 +221,15 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         }
 
         fChatClient = new TfChatClient();
-        foundationPart().ProcessParameters = processParameters;
-        foundationPart().FormCreate();
+        fChatClient->foundationPart().ProcessParameters = processParameters;
+        fChatClient->foundationPart().FormCreate();
         CreateOtherForms();
 
-        if (!foundationPart().StartupFailed) {
+        if (!fChatClient->foundationPart().StartupFailed) {
             RunPostStartSteps();
             // A post-start step that gave the start up (no usable language, no skin, another
             // instance for the same server, the first-start dialog declined) ends the program.
-            if (foundationPart().StartupFailed)
+            if (fChatClient->foundationPart().StartupFailed)
                 Application.Terminate();
             if (Application.ShowMainForm && !Application.Terminated())
                 MainFormWindow()->show();
@@ -254,7 +254,7 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
     else
         hvReleaseReplacements();
     if (!qEnvironmentVariable("HALVENOR_QUIT_AFTER_START").isEmpty()) {
-        std::printf("ended failed=%d\n", fChatClient && foundationPart().StartupFailed ? 1 : 0);
+        std::printf("ended failed=%d\n", fChatClient && fChatClient->foundationPart().StartupFailed ? 1 : 0);
         std::fflush(stdout);
     }
     DestroyOtherForms();

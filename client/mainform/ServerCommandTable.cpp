@@ -1,5 +1,7 @@
 #include "client/mainform/ServerCommandTable.h"
 
+#include "client/mainform/RoofLinks.h"
+
 #include <array>
 #include <type_traits>
 
@@ -22,7 +24,8 @@ namespace {
 
 // The part of a class in the main form whose links a handler is given.
 template <class Part>
-Part& PartOf(hvPartLinks& links) {
+Part& PartOf(hvPartLinks& client) {
+    const hvRoofLinks& links = hvRoofLinks::Of(client);
     if constexpr (std::is_same_v<Part, ConnectionPart>) return links.connectionPart();
     else if constexpr (std::is_same_v<Part, LoginPart>) return links.loginPart();
     else if constexpr (std::is_same_v<Part, SessionPart>) return links.sessionPart();

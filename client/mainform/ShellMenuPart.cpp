@@ -96,7 +96,7 @@ void ShellMenuPart::installKeyFilter()
 
 QMenu* ShellMenuPart::BuildMainMenu()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     installKeyFilter();
     if (pMain)
         return pMain;
@@ -169,7 +169,7 @@ void ShellMenuPart::PopupMainMenu(const QPoint& global)
 
 void ShellMenuPart::BuildSkinsMenu()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     BuildMainMenu();
     for (QAction* a : SkinMenuItems)
         delete a;
@@ -256,7 +256,7 @@ void ShellMenuPart::N32_2Click()
 
 void ShellMenuPart::miMainMenuFilesFolderClick()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.foundationPart().ReceivedFilesFolder;
@@ -270,13 +270,13 @@ void ShellMenuPart::miMainMenuFilesFolderClick()
 
 void ShellMenuPart::miTrayHistoryClick()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     c.extensionsPart().RunHistoryViewer(QString(), QString(), QString());
 }
 
 void ShellMenuPart::N39Click()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().MainSettings().Language));
 }
 
@@ -309,7 +309,7 @@ void ShellMenuPart::OpenOwnProfileEditor()
 
 void ShellMenuPart::miEnterClick()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     if (c.mediaLines().CallActive() || c.transferWindow().FileTransferRunning()) {
         ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
         return;
@@ -340,13 +340,13 @@ bool ShellMenuPart::MainWindowIsForeground() const
 {
     if (foregroundSeam())
         return foregroundSeam()();
-    const hvPartLinks& c = links();
+    const hvRoofLinks& c = links();
     return c.formWindow().isVisible() && QApplication::activeWindow() == &c.formWindow();
 }
 
 sShortCutContext ShellMenuPart::CurrentShortCutContext() const
 {
-    const hvPartLinks& c = links();
+    const hvRoofLinks& c = links();
     sShortCutContext ctx;
     const QStringList tabs = c.chatLines().OpenChatWindowNames();
     ctx.tabCount = int(tabs.size());
@@ -382,7 +382,7 @@ bool ShellMenuPart::ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers)
 
 void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     switch (a.kind) {
     case sShortCutAction::Speak: c.mediaLines().btVideoConferenceStartRecordClick(); break;
     case sShortCutAction::SwitchTab: {
@@ -405,7 +405,7 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 
 void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     const bool newPosts = newestPostTime > c.messagesPart().BoardLastSeenTime();
     if (newPosts == BoardNewPosts)
         return;
@@ -418,7 +418,7 @@ void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 
 void ShellMenuPart::ShowActivationRequestsButton(int show)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     SkinImage* b = MainGraphics.buttons[18].image;
     if (!b)
         return;
@@ -436,7 +436,7 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
 
 void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     ShowActivationRequestsButton(0);
     Accounts.Rights = quint16(rights);
     Accounts.ChannelRights = std::make_unique<QStringList>(channels);
@@ -456,7 +456,7 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
 // click and shortcut over.
 void ShellMenuPart::MainPanelButtonClick(int number)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     switch (number) {
     case 0:
         if (!fUsersStat.Get())

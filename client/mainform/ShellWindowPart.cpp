@@ -89,7 +89,7 @@ void ShellWindowPart::MainWindowProc(TMessage& message)
 
 bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     hvDataGet data;
     data.SetData(block);
     const quint32 code = data.Remaining() >= 4 ? quint32(data.ReadInt()) : 0;
@@ -164,7 +164,7 @@ void ShellWindowPart::NotifierFilesClicked()
 
 void ShellWindowPart::MainMessageMap(TMessage& message)
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     switch (message.Msg) {
     case WM_RESTORE_INSTANCE: WMRestoreInstance(message); return;
     case WM_RELAYOUT: WMRelayout(message); return;
@@ -196,7 +196,7 @@ void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; 
 
 void ShellWindowPart::RestoreFromTray()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     ShowTaskbarButton();
     Application.Restore();
     if (c.formWindow().isHidden())
@@ -225,7 +225,7 @@ void ShellWindowPart::FormHide() { UsersListMain.SetActive(0); }
 
 void ShellWindowPart::FormActivate()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     // A click into the emoticon panel activated the window: the panel keeps the focus.
     if (!(SmiliesPanel.rvSmilies && SmiliesPanel.rvSmilies->hasFocus())) {
         try {
@@ -241,7 +241,7 @@ void ShellWindowPart::FormDeactivate() { shellSkinPart().SetSkinActiveLook(false
 
 void ShellWindowPart::ApplicationEvents1Restore()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
     if (fMessages.IsVisible() && fMessages->isMinimized())
@@ -252,13 +252,13 @@ void ShellWindowPart::ApplicationEvents1Minimize() {}
 
 void ShellWindowPart::ApplicationEvents1ModalEnd()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
     c.chatLines().UpdateTrayUnreadState();
 }
 
-static void bindTrayPopups(ShellWindowPart* shell, hvPartLinks& c);
+static void bindTrayPopups(ShellWindowPart* shell, hvRoofLinks& c);
 
 void ShellWindowPart::StartMainFormTimers()
 {
@@ -294,7 +294,7 @@ void ShellWindowPart::tmClearingTimer()
 }
 
 // The tray popup stack reads the settings and reaches the main window's timers through these.
-static void bindTrayPopups(ShellWindowPart* shell, hvPartLinks& c)
+static void bindTrayPopups(ShellWindowPart* shell, hvRoofLinks& c)
 {
     auto settings = [&c] {
         TrayPopupMessages.Enabled = c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled;
@@ -329,7 +329,7 @@ void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     const QString noted = ChanVis.GetCurrentName();
     c.chatLines().SwitchChatWindow(TrayPopupTargetWindow, true);
     // The window left behind keeps showing the message that came while the user was away; the
@@ -363,7 +363,7 @@ void ShellWindowPart::EnsureTrayIcon()
 {
     if (MainTrayIcon)
         return;
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     MainTrayIcon = new QSystemTrayIcon(&c.formWindow());
     QIcon icon = c.formWindow().windowIcon();
     if (icon.isNull())
@@ -416,7 +416,7 @@ void ShellWindowPart::FormDestroy()
     if (destroyed)
         return;
     destroyed = true;
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     // Nothing from other programs may arrive while the window is being taken apart.
     CloseProgramChannel();
     c.connectionPart().CloseDataFolderLock();

@@ -66,7 +66,7 @@ void ShellWindowPart::SetEnterMenuEnabled(bool enabled)
 void ShellWindowPart::WMMove()
 {
     sWindowPlace& place = WindowPlaces[wpMainWindow];
-    const hvPartLinks& c = links();
+    const hvRoofLinks& c = links();
     if (!place.Placed || place.Maximized || c.shellSkinPart().Placing || c.formWindow().isMaximized())
         return;
     const TRect rect = RectFromQRect(c.formWindow().geometry());

@@ -1,6 +1,7 @@
 // Start-up stages 9 and 12: the data folder, the start-up options, and the folders and sound
 // files everything later relies on.
 #include "client/foundation/wire/BitHelpers.h"
+#include "client/mainform/RoofLinks.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
@@ -21,7 +22,7 @@
 bool FoundationPart::PrepareEnvironment()
 {
     TraceCheckpoint(114);
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     OwnUserFlags = BuildClientFlags(1, 0, 0);
     // The desktop is of the current generation: the newer fonts and the full-path shim apply.
     WindowsMajorVersion = 10;

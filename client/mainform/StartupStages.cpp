@@ -56,7 +56,7 @@ void FoundationPart::FormCreate()
 
 bool FoundationPart::RunStartupStages()
 {
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     try {
         EnterStartupStage(0);
         ClearMenuTables();
@@ -217,7 +217,7 @@ void FoundationPart::UnloadSystemShim()
 bool FoundationPart::CreateIconsAndUserLists()
 {
     TraceCheckpoint(120);
-    hvPartLinks& c = links();
+    hvRoofLinks& c = links();
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
     c.shellSkinPart().CreateImageLists();

@@ -1,4 +1,5 @@
 #include "client/mainform/TfAbout.h"
+#include "client/parts/PartLinks.h"
 #include "client/parts/FormWindows.h"
 
 #include <QDesktopServices>
@@ -35,10 +36,10 @@ QString currentLanguage() {
     return MainFormPartLinks() ? CurrentMainSettings().Language : QString();
 }
 QString currentVersion() {
-    return MainFormPartLinks() ? formFacts().ProgramVersionText : QString();
+    return MainFormPartLinks() ? MainFormLinks().formFacts().ProgramVersionText : QString();
 }
 double currentScale() {
-    return MainFormPartLinks() && formFacts().ScreenScale > 0 ? formFacts().ScreenScale : 1.0;
+    return MainFormPartLinks() && MainFormLinks().formFacts().ScreenScale > 0 ? MainFormLinks().formFacts().ScreenScale : 1.0;
 }
 }  // namespace
 
@@ -182,7 +183,7 @@ void TfAbout::hotLink(QLabel* link) {
 
 void TfAbout::lbCheckForUpdatesClick() {
     if (!lbCheckForUpdates->isEnabled()) return;
-    if (MainFormWindow()) companionPrograms().StartManualUpdateCheck();
+    if (MainFormWindow()) MainFormLinks().companionPrograms().StartManualUpdateCheck();
     lbCheckForUpdates->setEnabled(false);
     restLink(lbCheckForUpdates);
 }

@@ -42,7 +42,7 @@ struct MakingParts {
 };
 } // namespace
 
-TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&links_)
+TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&links_)
 {
     links_.form = this;
     links_.window = this;
@@ -109,7 +109,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
     // The pickers' account-name lists fill from the session of the program's main form.
     hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
         if (MainFormWindow())
-            ::contactsPart().FillUserNamesOnDropDown(combo);
+            hvRoofLinks::MainForm().contactsPart().FillUserNamesOnDropDown(combo);
     });
     // The application's activation switches the skinned look and the input focus.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -1,4 +1,5 @@
 #include "client/mainform/TfOptions.h"
+#include "client/mainform/RoofLinks.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/extensions/PluginStateIcons.h"
@@ -92,17 +93,17 @@ const char* const kPageNames[OptionsPageCount] = {
     "tsChannelsView", "tsMainWindowView", "tsPlugins", "tsUsersView",    "tsTaskbar",      "tsScreenStream",
     "tsVideoCallsMain"};
 
-double OptionsScaleOf(const hvPartLinks& c) { return c.foundationPart().ScreenScale > 0 ? c.foundationPart().ScreenScale : 1.0; }
+double OptionsScaleOf(const hvRoofLinks& c) { return c.foundationPart().ScreenScale > 0 ? c.foundationPart().ScreenScale : 1.0; }
 
 // The control of a setting, as its row of the settings table describes it.
 sOptionBinding BindingOf(const sSettingDescriptor& d)
 {
     sOptionBinding b{d.control, d.control2, d.control3, d.page, d.kind, d.param, d.lockId,
-                     [&d](const hvPartLinks& c) { return d.ClientValue(c); },
-                     [&d](hvPartLinks& c, int v) { d.SetClientValue(c, v); },
+                     [&d](const hvRoofLinks& c) { return d.ClientValue(c); },
+                     [&d](hvRoofLinks& c, int v) { d.SetClientValue(c, v); },
                      nullptr, d.ownStep, d.defaultWhenDisabled};
     if (d.dialogDefault)
-        b.defaultValue = [&d](const hvPartLinks& c) { return d.ClientDefault(OptionsScaleOf(c)); };
+        b.defaultValue = [&d](const hvRoofLinks& c) { return d.ClientDefault(OptionsScaleOf(c)); };
     return b;
 }
 
@@ -200,7 +201,7 @@ TfOptions::~TfOptions()
         fOptions = nullptr;
 }
 
-hvPartLinks* TfOptions::chat() const { return MainFormPartLinks(); }
+hvRoofLinks* TfOptions::chat() const { return hvRoofLinks::OfMainForm(); }
 
 QWidget* TfOptions::Control(const char* name) const
 {
@@ -488,7 +489,7 @@ void TfOptions::WritePluginStarted(const QString& fileName, bool started) const
 
 void TfOptions::FillControls()
 {
-    hvPartLinks* c = chat();
+    hvRoofLinks* c = chat();
     if (!c)
         return;
     if (c->foundationPart().PortableMode)
@@ -646,7 +647,7 @@ void TfOptions::LoadIconPictures()
 
 bool TfOptions::SettingsChanged() const
 {
-    const hvPartLinks* c = chat();
+    const hvRoofLinks* c = chat();
     if (!c)
         return false;
     const sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
@@ -683,7 +684,7 @@ void TfOptions::UpdateApplyButton()
 
 bool TfOptions::PageDiffersFromDefaults(int page) const
 {
-    const hvPartLinks* c = chat();
+    const hvRoofLinks* c = chat();
     for (const sOptionBinding& b : OptionBindings()) {
         if (b.page != page || !b.defaultValue)
             continue;
@@ -939,7 +940,7 @@ void TfOptions::btDefaultsClick()
 
 void TfOptions::btApplyClick()
 {
-    hvPartLinks* c = chat();
+    hvRoofLinks* c = chat();
     if (!c)
         return;
     // One change of the settings for the whole apply: who listens hears once, at the end.
@@ -1221,7 +1222,7 @@ void TfOptions::EnableAllSettings()
 
 void TfOptions::ApplyServerLocks()
 {
-    hvPartLinks* c = chat();
+    hvRoofLinks* c = chat();
     if (!c)
         return;
     const EnforcedSettingsState& state = c->shellSettingsPart().Enforced();

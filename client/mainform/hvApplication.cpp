@@ -1,4 +1,5 @@
 #include "client/mainform/hvApplication.h"
+#include "client/parts/PartLinks.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MainForm.h"
 
@@ -29,7 +30,7 @@ void ReportUnhandledException(QObject* sender, const QString& message)
     if (!MainFormWindow())
         return;
     try {
-        formFacts().ApplicationException(sender, message);
+        MainFormLinks().formFacts().ApplicationException(sender, message);
     } catch (...) {
         // The error line itself failed; there is nowhere left to report it.
     }

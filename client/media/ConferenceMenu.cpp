@@ -53,7 +53,7 @@ private:
 
 void MediaPart::CreateConferenceMenu()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (pmVideoConference)
         return;
     pmVideoConference = new QMenu(&c.formWindow());
@@ -123,7 +123,7 @@ namespace {
 // The tribune may be managed from the menu: the conference has one, the speak mode lets managers
 // act, the server understands it, the channel's conference is joined and the own account may
 // manage the channel.
-bool tribuneManagement(const hvPartLinks& c, const hvChannels::sChans* ch)
+bool tribuneManagement(const hvMediaFloorLinks& c, const hvChannels::sChans* ch)
 {
     return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.serverLink().ServerVersionNumber() >= 591 &&
            ch && ch->ConferenceJoined && Accounts.CanManageChannel(ch->Name);
@@ -133,7 +133,7 @@ bool tribuneManagement(const hvPartLinks& c, const hvChannels::sChans* ch)
 
 void MediaPart::pmVideoConferencePopup()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
     const int key = c.shellSettingsPart().MainSettings().SpeakerHotkey;
@@ -264,7 +264,7 @@ void MediaPart::FreeConferenceMenuItems()
 
 void MediaPart::VideoSourceItemClick(int tag)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (tag == 0) {
         ConferenceCameraOff = !ConferenceCameraOff;
         return;
@@ -283,7 +283,7 @@ void MediaPart::VideoSourceItemClick(int tag)
 
 void MediaPart::AudioSourceItemClick(int tag)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (tag == 0) {
         ConferenceMicMuted = !ConferenceMicMuted;
         DrawConferenceSoundLevel(-1);
@@ -300,7 +300,7 @@ void MediaPart::AudioSourceItemClick(int tag)
 
 void MediaPart::AudioOutItemClick(int tag)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioOutDevice, QString::fromUtf8(SoundOutputDevices[tag]));
@@ -322,7 +322,7 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
 
 void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (tag == 0) {
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0);
     } else if (tag >= 1 && tag <= 12) {

@@ -80,7 +80,7 @@ QIcon iconOf(const ShellSkinPart::sImageList& list, int index)
 
 int roundHalfUp(double x) { return int(x + 0.5); }
 
-const hvChannels::sChans* currentJoinedChannel(const hvPartLinks& c)
+const hvChannels::sChans* currentJoinedChannel(const hvMediaFloorLinks& c)
 {
     const int i = Channels.FindByName(c.chatLines().CurrentChatWindowName());
     return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
@@ -100,7 +100,7 @@ void MediaPart::CreateConferenceTimers()
 {
     if (tmVideoConferenceDeviceController)
         return;
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     tmVideoConferenceDeviceController = new QTimer(&c.formWindow());
     tmVideoConferenceDeviceController->setObjectName(QStringLiteral("tmVideoConferenceDeviceController"));
     tmVideoConferenceDeviceController->setInterval(30);
@@ -115,7 +115,7 @@ void MediaPart::CreateConferenceControls()
 {
     if (sbVideoConferenceSpeaker)
         return;
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     CreateConferenceTimers();
     // The controls live on the main surface's chat area.
     if (!c.shellSkinPart().pChatWindow) {
@@ -238,7 +238,7 @@ bool MediaPart::SpeakButtonReady() const
 
 void MediaPart::UpdateConferencePanel()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     const hvChannels::sChans* ch = currentJoinedChannel(c);
     if (!ch)
         return;
@@ -384,7 +384,7 @@ void MediaPart::UpdateSpeakButtonEnabled()
 
 void MediaPart::SpeakerPanelLimits(int& lower, int& upper) const
 {
-    const hvPartLinks& c = links();
+    const hvMediaFloorLinks& c = links();
     const double scale = c.formFacts().ScreenScale;
     const int H = btVideoConferenceStartRecord ? btVideoConferenceStartRecord->height() : c.formFacts().ConferenceButtonSize;
     upper = int(sVideoConfSettings.speakerHeight * scale + 24 + H);
@@ -414,7 +414,7 @@ QSize speakerImageSize(int imageHeight, int chatWidth)
 
 void MediaPart::LayoutSpeakerPanel(const QString& channel)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     const int i = Channels.FindByName(channel);
     if (i < 0)
         return;
@@ -490,7 +490,7 @@ int MediaPart::ShownSpeakerPanelHeight() const
 
 void MediaPart::FitChatViewsBelowSpeakerPanel()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (!c.shellSkinPart().pChatWindow)
         return;
     const int R = ShownSpeakerPanelHeight();
@@ -501,7 +501,7 @@ void MediaPart::FitChatViewsBelowSpeakerPanel()
 
 void MediaPart::DrawConferenceSoundLevel(int level)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (!imSoundLevel)
         return;
     const int B = c.formFacts().ConferenceButtonSize;
@@ -640,7 +640,7 @@ void MediaPart::btVideoConferenceConfigureDevicesClick()
 
 void MediaPart::btVideoConferenceSendDesktopClick()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     CreateConferenceControls();
     miVideoConferenceSourceDesktop->setChecked(!miVideoConferenceSourceDesktop->isChecked());
     const bool on = miVideoConferenceSourceDesktop->isChecked();
@@ -673,7 +673,7 @@ bool MediaPart::ConferenceTileAreaShown() const { return sbVideoConferenceUL && 
 
 void MediaPart::ShowConferenceTileArea(bool show)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     CreateConferenceControls();
     if (show) {
         if (c.shellSkinPart().UserListView)

@@ -36,7 +36,7 @@ const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
 bool fullScreenShown() { return fVideoConferenceFullScreen.IsVisible(); }
 
 // A joined channel that is the current chat window, by name.
-const hvChannels::sChans* currentJoined(const hvPartLinks& c, const QString& channel)
+const hvChannels::sChans* currentJoined(const hvMediaFloorLinks& c, const QString& channel)
 {
     if (channel != c.chatLines().CurrentChatWindowName())
         return nullptr;
@@ -92,7 +92,7 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
     const auto shown = [key, byteValue, extra](const QImage& picture) {
         // The main window may be gone by the time a picture comes back (at exit).
         if (MainFormWindow())
-            ::mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
+            hvMediaFloorLinks::MainForm().mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
     };
     if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, jpeg, confwire::kMaxPictureSide,
                                          confwire::kMaxPictureSide, shown))
@@ -100,7 +100,7 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
 }
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (fullScreenShown())
         return;
     const hvChannels::sChans* ch = currentJoined(c, c.chatLines().CurrentChatWindowName());
@@ -135,7 +135,7 @@ void MediaPart::QueueSpeakerFrame(const QString& channel, const QString& user, q
 void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArray& key, quint8 byteValue,
                                            const QByteArray& extra)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (!takeMarker(key))
         return;
     QByteArray rest = key.mid(1);
@@ -258,7 +258,7 @@ bool MediaPart::TakeWaitingSpeakerFrame()
 
 void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (!takeMarker(marker))
         return;
     QByteArray rest = marker.mid(1);
@@ -339,7 +339,7 @@ void MediaPart::DropPendingSpeakerFrames()
 
 void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     CreateConferenceControls();
     // 1. The same speaker at the same size keeps what is drawn.
     if (!user.isEmpty() && user == ShownSpeaker && width == ShownSpeakerWidth && height == ShownSpeakerHeight)

@@ -103,7 +103,7 @@ void MediaPart::HandleConference(hvDataGet& data)
 {
     if (data.Remaining() < 1)
         return;
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     switch (data.ReadByte()) {
     case confwire::kSettings:
         ApplyConferenceSettings(data.GetRest());
@@ -195,7 +195,7 @@ void MediaPart::HandleConference(hvDataGet& data)
 
 void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     TVideoConfSettings& s = sVideoConfSettings;
     // 1. The state before.
     const int oldSpeakerW = s.speakerWidth, oldSpeakerH = s.speakerHeight;
@@ -286,7 +286,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 
 void MediaPart::btVideoConferenceConnectClick()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
@@ -311,7 +311,7 @@ void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(chatLines()
 
 void MediaPart::LeaveConference(const QString& channel, bool tell)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch || !ch->ConferenceJoined)
         return;
@@ -338,7 +338,7 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
 
 void MediaPart::btVideoConferenceStartRecordClick()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
@@ -367,7 +367,7 @@ namespace {
 
 // Tribune management of one user: nothing when he is not online; a client too old to follow it
 // gets a box instead of the packet.
-void manageTribune(hvPartLinks& c, const QString& channel, const QString& user, bool invite)
+void manageTribune(hvMediaFloorLinks& c, const QString& channel, const QString& user, bool invite)
 {
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(user));
     if (!u)
@@ -385,7 +385,7 @@ void manageTribune(hvPartLinks& c, const QString& channel, const QString& user, 
 
 void MediaPart::miSpeakerClearClick()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
     if (!ch || ch->Speaker.isEmpty())
         return;
@@ -394,7 +394,7 @@ void MediaPart::miSpeakerClearClick()
 
 void MediaPart::InviteItemClick(int tag)
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (tag < 0 || tag >= InviteNames.size())
         return;
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
@@ -407,7 +407,7 @@ void MediaPart::InviteItemClick(int tag)
 
 void MediaPart::tmVideoConferenceDeviceControllerTimer()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     // 1. A height drag's change that waited long enough.
     const uint32_t now = GetTickCount();
     if (SpeakerDragActive && SpeakerResizeTick != 0 && now - SpeakerResizeTick >= 30) {
@@ -486,7 +486,7 @@ void MediaPart::StopConferenceMedia()
 
 void MediaPart::ConferenceSessionEnded()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     const QString current = c.chatLines().CurrentChatWindowName();
     const int currentIndex = Channels.FindByName(current);
     bool any = false;
@@ -552,7 +552,7 @@ void MediaPart::ConferenceUserGone(const QString& user)
 
 void MediaPart::ConferenceWindowSwitched()
 {
-    hvPartLinks& c = links();
+    hvMediaFloorLinks& c = links();
     if (fVideoConferenceFullScreen.IsVisible())
         fVideoConferenceFullScreen->close();
     const QString name = c.chatLines().CurrentChatWindowName();

@@ -14,7 +14,7 @@
 
 #include "platform/ScreenSaverInhibit.h"
 #include "client/parts/MediaLines.h"
-#include "client/parts/PartLinks.h"
+#include "client/media/MediaFloorLinks.h"
 
 struct TMessage;
 class ClipboardWatch;
@@ -33,7 +33,7 @@ class TfChatClient;
 
 // The main form's members for voice, video and screen sharing. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class MediaPart : public hvPartLinks, public hvMediaLines {
+class MediaPart : public hvMediaFloorLinks, public hvMediaLines {
 public:
     // Keeps the display awake while a one-to-one call or a file transfer runs (conferences join
     // the rule when they are built), and lets it sleep again after.
@@ -284,5 +284,3 @@ private:
     std::unique_ptr<sScreenSharingState> screenSharing;
 };
 
-// The MediaPart of the program's main form (only while it exists).
-MediaPart& mediaPart();

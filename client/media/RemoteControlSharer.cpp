@@ -1,6 +1,7 @@
 // Remote control on the sharing side: the viewer's input played into this desktop, the keys and
 // buttons he holds, and clipboard text sent to every viewer in control.
 #include "client/media/RemoteInput.h"
+#include "client/parts/PartLinks.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/hvScreenStreamSend.h"
 
@@ -126,7 +127,7 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
             if (!listed)
                 remoteLeftButtonHolders += packed;
             if (MainFormWindow())
-                mediaLines().StartRemoteMouseUpCheck();
+                MainFormLinks().mediaLines().StartRemoteMouseUpCheck();
         } else if (in.Button == 1) {
             if (TrackHeldInput(name, heldButton(4), true))
                 injector.SetButton(InputInjector::Middle, true);
@@ -194,5 +195,5 @@ void hvScreenStreamSend::SendClipboard(const QString& text)
     AppendStringA24(fields, packed);
     for (int i = 0; i < count; ++i)
         if (requests[size_t(i)].ControlOn)
-            serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
+            MainFormLinks().serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
 }

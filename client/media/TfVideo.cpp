@@ -1,4 +1,6 @@
 #include "client/media/TfVideo.h"
+#include "client/parts/PartLinks.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -66,7 +68,7 @@ constexpr uint32_t kRelayFallbackMs = 3500;
 
 double remoteScale()
 {
-    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
 }
 
 int scaledPixels(int pixels)
@@ -318,7 +320,7 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
     if (MainFormWindow())
-        mediaPart().UpdateKeepAwake();
+        hvMediaFloorLinks::MainForm().mediaPart().UpdateKeepAwake();
 }
 
 void TfVideo::buildRemoteWindow(int slot)
@@ -431,7 +433,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         if (peer.window)
             peer.window->setWindowTitle(name);
         if (peer.accepted && MainFormWindow())
-            serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
+            MainFormLinks().serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
         return true;
     }
     CreateCallPeer(address, name, true);
@@ -443,7 +445,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     peer.peerKey = key;
     if (QWidget* w = peer.window) {
         PlaceRemoteWindow(w);
-        if (MainFormWindow() && shellSettingsPart().MainSettings().RequestOnTop) {
+        if (MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RequestOnTop) {
             // The call comes up over everything: a program minimised to the taskbar comes back.
             Application.Restore();
             w->showNormal();
@@ -492,7 +494,7 @@ void TfVideo::AcceptCallClick(int slot)
         return;
     // Without the media socket the call cannot be answered (the user has been told why): it
     // ends on both sides rather than ringing here and waiting there for ever.
-    if (!connectionPart().OpenUdpSocket()) {
+    if (!hvMediaFloorLinks::MainForm().connectionPart().OpenUdpSocket()) {
         if (CallPeers[size_t(slot)].inUse && CallPeers[size_t(slot)].window)
             CallPeers[size_t(slot)].window->close();
         return;
@@ -520,7 +522,7 @@ void TfVideo::AcceptCallClick(int slot)
         ShowCallWindow();
     peer.ringing = false;
     peer.accepted = true;
-    serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
+    MainFormLinks().serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
     if (peer.videoImage) {
         // The no-video picture stands where the answer button was until frames come.
@@ -593,7 +595,7 @@ void TfVideo::RemoteWindowClose(int slot)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.inUse = false;
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (c && !HasActiveCall())
         c->connectionPart().CloseUdpSocket();
     if (c && !peer.endedRemotely)
@@ -636,7 +638,7 @@ void TfVideo::RemoteWindowActivate(int slot)
         return;
     peer.ringing = false;
     if (MainFormWindow())
-        shellSoundPart().PlaySoundFile(QString());
+        hvMediaFloorLinks::MainForm().shellSoundPart().PlaySoundFile(QString());
 }
 
 void TfVideo::tmRinginTimer()
@@ -646,7 +648,7 @@ void TfVideo::tmRinginTimer()
         if (!peer.inUse || !peer.ringing)
             continue;
         any = true;
-        hvPartLinks* c = MainFormPartLinks();
+        hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
         if (!c)
             continue;
         const QString ip = IPv4OfBin6(peer.address);
@@ -716,7 +718,7 @@ void TfVideo::tellNoSound(int slot)
         return;
     peer.soundFailureShown = true;
     const QString text = ReplaceFirst(LangString(QStringLiteral("Voice"), 40), QStringLiteral("%NAME%"), peer.name);
-    chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+    MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
 void TfVideo::ProcessCallMedia(QByteArrayView datagram, int slot, bool relayed)
@@ -808,7 +810,7 @@ bool TfVideo::VoiceStartsForAPeer() const
 
 void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (!c || datagram.size() < 5)
         return;
     const bool voice = kind != callmedia::kKindVideo;
@@ -855,7 +857,7 @@ void TfVideo::ApplyAudioSource()
         CallWaveIn.Close();
     } else {
         if (MainFormWindow()) {
-            const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
+            const sMainSettingsRecord& s = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings();
             CallWaveIn.Delay = s.Delay;
             CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
             CallPreprocess.Enabled = s.AudioPreprocessEnabled;
@@ -938,7 +940,7 @@ void TfVideo::tmStatisticsTimer()
     total += audioRate;
     QString audio = AudioPaused ? QStringLiteral(", no audio")
                                 : QStringLiteral(", ") +
-                                      QString::number(MainFormWindow() ? shellSettingsPart().MainSettings().Delay : CallWaveIn.Delay) +
+                                      QString::number(MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().Delay : CallWaveIn.Delay) +
                                       QStringLiteral("ms");
     QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
     if (connected >= 2)
@@ -1029,7 +1031,7 @@ void TfVideo::PlaceRemoteWindow(QWidget* window)
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (place.NoSavedPlace) {
         // The default place becomes the remembered one.
-        const TRect stored = defaultRemoteRect(area, MainFormWindow() ? formFacts().ScreenScale : 1.0);
+        const TRect stored = defaultRemoteRect(area, MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0);
         place.Left = stored.Left;
         place.Top = stored.Top;
         place.Right = stored.Right;
@@ -1069,7 +1071,7 @@ void TfVideo::tmSaveRemoteUserPosTimer()
     place.Right = r.Right;
     place.Bottom = r.Bottom;
     if (MainFormWindow())
-        shellSettingsPart().ScheduleSaveWindowPositions();
+        hvMediaFloorLinks::MainForm().shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 // ---- Peer window layout --------------------------------------------------------------------------
@@ -1079,8 +1081,8 @@ int TfVideo::RemotePanelsHeight(int slot) const
     if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return 0;
     const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const bool volume = shellSettingsPart().MainSettings().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
-    const bool statistics = shellSettingsPart().MainSettings().RemoteUsersStatistics && peer.statisticsLabel;
+    const bool volume = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
+    const bool statistics = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics && peer.statisticsLabel;
     const int panel = volume ? peer.levelPanel->height() : 0;
     const int bar = volume ? peer.volumeBar->height() : 0;
     const int label = statistics ? peer.statisticsLabel->height() : 0;
@@ -1100,8 +1102,8 @@ void TfVideo::ArrangeRemotePanels(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (!peer.window || !peer.videoImage)
         return;
-    const bool volume = MainFormWindow() && shellSettingsPart().MainSettings().RemoteUsersVolume;
-    const bool statistics = MainFormWindow() && shellSettingsPart().MainSettings().RemoteUsersStatistics;
+    const bool volume = MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume;
+    const bool statistics = MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics;
     const int gap = scaledPixels(7);
     int y = peer.videoImage->height();
     if (volume && peer.levelPanel && peer.volumeBar) {
@@ -1240,16 +1242,16 @@ void TfVideo::pmRemoteVideoPopup()
 {
     if (!MainFormWindow())
         return;
-    miVideoRemoteUsersShowStatistics->setChecked(shellSettingsPart().MainSettings().RemoteUsersStatistics);
-    miVideoRemoteUsersShowVolume->setChecked(shellSettingsPart().MainSettings().RemoteUsersVolume);
+    miVideoRemoteUsersShowStatistics->setChecked(hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics);
+    miVideoRemoteUsersShowVolume->setChecked(hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume);
 }
 
 void TfVideo::miVideoRemoteUsersShowStatisticsClick()
 {
     if (!MainFormWindow())
         return;
-    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, !shellSettingsPart().MainSettings().RemoteUsersStatistics);
-    shellSettingsPart().SaveMainSettings();
+    hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, !hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics);
+    hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
 
@@ -1257,8 +1259,8 @@ void TfVideo::miVideoRemoteUsersShowVolumeClick()
 {
     if (!MainFormWindow())
         return;
-    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, !shellSettingsPart().MainSettings().RemoteUsersVolume);
-    shellSettingsPart().SaveMainSettings();
+    hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, !hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume);
+    hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
 
@@ -1362,6 +1364,6 @@ void TfVideo::rememberPlace()
     if (normal.width() <= 0)
         return;
     if (RecordWindowPlace(WindowPlaces[wpVideo], RectFromQRect(normal), isMaximized()) && MainFormWindow())
-        shellSettingsPart().ScheduleSaveWindowPositions();
+        hvMediaFloorLinks::MainForm().shellSettingsPart().ScheduleSaveWindowPositions();
 }
 

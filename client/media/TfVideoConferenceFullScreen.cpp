@@ -1,4 +1,5 @@
 #include "client/media/TfVideoConferenceFullScreen.h"
+#include "client/media/MediaFloorLinks.h"
 
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/MediaPart.h"
@@ -103,7 +104,7 @@ void TfVideoConferenceFullScreen::FormShow()
     image_->setGeometry(rect());
     if (image_->Picture().size() != image_->size())
         image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvMediaFloorLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormResize()
@@ -111,7 +112,7 @@ void TfVideoConferenceFullScreen::FormResize()
     if (!image_ || image_->Picture().size() == image_->size())
         return;
     image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvMediaFloorLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormClose()
@@ -129,7 +130,7 @@ bool TfVideoConferenceFullScreen::FormShortCut(int virtualKey)
         close();
         return true;
     }
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (c && c->shellSettingsPart().MainSettings().SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().MainSettings().SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
         c->mediaPart().btVideoConferenceStartRecordClick();
         return true;

@@ -1,6 +1,7 @@
 // The call window's frames: the camera, the frame threads it and the peers' decoders feed, the
 // sending of encoded frames to the peers, and the pictures' shapes following the frames.
 #include "client/media/TfVideo.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/protocol/ConnectionPart.h"
@@ -39,7 +40,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().MainSettings() : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings() : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -149,7 +150,7 @@ void TfVideo::UpdateLocalFrameTarget()
 
 void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool desktop)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     if (!c || c->sessionPart().OutOfSession || !HasActiveCall())
         return;
     const qsizetype length = jpeg.size();
@@ -279,7 +280,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const double stored = shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
+    const double stored = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
     const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -301,8 +302,8 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     peer.frameAspect = a;
     if (a != stored) {
-        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
-        shellSettingsPart().SaveMainSettings();
+        hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
+        hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
     }
 }
 
@@ -322,7 +323,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         return out;
     }
     const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
-                                      MainFormWindow() ? shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
+                                      MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

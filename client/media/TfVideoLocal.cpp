@@ -3,6 +3,7 @@
 // pictures' mouse handling.
 #include "client/media/TfVideo.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
@@ -51,12 +52,12 @@ constexpr uint32_t kDoublePressMs = 700;
 
 int buttonSize()
 {
-    return MainFormWindow() ? formFacts().ConferenceButtonSize : 48;
+    return MainFormWindow() ? MainFormLinks().formFacts().ConferenceButtonSize : 48;
 }
 
 double screenScale()
 {
-    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
 }
 
 QToolButton* makeButton(QWidget* parent, const char* name)

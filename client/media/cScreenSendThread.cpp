@@ -1,5 +1,6 @@
 #include "client/media/cScreenSendThread.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/media/ScreenFrameEncoder.h"
 
 #include "client/foundation/wire/PacketWriters.h"
@@ -252,7 +253,7 @@ void cScreenSendThread::sendFrame(const sResult& result)
             // The send may end the session (a send queue past its limit, a cipher error), and the
             // end stops this very thread: it is kept until the send has returned, then freed.
             sending = true;
-            serverLink().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
+            MainFormLinks().serverLink().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
             sending = false;
             if (disposeAfterSend) {
                 delete this;

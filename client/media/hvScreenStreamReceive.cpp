@@ -1,5 +1,6 @@
 #include "client/media/hvScreenStreamReceive.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/FormFacts.h"
@@ -54,7 +55,7 @@ QString viewerText(int n)
 
 int byScale(int size)
 {
-    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     return int(size * s);
 }
 
@@ -228,7 +229,7 @@ hvScreenStreamReceive::sScreenReceiveObject* hvScreenStreamReceive::At(int index
 void hvScreenStreamReceive::send(const QString& name, int subKind, const QByteArray& fields)
 {
     if (MainFormWindow())
-        serverLink().SendPacket(197, Message(subKind, name, fields));
+        MainFormLinks().serverLink().SendPacket(197, Message(subKind, name, fields));
 }
 
 bool hvScreenStreamReceive::ShowViewer(const QString& name)
@@ -300,7 +301,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.LayoutLabel->setPalette(navy);
     r.LayoutLabel->adjustSize();
     r.LayoutLabel->move(r.PasswordEdit->x(), r.PasswordEdit->y() + r.PasswordEdit->height() + byScale(7)
-                                                 + int(12.5 * (formFacts().ScreenScale)) - r.LayoutLabel->height() / 2);
+                                                 + int(12.5 * (MainFormLinks().formFacts().ScreenScale)) - r.LayoutLabel->height() / 2);
     r.OkButton = new QPushButton(LangString(QStringLiteral("Buttons"), 3), r.PasswordPanel);
     r.OkButton->setObjectName(QStringLiteral("btPasswordOK"));
     r.OkButton->setGeometry(r.PasswordEdit->x() + r.PasswordEdit->width() - byScale(75),
@@ -404,7 +405,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     }
     ViewerResize(index);
     w->showMaximized();
-    mediaPart().UpdateClipboardViewer();
+    hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 // ---- frames ----
@@ -664,7 +665,7 @@ void hvScreenStreamReceive::AskPassword(const QString& name)
     keepToolbarOnTop(*r);
     r->PasswordEdit->setFocus();
     if (MainFormWindow())
-        mediaPart().StartLayoutCheck();
+        hvMediaFloorLinks::MainForm().mediaPart().StartLayoutCheck();
 }
 
 void hvScreenStreamReceive::ShowWrongPassword(const QString& name)
@@ -705,7 +706,7 @@ void hvScreenStreamReceive::SetControlGranted(const QString& name, bool granted)
 void hvScreenStreamReceive::grantedLater(const QString& name)
 {
     sScreenReceiveObject* r = At(FindByName(name));
-    if (!r || !r->ControlGranted || !MainFormWindow() || serverLink().ServerVersionNumber() <= 590)
+    if (!r || !r->ControlGranted || !MainFormWindow() || MainFormLinks().serverLink().ServerVersionNumber() <= 590)
         return;
     // The viewer's clipboard goes to the sharer once; without text it is the empty text.
     QString text;
@@ -828,7 +829,7 @@ void hvScreenStreamReceive::removeRecord(int index)
         keyFilter.reset();
     }
     if (MainFormWindow())
-        mediaPart().UpdateClipboardViewer();
+        hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 bool hvScreenStreamReceive::ViewerShortCut(int key)
@@ -1000,7 +1001,7 @@ void hvScreenStreamReceive::ScreenMouseMove(int tag, const QPointF& at)
     r->MouseX = at.x() / r->ScreenImage->width();
     r->MouseY = at.y() / r->ScreenImage->height();
     if (MainFormWindow())
-        mediaPart().StartRemoteMouseCursor();
+        hvMediaFloorLinks::MainForm().mediaPart().StartRemoteMouseCursor();
 }
 
 bool hvScreenStreamReceive::SendMousePosition()

@@ -1,4 +1,6 @@
 #include "client/media/hvScreenStreamSend.h"
+#include "client/parts/PartLinks.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/chat/files/hvIgnoreList.h"
@@ -137,13 +139,13 @@ int hvScreenStreamSend::StreamCount() const
 void hvScreenStreamSend::sendState(const QString& name, int state)
 {
     if (MainFormWindow())
-        serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
+        MainFormLinks().serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
 }
 
 void hvScreenStreamSend::systemLine(int text, const QString& name)
 {
     if (MainFormWindow())
-        chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
+        MainFormLinks().chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
                                    true, true, QStringLiteral("normal"));
 }
 
@@ -187,7 +189,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode : 1;
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -275,7 +277,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && SecretsEqual(stored.constData(), digest.constData(), 16);
@@ -293,7 +295,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = MainFormWindow() ? shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -309,7 +311,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMediaFloorLinks& c = hvMediaFloorLinks::Of(MainFormLinks());
     int index = FindByName(name);
     if (index >= 0) {
         sScreenRequestObject& r = requests[size_t(index)];
@@ -511,7 +513,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (MainFormWindow() && shellSettingsPart().MainSettings().DesktopAccessMode == 2)
+    if (MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode == 2)
         r.Window->close();
 }
 
@@ -631,7 +633,7 @@ void hvScreenStreamSend::removeRecord(int index)
     --count;
     SyncNotifiers();
     if (MainFormWindow())
-        mediaPart().UpdateClipboardViewer();
+        hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 void hvScreenStreamSend::RequestWindowShortCut(int key)
@@ -660,7 +662,7 @@ void hvScreenStreamSend::SyncNotifiers()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMediaFloorLinks& c = hvMediaFloorLinks::Of(MainFormLinks());
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;

@@ -1,4 +1,5 @@
 #include "client/media/hvUserListVideo.h"
+#include "client/parts/PartLinks.h"
 #include "client/media/ConferenceObjects.h"
 
 #include "client/model/hvChannels.h"
@@ -62,7 +63,7 @@ QString fitName(const QString& name, const QFontMetrics& fm, int width)
 
 QString currentWindow()
 {
-    return MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
+    return MainFormWindow() ? MainFormLinks().chatLines().CurrentChatWindowName() : QString();
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ QWidget* hvUserListVideo::content() const { return TileArea ? TileArea->widget()
 void hvUserListVideo::Clear()
 {
     if (MainFormWindow())
-        Scale = formFacts().ScreenScale;
+        Scale = MainFormLinks().formFacts().ScreenScale;
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();
@@ -159,7 +160,7 @@ void hvUserListVideo::RebuildIfResized()
 {
     const QSize shown = ShownPictureSize();
     if (built_ && content() && builtChannel_ == currentWindow() && TileWidth == shown.width() + 2
-        && TileHeight == shown.height() + CaptionHeight() + 2 && (!MainFormWindow() || Scale == formFacts().ScreenScale))
+        && TileHeight == shown.height() + CaptionHeight() + 2 && (!MainFormWindow() || Scale == MainFormLinks().formFacts().ScreenScale))
         return;
     Rebuild();
 }
@@ -184,7 +185,7 @@ void hvUserListVideo::Rebuild()
             continue;
         auto item = std::make_unique<sUserListVideoItem>();
         item->name = user->Name;
-        item->audioActive = MainFormWindow() && mediaLines().IsConferenceAudioActive(user->Name);
+        item->audioActive = MainFormWindow() && MainFormLinks().mediaLines().IsConferenceAudioActive(user->Name);
         Tiles.push_back(std::move(item));
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
@@ -352,7 +353,7 @@ void hvUserListVideo::DrawCaption(int index)
 
 void hvUserListVideo::SetAudioActive(const QString& name, bool active)
 {
-    if (!MainFormWindow() || !mediaLines().ConferenceTileAreaShown())
+    if (!MainFormWindow() || !MainFormLinks().mediaLines().ConferenceTileAreaShown())
         return;
     const int i = FindByName(name);
     if (i < 0 || Tiles[size_t(i)]->audioActive == active)
@@ -401,7 +402,7 @@ void hvUserListVideo::AddUser(const QString& name)
         return;
     auto item = std::make_unique<sUserListVideoItem>();
     item->name = name;
-    item->audioActive = MainFormWindow() && mediaLines().IsConferenceAudioActive(name);
+    item->audioActive = MainFormWindow() && MainFormLinks().mediaLines().IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
     order_.insert(orderPlace(Count() - 1), Count() - 1);
@@ -443,7 +444,7 @@ void hvUserListVideo::TileClick(int index)
 {
     if (index < 0 || index >= Count() || !MainFormWindow())
         return;
-    userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
+    MainFormLinks().userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
 }
 
 void hvUserListVideo::TileMouseDown(int index) { mouseDownIndex_ = index; }
@@ -456,7 +457,7 @@ void hvUserListVideo::TileMouseUp(int index, int button)
         return;
     const QString name = Tiles[size_t(index)]->name;
     if (button == kMouseMiddle) {
-        userLists().QueueUserListCommand(29, packedOne(name));
+        MainFormLinks().userLists().QueueUserListCommand(29, packedOne(name));
     } else if (button == kMouseRight) {
         ClickedName = name;
         UsersListMain.ConferenceUserName = name;

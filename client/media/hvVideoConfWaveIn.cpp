@@ -1,4 +1,5 @@
 #include "client/media/hvVideoConfWaveIn.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/media/MediaPart.h"
@@ -37,7 +38,7 @@ MicrophoneFormat hvVideoConfWaveIn::Wanted(bool opening)
 
 bool hvVideoConfWaveIn::Send(const QByteArray& buffer)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     // Between sessions the recording goes on, but nothing is sent and the meter stays.
     if (!c || c->sessionPart().OutOfSession)
         return true;

@@ -1,4 +1,5 @@
 #include "client/media/hvWaveIn.h"
+#include "client/media/MediaFloorLinks.h"
 
 #include "client/model/hvChatUsers.h"
 #include "client/media/MediaPart.h"
@@ -23,7 +24,7 @@ void hvWaveIn::Init()
 
 bool hvWaveIn::Send(const QByteArray& buffer)
 {
-    hvPartLinks* c = MainFormPartLinks();
+    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
     // Between sessions the recording goes on but nothing is sent or metered.
     if (!c || c->sessionPart().OutOfSession)
         return true;

@@ -1,5 +1,6 @@
 #include "client/messages/AttachmentUploadSteps.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
@@ -31,7 +32,7 @@ void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
         return;
     }
     if (step.Command != 0)
-        serverLink().SendPacket(step.Command, step.Payload);
+        MainFormLinks().serverLink().SendPacket(step.Command, step.Payload);
     if (bar && step.Percent >= 0)
         bar->setValue(step.Percent);
     if (step.Completed) {

@@ -1,5 +1,6 @@
 #include "client/messages/ComposerText.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/composer/InputTextTools.h"
 #include "client/composer/hvComposer.h"
 #include "client/parts/FormFacts.h"
@@ -82,4 +83,4 @@ QString composerLang(const char* section, int index)
     return MainFormWindow() ? LangString(QLatin1String(section), index) : QString();
 }
 
-int composerScaled(int value) { return int(value * (MainFormWindow() ? formFacts().ScreenScale : 1.0)); }
+int composerScaled(int value) { return int(value * (MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0)); }

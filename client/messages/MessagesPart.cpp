@@ -54,7 +54,7 @@ void LoadMessageStore(const QString& login)
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)
 {
-    hvPartLinks& c = links();
+    hvMessagesFloorLinks& c = links();
     UnreadChatsLoading = true;
     const QByteArray bytes =
         ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.serverLink().ServerAddressText()));
@@ -86,7 +86,7 @@ void MessagesPart::DeleteNotifiedMessage(qint32 id)
         fMessages->DeleteMessage(id);
 }
 
-void SaveUnreadPrivateChats(hvPartLinks& c)
+void SaveUnreadPrivateChats(hvMessagesFloorLinks& c)
 {
     if (c.messagesPart().UnreadChatsLoading)
         return;
@@ -121,7 +121,7 @@ void MessagesPart::CloseBulletinBoardWindow()
 
 void MessagesPart::UpdateMessageNotifiers()
 {
-    hvPartLinks& c = links();
+    hvMessagesFloorLinks& c = links();
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
@@ -222,7 +222,7 @@ void MessagesPart::HandleBulletinBoard(hvDataGet& data)
 
 void MessagesPart::HandlePersonalMessage(hvDataGet& data)
 {
-    hvPartLinks& c = links();
+    hvMessagesFloorLinks& c = links();
     const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.serverLink().ServerVersionNumber());
     // With the receipt the server counts the message delivered and forgets it: it goes only once
     // the message and its unread mark are on the disk, so that a kill in between loses nothing

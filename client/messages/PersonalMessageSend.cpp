@@ -10,7 +10,7 @@
 #include "client/messages/ComposerText.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/hvConversations.h"
-#include "client/parts/PartLinks.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -42,7 +42,7 @@ QByteArray PackPersonalMessageAttachments(const hvMesVis::sMessageFile* files, i
     return attachments;
 }
 
-void SendComposedPersonalMessage(hvPartLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)
+void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)
 {
     SendPersonalMessage(c.serverLink(), m);
 

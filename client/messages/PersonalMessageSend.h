@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-class hvPartLinks;
+class hvMessagesFloorLinks;
 
 // A personal message from the composer on its way out, apart from the composer's window: the
 // window checks the draft, prepares its picture and runs the attachments' upload; this builds the
@@ -23,4 +23,4 @@ QByteArray PackPersonalMessageAttachments(const hvMesVis::sMessageFile* files, i
 // history keeps it by the own account and address when the settings log personal messages (and
 // lists, for a list): with its picture, or with the picture's caption in its place where
 // pictures are not logged. `recipients` is the list's record for a list.
-void SendComposedPersonalMessage(hvPartLinks& c, const sPersonalMessageOut& message, const QByteArray& recipients);
+void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessageOut& message, const QByteArray& recipients);

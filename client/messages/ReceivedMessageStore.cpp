@@ -1,5 +1,6 @@
 #include "client/messages/ReceivedMessageStore.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/parts/ChatLines.h"
@@ -23,7 +24,7 @@ public:
         sMessageStorePlace place;
         place.HistoryRoot = ClientLogs.HistoryFolder;
         place.Owner = Accounts.MessageStoreLogin;
-        place.ServerAddress = MainFormWindow() ? serverLink().ServerAddressText() : QString();
+        place.ServerAddress = MainFormWindow() ? MainFormLinks().serverLink().ServerAddressText() : QString();
         place.LoggedIn = MainFormWindow() && !Accounts.CurrentLogin.isEmpty();
         return place;
     }
@@ -47,13 +48,13 @@ public:
     void UnreadMarksChanged() override
     {
         if (MainFormWindow())
-            messageWindows().UpdateMessageNotifiers();
+            MainFormLinks().messageWindows().UpdateMessageNotifiers();
     }
 
 private:
     static void systemError(const QString& text)
     {
-        chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+        MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
     }
 };
 

@@ -1,4 +1,6 @@
 #include "client/messages/TfAddBulletin.h"
+#include "client/parts/PartLinks.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -264,10 +266,10 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
         connect(s, &QSpinBox::valueChanged, this, [this] { eTitleChange(); });
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
     if (MainFormWindow())
-        chatRendering().AttachSpellChecking(*rvText);
+        MainFormLinks().chatRendering().AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().MainSettings().SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [] { return MainFormWindow() && hvMessagesFloorLinks::MainForm().shellSettingsPart().MainSettings().SpellcheckEnabled; };
     pmInputText->Attach(this, rvText, nullptr);
     // Only a user with the board's administration right marks a post important; the rights that
     // arrive with each login set it again.
@@ -313,7 +315,7 @@ void TfAddBulletin::SetPostMode()
     ResetEditor();
     pcPost->setCurrentWidget(tsText);
     setPageVisible(tsVoting, true);
-    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && serverLink().ServerVersionNumber() >= 573;
+    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && MainFormLinks().serverLink().ServerVersionNumber() >= 573;
     setPageVisible(tsFiles, files);
     gbTitle->setVisible(true);
     pPostOptions->setVisible(true);
@@ -424,7 +426,7 @@ void TfAddBulletin::placeAnswerBoxes()
     QWidget* inner = contentOf(sbVotingVariants);
     const int width = qMax(50, sbVotingVariants->viewport()->width());
     const int height = AnswerBoxes[0] ? AnswerBoxes[0]->sizeHint().height() : 20;
-    const int step = height + int(3 * (MainFormWindow() ? formFacts().ScreenScale : 1.0));
+    const int step = height + int(3 * (MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0));
     int last = 0;
     for (int i = 0; i < BoardPollSlots; ++i) {
         if (!AnswerBoxes[size_t(i)])
@@ -510,7 +512,7 @@ void TfAddBulletin::ShowPictures()
 {
     deleteControls(PictureControls);
     QWidget* inner = contentOf(sbPictures);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int width = qMax(100, sbPictures->viewport()->width());
     int top = int(7 * scale);
     for (int i = 0; i < Pictures.size(); ++i) {
@@ -612,7 +614,7 @@ void TfAddBulletin::ShowFiles()
 {
     deleteControls(FileControls);
     QWidget* inner = contentOf(sbFiles);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int width = qMax(120, sbFiles->viewport()->width() - int(14 * scale));
     const int rowHeight = int(40 * scale), gap = int(7 * scale);
     int top = gap;
@@ -734,7 +736,7 @@ bool TfAddBulletin::uploadNewFiles()
     BoardUpload.TruncatePercent = true;
     BoardUpload.Start(upload);
     Composer.UploadOwner = 2;
-    const bool done = Composer.RunServerFileExchange(MainFormLinks(), this, composerLang("Messages", 17), 0,
+    const bool done = Composer.RunServerFileExchange(hvMessagesFloorLinks::Of(MainFormLinks()), this, composerLang("Messages", 17), 0,
                                                      upload[0].Id, qint32(upload[0].Size), 2);
     Composer.UploadOwner = 1;
     return done;
@@ -763,7 +765,7 @@ void TfAddBulletin::btOKClick()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     if (!c.serverLink().IsConnected()) {
         boardInfo(composerLang("System", 9));
         return;

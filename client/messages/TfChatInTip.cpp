@@ -1,5 +1,7 @@
 #include "client/messages/TfChatInTip.h"
 
+#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/PartLinks.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/MainSettingsAccess.h"
@@ -58,7 +60,7 @@ void TfChatInTip::prepareStyles()
 {
     rvTrayPopupMessage->SetWordWrap(false);
     std::vector<RVTextStyle> styles;
-    if (RVStyle* main = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
+    if (RVStyle* main = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
         for (int i = 0; i < main->TextStyleCount(); ++i) {
             RVTextStyle s = main->TextStyle(i);
             hvChatRendering::ApplyFontToTextStyle(s, CurrentMainSettings().Font2);
@@ -85,7 +87,7 @@ void TfChatInTip::SetTextContent(const QString& title, const QString& text, cons
     titleStyle = qBound(0, titleStyle, last);
     auto markup = [&](const QString& t) {
         if (MainFormWindow())
-            chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
         else
             view->AddText(t, textStyle, -1);
     };
@@ -125,7 +127,7 @@ void TfChatInTip::SetTitle(const QString& title, int titleStyle)
 
 void TfChatInTip::LayoutPopup()
 {
-    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int limit = int(400 * s);
     const int left = Framed ? Borders.leftWidth : 1;
     const int top = Framed ? Borders.topHeight : 1;
@@ -155,7 +157,7 @@ void TfChatInTip::ApplySkin()
 {
     Borders.DestroyImages();
     const hvBorders& skin = MainGraphics.trayPopupBorders;
-    Framed = MainFormWindow() && shellSkinPart().SkinApplied && skin.loaded;
+    Framed = MainFormWindow() && hvMessagesFloorLinks::MainForm().shellSkinPart().SkinApplied && skin.loaded;
     if (!Framed) {
         // Without a skin: a thin line in the shadow colour around a window-coloured view.
         QPalette p = palette();

@@ -1,4 +1,5 @@
 #include "client/messages/TfForum.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/chat/files/VclTime.h"
@@ -64,7 +65,7 @@ QString forumRawText(const QByteArray& bytes)
 
 double forumScale()
 {
-    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
 }
 
 }  // namespace
@@ -114,8 +115,8 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     viewHolder->setContentsMargins(7, 7, 7, 7);
     viewHolder->addWidget(rvForumWindow);
     outer->addLayout(viewHolder, 1);
-    if (MainFormWindow() && chatRendering().StyleSheet(ChatStyleSheet::Forum))
-        rvForumWindow->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::Forum));
+    if (MainFormWindow() && MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Forum))
+        rvForumWindow->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Forum));
 
     pInvisible = new QWidget(this);
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
@@ -185,7 +186,7 @@ QString TfForum::lang(int index, const QString& section) const
 
 bool TfForum::queryBlocked() const
 {
-    return MainFormWindow() && chatLines().CheckActionRate(4);
+    return MainFormWindow() && MainFormLinks().chatLines().CheckActionRate(4);
 }
 
 namespace {
@@ -266,7 +267,7 @@ void TfForum::RequestSections()
     ViewKind = 0;
     ShowWaiting();
     if (MainFormWindow())
-        serverLink().SendPacket(208, ByteToBin(10));
+        MainFormLinks().serverLink().SendPacket(208, ByteToBin(10));
 }
 
 void TfForum::RequestSection(qint32 sectionId)
@@ -276,7 +277,7 @@ void TfForum::RequestSection(qint32 sectionId)
     QByteArray p = ByteToBin(11);
     AppendInt(p, sectionId);
     if (MainFormWindow())
-        serverLink().SendPacket(208, p);
+        MainFormLinks().serverLink().SendPacket(208, p);
 }
 
 void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
@@ -291,7 +292,7 @@ void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
     AppendWord(p, commentCount & 0xFFFF);
     AppendByte(p, BoardRequestMode);
     if (MainFormWindow())
-        serverLink().SendPacket(208, p);
+        MainFormLinks().serverLink().SendPacket(208, p);
 }
 
 void TfForum::RequestPostById(qint32 postId)
@@ -303,7 +304,7 @@ void TfForum::RequestPostById(qint32 postId)
     AppendWord(p, BoardPageSize);
     AppendByte(p, BoardRequestMode);
     if (MainFormWindow())
-        serverLink().SendPacket(208, p);
+        MainFormLinks().serverLink().SendPacket(208, p);
 }
 
 void TfForum::showOneLine(const QString& text)
@@ -346,7 +347,7 @@ void TfForum::GoBack()
 void TfForum::ClearView()
 {
     // The main form's board style sheet may be made after this form.
-    RVStyle* board = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::Forum) : nullptr;
+    RVStyle* board = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Forum) : nullptr;
     if (board && rvForumWindow->Style() != board)
         rvForumWindow->SetStyle(board);
     // The post view's picture list, poll answer slots and controls go with the items they stand
@@ -603,7 +604,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
         if (!link.isEmpty() && MainFormWindow())
-            chatLines().FollowInternalLink(link, 1);
+            MainFormLinks().chatLines().FollowInternalLink(link, 1);
         break;
     }
     case tagUser: {
@@ -613,7 +614,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         AppendStringW8(list, name);
         AppendStringA8(list, address);
         if (MainFormWindow())
-            userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
+            MainFormLinks().userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
         break;
     }
     case tagSection:
@@ -635,11 +636,11 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         const bool post = kind == tagDeletePost;
         if (ShowMessageBox(lang(post ? 18 : 19), mbIconNone, mbButtonsYesNo) != mbResultYes)
             break;
-        if (!MainFormWindow() || chatLines().CheckActionRate(5) || chatLines().CheckActionRate(4))
+        if (!MainFormWindow() || MainFormLinks().chatLines().CheckActionRate(5) || MainFormLinks().chatLines().CheckActionRate(4))
             break;
         QByteArray p = ByteToBin(post ? 24 : 25);
         AppendInt(p, id);
-        serverLink().SendPacket(207, p);
+        MainFormLinks().serverLink().SendPacket(207, p);
         if (post)
             RequestSection(CurrentSectionId);
         else
@@ -737,7 +738,7 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
     switch (d.ReadByte()) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        return link.isEmpty() || !MainFormWindow() ? QString() : chatLines().DescribeInternalLink(link);
+        return link.isEmpty() || !MainFormWindow() ? QString() : MainFormLinks().chatLines().DescribeInternalLink(link);
     }
     case tagUser: {
         const QByteArray address = d.ReadStringA8();

@@ -1,4 +1,6 @@
 #include "client/messages/TfForum.h"
+#include "client/parts/PartLinks.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -62,7 +64,7 @@ void TfForum::DrawStoredPost(bool showResults)
     hvBoardPostView& v = PostView;
     v.OwnLogin = Accounts.CurrentLogin;
     v.Moderator = (Accounts.Rights & 0x08) != 0;
-    v.Scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    v.Scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     v.Lang = [](const QString& section, int n) {
         return MainFormWindow() ? LangString(section, n) : QString();
     };
@@ -70,7 +72,7 @@ void TfForum::DrawStoredPost(bool showResults)
     v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
     v.AddBody = [](RichView& scratch, const QString& text) {
         if (MainFormWindow())
-            chatRendering().AddMarkupText(text, scratch, false, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
     v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
     v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };
@@ -82,9 +84,9 @@ void TfForum::DrawStoredPost(bool showResults)
     v.FirstComment = post.FirstComment;
     v.CommentCount = BoardPageSize;
     v.OnVote = [this](const QByteArray& payload) {
-        if (!MainFormWindow() || chatLines().CheckActionRate(5))
+        if (!MainFormWindow() || MainFormLinks().chatLines().CheckActionRate(5))
             return;
-        serverLink().SendPacket(207, payload);
+        MainFormLinks().serverLink().SendPacket(207, payload);
         // The server answers with the post again; the navigation bar stays meanwhile.
         PostView.Clear();
         ClearView();
@@ -192,14 +194,14 @@ void TfForum::TogglePicture(const QByteArray& tag)
         if (!image.isNull()) {
             newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
         } else {
-            if (!MainFormWindow() || chatLines().CheckActionRate(4)) {
+            if (!MainFormWindow() || MainFormLinks().chatLines().CheckActionRate(4)) {
                 PostView.PictureBytes += leaving;
                 return;
             }
             QByteArray p = ByteToBin(20);
             AppendInt(p, CurrentPostId);
             AppendStringA8(p, id);
-            serverLink().SendPacket(208, p);
+            MainFormLinks().serverLink().SendPacket(208, p);
             // The placeholder that the server's picture answer fills.
             rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
                                           RVGraphic::Placeholder(), BoardLinkTagText(tagPictureFetching, PackStringA8(id)));
@@ -230,7 +232,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     const sServerFileRecord record = UnpackServerFileRecord(key);
     auto fetch = [&](QByteArray& bytes, QString& name) {
         const bool ok = Composer.DownloadServerFile(c, 2, key, name, this);

@@ -1,5 +1,6 @@
 #include "client/messages/TfForum.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
@@ -112,7 +113,7 @@ void TfForum::ShowSections(hvDataGet& data)
         return;
     }
     rvForumWindow->SetDocVAlign(RVDocVAlign::Top);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int hundred = int(100 * scale);
     auto table = std::make_unique<RVTable>(n + 1, 3);
     table->Color = Qt::white;
@@ -193,7 +194,7 @@ void TfForum::ShowSections(hvDataGet& data)
 
     SetVisitTimes(true, 0, greatestPost, greatestComment);
     if (MainFormWindow())
-        mainMenus().UpdateBulletinBoardButton(greatestPost);
+        MainFormLinks().mainMenus().UpdateBulletinBoardButton(greatestPost);
 }
 
 void TfForum::ShowSectionPosts(hvDataGet& data)
@@ -208,7 +209,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     pButtons->setVisible(data.ReadByte() == 0);
     const int m = data.ReadWord();
 
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const QFontMetrics metrics(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
@@ -345,7 +346,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
     if (MainFormWindow())
-        mainMenus().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
+        MainFormLinks().mainMenus().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
         rvForumWindow->SetExactVScrollPos(SavedScrollPosition);

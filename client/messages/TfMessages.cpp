@@ -1,4 +1,6 @@
 #include "client/messages/TfMessages.h"
+#include "client/parts/PartLinks.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/messages/MessageWindowShared.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
@@ -82,7 +84,7 @@ namespace {
 
 QString lang(int index, const QString& section = QStringLiteral("Messages"))
 {
-    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
+    return MainFormWindow() ? hvMessagesFloorLinks::MainForm().languagePart().GetLangString(section, index) : QString();
 }
 
 QString replaced(QString text, const QString& what, const QString& with)
@@ -195,7 +197,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMes->SelectAll(); });
     connect(item(pmSelectAll, "miHistory"), &QAction::triggered, this, [this] {
         if (MainFormWindow() && !GetSenderName().isEmpty())
-            extensionsPart().RunHistoryViewer(QString(), QString(), GetSenderName());
+            hvMessagesFloorLinks::MainForm().extensionsPart().RunHistoryViewer(QString(), QString(), GetSenderName());
     });
     connect(item(pmMesPicture, "miOpenOriginalImage"), &QAction::triggered, this, [this] { OpenOriginalPicture(); });
     connect(item(pmMesPicture, "nCopyPicture"), &QAction::triggered, this, [this] {
@@ -225,7 +227,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
 
     rvMes->OnItemHint = [this](int item) -> QString {
         QString link;
-        return InternalLinkOfTag(rvMes->GetItemTag(item), link) && MainFormWindow() ? chatLines().DescribeInternalLink(link)
+        return InternalLinkOfTag(rvMes->GetItemTag(item), link) && MainFormWindow() ? MainFormLinks().chatLines().DescribeInternalLink(link)
                                                                                   : QString();
     };
     // The sender's icon and name: his hint, the underline under the mouse, his menu.
@@ -311,7 +313,7 @@ void TfMessages::ShowCurrent()
     lbSenderName->setPalette(palette);
     const QString icon = !u ? QStringLiteral("User") : u->Female ? QStringLiteral("Female") : QStringLiteral("Male");
     const QImage& picture = MainGraphics.GetPng(QStringLiteral("UserIcons"), icon);
-    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     if (!picture.isNull())
         imSenderIcon->setPixmap(QPixmap::fromImage(picture.scaled(int(16 * s), int(16 * s), Qt::KeepAspectRatio,
                                                                   Qt::SmoothTransformation)));
@@ -357,12 +359,12 @@ void TfMessages::RenderBody(const QByteArray& body, const QByteArray& picture)
         if (!MainFormWindow())
             rvMes->AddText(text, 0, -1);
         else if (i == 0 && position >= 0 && position <= text.size()) {
-            chatRendering().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
             if (type == 1)
                 RenderPicture(pictureData, pictureId);
-            chatRendering().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
         } else {
-            chatRendering().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
         }
         rvMes->AddText(QString(), 0, para);
     }
@@ -375,14 +377,14 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
         return;
     int maxBytes = 0, pixelLimit = 0;
     if (MainFormWindow())
-        chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
+        MainFormLinks().chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
     const QSize size = PictureHeaderSize(jpeg, "JPEG");
     if (!size.isValid() || qint64(size.width()) * size.height() >= qint64(pixelLimit) + 100)
         return;
     QImage image;
     if (!DecodePicture(jpeg, "JPEG", image, false))
         return;
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     std::shared_ptr<RVGraphic> graphic;
     if (scale >= 1.5) {
         StretchBitmapInPlace(image, int(image.width() * scale + 0.5), int(image.height() * scale + 0.5), 2);
@@ -451,8 +453,8 @@ void TfMessages::rvMesDropFiles(const QStringList& paths)
         return;
     // The transfer checks the rest: the sender online, no transfer running, the same transfer
     // level (else it says why not).
-    if (ChatUsers.FindByName(sender) >= 0 && !transferWindow().FileTransferRunning())
-        transferWindow().SendFilesTo(sender, paths);
+    if (ChatUsers.FindByName(sender) >= 0 && !MainFormLinks().transferWindow().FileTransferRunning())
+        MainFormLinks().transferWindow().SendFilesTo(sender, paths);
 }
 
 QByteArray TfMessages::GetSenderAddress() const
@@ -463,7 +465,7 @@ QByteArray TfMessages::GetSenderAddress() const
 
 void TfMessages::LayoutHeader()
 {
-    const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     const int m = int(7 * s);
     const int icon = int(16 * s);
     const int labelHeight = lbSenderName->sizeHint().height();
@@ -551,7 +553,7 @@ void TfMessages::CloseCurrentMessage(bool afterReply)
     else
         ShowCurrent();
     if (MainFormWindow())
-        messagesPart().UpdateMessageNotifiers();
+        hvMessagesFloorLinks::MainForm().messagesPart().UpdateMessageNotifiers();
 }
 
 void TfMessages::DeleteMessage(qint32 id)
@@ -580,7 +582,7 @@ void TfMessages::miAdditionalOptionsCloseAllClick()
     // Messages that waited behind the full list were never shown: they come in now.
     ReceivedMessageStore.MessagesRemoved();
     if (MainFormWindow())
-        messagesPart().UpdateMessageNotifiers();
+        hvMessagesFloorLinks::MainForm().messagesPart().UpdateMessageNotifiers();
     if (ReceivedMessages.Count == 0)
         closeEmpty(true);
     else
@@ -621,7 +623,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
         return;
     if (ShowMessageBox(lang(15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
     if (c.serverLink().ServerVersionNumber() > 580 && !c.sessionPart().IsOwnName(sender)) {
@@ -669,7 +671,7 @@ void TfMessages::rvMesJump(int item)
         return;
     if (quint8(tag[0]) == 1 && tag.size() > 1 && MainFormWindow()) {
         const QByteArray raw = tag.mid(1);
-        chatLines().FollowInternalLink(
+        MainFormLinks().chatLines().FollowInternalLink(
             QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
     } else if (quint8(tag[0]) == 70) {
         SelectedPictureId = tag.mid(1);
@@ -685,7 +687,7 @@ void TfMessages::OpenOriginalPicture()
     }
     // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
     Composer.ClickedOriginalId = SelectedPictureId;
-    Composer.OpenOriginalPicture(MainFormLinks(), this);
+    Composer.OpenOriginalPicture(hvMessagesFloorLinks::Of(MainFormLinks()), this);
     SelectedPictureId.clear();
 }
 
@@ -832,7 +834,7 @@ void TfMessages::placeOnFirstShow()
     // The work area of the monitor that shows the main window.
     QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     PlaceFromRecord(*this, place, [&](const QRect* saved) { return FirstPlacement(area, saved, scale); });
 }
 

@@ -1,4 +1,6 @@
 #include "client/messages/TfMessages.h"
+#include "client/parts/PartLinks.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -91,7 +93,7 @@ void TfMessages::BuildAttachmentRows()
     const int current = ReceivedMessages.Current;
     if (current >= 0 && current < ReceivedMessages.Count) {
         const hvMesVis::sMessageVisual& r = ReceivedMessages.At(current);
-        const double s = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+        const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
         for (int i = 0; i < r.FileCount; ++i) {
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {
@@ -148,7 +150,7 @@ void TfMessages::ReleaseAttachments(int index)
             QByteArray p;
             AppendByte(p, 3);
             AppendStringA8(p, id);
-            serverLink().SendPacket(201, p);
+            MainFormLinks().serverLink().SendPacket(201, p);
         }
     }
 }
@@ -159,7 +161,7 @@ bool TfMessages::fetchAttachment(int index, QByteArray& bytes, QString& name)
     if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return false;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     const hvMesVis::sMessageFile& f = ReceivedMessages.At(current).Files[size_t(index)];
     if (!Composer.CheckSendRights(c, 0))
         return false;
@@ -228,7 +230,7 @@ void TfMessages::miSaveFileAsClick(int index)
     if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return;
-    if (!Composer.CheckSendRights(MainFormLinks(), 0))
+    if (!Composer.CheckSendRights(hvMessagesFloorLinks::Of(MainFormLinks()), 0))
         return;
     const QString fileName = SafeReceivedFileName(ReceivedMessages.At(current).Files[size_t(index)].Name);
     const QString ext = QFileInfo(fileName).suffix();

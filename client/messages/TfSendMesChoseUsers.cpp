@@ -1,5 +1,6 @@
 #include "client/messages/TfSendMesChoseUsers.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/IgnoreRulesAndGroups.h"
@@ -163,7 +164,7 @@ TfSendMesChoseUsers::TfSendMesChoseUsers(QWidget* parent) : QDialog(parent)
             UpdateButtons();
     };
 
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     resize(int(297 * scale), int(511 * scale));
     setMinimumSize(int(313 * scale), int(313 * scale));
     LoadIcons();
@@ -191,7 +192,7 @@ void TfSendMesChoseUsers::LoadIcons()
             CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    const double dpi = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double dpi = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     int height = size + 2;
     if (size == 32 || dpi >= 2)
         height = dpi >= 3 ? size + 6 : size + 4;
@@ -289,7 +290,7 @@ void TfSendMesChoseUsers::PrepareShow()
         wanted.removeOne(name);
         return 1;
     };
-    const QStringList* registered = MainFormWindow() ? &userLists().ReadRegisteredUserNames() : nullptr;
+    const QStringList* registered = MainFormWindow() ? &MainFormLinks().userLists().ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
         Entries.reserve(size_t(qMin(int(registered->size()), MaxEntries)));
@@ -552,7 +553,7 @@ void TfSendMesChoseUsers::cbShowOfflineUsersClick()
 {
     if (building)
         return;
-    const bool noRegistered = !MainFormWindow() || userLists().ReadRegisteredUserNames().isEmpty();
+    const bool noRegistered = !MainFormWindow() || MainFormLinks().userLists().ReadRegisteredUserNames().isEmpty();
     gbManualOfflineUsers->setVisible(noRegistered && cbShowOfflineUsers->isChecked());
     BuildTree();
 }

@@ -1,4 +1,5 @@
 #include "client/messages/TfSendMessages.h"
+#include "client/parts/PartLinks.h"
 #include "client/messages/MessageWindowShared.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -260,23 +261,23 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
     connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
         QString link;
         if (InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && MainFormWindow())
-            chatLines().FollowInternalLink(link, 0);
+            MainFormLinks().chatLines().FollowInternalLink(link, 0);
     });
     rvMesHistory->OnItemHint = [this](int item) -> QString {
         QString link;
         return InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && MainFormWindow()
-                   ? chatLines().DescribeInternalLink(link)
+                   ? MainFormLinks().chatLines().DescribeInternalLink(link)
                    : QString();
     };
     connectSmilies();
 
     if (MainFormWindow()) {
         // The editor looks and spells like the chat input.
-        if (chatRendering().StyleSheet(ChatStyleSheet::Input))
-            rvSendMes->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::Input));
-        if (chatRendering().StyleSheet(ChatStyleSheet::Messages))
-            rvMesHistory->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::Messages));
-        chatRendering().AttachSpellChecking(*rvSendMes);
+        if (MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Input))
+            rvSendMes->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Input));
+        if (MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Messages))
+            rvMesHistory->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Messages));
+        MainFormLinks().chatRendering().AttachSpellChecking(*rvSendMes);
     }
     // The editor takes chat markup: it gets the context menu of every text input.
     pmInputText = std::make_unique<hvPopupMenuInputText>();
@@ -509,7 +510,7 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
         DraftHistory.Current = currentBefore;
         LoadDraft();
         if (MainFormWindow())
-            formFacts().ReportModuleError(ErrorModule::MessageStart, 3);
+            MainFormLinks().formFacts().ReportModuleError(ErrorModule::MessageStart, 3);
         return false;
     }
 }
@@ -582,7 +583,7 @@ void TfSendMessages::LoadDraft()
             const int para = marked ? 3 : 0;
             rvMesHistory->AddText(QString(), 0, para);
             rvMesHistory->AddText(QString(), 0, para);
-            chatRendering().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
+            MainFormLinks().chatRendering().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
             rvMesHistory->AddText(QString(), 0, para);
         }
     }
@@ -741,7 +742,7 @@ void TfSendMessages::placeOnFirstShow()
     // The work area of the monitor that holds the window.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
     if (!place.Loaded || place.Placed) {
         // No store was read (or another composer used it this run): keep the size, centre it.
         const QRect size(0, 0, width(), height());

@@ -2,6 +2,8 @@
 // full-size upload and the upload of the attached files into the server's file store; the
 // message itself is built, sent and recorded by SendComposedPersonalMessage.
 #include "client/messages/TfSendMessages.h"
+#include "client/parts/PartLinks.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -103,7 +105,7 @@ void TfSendMessages::btSendClick()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
@@ -251,7 +253,7 @@ void TfSendMessages::imAttachFileNormalClick()
 {
     if (!MainFormWindow())
         return;
-    hvPartLinks& c = MainFormLinks();
+    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
     if (c.serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
@@ -289,7 +291,7 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!MainFormWindow())
         return;
-    if (serverLink().ServerVersionNumber() < 531) {
+    if (MainFormLinks().serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }

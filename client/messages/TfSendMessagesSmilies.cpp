@@ -3,6 +3,7 @@
 // at the editor's caret; a right click adds it to or removes it from the favourites.
 #include "client/messages/TfSendMessages.h"
 
+#include "client/parts/PartLinks.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
@@ -58,7 +59,7 @@ void TfSendMessages::connectSmilies()
             if (MainFormWindow()) {
                 const QByteArray request = Smilies.StartDownload();
                 BuildSmiliesPanel();
-                serverLink().SendPacket(216, request);
+                MainFormLinks().serverLink().SendPacket(216, request);
             }
             break;
         case PanelView::Click::Nothing:
@@ -130,7 +131,7 @@ void TfSendMessages::ShowSmiliesPanel(bool show)
         return;
     }
     if (MainFormWindow())
-        chatLines().RunDueSmiliesDownload();
+        MainFormLinks().chatLines().RunDueSmiliesDownload();
     BuildSmiliesPanel();
     if (Smilies.State != 0) {
         rvSmilies->show();
@@ -156,7 +157,7 @@ void TfSendMessages::BuildSmiliesPanel()
         buildSmiliesPanel();
     } catch (const std::exception&) {
         if (MainFormWindow())
-            formFacts().ReportModuleError(ErrorModule::EmoticonPanel, 0);
+            MainFormLinks().formFacts().ReportModuleError(ErrorModule::EmoticonPanel, 0);
     }
 }
 
@@ -234,7 +235,7 @@ void TfSendMessages::InsertSmilie(int index)
 bool TfSendMessages::LoadSmiliesPanelSkin(const QString& path)
 {
     if (MainFormWindow())
-        ComposerSmiliesTabs.installedFonts = formFacts().InstalledFonts;
+        ComposerSmiliesTabs.installedFonts = MainFormLinks().formFacts().InstalledFonts;
     ComposerSmiliesTabs.SystemText = [](int n) { return composerLang("System", n); };
     if (!ComposerSmiliesTabs.LoadFromSkin(path + QStringLiteral("SmiliesPanel/Buttons/")))
         return false;

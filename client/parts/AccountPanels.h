@@ -40,6 +40,3 @@ public:
 protected:
     ~hvAccountPanels() = default;
 };
-
-// The account menus and panels of the program's main form (only while it exists).
-hvAccountPanels& accountPanels();

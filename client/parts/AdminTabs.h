@@ -28,6 +28,3 @@ public:
 protected:
     ~hvAdminTabs() = default;
 };
-
-// The administration panel of the program's main form (only while it exists).
-hvAdminTabs& adminTabs();

@@ -126,6 +126,3 @@ public:
 protected:
     ~hvChatLines() = default;
 };
-
-// The chat of the program's main form (only while it exists).
-hvChatLines& chatLines();

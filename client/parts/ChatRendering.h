@@ -57,6 +57,3 @@ public:
 protected:
     ~hvChatRendering() = default;
 };
-
-// The chat renderer of the program's main form (only while it exists).
-hvChatRendering& chatRendering();

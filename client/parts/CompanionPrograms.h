@@ -17,6 +17,3 @@ public:
 protected:
     ~hvCompanionPrograms() = default;
 };
-
-// The companion programs of the program's main form (only while it exists).
-hvCompanionPrograms& companionPrograms();

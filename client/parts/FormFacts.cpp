@@ -1,12 +1,14 @@
 #include "client/parts/FormFacts.h"
 
 #include "client/parts/MainForm.h"
+#include "client/parts/PartLinks.h"
 
 QString CurrentDataFolder()
 {
-    if (!MainFormWindow() || formFacts().DataFolder.isEmpty())
+    const hvPartLinks* form = MainFormPartLinks();
+    if (!form || form->formFacts().DataFolder.isEmpty())
         return QString();
-    QString folder = formFacts().DataFolder;
+    QString folder = form->formFacts().DataFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -14,7 +16,8 @@ QString CurrentDataFolder()
 
 double CurrentScreenScale()
 {
-    return MainFormWindow() ? formFacts().ScreenScale : 1.0;
+    const hvPartLinks* form = MainFormPartLinks();
+    return form ? form->formFacts().ScreenScale : 1.0;
 }
 
 int ScaledPixels(int designPixels)

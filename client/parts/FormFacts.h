@@ -90,9 +90,6 @@ protected:
     ~hvFormFacts() = default;
 };
 
-// The facts of the program's main form (only while it exists).
-hvFormFacts& formFacts();
-
 // The data folder of the running client (ends with "/"; empty before the main form exists).
 QString CurrentDataFolder();
 // The screen scale of the running client (1.0 before the main form exists).

@@ -1,19 +1,6 @@
 #include "client/parts/MainForm.h"
 
-#include "client/parts/AccountPanels.h"
-#include "client/parts/AdminTabs.h"
-#include "client/parts/ChatLines.h"
-#include "client/parts/ChatRendering.h"
-#include "client/parts/CompanionPrograms.h"
-#include "client/parts/FormFacts.h"
-#include "client/parts/MainMenus.h"
-#include "client/parts/MainWindowShell.h"
-#include "client/parts/MediaLines.h"
-#include "client/parts/MessageWindows.h"
 #include "client/parts/PartLinks.h"
-#include "client/parts/ServerLink.h"
-#include "client/parts/TransferWindow.h"
-#include "client/parts/UserListOptions.h"
 
 const hvPartSet* hvPartLinks::Making = nullptr;
 
@@ -27,40 +14,3 @@ void SetMainFormSource(hvMainFormSource source) { mainFormSource = source; }
 QMainWindow* MainFormWindow() { return mainFormSource.window ? mainFormSource.window() : nullptr; }
 hvPartLinks* MainFormPartLinks() { return mainFormSource.links ? mainFormSource.links() : nullptr; }
 hvPartLinks& MainFormLinks() { return *MainFormPartLinks(); }
-
-// Each accessor reads the slot of the form's set that the main form filled with that part.
-#define HV_PART_OF_MAIN_FORM(Type, name) \
-    Type& name() { return MainFormLinks().name(); }
-HV_PART_OF_MAIN_FORM(FoundationPart, foundationPart)
-HV_PART_OF_MAIN_FORM(hvFormFacts, formFacts)
-HV_PART_OF_MAIN_FORM(ConnectionPart, connectionPart)
-HV_PART_OF_MAIN_FORM(hvServerLink, serverLink)
-HV_PART_OF_MAIN_FORM(SessionPart, sessionPart)
-HV_PART_OF_MAIN_FORM(LoginPart, loginPart)
-HV_PART_OF_MAIN_FORM(AccountsPart, accountsPart)
-HV_PART_OF_MAIN_FORM(LanguagePart, languagePart)
-HV_PART_OF_MAIN_FORM(ShellWindowPart, shellWindowPart)
-HV_PART_OF_MAIN_FORM(ShellSettingsPart, shellSettingsPart)
-HV_PART_OF_MAIN_FORM(ShellSkinPart, shellSkinPart)
-HV_PART_OF_MAIN_FORM(ShellTrayPart, shellTrayPart)
-HV_PART_OF_MAIN_FORM(ShellSoundPart, shellSoundPart)
-HV_PART_OF_MAIN_FORM(ShellMenuPart, shellMenuPart)
-HV_PART_OF_MAIN_FORM(hvMainWindowShell, mainWindowShell)
-HV_PART_OF_MAIN_FORM(hvMainMenus, mainMenus)
-HV_PART_OF_MAIN_FORM(ChatPart, chatPart)
-HV_PART_OF_MAIN_FORM(ContactsPart, contactsPart)
-HV_PART_OF_MAIN_FORM(MessagesPart, messagesPart)
-HV_PART_OF_MAIN_FORM(TransferPart, transferPart)
-HV_PART_OF_MAIN_FORM(MediaPart, mediaPart)
-HV_PART_OF_MAIN_FORM(AdminPart, adminPart)
-HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
-HV_PART_OF_MAIN_FORM(hvChatLines, chatLines)
-HV_PART_OF_MAIN_FORM(hvMediaLines, mediaLines)
-HV_PART_OF_MAIN_FORM(hvChatRendering, chatRendering)
-HV_PART_OF_MAIN_FORM(hvAccountPanels, accountPanels)
-HV_PART_OF_MAIN_FORM(hvMessageWindows, messageWindows)
-HV_PART_OF_MAIN_FORM(hvCompanionPrograms, companionPrograms)
-HV_PART_OF_MAIN_FORM(hvTransferWindow, transferWindow)
-HV_PART_OF_MAIN_FORM(hvUserLists, userLists)
-HV_PART_OF_MAIN_FORM(hvAdminTabs, adminTabs)
-#undef HV_PART_OF_MAIN_FORM

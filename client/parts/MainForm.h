@@ -1,8 +1,10 @@
 #pragma once
 
 // The program's main form as code outside the parts reaches it: its window and its part links.
-// The main form names itself here (SetMainFormSource) so that the features, which link only the
-// libraries below them, find it without linking it.
+// Code that nothing hands links to takes them here once, as the interfaces (MainFormLinks()) or
+// as its floor's tier (Tier::MainForm(), client/parts/PartLinks.h). The main form names itself
+// here (SetMainFormSource) so that the features, which link only the libraries below them, find
+// it without linking it.
 
 class QMainWindow;
 class hvPartLinks;

@@ -35,6 +35,3 @@ protected:
     hvMainMenus() = default;
     ~hvMainMenus() = default;
 };
-
-// The menus of the program's main form (only while it exists).
-hvMainMenus& mainMenus();

@@ -58,6 +58,3 @@ protected:
     hvMainWindowShell() = default;
     ~hvMainWindowShell() = default;
 };
-
-// The window shell of the program's main form (only while it exists).
-hvMainWindowShell& mainWindowShell();

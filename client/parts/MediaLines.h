@@ -109,6 +109,3 @@ public:
 protected:
     ~hvMediaLines() = default;
 };
-
-// Voice, video and screen sharing of the program's main form (only while it exists).
-hvMediaLines& mediaLines();

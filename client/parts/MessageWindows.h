@@ -73,6 +73,3 @@ public:
 protected:
     ~hvMessageWindows() = default;
 };
-
-// Personal messages and the board of the program's main form (only while it exists).
-hvMessageWindows& messageWindows();

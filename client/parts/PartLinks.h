@@ -3,9 +3,16 @@
 // How the parts of the main form reach each other. The main form owns one object of each part
 // and fills one hvPartSet with them; every part is made with links to that set, so a method of
 // one part calls another part through an accessor (chatPart().AddSystemLine(...)) and needs only
-// that part's header, never the main form's. Code outside the parts (windows, dialogs, handlers
-// of free functions) reaches the parts of the program's main form through the free accessors
-// below.
+// that part's header, never the main form's.
+//
+// hvPartLinks offers the narrow interfaces only. The concrete parts are offered in tiers, one per
+// floor that holds parts, each on its own floor and deriving from the tier below (hvLinksTier):
+// hvLanguageFloorLinks adds languagePart(), hvProtocolFloorLinks connectionPart() and
+// sessionPart(), ... up to the roof's hvRoofLinks. A part derives from its own floor's tier, so it
+// reaches the parts of its floor and the floors below by name and has no accessor for a part
+// above it. The main form's own links object is of the roof's tier, so every tier is a view of
+// that one object: Tier::Of(links) gives it for any links of the form, and code outside the
+// parts that nothing hands links to finds the program's main form through Tier::OfMainForm().
 
 #include <QMainWindow>
 
@@ -54,7 +61,8 @@ class hvServerLink;
 class hvPartLinks;
 
 struct hvPartSet {
-    // The main form's own links: the one identity of the form however a part reaches it.
+    // The main form's own links, an object of the roof's tier: the one identity of the form
+    // however a part reaches it, and what every tier views as itself.
     hvPartLinks* form = nullptr;
     QMainWindow* window = nullptr;
     hvMessageWindow* messageWindow = nullptr;
@@ -118,23 +126,10 @@ struct hvPartSet {
 
 class hvPartLinks {
 public:
-    FoundationPart& foundationPart() const { return *set_->foundation; }
     hvFormFacts& formFacts() const { return *set_->facts; }
     hvMainWindowShell& mainWindowShell() const { return *set_->mainWindowShell; }
     hvMainMenus& mainMenus() const { return *set_->mainMenus; }
-    ConnectionPart& connectionPart() const { return *set_->connection; }
     hvServerLink& serverLink() const { return *set_->serverLink; }
-    SessionPart& sessionPart() const { return *set_->session; }
-    LoginPart& loginPart() const { return *set_->login; }
-    AccountsPart& accountsPart() const { return *set_->accounts; }
-    LanguagePart& languagePart() const { return *set_->language; }
-    ShellWindowPart& shellWindowPart() const { return *set_->shellWindow; }
-    ShellSettingsPart& shellSettingsPart() const { return *set_->shellSettings; }
-    ShellSkinPart& shellSkinPart() const { return *set_->shellSkin; }
-    ShellTrayPart& shellTrayPart() const { return *set_->shellTray; }
-    ShellSoundPart& shellSoundPart() const { return *set_->shellSound; }
-    ShellMenuPart& shellMenuPart() const { return *set_->shellMenu; }
-    ChatPart& chatPart() const { return *set_->chat; }
     hvChatLines& chatLines() const { return *set_->chatLines; }
     hvLanguageHost& languageHost() const { return *set_->languageHost; }
     hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
@@ -150,13 +145,7 @@ public:
     hvAccountPanels& accountPanels() const { return *set_->accountPanels; }
     hvMessageWindows& messageWindows() const { return *set_->messageWindows; }
     hvCompanionPrograms& companionPrograms() const { return *set_->companionPrograms; }
-    ContactsPart& contactsPart() const { return *set_->contacts; }
-    MessagesPart& messagesPart() const { return *set_->messages; }
-    TransferPart& transferPart() const { return *set_->transfer; }
-    MediaPart& mediaPart() const { return *set_->media; }
     hvMediaLines& mediaLines() const { return *set_->mediaLines; }
-    AdminPart& adminPart() const { return *set_->admin; }
-    ExtensionsPart& extensionsPart() const { return *set_->extensions; }
     // The main form as a window: the parent of the parts' dialogs and timers.
     QMainWindow& formWindow() const { return *set_->window; }
     hvMessageWindow& messageWindow() const { return *set_->messageWindow; }
@@ -170,10 +159,29 @@ public:
 protected:
     hvPartLinks() : set_(Making) {}
     explicit hvPartLinks(const hvPartSet* set) : set_(set) {}
+    // The form's set, for the tiers above to read their floors' parts from.
+    const hvPartSet& partSet() const { return *set_; }
 
 private:
     const hvPartSet* set_;
 };
 
-// The session part of the program's main form (only while it exists).
-SessionPart& sessionPart();
+// A floor's tier of links: Below's accessors and the ones the floor adds. Self is the tier's own
+// class; its links() and Of() are the form's links object seen as that tier, which it is since the
+// main form's links are of the roof's tier, built on every tier below.
+template <class Self, class Below>
+class hvLinksTier : public Below {
+public:
+    Self& links() const { return Of(*this); }
+    static Self& Of(const hvPartLinks& any) { return static_cast<Self&>(any.hvPartLinks::links()); }
+    // The program's main form seen as this tier (only while it exists).
+    static Self& MainForm() { return Of(MainFormLinks()); }
+    // The same, or nullptr while there is none.
+    static Self* OfMainForm() {
+        hvPartLinks* form = MainFormPartLinks();
+        return form ? &Of(*form) : nullptr;
+    }
+
+protected:
+    using Below::Below;
+};

@@ -24,6 +24,3 @@ public:
 protected:
     ~hvServerLink() = default;
 };
-
-// The server connection of the program's main form (only while it exists).
-hvServerLink& serverLink();

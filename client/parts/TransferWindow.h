@@ -30,6 +30,3 @@ public:
 protected:
     ~hvTransferWindow() = default;
 };
-
-// The file transfer of the program's main form (only while it exists).
-hvTransferWindow& transferWindow();

@@ -79,6 +79,3 @@ public:
 protected:
     ~hvUserLists() = default;
 };
-
-// The user lists of the program's main form (only while it exists).
-hvUserLists& userLists();

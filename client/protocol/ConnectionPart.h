@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include "client/parts/PartLinks.h"
+#include "client/protocol/ProtocolFloorLinks.h"
 
 class hvDataGet;
 class hvFileLock;
@@ -48,7 +48,7 @@ struct ConnectSettings {
 // The main form's members for the server connection: frames, cipher, send queue, resolution,
 // proxy, reconnect, hello and the UDP media socket. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ConnectionPart : public hvPartLinks, public hvServerLink {
+class ConnectionPart : public hvProtocolFloorLinks, public hvServerLink {
 public:
     static constexpr int MaxFrameBody = 3000000;
     // Bytes waiting in the send buffer beyond which the link counts as dead (the server stopped
@@ -234,5 +234,3 @@ private:
     std::unique_ptr<hvServerLookups> addressLookups;
 };
 
-// The ConnectionPart of the program's main form (only while it exists).
-ConnectionPart& connectionPart();

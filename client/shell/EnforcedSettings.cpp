@@ -3,6 +3,7 @@
 // when it differs, and the changed settings files are written.
 #include <QDir>
 #include "client/parts/UserListOptions.h"
+#include "client/shell/ShellFloorLinks.h"
 #include <QFileInfo>
 
 #include <cmath>
@@ -58,7 +59,7 @@ int MarksOf(const sSettingDescriptor& d) {
     }
 }
 
-void SetPicturesOffBit(hvPartLinks& c, EnforcedSettingsState& state, bool picturesOn) {
+void SetPicturesOffBit(hvShellFloorLinks& c, EnforcedSettingsState& state, bool picturesOn) {
     const uint16_t flags = WithOptionSetting(uint16_t(c.connectionPart().ClientOptionFlags), kOptionNoPicturesBit, picturesOn);
     state.ClientOptionFlags = flags;
     c.connectionPart().ClientOptionFlags = flags;

@@ -1,4 +1,5 @@
 #include "client/shell/SettingDescriptors.h"
+#include "client/shell/ShellFloorLinks.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/MessageWindows.h"
 
@@ -63,16 +64,16 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 }
 
 // The apply-now steps of settings the server imposes.
-void NowUpdateChannelNotifiers(hvPartLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
-void NowUpdateTrayUnreadState(hvPartLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
-void NowUpdateMessageNotifiers(hvPartLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
-void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
-void NowRefreshUserLists(hvPartLinks& c) { c.userLists().RefreshUserLists(); }
-void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
-void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().MainSettings().Ctrl_Enter); }
+void NowUpdateChannelNotifiers(hvShellFloorLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
+void NowUpdateTrayUnreadState(hvShellFloorLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
+void NowUpdateMessageNotifiers(hvShellFloorLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
+void NowUpdateAutostart(hvShellFloorLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
+void NowRefreshUserLists(hvShellFloorLinks& c) { c.userLists().RefreshUserLists(); }
+void NowReloadLanguage(hvShellFloorLinks& c) { c.languagePart().LoadLanguage(); }
+void NowFollowSendShortcut(hvShellFloorLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().MainSettings().Ctrl_Enter); }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
-uint16_t Flags(const hvPartLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
+uint16_t Flags(const hvShellFloorLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
 
 
 QList<sSettingDescriptor> MakeSettingDescriptors()
@@ -99,10 +100,10 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowSmiles",
                             .caption = {"Options", 16}, .lockId = 10050};
     r << sSettingDescriptor{.section = "Main", .key = "Pictures", SETTING_SWITCH(Pictures), .defaultValue = 1,
-                            .clientGet = [](const hvPartLinks& c) {
+                            .clientGet = [](const hvShellFloorLinks& c) {
                                 return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit));
                             },
-                            .clientSet = [](hvPartLinks& c, int v) {
+                            .clientSet = [](hvShellFloorLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
                                 c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Pictures, v != 0);
                             },
@@ -110,10 +111,10 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .lockId = 10060, .enforced = EnforcedRule::Pictures};
     r << sSettingDescriptor{.section = "Main", .key = "PublicChannelsStoredMessages",
                             SETTING_SWITCH(PublicChannelsStoredMessages), .defaultValue = 1,
-                            .clientGet = [](const hvPartLinks& c) {
+                            .clientGet = [](const hvShellFloorLinks& c) {
                                 return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit));
                             },
-                            .clientSet = [](hvPartLinks& c, int v) {
+                            .clientSet = [](hvShellFloorLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
                                 c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
                             },
@@ -372,21 +373,21 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "Main", .key = "Client_TCP_port", .file = SettingFile::Network,
                             .name = SettingName::ClientTcpPort,
                             .defaultValue = 30700,
-                            .clientGet = [](const hvPartLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_TCP_port; },
-                            .clientSet = [](hvPartLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_TCP_port = v; },
+                            .clientGet = [](const hvShellFloorLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_TCP_port; },
+                            .clientSet = [](hvShellFloorLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_TCP_port = v; },
                             .page = pgNetwork, .kind = K::Spin, .control = "seTCPFileTransferPort", .ownStep = true,
                             .lockId = 10020, .enforced = EnforcedRule::Port};
     r << sSettingDescriptor{.section = "Main", .key = "Client_UDP_port", .file = SettingFile::Network,
                             .name = SettingName::ClientUdpPort,
                             .defaultValue = 31700,
-                            .clientGet = [](const hvPartLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_UDP_port; },
-                            .clientSet = [](hvPartLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_UDP_port = v; },
+                            .clientGet = [](const hvShellFloorLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_UDP_port; },
+                            .clientSet = [](hvShellFloorLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_UDP_port = v; },
                             .page = pgNetwork, .kind = K::Spin, .control = "seUDPVoicePort", .ownStep = true,
                             .lockId = 10030, .enforced = EnforcedRule::Port};
     r << sSettingDescriptor{.section = "Proxy", .key = "Enabled", .file = SettingFile::Network,
                             .type = SettingType::Switch,
-                            .clientGet = [](const hvPartLinks& c) { return int(c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled); },
-                            .clientSet = [](hvPartLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled = v != 0; },
+                            .clientGet = [](const hvShellFloorLinks& c) { return int(c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled); },
+                            .clientSet = [](hvShellFloorLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled = v != 0; },
                             .page = pgNetwork, .kind = K::Check, .control = "cbProxyEnabled", .ownStep = true};
 
     // The user lists' own options, primary list (UsersList1) and secondary list (UsersList2),
@@ -485,7 +486,7 @@ const sSettingDescriptor* SettingByControl(const char* control, int param)
     return nullptr;
 }
 
-int sSettingDescriptor::ClientValue(const hvPartLinks& c) const
+int sSettingDescriptor::ClientValue(const hvShellFloorLinks& c) const
 {
     if (clientGet)
         return clientGet(c);
@@ -495,7 +496,7 @@ int sSettingDescriptor::ClientValue(const hvPartLinks& c) const
     return inverted ? int(v == 0) : v;
 }
 
-void sSettingDescriptor::SetClientValue(hvPartLinks& c, int value) const
+void sSettingDescriptor::SetClientValue(hvShellFloorLinks& c, int value) const
 {
     if (clientSet)
         clientSet(c, value);

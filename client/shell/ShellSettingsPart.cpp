@@ -49,7 +49,7 @@ QString WithSlash(QString folder)
     return folder;
 }
 
-void PutPictureFlags(hvPartLinks& c, const sMainSettingsRecord& s)
+void PutPictureFlags(hvShellFloorLinks& c, const sMainSettingsRecord& s)
 {
     auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
     flags = WithOptionSetting(flags, kOptionNoPicturesBit, s.Pictures);
@@ -57,7 +57,7 @@ void PutPictureFlags(hvPartLinks& c, const sMainSettingsRecord& s)
     c.connectionPart().ClientOptionFlags = flags;
 }
 
-void TakePictureFlags(const hvPartLinks& c, sMainSettingsRecord& s)
+void TakePictureFlags(const hvShellFloorLinks& c, sMainSettingsRecord& s)
 {
     const auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
     s.Pictures = OptionSettingOn(flags, kOptionNoPicturesBit);
@@ -65,7 +65,7 @@ void TakePictureFlags(const hvPartLinks& c, sMainSettingsRecord& s)
 }
 
 // The connection works from its own copy of the settings in effect.
-void PutConnectionSettings(hvPartLinks& c, const sNetworkSettingsRecord& n)
+void PutConnectionSettings(hvShellFloorLinks& c, const sNetworkSettingsRecord& n)
 {
     c.connectionPart().ConnSettings.Server_address = n.Server_address;
     c.connectionPart().ConnSettings.Client_UDP_port = n.Client_UDP_port;
@@ -90,7 +90,7 @@ void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
     dialog->UpdateProxyPanel();
 }
 
-double ScaleOf(const hvPartLinks& c) { return c.formFacts().ScreenScale > 0.0 ? c.formFacts().ScreenScale : 1.0; }
+double ScaleOf(const hvShellFloorLinks& c) { return c.formFacts().ScreenScale > 0.0 ? c.formFacts().ScreenScale : 1.0; }
 
 }  // namespace
 
@@ -337,11 +337,16 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
         mainSettings_.Set(&sMainSettingsRecord::DesktopAccessMode, 1);
 }
 
-const sMainSettingsRecord& CurrentMainSettings() { return shellSettingsPart().MainSettings(); }
-hvMainSettingsStore& CurrentMainSettingsStore() { return shellSettingsPart().MainSettingsStore(); }
-sNetworkSettingsRecord& CurrentNetworkSettings() { return shellSettingsPart().sNetworkSettings; }
-void SaveCurrentMainSettings() { shellSettingsPart().SaveMainSettings(); }
-void ScheduleWindowPositionsSave() { shellSettingsPart().ScheduleSaveWindowPositions(); }
-EnforcedSettingsState& CurrentEnforcedSettings() { return shellSettingsPart().Enforced(); }
-sExternalCommand* CurrentExternalCommands() { return shellSettingsPart().ExternalCommands; }
-void SaveCurrentExternalCommands() { shellSettingsPart().SaveExternalCommands(); }
+namespace {
+// The settings of the program's main form, for the free functions below.
+ShellSettingsPart& formSettings() { return hvShellFloorLinks::MainForm().shellSettingsPart(); }
+}  // namespace
+
+const sMainSettingsRecord& CurrentMainSettings() { return formSettings().MainSettings(); }
+hvMainSettingsStore& CurrentMainSettingsStore() { return formSettings().MainSettingsStore(); }
+sNetworkSettingsRecord& CurrentNetworkSettings() { return formSettings().sNetworkSettings; }
+void SaveCurrentMainSettings() { formSettings().SaveMainSettings(); }
+void ScheduleWindowPositionsSave() { formSettings().ScheduleSaveWindowPositions(); }
+EnforcedSettingsState& CurrentEnforcedSettings() { return formSettings().Enforced(); }
+sExternalCommand* CurrentExternalCommands() { return formSettings().ExternalCommands; }
+void SaveCurrentExternalCommands() { formSettings().SaveExternalCommands(); }

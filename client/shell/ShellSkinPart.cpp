@@ -205,7 +205,7 @@ void ShellSkinPart::SkinMenuItemClick(int tag)
 
 QString ShellSkinPart::skinRoot(const QString& name) const
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().MainSettings().SkinScale);
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
     return c.formFacts().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
@@ -221,7 +221,7 @@ void ShellSkinPart::AskSkinFilesAfterFirstWindow()
 
 void ShellSkinPart::ApplySkin(const QString& name)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
     const QString root = skinRoot(name);
     if (OpenSkinStore(c.formFacts().ProgramFolder, root) && LoadAndApplySkin(root)) {
@@ -253,7 +253,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
 
 bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     const bool first = !SkinApplied;
     const bool oldSystemFrame = MainGraphics.SystemFrame;
     SkinSurface* surface = EnsureMainSurface();
@@ -431,7 +431,7 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
 {
     if (MainSurface)
         return MainSurface;
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     MainSurface = new SkinSurface(&c.formWindow());
     c.formWindow().setCentralWidget(MainSurface);
     MainSurface->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { FormMouseDown(b, x, y); };
@@ -522,7 +522,7 @@ void ShellSkinPart::bindGrips()
 
 void ShellSkinPart::CreatePanelButtons()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     SkinSurface* surface = EnsureMainSurface();
     for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
         // The detached list's two buttons sit on its window and come with it.
@@ -568,7 +568,7 @@ void ShellSkinPart::HideIdlePanelButtons()
 
 void ShellSkinPart::CreateImageLists()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     auto fill = [](sImageList& list, int w, int h, bool masked, const QString& pack, const QStringList& names) {
         list = sImageList();
         list.width = w;
@@ -603,7 +603,7 @@ void ShellSkinPart::MainPanelButtonClick(int number)
 
 void ShellSkinPart::SendPictureToCurrentWindow()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     const QString window = c.chatLines().CurrentChatWindowName();
     int maxBytes = 0, maxSide = 0;
     c.chatLines().GetPictureLimits(window, maxBytes, maxSide);
@@ -651,7 +651,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 {
     if (!SkinApplied || !MainSurface)
         return;
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     const int W = MainSurface->width();
     const int H = MainSurface->height();
     hvBorders& top = B(hvGraphics::bTop);
@@ -785,7 +785,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 
 void ShellSkinPart::FormResize()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     const bool skinned = SkinApplied && MainSurface;
     if (skinned) {
         hvBorders& chat = B(hvGraphics::bChat);
@@ -822,7 +822,7 @@ void ShellSkinPart::FormResize()
 
 void ShellSkinPart::DockToWorkArea(bool dock)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     sWindowPlace& place = WindowPlaces[1];
     Placing = true;
     if (dock) {
@@ -881,7 +881,7 @@ void ShellSkinPart::GiveMainWindowItsFirstSize()
 
 void ShellSkinPart::ApplyMainWindowPlacement()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     sWindowPlace& place = WindowPlaces[1];
     const bool custom = SkinApplied && !MainGraphics.SystemFrame;
     if (place.Loaded && place.Placed && custom) {
@@ -907,7 +907,7 @@ void ShellSkinPart::ApplyMainWindowPlacement()
 
 void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     c.chatLines().ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
         c.mainMenus().PopupMainMenu(QCursor::pos());
@@ -945,7 +945,7 @@ void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 
 void ShellSkinPart::FormMouseMove(int x, int y)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     if (MainGraphics.SystemFrame || !SkinApplied || !MainSurface)
         return;
     QWidget* under = MainSurface->childAt(x, y);
@@ -993,7 +993,7 @@ void ShellSkinPart::InputGripMouseDown(Qt::MouseButton button)
 
 void ShellSkinPart::tmResizeTimer()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
         tmResize()->stop();
         return;

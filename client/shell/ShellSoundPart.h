@@ -2,12 +2,12 @@
 #include <QString>
 #include "client/shell/EventSound.h"
 #include <cstdint>
-#include "client/parts/PartLinks.h"
+#include "client/shell/ShellFloorLinks.h"
 
 class TfChatClient;
 
 // The main form's members for event sounds: whether a sound plays, and playing it.
-class ShellSoundPart : public hvPartLinks {
+class ShellSoundPart : public hvShellFloorLinks {
 public:
     void PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch = SoundSwitch::Obeyed);
     bool PlayUserSound(const QString& userName, const QString& address, int slot);
@@ -25,5 +25,3 @@ public:
 
 };
 
-// The ShellSoundPart of the program's main form (only while it exists).
-ShellSoundPart& shellSoundPart();

@@ -56,7 +56,7 @@ QTimer* ShellTrayPart::tmTrayFlash()
 
 bool ShellTrayPart::UpdateTrayIcon(int operation)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     if (operation == 0 || operation == 2) {
         if (operation == 0)
             c.mainWindowShell().EnsureTrayIcon();
@@ -151,7 +151,7 @@ void ShellTrayPart::tmTrayFlashTimer()
 
 void ShellTrayPart::WMTrayCallback(TMessage& message)
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     switch (message.LParam) {
     case TrayMouseMove:
         // A minimised window is not in front, even where the desktop keeps it the active one.
@@ -197,14 +197,14 @@ void ShellTrayPart::SwitchToUnreadWindow() { chatLines().SwitchToUnreadChatWindo
 
 void ShellTrayPart::N7Click()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     c.shellSettingsPart().SaveMainSettings();
 }
 
 QMenu* ShellTrayPart::BuildTrayMenu()
 {
-    hvPartLinks& c = links();
+    hvShellFloorLinks& c = links();
     if (pmTray)
         return pmTray;
     pmTray = new QMenu(&c.formWindow());

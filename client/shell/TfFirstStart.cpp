@@ -1,4 +1,5 @@
 #include "client/shell/TfFirstStart.h"
+#include "client/shell/ShellFloorLinks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,7 +28,7 @@ bool FirstStartAccepted = false;
 namespace {
 QString trimmed(const QString& s) { return TrimBlanksAndControls(s); }
 
-void storeNetworkSettings(hvPartLinks& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
+void storeNetworkSettings(hvShellFloorLinks& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
                           int port, bool auth, const QString& login, const QString& password) {
     auto& n = c.shellSettingsPart().sNetworkSettings;
     n.Server_address = n.PendingServer_address = server;
@@ -54,7 +55,7 @@ void storeNetworkSettings(hvPartLinks& c, const QString& server, const QString& 
     }
 }
 
-void markStartupFailed(hvPartLinks& c) { c.formFacts().StartupFailed = true; }
+void markStartupFailed(hvShellFloorLinks& c) { c.formFacts().StartupFailed = true; }
 }  // namespace
 
 TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
@@ -237,7 +238,7 @@ void TfFirstStart::btOKClick() {
     }
     const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();
     if (MainFormWindow())
-        storeNetworkSettings(MainFormLinks(), server, proxyAddress, proxyEnabled, seProxyPort->value(),
+        storeNetworkSettings(hvShellFloorLinks::Of(MainFormLinks()), server, proxyAddress, proxyEnabled, seProxyPort->value(),
                              cbProxyAuthentication->isChecked(), eProxyLogin->text(), eProxyPassword->text());
     FirstStartAccepted = true;
     close();
@@ -246,7 +247,7 @@ void TfFirstStart::btOKClick() {
 void TfFirstStart::closeEvent(QCloseEvent* event) {
     QToolTip::hideText();
     if (!FirstStartAccepted) {
-        if (MainFormWindow()) markStartupFailed(MainFormLinks());
+        if (MainFormWindow()) markStartupFailed(hvShellFloorLinks::Of(MainFormLinks()));
         Application.Terminate();
     }
     // Accepting the event hides the dialog, which also ends its modal loop.

@@ -2,6 +2,7 @@
 #include <QMainWindow>
 
 #include "client/parts/MainForm.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
@@ -589,7 +590,7 @@ void hvGraphics::reportMissing(const QString& text)
         return;
     QTimer::singleShot(0, target, [target, text] {
         if (target && target == MainFormWindow())
-            chatLines().AddSystemLine(text, S(";sys"), true, true, S("error"));
+            MainFormLinks().chatLines().AddSystemLine(text, S(";sys"), true, true, S("error"));
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include "client/parts/PartLinks.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/hvChatUsers.h"
 #include "client/launcher/hvExternalProcesses.h"
@@ -216,8 +217,8 @@ QByteArray transferNotifierData()
 hvExternalProcesses& transferLauncher()
 {
     if (MainFormWindow()) {
-        ExternalProcesses.ProgramFolder = formFacts().ProgramFolder;
-        ExternalProcesses.ChannelToken = mainWindowShell().ProgramChannelToken;
+        ExternalProcesses.ProgramFolder = MainFormLinks().formFacts().ProgramFolder;
+        ExternalProcesses.ChannelToken = MainFormLinks().mainWindowShell().ProgramChannelToken;
     }
     return ExternalProcesses;
 }
@@ -230,9 +231,9 @@ void TfFilesTransfer::StartNotifier(bool flash)
     const QByteArray custom = transferNotifierData();
     if (launcher.FindNotifier(custom) >= 0) {
         StopNotifierFlashing();
-    } else if (MainFormWindow() && !mainWindowShell().ProgramChannelName.isEmpty()) {
+    } else if (MainFormWindow() && !MainFormLinks().mainWindowShell().ProgramChannelName.isEmpty()) {
         // (Without the main window's channel the notifier could report nothing back.)
-        launcher.RunNotifier(windowTitle(), custom, objectName(), mainWindowShell().ProgramChannelName, flash);
+        launcher.RunNotifier(windowTitle(), custom, objectName(), MainFormLinks().mainWindowShell().ProgramChannelName, flash);
     }
     if (!flash) {
         show();
@@ -415,7 +416,7 @@ void TfFilesTransfer::CancelTransfer()
     Engine.CancelTransfer();
     Finished = true;
     if (MainFormWindow())
-        mediaLines().UpdateKeepAwake();
+        MainFormLinks().mediaLines().UpdateKeepAwake();
     StopNotifier();
 }
 
@@ -489,7 +490,7 @@ void TfFilesTransfer::OnServerConnectionLost()
 void TfFilesTransfer::SendSignal(const QByteArray& payload)
 {
     if (MainFormWindow())
-        serverLink().SendPacket(204, payload);
+        MainFormLinks().serverLink().SendPacket(204, payload);
 }
 
 bool TfFilesTransfer::TransfersAllowed() const
@@ -511,7 +512,7 @@ int TfFilesTransfer::PeerVersion(const QString& name) const
 bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return u && MainFormWindow() && EqualBits6To7(formFacts().OwnUserFlags, u->UserFlags);
+    return u && MainFormWindow() && EqualBits6To7(MainFormLinks().formFacts().OwnUserFlags, u->UserFlags);
 }
 
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
@@ -534,7 +535,7 @@ QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
         return QString();
     QString folder = CurrentMainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = formFacts().ReceivedFilesFolder;
+        folder = MainFormLinks().formFacts().ReceivedFilesFolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -558,7 +559,7 @@ QByteArray TfFilesTransfer::OwnAddress() const
 {
     if (!MainFormWindow())
         return QByteArray(4, 0);
-    const QByteArray a = serverLink().LocalTcpAddressBytes().left(4);
+    const QByteArray a = MainFormLinks().serverLink().LocalTcpAddressBytes().left(4);
     return a.size() == 4 ? a : QByteArray(4, 0);
 }
 
@@ -667,7 +668,7 @@ void TfFilesTransfer::OfferArrived()
     StartNotifier(true);
     if (MainFormWindow()) {
         PlayClientEventSound(EventSound::Files, QString());
-        mediaLines().UpdateKeepAwake();
+        MainFormLinks().mediaLines().UpdateKeepAwake();
     }
 }
 
@@ -760,7 +761,7 @@ void TfFilesTransfer::TransferEnded(TransferEndReason reason)
         line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
         line = ReplaceFirst(line, QStringLiteral("%REASON%"), why);
-        chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+        MainFormLinks().chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
     setStatus(why, true);
@@ -806,12 +807,12 @@ void TfFilesTransfer::TransferFinished()
             QString line = ReplaceFirst(langText("MainWindow", 97), QStringLiteral("%FILES%"), link);
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            MainFormLinks().chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         } else if (CurrentMainSettings().SendFilesLogging) {
             QString line = ReplaceFirst(langText("MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            MainFormLinks().chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }
     }
     btCancel->setEnabled(true);

@@ -30,6 +30,7 @@
 #include "tests/support/TestPeer.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

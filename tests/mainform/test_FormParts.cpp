@@ -37,6 +37,7 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/shell/SoundPlayback.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

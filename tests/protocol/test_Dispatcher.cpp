@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "client/mainform/RoofLinks.h"
 #include "client/mainform/ServerCommandTable.h"
 #include "client/model/UserRecords.h"
 #include "client/foundation/wire/TZlib.h"
@@ -52,7 +53,7 @@ TEST_F(DispatcherTest, EveryServerCommandHasOneEntryAndOthersAreUnknown) {
 }
 
 TEST_F(DispatcherTest, TheSessionAsksTheTableTheMainFormRegistered) {
-    hvPartLinks& c = *client;
+    hvRoofLinks& c = *client;
     for (int code = -1; code <= 256; ++code)
         EXPECT_EQ(c.serverCommands().HandlerFor(code), GetServerCommandInfo(code).Handler) << code;
     // A handler put in place of a row's is the one the dispatcher runs from then on.
@@ -70,7 +71,7 @@ TEST_F(DispatcherTest, TheSessionAsksTheTableTheMainFormRegistered) {
 // What the connection, the session, the shell and the features ask through an interface is
 // answered by the part that owns the work, not by a go-between of the main form.
 TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
-    hvPartLinks& c = *client;
+    hvRoofLinks& c = *client;
     const struct {
         const char* name;
         const void* asked;

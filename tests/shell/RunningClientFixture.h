@@ -26,6 +26,7 @@
 #include "tests/mainform/StartupTestSupport.h"
 #include "tests/support/TestPeer.h"
 #include "client/mainform/FoundationPart.h"
+#include "tests/support/MainFormParts.h"
 
 // The greeting, with a login template when the flags are given.
 inline QByteArray RunningGreeting(int templateFlags = -1, const QString& loginTemplate = QString())

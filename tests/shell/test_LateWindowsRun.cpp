@@ -19,6 +19,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

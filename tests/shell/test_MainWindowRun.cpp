@@ -35,6 +35,7 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/SkinSurface.h"
 #include "client/admin/AdminPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

@@ -57,6 +57,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/mainform/ShellWindowPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

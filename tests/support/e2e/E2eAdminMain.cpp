@@ -42,6 +42,7 @@
 #include "client/mainform/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

@@ -139,6 +139,7 @@
 #include "client/shell/MainSettingsAccess.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/mainform/ShellWindowPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

@@ -60,6 +60,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 #include "client/protocol/ConnectionPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

@@ -53,6 +53,7 @@
 #include "platform/ScreenCapture.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "tests/support/e2e/E2eScript.h"
 #include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace e2escreen {
 

@@ -21,6 +21,7 @@
 #include "client/mainform/hvApplication.h"
 #include "tests/support/TestPeer.h"
 #include "client/mainform/FoundationPart.h"
+#include "tests/support/MainFormParts.h"
 
 namespace e2e {
 

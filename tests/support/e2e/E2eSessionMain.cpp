@@ -33,6 +33,7 @@
 #include "client/shell/SkinImage.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "tests/support/MainFormParts.h"
 
 namespace {
 

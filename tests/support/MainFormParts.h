@@ -1,0 +1,46 @@
+#pragma once
+
+// The parts and interfaces of the program's main form (fChatClient), by the names the parts use
+// among themselves: tests and benchmarks stand on no floor and reach any part of the form they
+// drive (chatPart().AddSystemLine(...)). Only while a main form exists.
+
+#include "client/mainform/RoofLinks.h"
+#include "client/parts/MainForm.h"
+
+namespace mainformparts {
+inline const hvRoofLinks& form() { return hvRoofLinks::Of(MainFormLinks()); }
+}  // namespace mainformparts
+
+inline FoundationPart& foundationPart() { return mainformparts::form().foundationPart(); }
+inline ConnectionPart& connectionPart() { return mainformparts::form().connectionPart(); }
+inline SessionPart& sessionPart() { return mainformparts::form().sessionPart(); }
+inline LoginPart& loginPart() { return mainformparts::form().loginPart(); }
+inline AccountsPart& accountsPart() { return mainformparts::form().accountsPart(); }
+inline LanguagePart& languagePart() { return mainformparts::form().languagePart(); }
+inline ShellWindowPart& shellWindowPart() { return mainformparts::form().shellWindowPart(); }
+inline ShellSettingsPart& shellSettingsPart() { return mainformparts::form().shellSettingsPart(); }
+inline ShellSkinPart& shellSkinPart() { return mainformparts::form().shellSkinPart(); }
+inline ShellTrayPart& shellTrayPart() { return mainformparts::form().shellTrayPart(); }
+inline ShellSoundPart& shellSoundPart() { return mainformparts::form().shellSoundPart(); }
+inline ShellMenuPart& shellMenuPart() { return mainformparts::form().shellMenuPart(); }
+inline ChatPart& chatPart() { return mainformparts::form().chatPart(); }
+inline ContactsPart& contactsPart() { return mainformparts::form().contactsPart(); }
+inline MessagesPart& messagesPart() { return mainformparts::form().messagesPart(); }
+inline TransferPart& transferPart() { return mainformparts::form().transferPart(); }
+inline MediaPart& mediaPart() { return mainformparts::form().mediaPart(); }
+inline AdminPart& adminPart() { return mainformparts::form().adminPart(); }
+inline ExtensionsPart& extensionsPart() { return mainformparts::form().extensionsPart(); }
+
+inline hvFormFacts& formFacts() { return MainFormLinks().formFacts(); }
+inline hvServerLink& serverLink() { return MainFormLinks().serverLink(); }
+inline hvMainWindowShell& mainWindowShell() { return MainFormLinks().mainWindowShell(); }
+inline hvMainMenus& mainMenus() { return MainFormLinks().mainMenus(); }
+inline hvChatLines& chatLines() { return MainFormLinks().chatLines(); }
+inline hvMediaLines& mediaLines() { return MainFormLinks().mediaLines(); }
+inline hvChatRendering& chatRendering() { return MainFormLinks().chatRendering(); }
+inline hvAccountPanels& accountPanels() { return MainFormLinks().accountPanels(); }
+inline hvMessageWindows& messageWindows() { return MainFormLinks().messageWindows(); }
+inline hvCompanionPrograms& companionPrograms() { return MainFormLinks().companionPrograms(); }
+inline hvTransferWindow& transferWindow() { return MainFormLinks().transferWindow(); }
+inline hvUserLists& userLists() { return MainFormLinks().userLists(); }
+inline hvAdminTabs& adminTabs() { return MainFormLinks().adminTabs(); }
