@@ -243,8 +243,9 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
             w3 = qMax(w3, metrics.horizontalAdvance(p.CommentTimeText));
         }
         // Posts of authors the user ignores on the board are left out (the widths stay as
-        // measured).
-        if (IgnoreList.HasRule(p.Author, BinToIPv4(p.AuthorAddress), IgnoreRule::Board))
+        // measured). The address is written out only when there are rules to match it against:
+        // written for every post, it took 9 % of the longest list's time.
+        if (IgnoreList.Count() > 0 && IgnoreList.HasRule(p.Author, BinToIPv4(p.AuthorAddress), IgnoreRule::Board))
             continue;
         for (QString* text : {&p.Title, &p.Author, &p.PostTimeText, &p.Commenter, &p.CommentTimeText})
             packer.Pack(*text);

@@ -658,6 +658,29 @@ TEST(BoardTimeText, EachDayKeepsItsOwnDateTextPastTheDaysKept)
         EXPECT_EQ(TfForum::BoardTimeText(value), expected(value)) << value;
 }
 
+// The clock texts are kept too, by millisecond of the day: every second keeps its own text past
+// the number kept (4,096), a day apart as well as an instant apart.
+TEST(BoardTimeText, EachSecondOfTheDayKeepsItsOwnClockTextPastTheClocksKept)
+{
+    const QLocale locale = QLocale::system();
+    const auto expected = [&locale](double value) {
+        const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addSecs(qint64(std::llround(value * 86400)));
+        return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+               + locale.toString(at.time(), QLocale::LongFormat);
+    };
+    const double day = 45000.0;
+    for (int second = 0; second <= 4097 + 1; ++second) {
+        const double value = day + (3600.0 + second * 7) / 86400;
+        ASSERT_EQ(TfForum::BoardTimeText(value), expected(value)) << second;
+        // The same clock on another day, and a clock asked before, among the new ones.
+        ASSERT_EQ(TfForum::BoardTimeText(value + 3), expected(value + 3)) << second;
+        const double again = day + (3600.0 + second / 2 * 7) / 86400;
+        ASSERT_EQ(TfForum::BoardTimeText(again), expected(again)) << second;
+    }
+    for (const double value : {day, day + 1.0 / 86400, day + 2.0 / 86400, day + 86399.0 / 86400})
+        EXPECT_EQ(TfForum::BoardTimeText(value), expected(value)) << value;
+}
+
 TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)
 {
     const QByteArray savedZone = qgetenv("TZ");
