@@ -135,6 +135,15 @@ TEST(TextFormat, PackedBytesFillEachUnitLowByteFirst)
         }
         EXPECT_EQ(UnpackBytesFromStringW(packed), bytes) << count;
     }
+    // Bytes that stand in a longer buffer: what follows them stays out.
+    static const char buffer[] = {'\x11', '\x22', '\x33', '\x44', '\x55'};
+    for (const int count : {2, 3, 4}) {
+        const QByteArray bytes = QByteArray::fromRawData(buffer, count);
+        const QString packed = PackBytesInStringW(bytes);
+        ASSERT_EQ(packed.size(), 1 + (count + 1) / 2) << count;
+        EXPECT_EQ(packed.back().unicode(), count % 2 ? 0x0033 : (uchar(buffer[count - 1]) << 8) | uchar(buffer[count - 2])) << count;
+        EXPECT_EQ(UnpackBytesFromStringW(packed), bytes) << count;
+    }
 }
 
 TEST(TextFormat, DurationsNoWholeDayCountHoldsAreClampedBeforeConversion)
