@@ -554,9 +554,14 @@ BENCHMARK(BM_WrapBareLinksAtTheLimit)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40
 // every repetition measures what the first does). Measured on 8 busy cores (load 9-11), medians of
 // five: 130 MB and 1.20-1.32 s with cells of 208 bytes and the records' strings left as holes;
 // 89 MB and 1.06-1.31 s with cells of 128 bytes and the texts packed as read (0.83-0.88 s at a
-// load of 9-16 an hour earlier, before and after alike). A third of the time is each time
-// text's width, measured with the font for the column. Counters: frame_mb, rss_mb (resident after the list, above the
-// window before it), peak_mb (the peak during it, above the same).
+// load of 9-16 an hour earlier, before and after alike). With the clock texts kept, the
+// authors' addresses written out only for an ignore list with rules and the tags built in one
+// buffer (profiled, they had taken 14 %, 9 % and 9 % of the time): 0.54-0.73 s against
+// 0.70-1.03 s before them (medians of seven, in turns, load 4-5; 0.64-0.99 s against 0.79-1.18 s
+// with the first two alone, load 2-5). Half of what is left is each time text's width, measured
+// with the font for the column: every post's time text differs (hours apart here, seconds in
+// life), so each is shaped once. Counters: frame_mb, rss_mb (resident after the list, above the window
+// before it), peak_mb (the peak during it, above the same).
 namespace {
 
 void BM_BoardListOf65535Posts(benchmark::State& state)

@@ -635,27 +635,47 @@ TEST(BoardTimeText, IsTheLocalesShortDateAndLongTimeOfTheWallClockValue)
     }
 }
 
+// A wall-clock value's text as the locale writes its date and time, worked out apart from the
+// board's own formatting.
+static QString ExpectedBoardTimeText(double value)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addSecs(qint64(std::llround(value * 86400)));
+    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(at.time(), QLocale::LongFormat);
+}
+
 // The date texts are kept by day for the next time on that day: every day's text stays its own,
 // at other times of the day, and past the number of days kept (4,096), after which they are made
 // again.
 TEST(BoardTimeText, EachDayKeepsItsOwnDateTextPastTheDaysKept)
 {
-    const QLocale locale = QLocale::system();
-    const auto expected = [&locale](double value) {
-        const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addSecs(qint64(std::llround(value * 86400)));
-        return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-               + locale.toString(at.time(), QLocale::LongFormat);
-    };
     const double first = 45000.0;
     for (int day = 0; day <= 4097 + 1; ++day) {
         const double morning = first + day + 0.25;
-        ASSERT_EQ(TfForum::BoardTimeText(morning), expected(morning)) << day;
+        ASSERT_EQ(TfForum::BoardTimeText(morning), ExpectedBoardTimeText(morning)) << day;
         // A day asked before, at another time, among the new ones.
         const double again = first + day / 2 + 0.75;
-        ASSERT_EQ(TfForum::BoardTimeText(again), expected(again)) << day;
+        ASSERT_EQ(TfForum::BoardTimeText(again), ExpectedBoardTimeText(again)) << day;
     }
     for (const double value : {first + 0.5, first + 4095.5, first + 4096.5, first + 4097.5, first + 1.0 / 86400})
-        EXPECT_EQ(TfForum::BoardTimeText(value), expected(value)) << value;
+        EXPECT_EQ(TfForum::BoardTimeText(value), ExpectedBoardTimeText(value)) << value;
+}
+
+// The clock texts are kept too, by millisecond of the day: every second keeps its own text past
+// the number kept (4,096), a day apart as well as an instant apart.
+TEST(BoardTimeText, EachSecondOfTheDayKeepsItsOwnClockTextPastTheClocksKept)
+{
+    const double day = 45000.0;
+    for (int second = 0; second <= 4097 + 1; ++second) {
+        const double value = day + (3600.0 + second * 7) / 86400;
+        ASSERT_EQ(TfForum::BoardTimeText(value), ExpectedBoardTimeText(value)) << second;
+        // The same clock on another day, and a clock asked before, among the new ones.
+        ASSERT_EQ(TfForum::BoardTimeText(value + 3), ExpectedBoardTimeText(value + 3)) << second;
+        const double again = day + (3600.0 + second / 2 * 7) / 86400;
+        ASSERT_EQ(TfForum::BoardTimeText(again), ExpectedBoardTimeText(again)) << second;
+    }
+    for (const double value : {day, day + 1.0 / 86400, day + 2.0 / 86400, day + 86399.0 / 86400})
+        EXPECT_EQ(TfForum::BoardTimeText(value), ExpectedBoardTimeText(value)) << value;
 }
 
 TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)

@@ -247,12 +247,12 @@ QString PackBytesInStringW(const QByteArray& bytes)
         return QString();
     const qsizetype units = (bytes.size() + 1) / 2;
     QString text(units + 1, QChar(0));
-    text[0] = QChar(char16_t(bytes.size() % 2));
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = char16_t(uchar(bytes.at(i)));
-        QChar& unit = text[1 + i / 2];
-        unit = QChar(char16_t(i % 2 == 0 ? (unit.unicode() & 0xFF00) | b : (unit.unicode() & 0x00FF) | (b << 8)));
-    }
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    out[0] = char16_t(bytes.size() % 2);
+    // Low byte first in each unit; the units start at zero.
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[1 + i / 2] |= char16_t(i % 2 == 0 ? in[i] : in[i] << 8);
     return text;
 }
 

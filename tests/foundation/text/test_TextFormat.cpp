@@ -117,6 +117,35 @@ TEST(TextFormat, NewlineEscapesAndPackedBytes)
     EXPECT_TRUE(UnpackBytesFromStringW(QString(QChar(1))).isEmpty());
 }
 
+// Every byte value, at an even and at an odd place, lands in its unit low byte first; an odd
+// count leaves the last unit's high byte zero.
+TEST(TextFormat, PackedBytesFillEachUnitLowByteFirst)
+{
+    for (const int count : {1, 2, 255, 256, 257, 512, 513}) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes.append(char((i * 131 + count) & 0xFF));
+        const QString packed = PackBytesInStringW(bytes);
+        ASSERT_EQ(packed.size(), 1 + (count + 1) / 2) << count;
+        EXPECT_EQ(packed.at(0).unicode(), count % 2) << count;
+        for (int u = 0; u < (count + 1) / 2; ++u) {
+            const int low = uchar(bytes.at(2 * u));
+            const int high = 2 * u + 1 < count ? uchar(bytes.at(2 * u + 1)) : 0;
+            ASSERT_EQ(packed.at(1 + u).unicode(), low | (high << 8)) << count << " " << u;
+        }
+        EXPECT_EQ(UnpackBytesFromStringW(packed), bytes) << count;
+    }
+    // Bytes that stand in a longer buffer: what follows them stays out.
+    static const char buffer[] = {'\x11', '\x22', '\x33', '\x44', '\x55'};
+    for (const int count : {2, 3, 4}) {
+        const QByteArray bytes = QByteArray::fromRawData(buffer, count);
+        const QString packed = PackBytesInStringW(bytes);
+        ASSERT_EQ(packed.size(), 1 + (count + 1) / 2) << count;
+        EXPECT_EQ(packed.back().unicode(), count % 2 ? 0x0033 : (uchar(buffer[count - 1]) << 8) | uchar(buffer[count - 2])) << count;
+        EXPECT_EQ(UnpackBytesFromStringW(packed), bytes) << count;
+    }
+}
+
 TEST(TextFormat, DurationsNoWholeDayCountHoldsAreClampedBeforeConversion)
 {
     const double inf = std::numeric_limits<double>::infinity();
