@@ -1,6 +1,6 @@
-// The composer's Send button and the attachments of a draft: the checks, the picture and its
-// full-size upload and the upload of the attached files into the server's file store; the
-// message itself is built, sent and recorded by SendComposedPersonalMessage.
+// The composer's Send button and the attachments of a draft: the checks, the questions and the
+// progress windows of a send; each step that goes to the server (the picture's full-size original,
+// the attached files, the message itself) is one call into PersonalMessageSend.
 #include "client/messages/TfSendMessages.h"
 #include "client/parts/PartLinks.h"
 #include "client/messages/MessagesFloorLinks.h"
@@ -10,10 +10,8 @@
 #include "client/composer/ChatPictures.h"
 #include "client/chat/ChatStores.h"
 #include "client/inputtext/TfAddLink.h"
-#include "client/chat/files/FileCache.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
-#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
@@ -25,7 +23,6 @@
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
-#include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -156,33 +153,17 @@ void TfSendMessages::btSendClick()
         m.PicturePosition = int(before.size());
         const std::shared_ptr<RVGraphic> picture = rvSendMes->GetPicture(pictureItem);
         const sPictureGraphic graphic = picture ? graphicOf(*picture) : sPictureGraphic();
-        // Marked and scaled, with the full-size original kept for its own upload.
-        Composer.PreparePicture(Composer.OriginalData, m.PicturePart, true, false, true, bytes, pixels, -1, nullptr,
-                                &graphic, QStringLiteral("g"));
-        Composer.OriginalId =
-            Composer.OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(Composer.OriginalData));
-        if (m.PicturePart.isEmpty()) {
-            Composer.OriginalData.clear();
-            Composer.OriginalId.clear();
+        if (!PreparePersonalMessagePicture(m, graphic, pixels, bytes)) {
             composerInfo(composerLang("MainWindow", 60));
             return;
         }
-        if (!Composer.OriginalData.isEmpty() && c.serverLink().ServerVersionNumber() > 550) {
-            StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
-            c.serverLink().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+        if (AnnouncePictureOriginal(c)) {
             if (!fSendImageProgress.Get())
                 fSendImageProgress = new TfSendImageProgress(&c.formWindow());
             fSendImageProgress->Execute(this, true);
-            if (!fSendImageProgress->Completed) {
-                c.serverLink().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
-                QByteArray unused;
-                Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
-                                        QStringLiteral("g"));
-                Composer.OriginalData.clear();
-                Composer.OriginalId.clear();
-            }
+            if (!fSendImageProgress->Completed)
+                CancelPictureOriginal(c, m, graphic, pixels, bytes);
         }
-        m.PictureId = Composer.OriginalId;
     }
 
     const int limit = personalMessageLimit();
@@ -211,12 +192,7 @@ void TfSendMessages::btSendClick()
             }
             files.append({f.Id, f.Path, f.Size});
         }
-        ComposerUpload.Start(files);
-        Composer.UploadOwner = 0;
-        const bool done = Composer.RunServerFileExchange(c, this, composerLang("Messages", 17), 0, files[0].Id,
-                                                         qint32(files[0].Size), 0);
-        Composer.UploadOwner = 1;
-        if (!done)
+        if (!UploadPersonalMessageAttachments(c, this, files))
             return;
     }
     m.Attachments = PackPersonalMessageAttachments(ComposerFiles.data(), ComposerFileCount);

@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "client/composer/ChatPictures.h"
 #include "client/composer/hvComposer.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
@@ -772,4 +775,120 @@ TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
     EXPECT_EQ(toBoth->recipients, PackRecipientList({"ann", "bob"}));
     store.Set(&sMainSettingsRecord::HistoryUsers, std::get<0>(saved));
     store.Set(&sMainSettingsRecord::HistoryMessagesForMultipleRecipients, std::get<1>(saved));
+}
+
+// The full-size original of a scaled picture goes to the server's picture store only when the
+// server is newer than 5.50, kept in the file cache first. When its upload window closes unfinished
+// the server is told to drop it, and the message carries the picture prepared again without the
+// scale mark and names no original.
+TEST_F(ComposerSend, APicturesOriginalGoesUpPastFiveFiftyAndACancelledOneIsDropped) {
+    struct Case {
+        int serverVersion;
+        bool cancel;      // the user closes the upload window at the announcement
+        bool offered;     // 199 sub 0 goes out (and the original is cached)
+        bool marked;      // the message's picture is the marked one, naming the original
+    };
+    const Case cases[] = {
+        {550, false, false, true},
+        {551, false, true, true},
+        {551, true, true, false},
+    };
+    sServerOptions.PrivatePictureLevel = 2;
+    sServerOptions.FullPictureLevel = 1;
+    QImage big(900, 700, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, qRgb((x * 7) % 256, (y * 3) % 256, (x + y) % 256));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        QTemporaryDir cache;
+        QDir().mkpath(cache.path() + QStringLiteral("/Cache"));
+        SetCacheFolder(cache.path() + QStringLiteral("/Cache/"));
+        client->connectionPart().NoteServerVersion(c.serverVersion);
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
+        sent.clear();
+        Start({"ann"}, "see");
+        w().rvSendMes->SetCaret(w().rvSendMes->ItemCount() - 1, 3);
+        w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(big));
+
+        // What the composer makes of this picture, marked and not.
+        const std::shared_ptr<RVGraphic> shown = w().rvSendMes->GetPicture(w().rvSendMes->ItemCount() - 1);
+        ASSERT_TRUE(shown);
+        sPictureGraphic graphic;
+        graphic.Extension = QString::fromLatin1(shown->SourceFormat());
+        graphic.Bytes = shown->SourceBytes();
+        graphic.Image = shown->CurrentImage();
+        if (graphic.Extension.isEmpty()) graphic.Extension = QStringLiteral("bmp");
+        const auto [pixels, bytes] = Channels.GetPictureLimits(
+            QStringLiteral("&message"), sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
+        QByteArray original, marked, unmarked, none;
+        Composer.PreparePicture(original, marked, true, false, true, bytes, pixels, -1, nullptr, &graphic, "g");
+        Composer.PreparePicture(none, unmarked, false, true, true, bytes, pixels, -1, nullptr, &graphic, "g");
+        ASSERT_FALSE(original.isEmpty()) << "the picture needs scaling";
+        ASSERT_NE(marked, unmarked);
+        const QByteArray id = Md5(original);
+
+        // The server's picture store: asks for the pieces from the announcement on, or the user
+        // closes the window at once.
+        QByteArray uploaded;
+        size_t answered = 0;
+        auto* timer = new QTimer(fSendMessages);
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            const auto s = SentWith(199);
+            while (answered < s.size()) {
+                hvDataGet d;
+                d.SetData(s[answered++].second);
+                const int sub = d.ReadByte();
+                if (sub != 0 && sub != 1) continue;
+                if (c.cancel) {
+                    fSendImageProgress->btCancel->click();
+                    continue;
+                }
+                if (sub == 1) {
+                    d.ReadStringA8();
+                    d.ReadInt();
+                    uploaded += d.ReadStringA24();
+                }
+                QByteArray ask;
+                AppendByte(ask, 0);
+                AppendStringA8(ask, id);
+                AppendInt(ask, qint32(uploaded.size()));
+                Dispatch(97, ask);
+            }
+        });
+        timer->start(0);
+        w().btSendClick();
+        delete timer;
+
+        const auto s = SentWith(199);
+        if (!c.offered) {
+            EXPECT_TRUE(s.empty());
+        } else {
+            ASSERT_FALSE(s.empty());
+            EXPECT_EQ(s.front().second, BuildPictureAnnounce(id, qint32(original.size())));
+            if (c.cancel) {
+                ASSERT_EQ(s.size(), 2u);
+                EXPECT_EQ(s.back().second, BuildPictureCancel(id));
+            } else {
+                EXPECT_EQ(uploaded, original);
+                for (const auto& p : s) EXPECT_NE(p.second.at(0), 3) << "no cancel";
+            }
+        }
+        EXPECT_EQ(IsFileCached(BinToHex16(id), QStringLiteral("jpg")), c.offered);
+        const QByteArray payload = Only242();
+        ASSERT_FALSE(payload.isEmpty());
+        hvDataGet d;
+        d.SetData(payload);
+        EXPECT_EQ(d.ReadByte(), 0x04);
+        EXPECT_EQ(d.ReadStringW8(), "ann");
+        d.ReadStringA16();
+        const QByteArray field = d.ReadStringA24();
+        EXPECT_EQ(field.mid(3), c.marked ? marked : unmarked);
+        EXPECT_EQ(d.ReadStringA16(), QByteArray(1, '\0'));
+        EXPECT_EQ(d.ReadStringA8(), c.marked ? id : QByteArray());
+        EXPECT_EQ(d.Remaining(), 0);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        SetCacheFolder(QString());
+    }
 }
