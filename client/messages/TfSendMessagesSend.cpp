@@ -85,6 +85,24 @@ QByteArray fileDigest(const QString& path)
     return hash.result();
 }
 
+// Attachments need a server and, for one recipient who is online, a client that take them: the
+// attach button and a drop refuse alike, with the reason shown.
+bool attachmentVersionsAllow(const TfSendMessages& w, int serverVersion)
+{
+    if (serverVersion < 531) {
+        composerInfo(composerLang("System", 33));
+        return false;
+    }
+    if (w.GetRecipientCount() == 1) {
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(w.GetSingleRecipient()));
+        if (u && u->ClientVersion < 531) {
+            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
+            return false;
+        }
+    }
+    return true;
+}
+
 sPictureGraphic graphicOf(const RVGraphic& picture)
 {
     sPictureGraphic graphic;
@@ -230,17 +248,8 @@ void TfSendMessages::imAttachFileNormalClick()
     if (!MainFormWindow())
         return;
     hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
-    if (c.serverLink().ServerVersionNumber() < 531) {
-        composerInfo(composerLang("System", 33));
+    if (!attachmentVersionsAllow(*this, c.serverLink().ServerVersionNumber()))
         return;
-    }
-    if (GetRecipientCount() == 1) {
-        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSingleRecipient()));
-        if (u && u->ClientVersion < 531) {
-            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
-            return;
-        }
-    }
     if (!(sServerOptions.Flags2 & 0x02)) {
         composerInfo(composerLang("System", 53));
         return;
@@ -267,17 +276,8 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!MainFormWindow())
         return;
-    if (MainFormLinks().serverLink().ServerVersionNumber() < 531) {
-        composerInfo(composerLang("System", 33));
+    if (!attachmentVersionsAllow(*this, MainFormLinks().serverLink().ServerVersionNumber()))
         return;
-    }
-    if (GetRecipientCount() == 1) {
-        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSingleRecipient()));
-        if (u && u->ClientVersion < 531) {
-            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
-            return;
-        }
-    }
     for (QString path : paths) {
         if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
             path.chop(1);

@@ -494,16 +494,18 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
         quint8 flags2;
         int recipients;
         QString shown;  // empty: the file is attached
+        bool dropRefused;  // a drop checks the versions alone, with the same message
     };
     const QString v540 = Lang(client, "System", 50).replace("%VER%", "5.40");
     const Case cases[] = {
-        {530, 600, 0xFF, 1, Lang(client, "System", 33)},
-        {531, 600, 0xFF, 1, QString()},
-        {600, 530, 0xFF, 1, v540},
-        {600, 531, 0xFF, 1, QString()},
-        {600, 600, 0xFD, 1, Lang(client, "System", 53)},
-        {600, 600, 0xFF, 11, Lang(client, "Messages", 22).replace("%NUM%", "10")},
-        {600, 600, 0xFF, 10, QString()},
+        {530, 600, 0xFF, 1, Lang(client, "System", 33), true},
+        {531, 600, 0xFF, 1, QString(), false},
+        {600, 530, 0xFF, 1, v540, true},
+        {600, 531, 0xFF, 1, QString(), false},
+        {600, 530, 0xFF, 2, QString(), false},
+        {600, 600, 0xFD, 1, Lang(client, "System", 53), false},
+        {600, 600, 0xFF, 11, Lang(client, "Messages", 22).replace("%NUM%", "10"), false},
+        {600, 600, 0xFF, 10, QString(), false},
     };
     const QString path = File("a", "attach me");
     int n = 0;
@@ -524,6 +526,11 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
         EXPECT_EQ(w().ComposerFileCount, c.shown.isEmpty() ? 1 : 0) << n;
         // A refusal comes before the dialog, which then never opens.
         EXPECT_EQ(chooser.asked.size(), c.shown.isEmpty() ? 1 : 0) << n;
+        w().ClearAttachments();
+        boxes.clear();
+        w().DropFiles({path});
+        EXPECT_EQ(boxes, c.dropRefused ? NameList({c.shown}) : NameList()) << n;
+        EXPECT_EQ(w().ComposerFileCount, c.dropRefused ? 0 : 1) << n;
         ++n;
     }
 }
