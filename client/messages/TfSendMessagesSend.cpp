@@ -388,13 +388,7 @@ void TfSendMessages::BuildAttachmentRows()
         row->show();
         AttachmentRows.push_back(row);
     }
-    AlignDeleteButtons();
     UpdateSendButton();
-}
-
-void TfSendMessages::AlignDeleteButtons()
-{
-    // The rows' layouts keep each delete button 4 x the scale from the row's right edge.
 }
 
 void TfSendMessages::DeleteAttachmentClick(int slot)
