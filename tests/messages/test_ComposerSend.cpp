@@ -114,6 +114,49 @@ protected:
         });
         timer->start(0);
     }
+    // What the server's picture store saw of a full-size original.
+    struct PictureStore {
+        QByteArray id, uploaded;
+        qint32 announced = -1;
+        QList<qint32> offsets;
+    };
+    // Sends while playing the server's picture store: from the announcement on, it asks for the
+    // original's pieces, each from the bytes it holds so far. cancel: the user closes the upload
+    // window at the announcement instead.
+    void SendServingPictureStore(PictureStore& store, bool cancel = false) {
+        size_t answered = 0;
+        auto* timer = new QTimer(fSendMessages);
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            const auto s = SentWith(199);
+            while (answered < s.size()) {
+                hvDataGet d;
+                d.SetData(s[answered++].second);
+                const int sub = d.ReadByte();
+                if (sub == 0) {
+                    store.id = d.ReadStringA8();
+                    store.announced = d.ReadInt();
+                    if (cancel) {
+                        fSendImageProgress->btCancel->click();
+                        continue;
+                    }
+                } else if (sub == 1) {
+                    d.ReadStringA8();
+                    store.offsets << d.ReadInt();
+                    store.uploaded += d.ReadStringA24();
+                } else {
+                    continue;
+                }
+                QByteArray ask;
+                AppendByte(ask, 0);
+                AppendStringA8(ask, store.id);
+                AppendInt(ask, qint32(store.uploaded.size()));
+                Dispatch(97, ask);
+            }
+        });
+        timer->start(0);
+        w().btSendClick();
+        delete timer;
+    }
     QTemporaryDir files;
 };
 
@@ -673,43 +716,16 @@ TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
     w().rvSendMes->SetCaret(w().rvSendMes->ItemCount() - 1, 4);
     w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(big));
 
-    QByteArray uploaded, id;
-    qint32 announced = -1;
-    size_t answered = 0;
-    QList<qint32> offsets;
-    auto* timer = new QTimer(fSendMessages);
-    QObject::connect(timer, &QTimer::timeout, [&] {
-        const auto s = SentWith(199);
-        while (answered < s.size()) {
-            hvDataGet d;
-            d.SetData(s[answered++].second);
-            const int sub = d.ReadByte();
-            if (sub == 0) {
-                id = d.ReadStringA8();
-                announced = d.ReadInt();
-            } else if (sub == 1) {
-                d.ReadStringA8();
-                offsets << d.ReadInt();
-                uploaded += d.ReadStringA24();
-            } else {
-                continue;
-            }
-            QByteArray ask;
-            AppendByte(ask, 0);
-            AppendStringA8(ask, id);
-            AppendInt(ask, qint32(uploaded.size()));
-            Dispatch(97, ask);
-        }
-    });
-    timer->start(0);
-    w().btSendClick();
-    timer->stop();
+    PictureStore store;
+    SendServingPictureStore(store);
+    const QByteArray& uploaded = store.uploaded;
+    const QByteArray& id = store.id;
 
-    ASSERT_GT(announced, 0);
-    EXPECT_EQ(uploaded.size(), announced);
+    ASSERT_GT(store.announced, 0);
+    EXPECT_EQ(uploaded.size(), store.announced);
     EXPECT_EQ(id, Md5(uploaded));
-    ASSERT_FALSE(offsets.isEmpty());
-    EXPECT_EQ(offsets.first(), 0);
+    ASSERT_FALSE(store.offsets.isEmpty());
+    EXPECT_EQ(store.offsets.first(), 0);
     QImage original;
     ASSERT_TRUE(original.loadFromData(uploaded, "JPEG"));
     EXPECT_EQ(original.size(), QSize(1000, 800));
@@ -836,37 +852,8 @@ TEST_F(ComposerSend, APicturesOriginalGoesUpPastFiveFiftyAndACancelledOneIsDropp
         ASSERT_NE(marked, unmarked);
         const QByteArray id = Md5(original);
 
-        // The server's picture store: asks for the pieces from the announcement on, or the user
-        // closes the window at once.
-        QByteArray uploaded;
-        size_t answered = 0;
-        auto* timer = new QTimer(fSendMessages);
-        QObject::connect(timer, &QTimer::timeout, [&] {
-            const auto s = SentWith(199);
-            while (answered < s.size()) {
-                hvDataGet d;
-                d.SetData(s[answered++].second);
-                const int sub = d.ReadByte();
-                if (sub != 0 && sub != 1) continue;
-                if (c.cancel) {
-                    fSendImageProgress->btCancel->click();
-                    continue;
-                }
-                if (sub == 1) {
-                    d.ReadStringA8();
-                    d.ReadInt();
-                    uploaded += d.ReadStringA24();
-                }
-                QByteArray ask;
-                AppendByte(ask, 0);
-                AppendStringA8(ask, id);
-                AppendInt(ask, qint32(uploaded.size()));
-                Dispatch(97, ask);
-            }
-        });
-        timer->start(0);
-        w().btSendClick();
-        delete timer;
+        PictureStore store;
+        SendServingPictureStore(store, c.cancel);
 
         const auto s = SentWith(199);
         if (!c.offered) {
@@ -878,7 +865,7 @@ TEST_F(ComposerSend, APicturesOriginalGoesUpPastFiveFiftyAndACancelledOneIsDropp
                 ASSERT_EQ(s.size(), 2u);
                 EXPECT_EQ(s.back().second, BuildPictureCancel(id));
             } else {
-                EXPECT_EQ(uploaded, original);
+                EXPECT_EQ(store.uploaded, original);
                 for (const auto& p : s) EXPECT_NE(p.second.at(0), 3) << "no cancel";
             }
         }
