@@ -1,9 +1,13 @@
 #include "client/messages/PersonalMessageSend.h"
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/files/FileCache.h"
+#include "client/composer/ChatPictures.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -40,6 +44,55 @@ QByteArray PackPersonalMessageAttachments(const hvMesVis::sMessageFile* files, i
         AppendInt(attachments, f.Size);
     }
     return attachments;
+}
+
+extern hvAttachmentUpload ComposerUpload;
+
+bool PreparePersonalMessagePicture(sPersonalMessageOut& m, const sPictureGraphic& graphic, int pixels, int bytes)
+{
+    Composer.PreparePicture(Composer.OriginalData, m.PicturePart, true, false, true, bytes, pixels, -1, nullptr,
+                            &graphic, QStringLiteral("g"));
+    Composer.OriginalId =
+        Composer.OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(Composer.OriginalData));
+    if (m.PicturePart.isEmpty()) {
+        Composer.OriginalData.clear();
+        Composer.OriginalId.clear();
+        return false;
+    }
+    m.PictureId = Composer.OriginalId;
+    return true;
+}
+
+bool AnnouncePictureOriginal(hvMessagesFloorLinks& c)
+{
+    if (Composer.OriginalData.isEmpty() || c.serverLink().ServerVersionNumber() <= 550)
+        return false;
+    StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
+    c.serverLink().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+    return true;
+}
+
+void CancelPictureOriginal(hvMessagesFloorLinks& c, sPersonalMessageOut& m, const sPictureGraphic& graphic, int pixels,
+                           int bytes)
+{
+    c.serverLink().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
+    QByteArray unused;
+    Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
+                            QStringLiteral("g"));
+    Composer.OriginalData.clear();
+    Composer.OriginalId.clear();
+    m.PictureId.clear();
+}
+
+bool UploadPersonalMessageAttachments(hvMessagesFloorLinks& c, QWidget* parent, const QList<sUploadFile>& files)
+{
+    ComposerUpload.Start(files);
+    // The server's requests for pieces go to the composer's upload while its window is open.
+    Composer.UploadOwner = 0;
+    const bool done = Composer.RunServerFileExchange(c, parent, composerLang("Messages", 17), 0, files[0].Id,
+                                                     qint32(files[0].Size), 0);
+    Composer.UploadOwner = 1;
+    return done;
 }
 
 void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)

@@ -711,7 +711,6 @@ void TfSendMessages::LayoutControls()
         const QPoint corner = pInput->mapTo(Panel1, QPoint(0, pInput->height()));
         pSmilies->move(corner.x(), corner.y() - pSmilies->height());
     }
-    AlignDeleteButtons();
 }
 
 void TfSendMessages::resizeEvent(QResizeEvent* event)

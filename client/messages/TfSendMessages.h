@@ -96,7 +96,6 @@ public:
     void BuildAttachmentRows();
     void FreeAttachmentRows();
     void ClearAttachments();
-    void AlignDeleteButtons();
     void DeleteAttachmentClick(int slot);
     // Whether the file dialog may close on this file (its size fits the total limit).
     bool CheckChosenFileSize(const QString& path);

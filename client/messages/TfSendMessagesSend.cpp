@@ -1,6 +1,6 @@
-// The composer's Send button and the attachments of a draft: the checks, the picture and its
-// full-size upload and the upload of the attached files into the server's file store; the
-// message itself is built, sent and recorded by SendComposedPersonalMessage.
+// The composer's Send button and the attachments of a draft: the checks, the questions and the
+// progress windows of a send; each step that goes to the server (the picture's full-size original,
+// the attached files, the message itself) is one call into PersonalMessageSend.
 #include "client/messages/TfSendMessages.h"
 #include "client/parts/PartLinks.h"
 #include "client/messages/MessagesFloorLinks.h"
@@ -10,10 +10,8 @@
 #include "client/composer/ChatPictures.h"
 #include "client/chat/ChatStores.h"
 #include "client/inputtext/TfAddLink.h"
-#include "client/chat/files/FileCache.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
-#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
@@ -25,7 +23,6 @@
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
-#include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -86,6 +83,24 @@ QByteArray fileDigest(const QString& path)
     if (!hash.addData(&file))
         return {};
     return hash.result();
+}
+
+// Attachments need a server and, for one recipient who is online, a client that take them: the
+// attach button and a drop refuse alike, with the reason shown.
+bool attachmentVersionsAllow(const TfSendMessages& w, int serverVersion)
+{
+    if (serverVersion < 531) {
+        composerInfo(composerLang("System", 33));
+        return false;
+    }
+    if (w.GetRecipientCount() == 1) {
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(w.GetSingleRecipient()));
+        if (u && u->ClientVersion < 531) {
+            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
+            return false;
+        }
+    }
+    return true;
 }
 
 sPictureGraphic graphicOf(const RVGraphic& picture)
@@ -156,33 +171,17 @@ void TfSendMessages::btSendClick()
         m.PicturePosition = int(before.size());
         const std::shared_ptr<RVGraphic> picture = rvSendMes->GetPicture(pictureItem);
         const sPictureGraphic graphic = picture ? graphicOf(*picture) : sPictureGraphic();
-        // Marked and scaled, with the full-size original kept for its own upload.
-        Composer.PreparePicture(Composer.OriginalData, m.PicturePart, true, false, true, bytes, pixels, -1, nullptr,
-                                &graphic, QStringLiteral("g"));
-        Composer.OriginalId =
-            Composer.OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(Composer.OriginalData));
-        if (m.PicturePart.isEmpty()) {
-            Composer.OriginalData.clear();
-            Composer.OriginalId.clear();
+        if (!PreparePersonalMessagePicture(m, graphic, pixels, bytes)) {
             composerInfo(composerLang("MainWindow", 60));
             return;
         }
-        if (!Composer.OriginalData.isEmpty() && c.serverLink().ServerVersionNumber() > 550) {
-            StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
-            c.serverLink().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+        if (AnnouncePictureOriginal(c)) {
             if (!fSendImageProgress.Get())
                 fSendImageProgress = new TfSendImageProgress(&c.formWindow());
             fSendImageProgress->Execute(this, true);
-            if (!fSendImageProgress->Completed) {
-                c.serverLink().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
-                QByteArray unused;
-                Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
-                                        QStringLiteral("g"));
-                Composer.OriginalData.clear();
-                Composer.OriginalId.clear();
-            }
+            if (!fSendImageProgress->Completed)
+                CancelPictureOriginal(c, m, graphic, pixels, bytes);
         }
-        m.PictureId = Composer.OriginalId;
     }
 
     const int limit = personalMessageLimit();
@@ -211,12 +210,7 @@ void TfSendMessages::btSendClick()
             }
             files.append({f.Id, f.Path, f.Size});
         }
-        ComposerUpload.Start(files);
-        Composer.UploadOwner = 0;
-        const bool done = Composer.RunServerFileExchange(c, this, composerLang("Messages", 17), 0, files[0].Id,
-                                                         qint32(files[0].Size), 0);
-        Composer.UploadOwner = 1;
-        if (!done)
+        if (!UploadPersonalMessageAttachments(c, this, files))
             return;
     }
     m.Attachments = PackPersonalMessageAttachments(ComposerFiles.data(), ComposerFileCount);
@@ -254,17 +248,8 @@ void TfSendMessages::imAttachFileNormalClick()
     if (!MainFormWindow())
         return;
     hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
-    if (c.serverLink().ServerVersionNumber() < 531) {
-        composerInfo(composerLang("System", 33));
+    if (!attachmentVersionsAllow(*this, c.serverLink().ServerVersionNumber()))
         return;
-    }
-    if (GetRecipientCount() == 1) {
-        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSingleRecipient()));
-        if (u && u->ClientVersion < 531) {
-            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
-            return;
-        }
-    }
     if (!(sServerOptions.Flags2 & 0x02)) {
         composerInfo(composerLang("System", 53));
         return;
@@ -291,17 +276,8 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!MainFormWindow())
         return;
-    if (MainFormLinks().serverLink().ServerVersionNumber() < 531) {
-        composerInfo(composerLang("System", 33));
+    if (!attachmentVersionsAllow(*this, MainFormLinks().serverLink().ServerVersionNumber()))
         return;
-    }
-    if (GetRecipientCount() == 1) {
-        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSingleRecipient()));
-        if (u && u->ClientVersion < 531) {
-            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
-            return;
-        }
-    }
     for (QString path : paths) {
         if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
             path.chop(1);
@@ -412,13 +388,7 @@ void TfSendMessages::BuildAttachmentRows()
         row->show();
         AttachmentRows.push_back(row);
     }
-    AlignDeleteButtons();
     UpdateSendButton();
-}
-
-void TfSendMessages::AlignDeleteButtons()
-{
-    // The rows' layouts keep each delete button 4 x the scale from the row's right edge.
 }
 
 void TfSendMessages::DeleteAttachmentClick(int slot)

@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "client/composer/ChatPictures.h"
 #include "client/composer/hvComposer.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
@@ -110,6 +113,49 @@ protected:
             }
         });
         timer->start(0);
+    }
+    // What the server's picture store saw of a full-size original.
+    struct PictureStore {
+        QByteArray id, uploaded;
+        qint32 announced = -1;
+        QList<qint32> offsets;
+    };
+    // Sends while playing the server's picture store: from the announcement on, it asks for the
+    // original's pieces, each from the bytes it holds so far. cancel: the user closes the upload
+    // window at the announcement instead.
+    void SendServingPictureStore(PictureStore& store, bool cancel = false) {
+        size_t answered = 0;
+        auto* timer = new QTimer(fSendMessages);
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            const auto s = SentWith(199);
+            while (answered < s.size()) {
+                hvDataGet d;
+                d.SetData(s[answered++].second);
+                const int sub = d.ReadByte();
+                if (sub == 0) {
+                    store.id = d.ReadStringA8();
+                    store.announced = d.ReadInt();
+                    if (cancel) {
+                        fSendImageProgress->btCancel->click();
+                        continue;
+                    }
+                } else if (sub == 1) {
+                    d.ReadStringA8();
+                    store.offsets << d.ReadInt();
+                    store.uploaded += d.ReadStringA24();
+                } else {
+                    continue;
+                }
+                QByteArray ask;
+                AppendByte(ask, 0);
+                AppendStringA8(ask, store.id);
+                AppendInt(ask, qint32(store.uploaded.size()));
+                Dispatch(97, ask);
+            }
+        });
+        timer->start(0);
+        w().btSendClick();
+        delete timer;
     }
     QTemporaryDir files;
 };
@@ -491,16 +537,18 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
         quint8 flags2;
         int recipients;
         QString shown;  // empty: the file is attached
+        bool dropRefused;  // a drop checks the versions alone, with the same message
     };
     const QString v540 = Lang(client, "System", 50).replace("%VER%", "5.40");
     const Case cases[] = {
-        {530, 600, 0xFF, 1, Lang(client, "System", 33)},
-        {531, 600, 0xFF, 1, QString()},
-        {600, 530, 0xFF, 1, v540},
-        {600, 531, 0xFF, 1, QString()},
-        {600, 600, 0xFD, 1, Lang(client, "System", 53)},
-        {600, 600, 0xFF, 11, Lang(client, "Messages", 22).replace("%NUM%", "10")},
-        {600, 600, 0xFF, 10, QString()},
+        {530, 600, 0xFF, 1, Lang(client, "System", 33), true},
+        {531, 600, 0xFF, 1, QString(), false},
+        {600, 530, 0xFF, 1, v540, true},
+        {600, 531, 0xFF, 1, QString(), false},
+        {600, 530, 0xFF, 2, QString(), false},
+        {600, 600, 0xFD, 1, Lang(client, "System", 53), false},
+        {600, 600, 0xFF, 11, Lang(client, "Messages", 22).replace("%NUM%", "10"), false},
+        {600, 600, 0xFF, 10, QString(), false},
     };
     const QString path = File("a", "attach me");
     int n = 0;
@@ -521,6 +569,11 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
         EXPECT_EQ(w().ComposerFileCount, c.shown.isEmpty() ? 1 : 0) << n;
         // A refusal comes before the dialog, which then never opens.
         EXPECT_EQ(chooser.asked.size(), c.shown.isEmpty() ? 1 : 0) << n;
+        w().ClearAttachments();
+        boxes.clear();
+        w().DropFiles({path});
+        EXPECT_EQ(boxes, c.dropRefused ? NameList({c.shown}) : NameList()) << n;
+        EXPECT_EQ(w().ComposerFileCount, c.dropRefused ? 0 : 1) << n;
         ++n;
     }
 }
@@ -663,43 +716,16 @@ TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
     w().rvSendMes->SetCaret(w().rvSendMes->ItemCount() - 1, 4);
     w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(big));
 
-    QByteArray uploaded, id;
-    qint32 announced = -1;
-    size_t answered = 0;
-    QList<qint32> offsets;
-    auto* timer = new QTimer(fSendMessages);
-    QObject::connect(timer, &QTimer::timeout, [&] {
-        const auto s = SentWith(199);
-        while (answered < s.size()) {
-            hvDataGet d;
-            d.SetData(s[answered++].second);
-            const int sub = d.ReadByte();
-            if (sub == 0) {
-                id = d.ReadStringA8();
-                announced = d.ReadInt();
-            } else if (sub == 1) {
-                d.ReadStringA8();
-                offsets << d.ReadInt();
-                uploaded += d.ReadStringA24();
-            } else {
-                continue;
-            }
-            QByteArray ask;
-            AppendByte(ask, 0);
-            AppendStringA8(ask, id);
-            AppendInt(ask, qint32(uploaded.size()));
-            Dispatch(97, ask);
-        }
-    });
-    timer->start(0);
-    w().btSendClick();
-    timer->stop();
+    PictureStore store;
+    SendServingPictureStore(store);
+    const QByteArray& uploaded = store.uploaded;
+    const QByteArray& id = store.id;
 
-    ASSERT_GT(announced, 0);
-    EXPECT_EQ(uploaded.size(), announced);
+    ASSERT_GT(store.announced, 0);
+    EXPECT_EQ(uploaded.size(), store.announced);
     EXPECT_EQ(id, Md5(uploaded));
-    ASSERT_FALSE(offsets.isEmpty());
-    EXPECT_EQ(offsets.first(), 0);
+    ASSERT_FALSE(store.offsets.isEmpty());
+    EXPECT_EQ(store.offsets.first(), 0);
     QImage original;
     ASSERT_TRUE(original.loadFromData(uploaded, "JPEG"));
     EXPECT_EQ(original.size(), QSize(1000, 800));
@@ -772,4 +798,91 @@ TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
     EXPECT_EQ(toBoth->recipients, PackRecipientList({"ann", "bob"}));
     store.Set(&sMainSettingsRecord::HistoryUsers, std::get<0>(saved));
     store.Set(&sMainSettingsRecord::HistoryMessagesForMultipleRecipients, std::get<1>(saved));
+}
+
+// The full-size original of a scaled picture goes to the server's picture store only when the
+// server is newer than 5.50, kept in the file cache first. When its upload window closes unfinished
+// the server is told to drop it, and the message carries the picture prepared again without the
+// scale mark and names no original.
+TEST_F(ComposerSend, APicturesOriginalGoesUpPastFiveFiftyAndACancelledOneIsDropped) {
+    struct Case {
+        int serverVersion;
+        bool cancel;      // the user closes the upload window at the announcement
+        bool offered;     // 199 sub 0 goes out (and the original is cached)
+        bool marked;      // the message's picture is the marked one, naming the original
+    };
+    const Case cases[] = {
+        {550, false, false, true},
+        {551, false, true, true},
+        {551, true, true, false},
+    };
+    sServerOptions.PrivatePictureLevel = 2;
+    sServerOptions.FullPictureLevel = 1;
+    QImage big(900, 700, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, qRgb((x * 7) % 256, (y * 3) % 256, (x + y) % 256));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        QTemporaryDir cache;
+        QDir().mkpath(cache.path() + QStringLiteral("/Cache"));
+        SetCacheFolder(cache.path() + QStringLiteral("/Cache/"));
+        client->connectionPart().NoteServerVersion(c.serverVersion);
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
+        sent.clear();
+        Start({"ann"}, "see");
+        w().rvSendMes->SetCaret(w().rvSendMes->ItemCount() - 1, 3);
+        w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(big));
+
+        // What the composer makes of this picture, marked and not.
+        const std::shared_ptr<RVGraphic> shown = w().rvSendMes->GetPicture(w().rvSendMes->ItemCount() - 1);
+        ASSERT_TRUE(shown);
+        sPictureGraphic graphic;
+        graphic.Extension = QString::fromLatin1(shown->SourceFormat());
+        graphic.Bytes = shown->SourceBytes();
+        graphic.Image = shown->CurrentImage();
+        if (graphic.Extension.isEmpty()) graphic.Extension = QStringLiteral("bmp");
+        const auto [pixels, bytes] = Channels.GetPictureLimits(
+            QStringLiteral("&message"), sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
+        QByteArray original, marked, unmarked, none;
+        Composer.PreparePicture(original, marked, true, false, true, bytes, pixels, -1, nullptr, &graphic, "g");
+        Composer.PreparePicture(none, unmarked, false, true, true, bytes, pixels, -1, nullptr, &graphic, "g");
+        ASSERT_FALSE(original.isEmpty()) << "the picture needs scaling";
+        ASSERT_NE(marked, unmarked);
+        const QByteArray id = Md5(original);
+
+        PictureStore store;
+        SendServingPictureStore(store, c.cancel);
+
+        const auto s = SentWith(199);
+        if (!c.offered) {
+            EXPECT_TRUE(s.empty());
+        } else {
+            ASSERT_FALSE(s.empty());
+            EXPECT_EQ(s.front().second, BuildPictureAnnounce(id, qint32(original.size())));
+            if (c.cancel) {
+                ASSERT_EQ(s.size(), 2u);
+                EXPECT_EQ(s.back().second, BuildPictureCancel(id));
+            } else {
+                EXPECT_EQ(store.uploaded, original);
+                for (const auto& p : s) EXPECT_NE(p.second.at(0), 3) << "no cancel";
+            }
+        }
+        EXPECT_EQ(IsFileCached(BinToHex16(id), QStringLiteral("jpg")), c.offered);
+        const QByteArray payload = Only242();
+        ASSERT_FALSE(payload.isEmpty());
+        hvDataGet d;
+        d.SetData(payload);
+        EXPECT_EQ(d.ReadByte(), 0x04);
+        EXPECT_EQ(d.ReadStringW8(), "ann");
+        d.ReadStringA16();
+        const QByteArray field = d.ReadStringA24();
+        EXPECT_EQ(field.mid(3), c.marked ? marked : unmarked);
+        EXPECT_EQ(d.ReadStringA16(), QByteArray(1, '\0'));
+        EXPECT_EQ(d.ReadStringA8(), c.marked ? id : QByteArray());
+        EXPECT_EQ(d.Remaining(), 0);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        SetCacheFolder(QString());
+    }
 }
