@@ -71,7 +71,6 @@ void ChatPart::miFontClick()
     chosen.Italic = f.italic();
     if (SameFont(chosen, c.shellSettingsPart().MainSettings().Font))
         return;
-    // Stored with the next save of the settings, not here.
+    // Stored with the next save of the settings, not here; the chat views follow the change.
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, chosen);
-    ApplyChatFont();
 }

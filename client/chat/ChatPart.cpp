@@ -71,6 +71,7 @@ ChatPart::~ChatPart()
     Conversations.UnsubscribeAll(conversationListener);
     Conversations.UnsubscribeAll(popupListener);
     Conversations.UnsubscribeAll(soundListener);
+    shellSettingsPart().MainSettingsStore().Forget(settingsListener);
     // The chat windows' record is global and may outlive this form (tests make one form after
     // another): it must not keep calling into a form that is gone.
     if (ChanVis.Env.Owner == this)
@@ -138,6 +139,19 @@ void ChatPart::ApplyForumFonts()
 void ChatPart::SetSendMessageShortcut(bool ctrlEnter)
 {
     InputTextMenu.SetSendKeyText(ctrlEnter ? QStringLiteral("Ctrl+Enter") : QStringLiteral("Enter"));
+}
+
+// The chat and board fonts and the send key follow their settings at once, whoever changed them.
+void ChatPart::FollowMainSettings(const sMainSettingsChange& change)
+{
+    if (change.loaded)
+        return;
+    if (change.Changed(&sMainSettingsRecord::Font))
+        ApplyChatFont();
+    if (change.Changed(&sMainSettingsRecord::FontBB))
+        ApplyForumFonts();
+    if (change.Changed(&sMainSettingsRecord::Ctrl_Enter))
+        SetSendMessageShortcut(change.after.Ctrl_Enter);
 }
 
 void ChatPart::SaveClearingData()

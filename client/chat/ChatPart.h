@@ -26,6 +26,7 @@ class RVGraphic;
 class RVStyle;
 struct sConversationEntry;
 struct sConversationSystemLine;
+struct sMainSettingsChange;
 struct sChatEventLine;
 class RichView;
 class RichViewEdit;
@@ -382,6 +383,8 @@ private:
     int conversationListener = 0;
     int popupListener = 0;
     int soundListener = 0;
+    int settingsListener = 0;
+    void FollowMainSettings(const sMainSettingsChange& change);
     void buildChatMenu(ChatMenu menu);
     QTimer* chanVisBtnMove = nullptr;
     QMenu* pmChatMemo = nullptr;

@@ -321,6 +321,7 @@ ChatPart::ChatPart()
     conversationListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { ShowConversationEntry(e); });
     popupListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { PopUpConversationEntry(e); });
     soundListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { SoundConversationEntry(e); });
+    settingsListener = shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) { FollowMainSettings(change); });
 }
 
 void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)

@@ -16,6 +16,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/parts/MainMenus.h"
 #include "client/chat/files/hvIgnoreList.h"
@@ -42,6 +43,18 @@ void ContactsPart::MarkUserOutOfCurrentWindow(const QString& name)
 {
     UserListsMarkOutOfChannel(name);
 }
+
+// The user lists and the windows that show their icons take a new icon size at once, whoever
+// set it.
+ContactsPart::ContactsPart()
+{
+    settingsListener = shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) {
+        if (!change.loaded && change.Changed(&sMainSettingsRecord::UserListItemSize))
+            RefreshUserLists();
+    });
+}
+
+ContactsPart::~ContactsPart() { shellSettingsPart().MainSettingsStore().Forget(settingsListener); }
 
 void ContactsPart::RefreshUserLists()
 {

@@ -164,10 +164,11 @@ public:
     void HandleRegisteredNames(hvDataGet& data);        // 45
 
 public:
-    ContactsPart() = default;
-    ~ContactsPart() = default;
+    ContactsPart();
+    ~ContactsPart();
 
 private:
+    int settingsListener = 0;
     // How often each name stands in RegisteredUserNames, and how many of those entries are to go.
     QHash<QString, int> registeredNameCounts;
     QHash<QString, int> registeredNamesToRemove;

@@ -400,7 +400,6 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 212:
         if (MainFormWindow()) {
             CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
-            MainFormLinks().userLists().RefreshUserLists();
             SaveCurrentMainSettings();
         }
         break;

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <optional>
 
 #include "client/chat/TfChannelSettings.h"
 #include "client/contacts/TfIgnore.h"
@@ -943,9 +944,11 @@ void TfOptions::btApplyClick()
     hvRoofLinks* c = chat();
     if (!c)
         return;
-    // One change of the settings for the whole apply: who listens hears once, at the end.
-    const auto edit = c->shellSettingsPart().MainSettingsStore().Change();
-    sMainSettingsRecord& s = *edit;
+    // One change of the settings for the stored values: who listens hears once, when they are
+    // all stored and before the notifiers, the files and the notice.
+    std::optional<hvMainSettingsStore::Edit> edit;
+    edit.emplace(c->shellSettingsPart().MainSettingsStore());
+    sMainSettingsRecord& s = **edit;
     sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
     bool networkMark = false;
     bool noticeMark = false;
@@ -994,14 +997,11 @@ void TfOptions::btApplyClick()
         n.Client_UDP_port = udp->value();
         networkMark = noticeMark = true;
     }
-    // 6. Start with the desktop session, at once.
-    const bool autoLoad = s.AutoLoad;
-    // 4, 7, 9, 11, 13, 14, 16, 22: the plain settings.
+    // 4, 6, 7, 9, 11, 13, 14, 16, 22: the plain settings (the desktop session's entry follows
+    // the start switch).
     for (const sOptionBinding& b : OptionBindings())
         if (!b.ownStep)
             store(b);
-    if (s.AutoLoad != autoLoad)
-        c->shellSettingsPart().UpdateAutostart();
     // 8. TCP port: only while its box is enabled; no notice.
     auto* tcp = static_cast<QSpinBox*>(Control("seTCPFileTransferPort"));
     if (tcp->isEnabled() && !LockedByServer(binding("seTCPFileTransferPort")) && tcp->value() != n.Client_TCP_port) {
@@ -1010,9 +1010,8 @@ void TfOptions::btApplyClick()
     }
     // 10. Sounds (the tray menu's check mark follows the change).
     store(binding("cbSoundsD"));
-    // 12. The send command's shortcut.
+    // 12. The send command's shortcut (the send item shows the key).
     store(binding("rbCtrlEnter"));
-    c->chatLines().SetSendMessageShortcut(s.Ctrl_Enter);
     // 14. Received-files folder: the default folder is stored as empty.
     if (btChangeDir->isEnabled() && !c->shellSettingsPart().Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
         const QString folder = eFilesDir->text();
@@ -1028,15 +1027,11 @@ void TfOptions::btApplyClick()
         if (uint16_t(c->connectionPart().ClientOptionFlags) != before)
             SendClientOptionFlags(*c, uint16_t(c->connectionPart().ClientOptionFlags));
     }
-    // 17. Fonts.
+    // 17. Fonts (the chat views and the board follow theirs).
     for (int i = 0; i < 3; ++i) {
         if (SameFont(ExampleFont[i], StoredFont(i)))
             continue;
         SetStoredFont(i, ExampleFont[i]);
-        if (i == 0)
-            c->shellWindowPart().ApplyMainFont();
-        else if (i == 2)
-            c->chatLines().ApplyForumFonts();
     }
     // 18. Skin.
     if (cbSkin->currentIndex() >= 0
@@ -1053,12 +1048,10 @@ void TfOptions::btApplyClick()
         c->languagePart().LoadLanguage();
         c->chatLines().SaveViewerLanguage(s.Language);
     }
-    // 20. Icon size.
+    // 20. Icon size (the user lists follow it).
     const sOptionBinding& iconSize = binding("rbUserList16");
-    if (!LockedByServer(iconSize) && ControlValue(iconSize) != iconSize.get(*c)) {
+    if (!LockedByServer(iconSize) && ControlValue(iconSize) != iconSize.get(*c))
         store(iconSize);
-        c->contactsPart().RefreshUserLists();
-    }
     // 21. Both user lists take their options; each rebuilds or relays out what changed and
     // writes its own settings file. A control the server locked hands on the enforced value.
     for (int list = 0; list < 2; ++list) {
@@ -1076,6 +1069,7 @@ void TfOptions::btApplyClick()
     }
     // 22. Spell check (also when no language entry is selected).
     store(spell);
+    edit.reset();
     // 23. Notifiers and the tray icon.
     c->chatLines().UpdateTrayUnreadState();
     c->messagesPart().UpdateMessageNotifiers();
@@ -1086,7 +1080,7 @@ void TfOptions::btApplyClick()
         c->shellSettingsPart().SaveNetworkSettings(c->foundationPart().DataFolder + QStringLiteral("Config/Network.ini"));
     c->shellSettingsPart().SaveMainSettings();
     UpdateApplyButton();
-    if (!s.Sounds)
+    if (!c->shellSettingsPart().MainSettings().Sounds)
         c->shellSoundPart().PlaySoundFile(QString());
     if (noticeMark)
         ShowMessageBox(c->languagePart().GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);

@@ -1,9 +1,13 @@
 #include "client/shell/MainSettingsStore.h"
 
 #include <algorithm>
+#include <utility>
 
 bool hvMainSettingsStore::Load(TMemIniFile& ini, const MainSettingsEnvironment& env)
 {
+    // Only a load that is the whole change is told as one; a load inside a wider edit is a part
+    // of that edit's change.
+    loading_ = openEdits_ == 0;
     Edit edit(*this);
     return ReadMainSettings(ini, *edit, env);
 }
@@ -38,12 +42,13 @@ void hvMainSettingsStore::End()
     if (--openEdits_ > 0)
         return;
     const std::unique_ptr<sMainSettingsRecord> before = std::move(before_);
+    const bool loaded = std::exchange(loading_, false);
     if (*before == values_)
         return;
     // A listener may change the settings again or stop listening: each hears of this change with
     // the values as they were when it ended, and one that left meanwhile is not called.
     const sMainSettingsRecord after = values_;
-    const sMainSettingsChange change{*before, after};
+    const sMainSettingsChange change{*before, after, loaded};
     const auto listeners = listeners_;
     for (const auto& [number, listener] : listeners) {
         const bool stillListening =

@@ -21,6 +21,10 @@ class TMemIniFile;
 struct sMainSettingsChange {
     const sMainSettingsRecord& before;
     const sMainSettingsRecord& after;
+    // The change is the settings file being read: what the program does with the values it
+    // starts with is a start-up step of its own, so a part that follows a setting waits for the
+    // next change.
+    bool loaded = false;
 
     template <class T>
     bool Changed(T sMainSettingsRecord::*field) const
@@ -75,6 +79,7 @@ private:
     sMainSettingsRecord values_;
     std::unique_ptr<sMainSettingsRecord> before_;   // while an edit is open
     int openEdits_ = 0;
+    bool loading_ = false;   // the open edit is the file's load
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };

@@ -67,10 +67,7 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 void NowUpdateChannelNotifiers(hvShellFloorLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
 void NowUpdateTrayUnreadState(hvShellFloorLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
 void NowUpdateMessageNotifiers(hvShellFloorLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
-void NowUpdateAutostart(hvShellFloorLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
-void NowRefreshUserLists(hvShellFloorLinks& c) { c.userLists().RefreshUserLists(); }
 void NowReloadLanguage(hvShellFloorLinks& c) { c.languagePart().LoadLanguage(); }
-void NowFollowSendShortcut(hvShellFloorLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().MainSettings().Ctrl_Enter); }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
 uint16_t Flags(const hvShellFloorLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
@@ -90,7 +87,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "Main", .key = "AutoLoad", SETTING_SWITCH(AutoLoad), .defaultValue = 1,
                             .page = pgGeneral, .kind = K::Check, .control = "cbAutoLoad", .dialogDefault = false,
                             .caption = {"Options", 15}, .lockId = 10000, .alsoLocked = "miTrayAutoLoadWithWindows",
-                            .lockedOutInPortableMode = true, .applyNow = NowUpdateAutostart};
+                            .lockedOutInPortableMode = true};
     r << sSettingDescriptor{.section = "Main", .key = "Language", SETTING_TEXT(Language), .textDefault = ":null"};
     // The dialog's box and the server's value mean all sounds off.
     r << sSettingDescriptor{.section = "Main", .key = "Sounds", SETTING_SWITCH(Sounds), .defaultValue = 1,
@@ -147,8 +144,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .correct = [](int v) { v &= 0xFF; return v > 2 ? 0 : v; },
                             .page = pgMainWindowView, .kind = K::Radio3, .control = "rbUserList16",
                             .control2 = "rbUserList24", .control3 = "rbUserList32", .ownStep = true, .lockId = 10046,
-                            .alsoLocked = "miUserListItemSize24 miUserListItemSize32", .applyNow = NowRefreshUserLists,
-                            .userListsFollow = true};
+                            .alsoLocked = "miUserListItemSize24 miUserListItemSize32", .userListsFollow = true};
     r << sSettingDescriptor{.section = "Main", .key = "AllMessagesImportant", SETTING_SWITCH(AllMessagesImportant),
                             .page = pgMainWindowView, .kind = K::Check, .control = "cbAllMessagesImportant",
                             .caption = {"Options", 79}, .lockId = 10043};
@@ -240,7 +236,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .lockId = 10044, .applyNow = NowReloadLanguage};
     r << sSettingDescriptor{.section = "Hotkeys", .key = "Ctrl_Enter", SETTING_SWITCH(Ctrl_Enter), .page = pgControls,
                             .kind = K::Radio2, .control = "rbCtrlEnter", .control2 = "rbEnter", .ownStep = true,
-                            .lockId = 10230, .applyNow = NowFollowSendShortcut};
+                            .lockId = 10230};
     r << sSettingDescriptor{.section = "Controls", .key = "DefaultPrivate", SETTING_SWITCH(DefaultPrivate),
                             .page = pgControls, .kind = K::Radio2, .control = "rbUserListDefaultPrivate",
                             .control2 = "rbUserListDefaultMessage", .caption = {"UserList", 5},

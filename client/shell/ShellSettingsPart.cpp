@@ -33,6 +33,11 @@
 ShellSettingsPart::ShellSettingsPart()
 {
     ResetWindowPlaceFlags(WindowPlaces);
+    // The desktop session's entry follows the switch at once, whoever turned it.
+    mainSettings_.Listen([this](const sMainSettingsChange& change) {
+        if (!change.loaded && change.Changed(&sMainSettingsRecord::AutoLoad))
+            UpdateAutostart();
+    });
 }
 
 ShellSettingsPart::~ShellSettingsPart() = default;
@@ -314,7 +319,6 @@ void ShellSettingsPart::UpdateAutostart()
 void ShellSettingsPart::miTrayAutoLoadWithWindowsClick()
 {
     mainSettings_.Set(&sMainSettingsRecord::AutoLoad, !MainSettings().AutoLoad);
-    UpdateAutostart();
     SaveMainSettings();
 }
 

@@ -249,9 +249,14 @@ TEST_F(GroupEditorIconsTest, IconSizeGivesRowHeightAndFontSize) {
         {3, 1.0, 16, 18, 8, 0},  // a setting above 2 is taken as 0, the setting itself too
     };
     for (const Case& c : cases) {
-        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, quint8(c.setting));
+        // Loaded inside the change, before the user lists follow it (they would put a size above
+        // 2 back first).
         client->foundationPart().ScreenScale = c.scale;
-        E()->LoadIcons();
+        {
+            const auto edit = client->shellSettingsPart().MainSettingsStore().Change();
+            edit->UserListItemSize = quint8(c.setting);
+            E()->LoadIcons();
+        }
         EXPECT_EQ(E()->IconSide, c.side) << c.setting << ' ' << c.scale;
         EXPECT_EQ(E()->RowHeight, c.rowHeight) << c.setting << ' ' << c.scale;
         EXPECT_EQ(E()->VSTUserGroups->font().pointSize(), c.points) << c.setting << ' ' << c.scale;

@@ -247,8 +247,13 @@ TEST_F(RecipientChooser, EntriesStopAtFortyThousand) {
 TEST_F(RecipientChooser, IconSizesFollowTheUserListSetting) {
     struct Case { int setting; int size; };
     for (const Case c : {Case{0, 16}, Case{1, 24}, Case{2, 32}, Case{3, 16}}) {
-        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, uint8_t(c.setting));
-        d().LoadIcons();
+        // Loaded inside the change, before the user lists follow it (they would put a size above
+        // 2 back first).
+        {
+            const auto edit = client->shellSettingsPart().MainSettingsStore().Change();
+            edit->UserListItemSize = uint8_t(c.setting);
+            d().LoadIcons();
+        }
         EXPECT_EQ(d().VSTSendMesUsers->iconSize(), QSize(c.size, c.size)) << c.setting;
     }
     EXPECT_EQ(client->shellSettingsPart().MainSettings().UserListItemSize, 0) << "a size above 2 is put back to 0";

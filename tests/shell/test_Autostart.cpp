@@ -164,9 +164,9 @@ TEST_F(AutostartTest, ProfilesShareOneEntryAsTheLastToSetItLeftIt)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Halvenor-client.desktop")});
     EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}));
 
-    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
+    // Switching it off acts at once, here as the profile the entry does not start.
     form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-ben/")};
-    form->shellSettingsPart().UpdateAutostart();
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
     EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}))
         << "another profile's entry stays";
     form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-cid/")};

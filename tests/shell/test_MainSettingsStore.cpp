@@ -197,4 +197,39 @@ TEST(MainSettingsStore, LoadAndSaveWriteTheFileAsTheRecordDid)
     EXPECT_EQ(log.Count(), 3u);
 }
 
+// A part that follows a setting leaves the file's load to the start-up: the load is told as one
+// only when it is the whole change, and what a listener changes meanwhile is a change like any.
+TEST(MainSettingsStore, OnlyALoadOfItsOwnIsToldAsTheFileRead)
+{
+    hvMainSettingsStore store;
+    std::vector<bool> loaded;
+    store.Listen([&](const sMainSettingsChange& change) {
+        loaded.push_back(change.loaded);
+        // Told of the load, a listener sets a setting of its own.
+        if (change.loaded)
+            store.Set(&sMainSettingsRecord::TrayPopupMessagesTime, 9);
+    });
+    TMemIniFile ini = IniFromLines({QStringLiteral("[Main]"), QStringLiteral("Sounds=0")});
+    store.Load(ini, SettingsTestEnvironment());
+    EXPECT_EQ(loaded, (std::vector<bool>{true, false}));
+
+    loaded.clear();
+    store.Set(&sMainSettingsRecord::Sounds, true);
+    EXPECT_EQ(loaded, std::vector<bool>{false});
+
+    loaded.clear();
+    {
+        const auto edit = store.Change();
+        edit->Smilies = !edit->Smilies;
+        store.Load(ini, SettingsTestEnvironment());
+    }
+    EXPECT_EQ(loaded, std::vector<bool>{false}) << "a load inside a wider edit";
+
+    loaded.clear();
+    store.Load(ini, SettingsTestEnvironment());
+    EXPECT_TRUE(loaded.empty()) << "a load that changed nothing tells nothing";
+    store.Set(&sMainSettingsRecord::Sounds, true);
+    EXPECT_EQ(loaded, std::vector<bool>{false}) << "a load that told nothing leaves no mark";
+}
+
 }  // namespace
