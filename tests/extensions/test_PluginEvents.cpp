@@ -225,7 +225,7 @@ TEST_F(PluginEvents, APluginThatThrowsIsReportedAndStopped)
 TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
 {
     fChatClient = &c();
-    fMessages = new TfMessages();
+    fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
     fSendMessages = new TfSendMessages();
     // The arrival is stored and its unread mark written under this test's own history folder.
     QTemporaryDir history;

@@ -74,7 +74,7 @@ protected:
         // The windows draw their icons from the program's own graphic packs, loaded at start-up
         // as the program loads them: a test never depends on one before it having loaded them.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
-        fMessages = new TfMessages();
+        fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
         fSendMessages = new TfSendMessages();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;

@@ -83,7 +83,7 @@ struct PersonalMessagesPeer : ::testing::Test {
         PendingPersonalMessages.Clear();
         fChatClient = &c;
         if (makeWindow)
-            fMessages = new TfMessages();
+            fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
         fSendMessages = new TfSendMessages();
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
@@ -374,7 +374,7 @@ TEST_F(PersonalMessagesWithoutWindow, AMessageIsStoredWithoutTheWindowAndListedB
     EXPECT_EQ(msgtest::FileBytes(unread), IntToBin(id));
 
     // The window made now shows the message, and hears of the next one.
-    fMessages = new TfMessages();
+    fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
     EXPECT_EQ(fMessages->lbSenderName->text(), "ann");
     EXPECT_TRUE(fMessages->rvMes->GetPlainText().contains("before any window"));
     EXPECT_FALSE(fMessages->btNext->isEnabled());

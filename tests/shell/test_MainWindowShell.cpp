@@ -66,7 +66,7 @@ protected:
         // The tray icon's pictures come from the graphic packs, read before the tray exists.
         form->foundationPart().ProgramFolder = testenv::programFolder();
         form->shellSkinPart().LoadGraphicPacks();
-        fMessages = new TfMessages();
+        fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
         fFilesTransfer = new TfFilesTransfer();
         ASSERT_TRUE(form->shellWindowPart().OpenProgramChannel());
     }
