@@ -139,7 +139,7 @@ struct MessagesBench {
     TfForum* ShowForum()
     {
         rig->client->chatLines().CreateTextStyles();
-        auto* forum = new TfForum();
+        auto* forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
         fForum = forum;
         forum->resize(800, 600);
         forum->show();

@@ -743,7 +743,7 @@ TEST_F(BoardEditor, EscapeClosesTheEditorAndClosingEmptiesIt)
 
 TEST_F(BoardEditor, TheBoardShowsWhatWasSent)
 {
-    TfForum forum;
+    TfForum forum(hvMessagesFloorLinks::OfMainForm());
     fForum = &forum;
     forum.FirstComment = 20;
     forum.CommentCount = 10;

@@ -49,7 +49,7 @@ protected:
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
         c.chatLines().CreateTextStyles();
-        forum = new TfForum();
+        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
         c.connectionPart().ConnSettings.Server_address = server.Address();
