@@ -67,7 +67,7 @@ protected:
         form->foundationPart().ProgramFolder = testenv::programFolder();
         form->shellSkinPart().LoadGraphicPacks();
         fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-        fFilesTransfer = new TfFilesTransfer();
+        fFilesTransfer = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
         ASSERT_TRUE(form->shellWindowPart().OpenProgramChannel());
     }
     void TearDown() override
