@@ -103,9 +103,9 @@ sPictureGraphic graphicOf(const RVGraphic& picture)
 
 void TfSendMessages::btSendClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
@@ -251,9 +251,9 @@ bool TfSendMessages::CheckChosenFileSize(const QString& path)
 
 void TfSendMessages::imAttachFileNormalClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     if (c.serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
@@ -289,9 +289,9 @@ void TfSendMessages::imAttachFileNormalClick()
 
 void TfSendMessages::DropFiles(const QStringList& paths)
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    if (MainFormLinks().serverLink().ServerVersionNumber() < 531) {
+    if (links_->serverLink().ServerVersionNumber() < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }

@@ -75,7 +75,7 @@ protected:
         // as the program loads them: a test never depends on one before it having loaded them.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
         fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-        fSendMessages = new TfSendMessages();
+        fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
             return box.buttons == 1 ? boxAnswer : 1;

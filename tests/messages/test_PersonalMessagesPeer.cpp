@@ -84,7 +84,7 @@ struct PersonalMessagesPeer : ::testing::Test {
         fChatClient = &c;
         if (makeWindow)
             fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-        fSendMessages = new TfSendMessages();
+        fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
