@@ -363,7 +363,7 @@ TEST_F(BoardPeer, ANewPostWithAPictureIsListedAndOpens)
     ASSERT_TRUE(WaitForTable(1));
     const QList<qint32> before = ListedPostIds();
 
-    TfAddBulletin editor;
+    TfAddBulletin editor(hvMessagesFloorLinks::OfMainForm());
     fAddBulletin = &editor;
     editor.SectionId = 2;
     editor.SetPostMode();

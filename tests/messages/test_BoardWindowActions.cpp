@@ -106,7 +106,7 @@ protected:
         forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
-        editor = new TfAddBulletin();
+        editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
         fAddBulletin = editor;
         sent.clear();
     }
