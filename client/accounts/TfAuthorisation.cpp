@@ -21,7 +21,6 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/ChatRendering.h"
-#include "client/parts/MainForm.h"
 #include "richview/RichView.h"
 #include <QTimer>
 
@@ -48,7 +47,8 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 
-FORM_GLOBAL(TfAuthorisation, fAuthorisation);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfAuthorisation, fAuthorisation, hvAccountsFloorLinks::OfMainForm());
 
 namespace {
 const char* const PanelNames[] = {"pAuthorisation", "pFirstAuthorisation", "pUserRegistered",
@@ -96,17 +96,17 @@ double screenScaleOf(const hvAccountsFloorLinks* c) {
 }
 }  // namespace
 
-int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(hvAccountsFloorLinks::OfMainForm())); }
+int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(links_)); }
 
 QString TfAuthorisation::lang(const char* section, int index) const {
     return LangString(QString::fromLatin1(section), index);
 }
 
-bool TfAuthorisation::connected() const { return MainFormWindow() && MainFormLinks().serverLink().IsConnected(); }
+bool TfAuthorisation::connected() const { return links_ && links_->serverLink().IsConnected(); }
 
 void TfAuthorisation::showNotConnected() { ShowMessageBox(lang("System", 9), 3, 0); }
 
-TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
+TfAuthorisation::TfAuthorisation(hvAccountsFloorLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fAuthorisation"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(296, 252);
@@ -277,8 +277,8 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     btOtherUsingAccountReconnect = makeButton(pOtherUsingAccount, QRect(16, 216, 128, 25));
     btOtherUsingAccountExit = makeButton(pOtherUsingAccount, QRect(152, 216, 128, 25));
     connect(btOtherUsingAccountReconnect, &QPushButton::clicked, this, [this] { ReconnectNow(); });
-    connect(btOtherUsingAccountExit, &QPushButton::clicked, this, [] {
-        if (MainFormWindow()) MainFormLinks().formFacts().Close1Click();
+    connect(btOtherUsingAccountExit, &QPushButton::clicked, this, [this] {
+        if (links_) links_->formFacts().Close1Click();
     });
 
     // pIPLimitIsOver
@@ -613,7 +613,7 @@ void TfAuthorisation::AccountButtonClick(int tag) {
 void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
     if (index < 0 || index >= Accounts.Count) return;
     const QString login = Accounts.SavedAccounts[index].Login;
-    if (MainFormWindow() && hvAccountsFloorLinks::MainForm().sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
+    if (links_ && links_->sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
         close();
         return;
     }
@@ -624,15 +624,15 @@ void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
         return;
     }
     SetRunTimeButtonsEnabled(false);
-    if (MainFormWindow())
-        hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(login, HexToBin16(credential.mid(1)), savedLogin,
+    if (links_)
+        links_->loginPart().SendAuthorisation(login, HexToBin16(credential.mid(1)), savedLogin,
                                        mMessageToModerator->toPlainText(), false);
 }
 
 void TfAuthorisation::eFirstLoginChange() {
     const int caret = eFirstLogin->cursorPosition();
     QString text = eFirstLogin->text();
-    const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 100;
+    const int version = links_ ? links_->serverLink().ServerVersionNumber() : 100;
     if (version < 588 && text.size() > 40) text = text.left(40);
     text = NormaliseNick(text, false);
     if (text != eFirstLogin->text()) eFirstLogin->setText(text);
@@ -647,7 +647,7 @@ void TfAuthorisation::btRegisterClick() {
         showNotConnected();
         return;
     }
-    if (MainFormWindow() && hvAccountsFloorLinks::MainForm().sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
+    if (links_ && links_->sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
         close();
         return;
     }
@@ -659,8 +659,8 @@ void TfAuthorisation::btRegisterClick() {
     btRegister->setEnabled(false);
     if (i >= 0)
         LoginWithAccount(i, true);
-    else if (MainFormWindow())
-        hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(name, QByteArray(), false, QString(), true);
+    else if (links_)
+        links_->loginPart().SendAuthorisation(name, QByteArray(), false, QString(), true);
 }
 
 void TfAuthorisation::imGenderMaleClick() {
@@ -691,8 +691,8 @@ void TfAuthorisation::btWrongPasswordOKClick() {
     btWrongPasswordCancel->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordWrongPassword->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordPasswordWrong->isChecked());
-    MainFormLinks().accountPanels().RebuildAccountsMenu();
-    hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
+    links_->accountPanels().RebuildAccountsMenu();
+    links_->loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
 }
 
 void TfAuthorisation::btActivationOKClick() {
@@ -700,15 +700,15 @@ void TfAuthorisation::btActivationOKClick() {
         showNotConnected();
         return;
     }
-    if (hvAccountsFloorLinks::MainForm().sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
+    if (links_->sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
         close();
         return;
     }
     btActivationOK->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordActivation->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordActivation->isChecked());
-    MainFormLinks().accountPanels().RebuildAccountsMenu();
-    hvAccountsFloorLinks::MainForm().loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
+    links_->accountPanels().RebuildAccountsMenu();
+    links_->loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
                                    mMessageToModerator->toPlainText(), false);
 }
 
@@ -727,18 +727,18 @@ void TfAuthorisation::tmRememberPasswordTimer() {
 void TfAuthorisation::btUserPasswordOKClick() {
     if (!cbSavePasswordOnPC->isChecked()) {
         Accounts.SetCurrentSavePassword(QByteArray(), false);
-        if (MainFormWindow()) MainFormLinks().accountPanels().RebuildAccountsMenu();
+        if (links_) links_->accountPanels().RebuildAccountsMenu();
     }
     tmRememberPassword->stop();
     close();
-    if (!Accounts.NoProfilePrompt && MainFormWindow()) MainFormLinks().mainMenus().OpenOwnProfileEditor();
+    if (!Accounts.NoProfilePrompt && links_) links_->mainMenus().OpenOwnProfileEditor();
 }
 
 void TfAuthorisation::btIPLimitIsOverSendClick() {
     const QString text = TrimBlanksAndControls(mIPLimitIsOverText->toPlainText()).left(1000);
     if (text.isEmpty()) return;
-    if (!MainFormWindow()) return;
-    MainFormLinks().serverLink().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, hvAccountsFloorLinks::MainForm().loginPart().MachineIdentifier()));
+    if (!links_) return;
+    links_->serverLink().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, links_->loginPart().MachineIdentifier()));
     lInformation->setText(lang("Authorisation", 35));
     ShowPanel("pInformation");
 }
@@ -764,27 +764,27 @@ void TfAuthorisation::SetRememberPasswordText(const QString& source) {
 }
 
 void TfAuthorisation::SetAuthorisationMessage(const QString& text) {
-    RVStyle* sheet = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* sheet = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     if (sheet && rvAuthorisationMessage->Style() != sheet) rvAuthorisationMessage->SetStyle(sheet);
     rvAuthorisationMessage->Clear();
-    if (MainFormWindow())
-        MainFormLinks().chatRendering().AddMarkupText(text, *rvAuthorisationMessage, false, 0, QString(), QString());
+    if (links_)
+        links_->chatRendering().AddMarkupText(text, *rvAuthorisationMessage, false, 0, QString(), QString());
     else
         rvAuthorisationMessage->AddText(text, 0, 0);
     rvAuthorisationMessage->Format();
 }
 
 QString TfAuthorisation::rvAuthorisationMessageItemHint(int item) const {
-    if (!rvAuthorisationMessage->ValidItem(item) || !MainFormWindow()) return QString();
+    if (!rvAuthorisationMessage->ValidItem(item) || !links_) return QString();
     const QString target = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
-    return target.isEmpty() ? QString() : MainFormLinks().chatLines().DescribeInternalLink(target);
+    return target.isEmpty() ? QString() : links_->chatLines().DescribeInternalLink(target);
 }
 
 void TfAuthorisation::rvAuthorisationMessageJump(int item) {
-    if (!rvAuthorisationMessage->ValidItem(item) || !MainFormWindow()) return;
+    if (!rvAuthorisationMessage->ValidItem(item) || !links_) return;
     const QString target = MarkupWriter::LinkTarget(rvAuthorisationMessage->GetItemTag(item));
     // The server's text is from others: the link rules ask before opening anything outside.
-    if (!target.isEmpty()) MainFormLinks().chatLines().FollowInternalLink(target, 1);
+    if (!target.isEmpty()) links_->chatLines().FollowInternalLink(target, 1);
 }
 
 void TfAuthorisation::rvAuthorisationMessageRVMouseDown(Qt::MouseButton button, int item, const QPoint& globalPos) {
@@ -803,23 +803,23 @@ void TfAuthorisation::ReconnectNow() {
     Accounts.CurrentIndex = -1;
     Accounts.Current = -1;
     WasLoggedIn = false;
-    if (MainFormWindow()) {
-        hvAccountsFloorLinks::MainForm().connectionPart().LoginAcceptedThisRun = false;
-        hvAccountsFloorLinks::MainForm().connectionPart().ReconnectEnabled = true;
-        hvAccountsFloorLinks::MainForm().connectionPart().ScheduleReconnect(1, 1, true, false);
+    if (links_) {
+        links_->connectionPart().LoginAcceptedThisRun = false;
+        links_->connectionPart().ReconnectEnabled = true;
+        links_->connectionPart().ScheduleReconnect(1, 1, true, false);
     }
     close();
 }
 
 void TfAuthorisation::closeEvent(QCloseEvent* event) {
     if (CloseQuitsProgram) {
-        if (MainFormWindow()) MainFormLinks().formFacts().Close1Click();
+        if (links_) links_->formFacts().Close1Click();
         event->accept();
         return;
     }
-    if (MainFormWindow() && MainFormWindow()->isVisible() && isActiveWindow()) {
-        MainFormWindow()->raise();
-        MainFormWindow()->activateWindow();
+    if (links_ && links_->formWindow().isVisible() && isActiveWindow()) {
+        links_->formWindow().raise();
+        links_->formWindow().activateWindow();
     }
     storeShowAtStartChoice();
     tmRememberPassword->stop();

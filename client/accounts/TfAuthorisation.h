@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDialog>
 
+class hvAccountsFloorLinks;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -23,7 +24,8 @@ class hvClickLabel;
 class TfAuthorisation : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAuthorisation(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfAuthorisation(hvAccountsFloorLinks* links, QWidget* parent = nullptr);
     ~TfAuthorisation() override;
 
     void ShowPanel(const QByteArray& name);
@@ -167,6 +169,8 @@ protected:
     void reject() override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvAccountsFloorLinks* const links_;
     QWidget* panelByName(const QByteArray& name) const;
     // The control a panel starts with, or none where the first in tab order is right.
     QWidget* panelStartControl(const QByteArray& name) const;

@@ -14,7 +14,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/accounts/AccountsFloorLinks.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -46,8 +46,8 @@ void TfAuthorisation::miSavePasswordClick() {
         showNotConnected();
         return;
     }
-    MainFormLinks().accountPanels().SetAccountServerOpsEnabled(false);
-    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
+    links_->accountPanels().SetAccountServerOpsEnabled(false);
+    links_->serverLink().SendPacket(PacketAccountOperation,
                                  BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
                                                               PasswordDigestBytes(fInputPassword->PasswordText()),
                                                               !Accounts.SavedAccounts[i].SavePassword));
@@ -61,8 +61,8 @@ void TfAuthorisation::miChangePasswordClick() {
         showNotConnected();
         return;
     }
-    MainFormLinks().accountPanels().SetAccountServerOpsEnabled(false);
-    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
+    links_->accountPanels().SetAccountServerOpsEnabled(false);
+    links_->serverLink().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
                                                             PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                             PasswordDigestBytes(fChangePassword->eNewPassword->text())));
@@ -80,10 +80,10 @@ void TfAuthorisation::miDeleteFromServerClick() {
         showNotConnected();
         return;
     }
-    hvAccountsFloorLinks::MainForm().loginPart().NoteDeletionRequested(Accounts.SavedAccounts[i].Login);
-    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
+    links_->loginPart().NoteDeletionRequested(Accounts.SavedAccounts[i].Login);
+    links_->serverLink().SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
-    MainFormLinks().accountPanels().SetAccountServerOpsEnabled(false);
+    links_->accountPanels().SetAccountServerOpsEnabled(false);
 }
 
 void TfAuthorisation::miDeleteFromClientClick() {
@@ -94,12 +94,12 @@ void TfAuthorisation::miDeleteFromClientClick() {
     if (ShowMessageBox(question, 0, 1) != 6) return;
     if (i == Accounts.CurrentIndex) {
         Accounts.DeleteAccount(i, true);
-        if (MainFormWindow()) MainFormLinks().accountPanels().RebuildAccountsMenu();
+        if (links_) links_->accountPanels().RebuildAccountsMenu();
         ReconnectNow();
     } else {
         Accounts.DeleteAccount(i, true);
         ShowStartPanel();
-        if (MainFormWindow()) MainFormLinks().accountPanels().RebuildAccountsMenu();
+        if (links_) links_->accountPanels().RebuildAccountsMenu();
     }
 }
 
@@ -110,7 +110,7 @@ void TfAuthorisation::btPassChangePasswordClick() {
     }
     if (!fInputPassword.Get() || !fInputPassword->Execute(-1, false, this)) return;
     btPassChangePassword->setEnabled(false);
-    MainFormLinks().serverLink().SendPacket(PacketAccountOperation,
+    links_->serverLink().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),
                                                             PasswordDigestBytes(fInputPassword->PasswordText())));
 }

@@ -32,7 +32,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -43,7 +43,8 @@
 #include "client/shell/WindowPositions.h"
 #include "richview/RichView.h"
 
-FORM_GLOBAL(TfAdminPanel, fAdminPanel);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfAdminPanel, fAdminPanel, hvAdminFloorLinks::OfMainForm());
 
 namespace {
 // Request sub-code of each tab (-1: the tab is filled without a request).
@@ -54,7 +55,7 @@ double PanelScale() { return AdminScreenScale(); }
 
 double AdminScreenScale() { return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0; }
 
-TfAdminPanel::TfAdminPanel(QWidget* parent) : QWidget(parent)
+TfAdminPanel::TfAdminPanel(hvAdminFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fAdminPanel"));
     BuildFrame();
@@ -202,7 +203,7 @@ void TfAdminPanel::FormCreate()
                                                                           {pmActivationMessageText.get(), mActivationMessageText}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
+        menu->SpellcheckOn = [this] { return links_ && CurrentMainSettings().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     LoadAccountIcons();
@@ -362,8 +363,8 @@ void TfAdminPanel::RequestTabData(int tab)
     }
     SetTag(tab, 1);
     UpdateWaitIndicator();
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
+    if (links_)
+        links_->serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
 }
 
 void TfAdminPanel::TabDataLoaded(int tab)
@@ -537,7 +538,7 @@ void TfAdminPanel::FormShow()
 {
     sWindowPlace& place = WindowPlaces[wpAdminPanel];
     if (place.Loaded && !place.Placed) {
-        QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
+        QScreen* screen = links_ ? links_->formWindow().screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const double scale = PanelScale();
         TRect inner;
@@ -566,7 +567,7 @@ void TfAdminPanel::FormShow()
     tags.fill(0);
     UpdateWaitIndicator();
     if (miALUserInfo)
-        miALUserInfo->setVisible(MainFormWindow() && MainFormLinks().serverLink().ServerVersionNumber() > 520);
+        miALUserInfo->setVisible(links_ && links_->serverLink().ServerVersionNumber() > 520);
 }
 
 void TfAdminPanel::resizeEvent(QResizeEvent* e)
@@ -596,7 +597,7 @@ void TfAdminPanel::FormResize()
             place.Right = r.Right;
             place.Bottom = r.Bottom;
             place.Maximized = zoomed;
-            if (MainFormWindow())
+            if (links_)
                 ScheduleWindowPositionsSave();
         }
     }
@@ -636,7 +637,7 @@ void TfAdminPanel::pcAdministrationChange(int index)
         const bool go = pcAdministrationChanging();
         if (!go)
             return;
-        if (pcAdministration->widget(lastPageIndex) == tsServerLogs && MainFormWindow()) {
+        if (pcAdministration->widget(lastPageIndex) == tsServerLogs && links_) {
             ServerLogData.clear();
             ServerLogOffset = 0;
         }
@@ -746,11 +747,11 @@ bool TfAdminPanel::FormClose()
     RightsFilterText.clear();
     LogTreeLoading = true;
     ClearServerLogView();
-    if (MainFormWindow())
+    if (links_)
         ServerLogInterrupt = true;
     ClearServerLogTree();
     LogTreeLoading = false;
-    if (MainFormWindow()) {
+    if (links_) {
         ServerLogData.clear();
         ServerLogOffset = 0;
     }

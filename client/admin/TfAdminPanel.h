@@ -15,6 +15,7 @@
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 
+class hvAdminFloorLinks;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -69,7 +70,8 @@ struct sAdminsListClient {
 class TfAdminPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TfAdminPanel(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfAdminPanel(hvAdminFloorLinks* links, QWidget* parent = nullptr);
     ~TfAdminPanel() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -612,6 +614,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvAdminFloorLinks* const links_;
     // The lists where a press on empty space clears the selection (and so runs the list's click
     // handler through its selection signal).
     QList<class QAbstractItemView*> EmptySpaceClearingLists;

@@ -34,7 +34,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -159,10 +159,10 @@ void TfAdminPanel::LoadAccountIcons()
 {
     if (!AccountsModel)
         return;
-    int sizeSetting = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 0;
+    int sizeSetting = links_ ? CurrentMainSettings().UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
-        if (MainFormWindow())
+        if (links_)
             CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
@@ -171,7 +171,7 @@ void TfAdminPanel::LoadAccountIcons()
     // registration day and an address of the widest kind.
     VSTAccountsList->setFont(QFont());
     const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
-    const double screen = MainFormWindow() ? std::max(1.0, MainFormLinks().formFacts().ScreenScale) : 1.0;
+    const double screen = links_ ? std::max(1.0, links_->formFacts().ScreenScale) : 1.0;
     const QFontMetrics fm(VSTAccountsList->font());
     const int room = size + fm.horizontalAdvance(QLatin1Char('M')) * 2;
     const int needed[3] = {fm.horizontalAdvance(QLocale::system().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) + room,
@@ -190,7 +190,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = MainFormWindow() ? MainFormLinks().adminTabs().AccountsListLimit() : 1024;
+    const qint32 size = links_ ? links_->adminTabs().AccountsListLimit() : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -209,12 +209,12 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = MainFormWindow() ? MainFormLinks().adminTabs().AccountsListLimit() : 1024;
+    const qint32 size = links_ ? links_->adminTabs().AccountsListLimit() : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;
     }
-    const QString identity = AccountsCacheIdentity(MainFormWindow() ? MainFormLinks().serverLink().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(links_ ? links_->serverLink().ServerAddressText() : QString());
     const sAccountsCacheChoice choice = ReadAccountsCache(AccountsCachePath(CurrentDataFolder()), identity, VclNow());
     AccountsListData = choice.data;
     SetAccountsButtonCaptions(choice.received);
@@ -237,8 +237,8 @@ void TfAdminPanel::btDownloadAccountsListClick()
     SetTag(tabAccounts, 1);
     UpdateWaitIndicator();
     pAdvancedAccountsList->hide();
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(229, ByteToBin(3));
+    if (links_)
+        links_->serverLink().SendPacket(229, ByteToBin(3));
 }
 
 void TfAdminPanel::btUseOldAccountsBaseClick()
@@ -254,7 +254,7 @@ void TfAdminPanel::StoreAccountsList(const QByteArray& data)
     const bool sortKept = AccountsModel->SortColumn() == 0 && AccountsModel->SortOrder() == Qt::DescendingOrder;
     AccountsModel->SetSort(0, Qt::DescendingOrder);
     VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
-    const QString identity = AccountsCacheIdentity(MainFormWindow() ? MainFormLinks().serverLink().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(links_ ? links_->serverLink().ServerAddressText() : QString());
     const QByteArray before = AccountsListData;
     AccountsListData = MakeAccountsListData(identity, VclNow(), data);
     // A server may send the list shown again and again (megabytes a reply): then only its time
@@ -380,14 +380,14 @@ void TfAdminPanel::miALConfogureRightsClick()
 void TfAdminPanel::miALUserInfoClick()
 {
     const QList<int> rows = SelectedAccountRows();
-    if (rows.isEmpty() || !fUserInfo.Get() || !MainFormWindow())
+    if (rows.isEmpty() || !fUserInfo.Get() || !links_)
         return;
     const sAccountsListClient& row = AccountsModel->Row(rows.first());
     fUserInfo->Prepare(row.name, row.address);
     if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-        fUserInfo->ShowProfile(MainFormLinks().formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+        fUserInfo->ShowProfile(links_->formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
     else
-        MainFormLinks().serverLink().SendPacket(212, UserInfoRequestPacket(row.name));
+        links_->serverLink().SendPacket(212, UserInfoRequestPacket(row.name));
     fUserInfo->show();
 }
 
@@ -424,8 +424,8 @@ void TfAdminPanel::ChangeAccountPassword(const QString& name)
         if (!fInputBox->Execute(prompt, password, this, QString(), true))
             return;
     } while (password.isEmpty());
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(217, AccountPasswordPacket(name, password));
+    if (links_)
+        links_->serverLink().SendPacket(217, AccountPasswordPacket(name, password));
     ShowMessageBox(LangString(QStringLiteral("Authorisation"), 14), mbIconInformation, mbButtonsOK);
 }
 
@@ -436,8 +436,8 @@ bool TfAdminPanel::DeleteAccountOnServer(const QString& name)
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return false;
     }
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(217, AccountDeletePacket(name));
+    if (links_)
+        links_->serverLink().SendPacket(217, AccountDeletePacket(name));
     return true;
 }
 

@@ -35,7 +35,6 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -278,9 +277,9 @@ void TfAdminPanel::BuildActivationPage()
             ActivationMessageEdited = mActivationMessageText->toPlainText();
         UpdateActivationSettingsState();
     });
-    connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [] {
-        if (MainFormWindow())
-            hvAdminFloorLinks::MainForm().shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
+    connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [this] {
+        if (links_)
+            links_->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     });
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);
@@ -317,11 +316,11 @@ void TfAdminPanel::FreeActivationRequests()
 void TfAdminPanel::LoadActivation(hvDataGet& data)
 {
     FreeActivationRequests();
-    const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 0;
+    const int version = links_ ? links_->serverLink().ServerVersionNumber() : 0;
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
-    cbActivationRequestSound->setChecked(MainFormWindow() && CurrentMainSettings().SoundActivationRequest);
+    cbActivationRequestSound->setChecked(links_ && CurrentMainSettings().SoundActivationRequest);
     ActivationRequiredReceived = reply.required;
     ActivationMessageReceived = reply.message;
     (reply.required ? rbActivationOn : rbActivationOff)->setChecked(true);
@@ -435,7 +434,7 @@ QStringList TfAdminPanel::ActivationNames(QTreeWidget* list, bool all) const
 
 void TfAdminPanel::SendActivationCommand(const QByteArray& packet)
 {
-    MainFormLinks().serverLink().SendPacket(220, packet);
+    links_->serverLink().SendPacket(220, packet);
     RequestTabData(tabActivation);
 }
 
@@ -518,7 +517,7 @@ void TfAdminPanel::UpdateActivationSettingsState()
         items << lbActivationExceptions->item(i)->text();
     hvIPExceptions parsed;
     parsed.FromStrings(items);
-    const bool sound = MainFormWindow() && CurrentMainSettings().SoundActivationRequest;
+    const bool sound = links_ && CurrentMainSettings().SoundActivationRequest;
     const bool same = rbActivationOn->isChecked() == ActivationRequiredReceived
                       && ActivationMessageEdited == ActivationMessageReceived
                       && cbActivationRequestSound->isChecked() == sound && parsed.Equals(ActivationExceptions);
@@ -540,7 +539,7 @@ void TfAdminPanel::UpdateActivationSettingsState()
 
 void TfAdminPanel::btAuthorisationTypeApplyClick()
 {
-    if (MainFormWindow() && cbActivationRequestSound->isChecked() != CurrentMainSettings().SoundActivationRequest) {
+    if (links_ && cbActivationRequestSound->isChecked() != CurrentMainSettings().SoundActivationRequest) {
         CurrentMainSettingsStore().Set(&sMainSettingsRecord::SoundActivationRequest, cbActivationRequestSound->isChecked());
         SaveCurrentMainSettings();
     }
@@ -551,7 +550,7 @@ void TfAdminPanel::btAuthorisationTypeApplyClick()
     parsed.FromStrings(items);
     if (rbActivationOn->isChecked() != ActivationRequiredReceived || ActivationMessageEdited != ActivationMessageReceived
         || !parsed.Equals(ActivationExceptions)) {
-        const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 0;
+        const int version = links_ ? links_->serverLink().ServerVersionNumber() : 0;
         SendActivationCommand(
             ActivationSettingsPacket(rbActivationOn->isChecked(), ActivationMessageEdited, version, parsed));
         return;
@@ -563,7 +562,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
 {
     if (lbActivationExceptions->count() >= MaxActivationExceptions)
         return;
-    if (!MainFormWindow() || MainFormLinks().serverLink().ServerVersionNumber() < ActivationExceptionsMinVersion) {
+    if (!links_ || links_->serverLink().ServerVersionNumber() < ActivationExceptionsMinVersion) {
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
         return;
     }
@@ -592,7 +591,7 @@ void TfAdminPanel::LoadPlayButtonImage()
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play"))), QIcon::Normal);

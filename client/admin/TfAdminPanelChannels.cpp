@@ -19,7 +19,7 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -241,8 +241,8 @@ void TfAdminPanel::btApplyChannelOptionsClick()
     AppendByte(p, flags);
     AppendByte(p, qMax(0, cbPictures->currentIndex()));
     AppendStringA16(p, welcome);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(227, p);
+    if (links_)
+        links_->serverLink().SendPacket(227, p);
     btApplyChannelOptions->setEnabled(false);
 }
 
@@ -254,8 +254,8 @@ void TfAdminPanel::btCloseChannelClick()
         return;
     QByteArray p = ByteToBin(2);
     p += PackStringW8(cbChannelsChanOpt->currentText());
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(227, p);
+    if (links_)
+        links_->serverLink().SendPacket(227, p);
 }
 
 void TfAdminPanel::btRenameChannelClick()

@@ -21,7 +21,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"
@@ -305,8 +305,8 @@ void TfAdminPanel::btForceChannelsEditChannelListClick()
 void TfAdminPanel::btForceChannelsApplyClick()
 {
     ServForceChannels->CopyWorkingToReceived();
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
+    if (links_)
+        links_->serverLink().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
                                                           cbForceChannelsForbidOther->isChecked()));
     if (Tag(tabForceChannels) != 1)
         RequestTabData(tabForceChannels);
@@ -329,7 +329,7 @@ void TfAdminPanel::LoadForceButtonImages()
         {btUserInGroupDelete, "Delete"},      {btUserInGroupEdit, "Edit"},
     };
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int side = int(32 * scale);
     for (const auto& b : buttons) {
         const QString name = QLatin1String(b.picture);
@@ -605,8 +605,8 @@ void TfAdminPanel::btUserInGroupDeleteClick()
 void TfAdminPanel::btForceGroupsApplyClick()
 {
     const int mode = cbForceUserGroupsMode->currentIndex() < 0 ? ForceGroupsReceivedMode : cbForceUserGroupsMode->currentIndex();
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
+    if (links_)
+        links_->serverLink().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
     if (Tag(tabForceGroups) != 1)
         RequestTabData(tabForceGroups);
 }

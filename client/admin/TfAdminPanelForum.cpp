@@ -21,7 +21,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"
@@ -325,7 +325,7 @@ void TfAdminPanel::UpdateForumControls()
     const int row = SelectedForumRow();
     const int rows = lbForumSections->count();
     btForumSectionDelete->setEnabled(row >= 0 && rows >= 2);
-    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 0));
+    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(links_ ? links_->serverLink().ServerVersionNumber() : 0));
     const bool selected = row >= 0;
     eForumSectionName->setEnabled(selected);
     mForumSectionDescription->setEnabled(selected);
@@ -342,7 +342,7 @@ void TfAdminPanel::UpdateForumControls()
 
 void TfAdminPanel::btForumSectionAddClick()
 {
-    if (!AddForumSection(ForumSectionsWorking, MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 0))
+    if (!AddForumSection(ForumSectionsWorking, links_ ? links_->serverLink().ServerVersionNumber() : 0))
         return;
     ForumListRefilling = true;
     lbForumSections->addItem(ForumSectionsWorking.back().name);
@@ -405,6 +405,6 @@ void TfAdminPanel::ForumAccessDeleteClick(QListWidget* list)
 
 void TfAdminPanel::btForumApplyClick()
 {
-    MainFormLinks().serverLink().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
+    links_->serverLink().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
     RequestTabData(tabForum);
 }

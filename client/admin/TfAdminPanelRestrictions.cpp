@@ -30,7 +30,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -439,8 +439,8 @@ void TfAdminPanel::nDelClick()
         QByteArray p = ByteToBin(2);
         AppendInt(p, RestrictionItems[size_t(record)].Id);
         p += PackStringW8(comment);
-        if (MainFormWindow())
-            MainFormLinks().serverLink().SendPacket(230, p);
+        if (links_)
+            links_->serverLink().SendPacket(230, p);
     }
     RequestTabData(tabRestrictions);
 }

@@ -27,7 +27,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -37,9 +37,9 @@
 
 namespace {
 // The fixed upper bits of every word the page sends.
-quint16 FixedRightsBits()
+quint16 FixedRightsBits(const hvAdminFloorLinks* links)
 {
-    const int version = MainFormWindow() ? MainFormLinks().serverLink().ServerVersionNumber() : 100;
+    const int version = links ? links->serverLink().ServerVersionNumber() : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));
 }
 
@@ -443,8 +443,8 @@ void TfAdminPanel::RightsBoxClicked(QCheckBox* box)
         cbChannelsListedModerator->setChecked(false);
     if (box == cbChannelsListedModerator && box->isChecked())
         cbAllChannelsModerator->setChecked(false);
-    if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && MainFormWindow() &&
-        MainFormLinks().serverLink().ServerVersionNumber() <= 503)
+    if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && links_ &&
+        links_->serverLink().ServerVersionNumber() <= 503)
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
     UpdateRightsControls();
 }
@@ -470,10 +470,10 @@ void TfAdminPanel::btReplaceClick()
     }
     QByteArray p = ByteToBin(0);
     p += PackStringW8(RightsEditedName);
-    AppendWord(p, RightsFromBoxes() | FixedRightsBits());
+    AppendWord(p, RightsFromBoxes() | FixedRightsBits(links_));
     AppendStringA16(p, PackModerateChannels());
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(219, p);
+    if (links_)
+        links_->serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 
@@ -508,10 +508,10 @@ bool TfAdminPanel::AddRightsItem(const QString& name)
     RightsEditedName = name;
     QByteArray p = ByteToBin(0);
     p += PackStringW8(name);
-    AppendWord(p, FixedRightsBits());
+    AppendWord(p, FixedRightsBits(links_));
     AppendStringA16(p, ByteToBin(0));
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(219, p);
+    if (links_)
+        links_->serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
     RightsScrollToName = name;
     return true;
@@ -524,8 +524,8 @@ void TfAdminPanel::btDeleteRightsItemClick()
         return;
     QByteArray p = ByteToBin(1);
     p += PackStringW8(name);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(219, p);
+    if (links_)
+        links_->serverLink().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 

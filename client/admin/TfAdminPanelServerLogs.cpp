@@ -22,7 +22,6 @@
 #include <algorithm>
 
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -193,7 +192,7 @@ void TfAdminPanel::LoadServerLogTree(hvDataGet& data)
 {
     LogTreeLoading = true;
     ClearServerLogView();
-    if (MainFormWindow())
+    if (links_)
         ServerLogInterrupt = true;
     VSTServerLogStructure->setUpdatesEnabled(false);
     ClearServerLogTree();
@@ -291,15 +290,15 @@ void TfAdminPanel::VSTServerLogStructureChange()
     const QString path = node->data(0, kPathRole).toString();
     if (path.endsWith(QLatin1Char('\\')))
         return;
-    if (MainFormWindow()) {
+    if (links_) {
         ServerLogProgressTick = GetTickCount();
         ServerLogData.clear();
         ServerLogOffset = 0;
     }
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
-    if (MainFormWindow()) {
+    if (links_) {
         ServerLogInterrupt = true;
-        MainFormLinks().serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
+        links_->serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
 
@@ -338,7 +337,7 @@ private:
 
 void TfAdminPanel::ShowServerLog(const QByteArray& bytes)
 {
-    hvAdminFloorLinks* c = hvAdminFloorLinks::OfMainForm();
+    hvAdminFloorLinks* c = links_;
     if (!c)
         return;
     qsizetype skip = 0;

@@ -25,7 +25,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/contacts/ContactsFloorLinks.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -36,7 +36,8 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
-FORM_GLOBAL(TfUserInfo, fUserInfo);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfUserInfo, fUserInfo, hvContactsFloorLinks::OfMainForm());
 QString UserInfoClickedTarget;
 
 namespace {
@@ -79,7 +80,7 @@ QString linkTargetOf(const RichView& view, int item)
 
 }  // namespace
 
-TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
+TfUserInfo::TfUserInfo(hvContactsFloorLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fUserInfo"));
     setFixedSize(794, 527);
@@ -117,7 +118,7 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     // The shared style sheet is made after the views so that it goes after them: a view outliving
     // its sheet would fall back to a sheet of its own while it is being destroyed.
     style = new RVStyle(this);
-    RVStyle* shared = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* shared = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     for (RichView* v : {rvContacts, rvWork, rvNotes}) {
         v->SetStyle(shared ? shared : style);
         v->OnItemHint = [this, v](int item) { return rvContactsItemHint(v, item); };
@@ -209,14 +210,14 @@ void TfUserInfo::photoAreaText(const QString& text)
 void TfUserInfo::setViewText(RichView* view, const QString& text)
 {
     // The main window's sheet holds the markup styles; it may be made after this form.
-    RVStyle* shared = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* shared = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     if (shared && view->Style() != shared)
         view->SetStyle(shared);
     view->Clear();
     if (!text.isEmpty()) {
         // Users write their contacts, work and notes with chat markup: tags and links work here.
-        if (MainFormWindow())
-            MainFormLinks().chatRendering().AddMarkupText(text, *view, false, 0, QString(), QString());
+        if (links_)
+            links_->chatRendering().AddMarkupText(text, *view, false, 0, QString(), QString());
         else
             view->AddText(text, 0, 0);
     }
@@ -309,8 +310,8 @@ void TfUserInfo::ShowProfile(const QString& version, const QByteArray& profile, 
         if (!shown) {
             ClearPhoto();
             photoAreaText(LangString(QStringLiteral("Account"), 2));
-            if (MainFormWindow())
-                MainFormLinks().serverLink().SendPacket(211, PackStringW8(name));
+            if (links_)
+                links_->serverLink().SendPacket(211, PackStringW8(name));
         }
     }
     showBlocks();
@@ -341,7 +342,7 @@ bool TfUserInfo::ShowPhoto(const QByteArray& photo, bool store)
     }
     int w = PhotoImage->PictureWidth();
     int h = PhotoImage->PictureHeight();
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int border = pPhotoBorders->width() - pPhotoBorders->contentsRect().width();
     if (scale > 1 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -476,16 +477,16 @@ void TfUserInfo::miSelectAllClick()
 QString TfUserInfo::rvContactsItemHint(RichView* view, int item) const
 {
     const QString target = linkTargetOf(*view, item);
-    if (target.isEmpty() || !MainFormWindow())
+    if (target.isEmpty() || !links_)
         return QString();
-    return MainFormLinks().chatLines().DescribeInternalLink(target);
+    return links_->chatLines().DescribeInternalLink(target);
 }
 
 void TfUserInfo::rvContactsJump(RichView* view, int item)
 {
     const QString target = linkTargetOf(*view, item);
-    if (!target.isEmpty() && MainFormWindow())
-        MainFormLinks().chatLines().FollowInternalLink(target, 1);
+    if (!target.isEmpty() && links_)
+        links_->chatLines().FollowInternalLink(target, 1);
 }
 
 QMenu* TfUserInfo::rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,

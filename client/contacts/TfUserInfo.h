@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+class hvContactsFloorLinks;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -22,7 +23,8 @@ class TImage;
 class TfUserInfo : public QDialog {
     Q_OBJECT
 public:
-    explicit TfUserInfo(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfUserInfo(hvContactsFloorLinks* links, QWidget* parent = nullptr);
     ~TfUserInfo() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -99,6 +101,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvContactsFloorLinks* const links_;
     void photoAreaText(const QString& text);
     void setViewText(RichView* view, const QString& text);
     // The view that UserInfoClickedTarget names ("C", "W", "N"), or none.

@@ -32,7 +32,8 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
-FORM_GLOBAL(TfCheckForUpdates, fCheckForUpdates);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfCheckForUpdates, fCheckForUpdates, hvExtensionsFloorLinks::OfMainForm());
 
 namespace {
 
@@ -74,11 +75,11 @@ QLabel* LinkLabel(QWidget* parent, const char* name)
 
 }  // namespace
 
-TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
+TfCheckForUpdates::TfCheckForUpdates(hvExtensionsFloorLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     resize(int(390 * scale), int(211 * scale));
     auto* layout = new QVBoxLayout(this);
     lInformation = new QLabel(this);
@@ -88,15 +89,15 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
     // The service's text, shown as the characters it holds.
     lInformation->setTextFormat(Qt::PlainText);
     layout->addWidget(lInformation, 1);
-    auto* links = new QHBoxLayout();
+    auto* linkRow = new QHBoxLayout();
     lbChangesLink = LinkLabel(this, "lbChangesLink");
     lbDownloadLink = LinkLabel(this, "lbDownloadLink");
-    links->addStretch(1);
-    links->addWidget(lbChangesLink);
-    links->addSpacing(int(24 * scale));
-    links->addWidget(lbDownloadLink);
-    links->addStretch(1);
-    layout->addLayout(links);
+    linkRow->addStretch(1);
+    linkRow->addWidget(lbChangesLink);
+    linkRow->addSpacing(int(24 * scale));
+    linkRow->addWidget(lbDownloadLink);
+    linkRow->addStretch(1);
+    layout->addLayout(linkRow);
     pAuto = new QWidget(this);
     pAuto->setObjectName(QStringLiteral("pAuto"));
     auto* buttons = new QHBoxLayout(pAuto);
@@ -147,21 +148,21 @@ void TfCheckForUpdates::ApplyLanguage()
 
 QString TfCheckForUpdates::Text(int index) const
 {
-    return MainFormWindow() ? hvExtensionsFloorLinks::MainForm().languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+    return links_ ? links_->languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
 }
 
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 {
-    if (MainFormWindow())
-        MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+    if (links_)
+        links_->chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
-QString TfCheckForUpdates::UpdateHost(quint16& port)
+QString TfCheckForUpdates::UpdateHost(const hvExtensionsFloorLinks* links, quint16& port)
 {
     port = CheckPort;
-    if (!MainFormWindow() || MainFormLinks().formFacts().DataFolder.isEmpty())
+    if (!links || links->formFacts().DataFolder.isEmpty())
         return {};
-    TMemIniFile ini(MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(links->formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -178,9 +179,9 @@ QString TfCheckForUpdates::UpdateHost(quint16& port)
 
 void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
 {
-    if (Connected() || !MainFormWindow())
+    if (Connected() || !links_)
         return;
-    hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
+    hvExtensionsFloorLinks& c = *links_;
     const int today = testseams::CurrentDayNumber();
     const int last = c.shellSettingsPart().MainSettings().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
@@ -188,7 +189,7 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
             return;
     }
     quint16 port = 0;
-    const QString host = UpdateHost(port);
+    const QString host = UpdateHost(links_, port);
     const bool shown = c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled || manual || serverTriggered;
     manualCheck = manual;
     serverCheck = serverTriggered;
@@ -215,7 +216,7 @@ bool TfCheckForUpdates::Connected() const { return socket != nullptr; }
 void TfCheckForUpdates::Connect()
 {
     quint16 port = 0;
-    const QString host = UpdateHost(port);
+    const QString host = UpdateHost(links_, port);
     received.clear();
     socket = new hvTcpClient(this);
     socket->OnConnected = [this] { SendFrame(1, CheckRequest()); };
@@ -247,7 +248,7 @@ void TfCheckForUpdates::CloseConnection(bool show)
 
 QByteArray TfCheckForUpdates::CheckRequest() const
 {
-    const hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
+    const hvExtensionsFloorLinks& c = *links_;
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.serverLink().ServerVersionNumber());
@@ -319,9 +320,9 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     Answer.SystemLine = CutTextToUnits(d.ReadStringW16(), MaxLineText);
     // A trailer addressed to the chat server is not passed on: the update service has no say in
     // what this client sends to the chat server.
-    if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && MainFormWindow()) {
+    if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && links_) {
         // The day of the last check counts only once a check got its answer.
-        hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
+        hvExtensionsFloorLinks& c = *links_;
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
         if (!c.formFacts().DataFolder.isEmpty()) {
             TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
@@ -334,9 +335,9 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
 
 void TfCheckForUpdates::ShowResult()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvExtensionsFloorLinks& c = hvExtensionsFloorLinks::Of(MainFormLinks());
+    hvExtensionsFloorLinks& c = *links_;
     if (!manualCheck && !serverCheck && !c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();
@@ -412,7 +413,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = MainFormWindow() ? hvExtensionsFloorLinks::MainForm().shellSettingsPart().MainSettings().Language : QString();
+    const QString language = links_ ? links_->shellSettingsPart().MainSettings().Language : QString();
     lbDownloadLink->setToolTip(DownloadPage(language));
     lbChangesLink->setToolTip(NewsPage(language));
 }

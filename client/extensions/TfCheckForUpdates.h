@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+class hvExtensionsFloorLinks;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -29,7 +30,8 @@ public:
     static constexpr int MaxLineText = 1000;
     static constexpr int MaxInformationText = 2000;
 
-    explicit TfCheckForUpdates(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfCheckForUpdates(hvExtensionsFloorLinks* links, QWidget* parent = nullptr);
     ~TfCheckForUpdates() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -38,8 +40,9 @@ public:
     // A check: by the main window's timer (neither flag), the about box (manual) or the server
     // (server-triggered). Does nothing while a check is under way.
     void StartCheck(bool manual, bool serverTriggered);
-    // The service's host from the settings (empty: checking is off), and its port.
-    static QString UpdateHost(quint16& port);
+    // The service's host from the settings of the main form of those links (empty: checking is
+    // off, or there is no main form), and its port.
+    static QString UpdateHost(const hvExtensionsFloorLinks* links, quint16& port);
     bool Connected() const;
     void Connect();
     void CloseConnection(bool show);
@@ -85,6 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvExtensionsFloorLinks* const links_;
     QByteArray CheckRequest() const;
     QString Text(int index) const;
     void AddLine(const QString& text, bool withTime);

@@ -282,7 +282,7 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
         // With no update service set up a scheduled check does nothing: the checker's window is
         // not built for it.
         quint16 port = 0;
-        if (fCheckForUpdates.Made() || !TfCheckForUpdates::UpdateHost(port).isEmpty())
+        if (fCheckForUpdates.Made() || !TfCheckForUpdates::UpdateHost(&links(), port).isEmpty())
             fCheckForUpdates->StartCheck(false, false);
         ShellTimers().tmCheckForUpdates.setInterval(18000000);
     }

@@ -56,7 +56,8 @@
 
 #include <cmath>
 
-FORM_GLOBAL(TfVideo, fVideo);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfVideo, fVideo, hvMediaFloorLinks::OfMainForm());
 std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
 
 namespace {
@@ -66,14 +67,14 @@ constexpr int kNewestDirectOnlyVersion = 510;
 // Without media from the peer for this long after the answer, relay mode 1 turns to the server.
 constexpr uint32_t kRelayFallbackMs = 3500;
 
-double remoteScale()
+double remoteScale(const hvMediaFloorLinks* links)
 {
-    return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    return links ? links->formFacts().ScreenScale : 1.0;
 }
 
-int scaledPixels(int pixels)
+int scaledPixels(const hvMediaFloorLinks* links, int pixels)
 {
-    return int(std::trunc(pixels * remoteScale()));
+    return int(std::trunc(pixels * remoteScale(links)));
 }
 
 // Exactly one modal window is open: a call window that comes up meanwhile stays minimised, so it
@@ -155,7 +156,7 @@ bool relayablePeer(const QString& name)
 
 }  // namespace
 
-TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
+TfVideo::TfVideo(hvMediaFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fVideo"));
     setWindowFlag(Qt::Window);
@@ -319,8 +320,8 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
     RemoteFrameScaleThreads[size_t(slot)]->threshold = CallScaleThreshold;
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
-    if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().mediaPart().UpdateKeepAwake();
+    if (links_)
+        links_->mediaPart().UpdateKeepAwake();
 }
 
 void TfVideo::buildRemoteWindow(int slot)
@@ -329,7 +330,7 @@ void TfVideo::buildRemoteWindow(int slot)
     auto* w = new TfVideoRemoteUser(slot);
     w->setObjectName(QStringLiteral("fRemoteUser%1").arg(slot));
     w->setWindowTitle(peer.name);
-    const double s = remoteScale();
+    const double s = remoteScale(links_);
     peer.window = w;
     // The controls are placed by hand (ArrangeRemotePanels): the picture keeps the frame's shape
     // and the panels stand at fixed gaps under it.
@@ -432,8 +433,8 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         CallSpeexDecoders.Close(slot);
         if (peer.window)
             peer.window->setWindowTitle(name);
-        if (peer.accepted && MainFormWindow())
-            MainFormLinks().serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
+        if (peer.accepted && links_)
+            links_->serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
         return true;
     }
     CreateCallPeer(address, name, true);
@@ -445,7 +446,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     peer.peerKey = key;
     if (QWidget* w = peer.window) {
         PlaceRemoteWindow(w);
-        if (MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RequestOnTop) {
+        if (links_ && links_->shellSettingsPart().MainSettings().RequestOnTop) {
             // The call comes up over everything: a program minimised to the taskbar comes back.
             Application.Restore();
             w->showNormal();
@@ -487,14 +488,14 @@ void TfVideo::applyRelayMode(int slot)
 
 void TfVideo::AcceptCallClick(int slot)
 {
-    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse || !MainFormWindow())
+    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse || !links_)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (peer.accepted)
         return;
     // Without the media socket the call cannot be answered (the user has been told why): it
     // ends on both sides rather than ringing here and waiting there for ever.
-    if (!hvMediaFloorLinks::MainForm().connectionPart().OpenUdpSocket()) {
+    if (!links_->connectionPart().OpenUdpSocket()) {
         if (CallPeers[size_t(slot)].inUse && CallPeers[size_t(slot)].window)
             CallPeers[size_t(slot)].window->close();
         return;
@@ -522,7 +523,7 @@ void TfVideo::AcceptCallClick(int slot)
         ShowCallWindow();
     peer.ringing = false;
     peer.accepted = true;
-    MainFormLinks().serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
+    links_->serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
     if (peer.videoImage) {
         // The no-video picture stands where the answer button was until frames come.
@@ -595,7 +596,7 @@ void TfVideo::RemoteWindowClose(int slot)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.inUse = false;
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvMediaFloorLinks* c = links_;
     if (c && !HasActiveCall())
         c->connectionPart().CloseUdpSocket();
     if (c && !peer.endedRemotely)
@@ -637,8 +638,8 @@ void TfVideo::RemoteWindowActivate(int slot)
     if (!peer.ringing)
         return;
     peer.ringing = false;
-    if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().shellSoundPart().PlaySoundFile(QString());
+    if (links_)
+        links_->shellSoundPart().PlaySoundFile(QString());
 }
 
 void TfVideo::tmRinginTimer()
@@ -648,7 +649,7 @@ void TfVideo::tmRinginTimer()
         if (!peer.inUse || !peer.ringing)
             continue;
         any = true;
-        hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+        hvMediaFloorLinks* c = links_;
         if (!c)
             continue;
         const QString ip = IPv4OfBin6(peer.address);
@@ -714,11 +715,11 @@ int TfVideo::FindCallPeerByKey(QByteArrayView address4, QByteArrayView key5) con
 void TfVideo::tellNoSound(int slot)
 {
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    if (peer.soundFailureShown || !MainFormWindow())
+    if (peer.soundFailureShown || !links_)
         return;
     peer.soundFailureShown = true;
     const QString text = ReplaceFirst(LangString(QStringLiteral("Voice"), 40), QStringLiteral("%NAME%"), peer.name);
-    MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+    links_->chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
 void TfVideo::ProcessCallMedia(QByteArrayView datagram, int slot, bool relayed)
@@ -810,7 +811,7 @@ bool TfVideo::VoiceStartsForAPeer() const
 
 void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 {
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvMediaFloorLinks* c = links_;
     if (!c || datagram.size() < 5)
         return;
     const bool voice = kind != callmedia::kKindVideo;
@@ -856,8 +857,8 @@ void TfVideo::ApplyAudioSource()
     if (AudioPaused || !haveInput) {
         CallWaveIn.Close();
     } else {
-        if (MainFormWindow()) {
-            const sMainSettingsRecord& s = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings();
+        if (links_) {
+            const sMainSettingsRecord& s = links_->shellSettingsPart().MainSettings();
             CallWaveIn.Delay = s.Delay;
             CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
             CallPreprocess.Enabled = s.AudioPreprocessEnabled;
@@ -940,7 +941,7 @@ void TfVideo::tmStatisticsTimer()
     total += audioRate;
     QString audio = AudioPaused ? QStringLiteral(", no audio")
                                 : QStringLiteral(", ") +
-                                      QString::number(MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().Delay : CallWaveIn.Delay) +
+                                      QString::number(links_ ? links_->shellSettingsPart().MainSettings().Delay : CallWaveIn.Delay) +
                                       QStringLiteral("ms");
     QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
     if (connected >= 2)
@@ -1031,7 +1032,7 @@ void TfVideo::PlaceRemoteWindow(QWidget* window)
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (place.NoSavedPlace) {
         // The default place becomes the remembered one.
-        const TRect stored = defaultRemoteRect(area, MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0);
+        const TRect stored = defaultRemoteRect(area, links_ ? links_->formFacts().ScreenScale : 1.0);
         place.Left = stored.Left;
         place.Top = stored.Top;
         place.Right = stored.Right;
@@ -1070,28 +1071,28 @@ void TfVideo::tmSaveRemoteUserPosTimer()
     place.Top = r.Top;
     place.Right = r.Right;
     place.Bottom = r.Bottom;
-    if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().shellSettingsPart().ScheduleSaveWindowPositions();
+    if (links_)
+        links_->shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 // ---- Peer window layout --------------------------------------------------------------------------
 
 int TfVideo::RemotePanelsHeight(int slot) const
 {
-    if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
+    if (slot < 0 || slot >= kCallPeerCount || !links_)
         return 0;
     const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const bool volume = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
-    const bool statistics = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics && peer.statisticsLabel;
+    const bool volume = links_->shellSettingsPart().MainSettings().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
+    const bool statistics = links_->shellSettingsPart().MainSettings().RemoteUsersStatistics && peer.statisticsLabel;
     const int panel = volume ? peer.levelPanel->height() : 0;
     const int bar = volume ? peer.volumeBar->height() : 0;
     const int label = statistics ? peer.statisticsLabel->height() : 0;
     if (volume && statistics)
-        return panel + bar + label + scaledPixels(28);
+        return panel + bar + label + scaledPixels(links_, 28);
     if (volume)
-        return panel + bar + scaledPixels(21);
+        return panel + bar + scaledPixels(links_, 21);
     if (statistics)
-        return label + scaledPixels(14);
+        return label + scaledPixels(links_, 14);
     return 0;
 }
 
@@ -1102,12 +1103,12 @@ void TfVideo::ArrangeRemotePanels(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (!peer.window || !peer.videoImage)
         return;
-    const bool volume = MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume;
-    const bool statistics = MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics;
-    const int gap = scaledPixels(7);
+    const bool volume = links_ && links_->shellSettingsPart().MainSettings().RemoteUsersVolume;
+    const bool statistics = links_ && links_->shellSettingsPart().MainSettings().RemoteUsersStatistics;
+    const int gap = scaledPixels(links_, 7);
     int y = peer.videoImage->height();
     if (volume && peer.levelPanel && peer.volumeBar) {
-        const int width = qMax(0, peer.videoImage->width() - scaledPixels(14));
+        const int width = qMax(0, peer.videoImage->width() - scaledPixels(links_, 14));
         peer.levelPanel->setGeometry(gap, y + gap, width, peer.levelPanel->height());
         peer.volumeBar->setGeometry(gap, peer.levelPanel->geometry().bottom() + 1 + gap, width, peer.volumeBar->height());
         y = peer.volumeBar->geometry().bottom() + 1 + gap;
@@ -1240,27 +1241,27 @@ void TfVideo::RelayoutRemoteWindows()
 
 void TfVideo::pmRemoteVideoPopup()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    miVideoRemoteUsersShowStatistics->setChecked(hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics);
-    miVideoRemoteUsersShowVolume->setChecked(hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume);
+    miVideoRemoteUsersShowStatistics->setChecked(links_->shellSettingsPart().MainSettings().RemoteUsersStatistics);
+    miVideoRemoteUsersShowVolume->setChecked(links_->shellSettingsPart().MainSettings().RemoteUsersVolume);
 }
 
 void TfVideo::miVideoRemoteUsersShowStatisticsClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, !hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersStatistics);
-    hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
+    links_->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, !links_->shellSettingsPart().MainSettings().RemoteUsersStatistics);
+    links_->shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
 
 void TfVideo::miVideoRemoteUsersShowVolumeClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, !hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersVolume);
-    hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
+    links_->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, !links_->shellSettingsPart().MainSettings().RemoteUsersVolume);
+    links_->shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
 
@@ -1363,7 +1364,7 @@ void TfVideo::rememberPlace()
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     if (normal.width() <= 0)
         return;
-    if (RecordWindowPlace(WindowPlaces[wpVideo], RectFromQRect(normal), isMaximized()) && MainFormWindow())
-        hvMediaFloorLinks::MainForm().shellSettingsPart().ScheduleSaveWindowPositions();
+    if (RecordWindowPlace(WindowPlaces[wpVideo], RectFromQRect(normal), isMaximized()) && links_)
+        links_->shellSettingsPart().ScheduleSaveWindowPositions();
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 class hvDataGet;
+class hvMediaFloorLinks;
 class QLabel;
 class QMenu;
 class QAction;
@@ -35,7 +36,9 @@ class cRemoteFrameScaleThread;
 class TfVideo : public QWidget {
     Q_OBJECT
 public:
-    explicit TfVideo(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none (a window
+    // without one touches no settings, sends nothing and tells no one).
+    explicit TfVideo(hvMediaFloorLinks* links, QWidget* parent = nullptr);
     ~TfVideo() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -249,6 +252,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvMediaFloorLinks* const links_;
+
     void buildLocalSide();
     void formShow();
     void stopLocalSide();

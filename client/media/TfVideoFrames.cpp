@@ -40,7 +40,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = MainFormWindow() ? &hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings() : nullptr;
+    const sMainSettingsRecord* settings = links_ ? &links_->shellSettingsPart().MainSettings() : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -150,7 +150,7 @@ void TfVideo::UpdateLocalFrameTarget()
 
 void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool desktop)
 {
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvMediaFloorLinks* c = links_;
     if (!c || c->sessionPart().OutOfSession || !HasActiveCall())
         return;
     const qsizetype length = jpeg.size();
@@ -277,10 +277,10 @@ void TfVideo::ShowScaledRemoteFrame(int slot, const QImage& bitmap, int height, 
 
 void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
 {
-    if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
+    if (slot < 0 || slot >= kCallPeerCount || !links_)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const double stored = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
+    const double stored = links_->shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
     const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -302,8 +302,8 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     peer.frameAspect = a;
     if (a != stored) {
-        hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
-        hvMediaFloorLinks::MainForm().shellSettingsPart().SaveMainSettings();
+        links_->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
+        links_->shellSettingsPart().SaveMainSettings();
     }
 }
 
@@ -323,7 +323,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         return out;
     }
     const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
-                                      MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
+                                      links_ ? links_->shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

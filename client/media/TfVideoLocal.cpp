@@ -11,7 +11,7 @@
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
+#include "client/media/MediaFloorLinks.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideoCallsFullScreen.h"
@@ -50,33 +50,33 @@ constexpr int kBevelWidth = 2;
 // A second press within this time on the same point opens the full-screen view.
 constexpr uint32_t kDoublePressMs = 700;
 
-int buttonSize()
+int buttonSize(const hvMediaFloorLinks* links)
 {
-    return MainFormWindow() ? MainFormLinks().formFacts().ConferenceButtonSize : 48;
+    return links ? links->formFacts().ConferenceButtonSize : 48;
 }
 
-double screenScale()
+double screenScale(const hvMediaFloorLinks* links)
 {
-    return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    return links ? links->formFacts().ScreenScale : 1.0;
 }
 
-QToolButton* makeButton(QWidget* parent, const char* name)
+QToolButton* makeButton(QWidget* parent, const char* name, int size)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoRaise(true);
     b->setIconSize(QSize(38, 38));
-    b->setFixedSize(buttonSize(), buttonSize());
+    b->setFixedSize(size, size);
     return b;
 }
 
-QFrame* makeBevel(QWidget* parent, const char* name)
+QFrame* makeBevel(QWidget* parent, const char* name, int size)
 {
     auto* bevel = new QFrame(parent);
     bevel->setObjectName(QLatin1String(name));
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setFixedSize(kBevelWidth, buttonSize());
+    bevel->setFixedSize(kBevelWidth, size);
     return bevel;
 }
 
@@ -153,14 +153,15 @@ void TfVideo::buildLocalSide()
     pButtonsRight = new QWidget(pButtons);
     pButtonsRight->setObjectName(QStringLiteral("pButtonsRight"));
     pButtonsRight->setFixedHeight(bar);
-    btVideoPause = makeButton(pButtonsRight, "btVideoPause");
-    btAudioPause = makeButton(pButtonsRight, "btAudioPause");
-    Bevel1 = makeBevel(pButtonsRight, "Bevel1");
-    btConfigure = makeButton(pButtonsRight, "btConfigure");
-    Bevel2 = makeBevel(pButtonsRight, "Bevel2");
-    btSendDesktop = makeButton(pButtonsRight, "btSendDesktop");
-    btChangeCamera = makeButton(pButtonsRight, "btChangeCamera");
-    btFullScreen = makeButton(pButtonsRight, "btFullScreen");
+    const int buttons = buttonSize(links_);
+    btVideoPause = makeButton(pButtonsRight, "btVideoPause", buttons);
+    btAudioPause = makeButton(pButtonsRight, "btAudioPause", buttons);
+    Bevel1 = makeBevel(pButtonsRight, "Bevel1", buttons);
+    btConfigure = makeButton(pButtonsRight, "btConfigure", buttons);
+    Bevel2 = makeBevel(pButtonsRight, "Bevel2", buttons);
+    btSendDesktop = makeButton(pButtonsRight, "btSendDesktop", buttons);
+    btChangeCamera = makeButton(pButtonsRight, "btChangeCamera", buttons);
+    btFullScreen = makeButton(pButtonsRight, "btFullScreen", buttons);
     connect(btVideoPause, &QToolButton::clicked, this, [this] { btVideoPauseClick(); });
     connect(btAudioPause, &QToolButton::clicked, this, [this] { btAudioPauseClick(); });
     connect(btConfigure, &QToolButton::clicked, this, [this] { btConfigureClick(); });
@@ -220,7 +221,7 @@ void TfVideo::setButtonImage(QToolButton* button, int image)
 
 int TfVideo::ButtonBarHeight() const
 {
-    return (btAudioPause ? btAudioPause->height() : buttonSize()) + 32;
+    return (btAudioPause ? btAudioPause->height() : buttonSize(links_)) + 32;
 }
 
 void TfVideo::ArrangeButtons()
@@ -262,7 +263,7 @@ void TfVideo::ArrangeButtons()
 void TfVideo::formShow()
 {
     localSizing_ = true;
-    if (MainFormWindow())
+    if (links_)
         VideoPaused = CurrentMainSettings().DefaultAudioOnly;
     SendingDesktop = false;
     tmNoSignal.start();
@@ -284,7 +285,7 @@ void TfVideo::formShow()
         if (!place.NoSavedPlace && place.Right > place.Left && place.Bottom > place.Top) {
             r = TRect{place.Left, place.Top, place.Right, place.Bottom};
         } else {
-            const double s = screenScale();
+            const double s = screenScale(links_);
             TRect inner;
             int shift = 290;
             if (s >= 1.5) {
@@ -482,7 +483,7 @@ QImage TfVideo::GrabDesktop()
 
 int TfVideo::QualitySetting() const
 {
-    const int q = MainFormWindow() ? CurrentMainSettings().Quality : 40;
+    const int q = links_ ? CurrentMainSettings().Quality : 40;
     return q < 10 ? 10 : (q > 80 ? 40 : q);
 }
 
@@ -578,14 +579,14 @@ QSize TfVideo::FormCanResize(QSize proposed)
     if (proposed.width() <= 0 || proposed.height() <= 0)
         return proposed;
     const QSize f = frameGeometry().size() - size();
-    const double s = screenScale();
+    const double s = screenScale(links_);
     const int minWidth = int(std::trunc(f.width() + 337 * s + 18));
     const int minHeight = int(std::trunc(f.height() + 100 * s));
     QSize out(qMax(proposed.width(), minWidth), qMax(proposed.height(), minHeight));
     if (NoLocalVideo)
         return out;
     double a = 16.0 / 9.0;
-    const sMainSettingsRecord* settings = MainFormWindow() ? &CurrentMainSettings() : nullptr;
+    const sMainSettingsRecord* settings = links_ ? &CurrentMainSettings() : nullptr;
     if (LocalFrameProcessThread && LocalFrameProcessThread->frameWidth > 0 && LocalFrameProcessThread->frameHeight > 0)
         a = double(LocalFrameProcessThread->frameWidth) / LocalFrameProcessThread->frameHeight;
     else if (settings && settings->VideoWidth > 0 && settings->VideoHeight > 0)

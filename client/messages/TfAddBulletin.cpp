@@ -51,7 +51,8 @@
 #include <cmath>
 #include <functional>
 
-FORM_GLOBAL(TfAddBulletin, fAddBulletin);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfAddBulletin, fAddBulletin, hvMessagesFloorLinks::OfMainForm());
 
 // The editor's upload of a post's new files into the server's file store (store 2); the server's
 // offsets drive it, as they drive the composer's.
@@ -151,7 +152,7 @@ QImage fitInto(const QImage& image, int side)
 
 }  // namespace
 
-TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
+TfAddBulletin::TfAddBulletin(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fAddBulletin"));
     setWindowFlag(Qt::Window, true);
@@ -265,11 +266,11 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     for (QSpinBox* s : {seDays, seHours, seMins})
         connect(s, &QSpinBox::valueChanged, this, [this] { eTitleChange(); });
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
-    if (MainFormWindow())
-        MainFormLinks().chatRendering().AttachSpellChecking(*rvText);
+    if (links_)
+        links_->chatRendering().AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return MainFormWindow() && hvMessagesFloorLinks::MainForm().shellSettingsPart().MainSettings().SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [this] { return links_ && links_->shellSettingsPart().MainSettings().SpellcheckEnabled; };
     pmInputText->Attach(this, rvText, nullptr);
     // Only a user with the board's administration right marks a post important; the rights that
     // arrive with each login set it again.
@@ -315,7 +316,7 @@ void TfAddBulletin::SetPostMode()
     ResetEditor();
     pcPost->setCurrentWidget(tsText);
     setPageVisible(tsVoting, true);
-    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && MainFormLinks().serverLink().ServerVersionNumber() >= 573;
+    const bool files = (sServerOptions.Flags2 & 0x08) && links_ && links_->serverLink().ServerVersionNumber() >= 573;
     setPageVisible(tsFiles, files);
     gbTitle->setVisible(true);
     pPostOptions->setVisible(true);
@@ -426,7 +427,7 @@ void TfAddBulletin::placeAnswerBoxes()
     QWidget* inner = contentOf(sbVotingVariants);
     const int width = qMax(50, sbVotingVariants->viewport()->width());
     const int height = AnswerBoxes[0] ? AnswerBoxes[0]->sizeHint().height() : 20;
-    const int step = height + int(3 * (MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0));
+    const int step = height + int(3 * (links_ ? links_->formFacts().ScreenScale : 1.0));
     int last = 0;
     for (int i = 0; i < BoardPollSlots; ++i) {
         if (!AnswerBoxes[size_t(i)])
@@ -512,7 +513,7 @@ void TfAddBulletin::ShowPictures()
 {
     deleteControls(PictureControls);
     QWidget* inner = contentOf(sbPictures);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int width = qMax(100, sbPictures->viewport()->width());
     int top = int(7 * scale);
     for (int i = 0; i < Pictures.size(); ++i) {
@@ -614,7 +615,7 @@ void TfAddBulletin::ShowFiles()
 {
     deleteControls(FileControls);
     QWidget* inner = contentOf(sbFiles);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int width = qMax(120, sbFiles->viewport()->width() - int(14 * scale));
     const int rowHeight = int(40 * scale), gap = int(7 * scale);
     int top = gap;
@@ -736,7 +737,7 @@ bool TfAddBulletin::uploadNewFiles()
     BoardUpload.TruncatePercent = true;
     BoardUpload.Start(upload);
     Composer.UploadOwner = 2;
-    const bool done = Composer.RunServerFileExchange(hvMessagesFloorLinks::Of(MainFormLinks()), this, composerLang("Messages", 17), 0,
+    const bool done = Composer.RunServerFileExchange(*links_, this, composerLang("Messages", 17), 0,
                                                      upload[0].Id, qint32(upload[0].Size), 2);
     Composer.UploadOwner = 1;
     return done;
@@ -763,9 +764,9 @@ void TfAddBulletin::reloadBoardAfterSend(bool newItem)
 
 void TfAddBulletin::btOKClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     if (!c.serverLink().IsConnected()) {
         boardInfo(composerLang("System", 9));
         return;

@@ -12,6 +12,7 @@
 
 #include "client/messages/BoardPostPacket.h"
 
+class hvMessagesFloorLinks;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -30,7 +31,8 @@ class hvPopupMenuInputText;
 class TfAddBulletin : public QWidget {
     Q_OBJECT
 public:
-    explicit TfAddBulletin(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfAddBulletin(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
     ~TfAddBulletin() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -138,6 +140,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvMessagesFloorLinks* const links_;
     // The text gets the context menu of every text input (edit commands, markup, spelling).
     std::unique_ptr<hvPopupMenuInputText> pmInputText;
     void freeAnswerBoxes();

@@ -1,4 +1,5 @@
 #include "client/messages/TfForum.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
@@ -13,7 +14,6 @@
 #include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -53,7 +53,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-FORM_GLOBAL(TfForum, fForum);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfForum, fForum, hvMessagesFloorLinks::OfMainForm());
 
 namespace {
 
@@ -63,14 +64,14 @@ QString forumRawText(const QByteArray& bytes)
     return BinToStringW(bytes);
 }
 
-double forumScale()
+double forumScale(const hvMessagesFloorLinks* links)
 {
-    return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    return links ? links->formFacts().ScreenScale : 1.0;
 }
 
 }  // namespace
 
-TfForum::TfForum(QWidget* parent) : QWidget(parent)
+TfForum::TfForum(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fForum"));
     setWindowFlag(Qt::Window, true);
@@ -115,8 +116,8 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     viewHolder->setContentsMargins(7, 7, 7, 7);
     viewHolder->addWidget(rvForumWindow);
     outer->addLayout(viewHolder, 1);
-    if (MainFormWindow() && MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Forum))
-        rvForumWindow->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Forum));
+    if (links_ && links_->chatRendering().StyleSheet(ChatStyleSheet::Forum))
+        rvForumWindow->SetStyle(links_->chatRendering().StyleSheet(ChatStyleSheet::Forum));
 
     pInvisible = new QWidget(this);
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
@@ -181,12 +182,12 @@ void TfForum::ApplyLanguage()
 
 QString TfForum::lang(int index, const QString& section) const
 {
-    return MainFormWindow() ? LangString(section, index) : QString();
+    return links_ ? LangString(section, index) : QString();
 }
 
 bool TfForum::queryBlocked() const
 {
-    return MainFormWindow() && MainFormLinks().chatLines().CheckActionRate(4);
+    return links_ && links_->chatLines().CheckActionRate(4);
 }
 
 namespace {
@@ -275,8 +276,8 @@ void TfForum::RequestSections()
 {
     ViewKind = 0;
     ShowWaiting();
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(208, ByteToBin(10));
+    if (links_)
+        links_->serverLink().SendPacket(208, ByteToBin(10));
 }
 
 void TfForum::RequestSection(qint32 sectionId)
@@ -285,8 +286,8 @@ void TfForum::RequestSection(qint32 sectionId)
     CurrentSectionId = sectionId;
     QByteArray p = ByteToBin(11);
     AppendInt(p, sectionId);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(208, p);
+    if (links_)
+        links_->serverLink().SendPacket(208, p);
 }
 
 void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
@@ -300,8 +301,8 @@ void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
     AppendWord(p, firstComment & 0xFFFF);
     AppendWord(p, commentCount & 0xFFFF);
     AppendByte(p, BoardRequestMode);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(208, p);
+    if (links_)
+        links_->serverLink().SendPacket(208, p);
 }
 
 void TfForum::RequestPostById(qint32 postId)
@@ -312,8 +313,8 @@ void TfForum::RequestPostById(qint32 postId)
     AppendWord(p, 0);
     AppendWord(p, BoardPageSize);
     AppendByte(p, BoardRequestMode);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(208, p);
+    if (links_)
+        links_->serverLink().SendPacket(208, p);
 }
 
 void TfForum::showOneLine(const QString& text)
@@ -356,7 +357,7 @@ void TfForum::GoBack()
 void TfForum::ClearView()
 {
     // The main form's board style sheet may be made after this form.
-    RVStyle* board = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Forum) : nullptr;
+    RVStyle* board = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::Forum) : nullptr;
     if (board && rvForumWindow->Style() != board)
         rvForumWindow->SetStyle(board);
     // The post view's picture list, poll answer slots and controls go with the items they stand
@@ -525,7 +526,7 @@ void TfForum::miSavePictureAsClick()
     const QString filter = ext == QLatin1String("jpg")   ? QStringLiteral("JPEG Image (*.jpg)")
                            : ext == QLatin1String("bmp") ? QStringLiteral("BMP Image (*.bmp)")
                                                          : QStringLiteral("GIF Image (*.gif)");
-    QString path = ChooseFileToSave(MainFormWindow(), QString(), QString(), filter);
+    QString path = ChooseFileToSave(links_ ? &links_->formWindow() : nullptr, QString(), QString(), filter);
     if (path.isEmpty())
         return;
     if (GetNormalisedExtension(path) != ext)
@@ -612,8 +613,8 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
     switch (kind) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        if (!link.isEmpty() && MainFormWindow())
-            MainFormLinks().chatLines().FollowInternalLink(link, 1);
+        if (!link.isEmpty() && links_)
+            links_->chatLines().FollowInternalLink(link, 1);
         break;
     }
     case tagUser: {
@@ -622,8 +623,8 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         QByteArray list = U24ToBin(1);
         AppendStringW8(list, name);
         AppendStringA8(list, address);
-        if (MainFormWindow())
-            MainFormLinks().userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
+        if (links_)
+            links_->userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
         break;
     }
     case tagSection:
@@ -645,11 +646,11 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         const bool post = kind == tagDeletePost;
         if (ShowMessageBox(lang(post ? 18 : 19), mbIconNone, mbButtonsYesNo) != mbResultYes)
             break;
-        if (!MainFormWindow() || MainFormLinks().chatLines().CheckActionRate(5) || MainFormLinks().chatLines().CheckActionRate(4))
+        if (!links_ || links_->chatLines().CheckActionRate(5) || links_->chatLines().CheckActionRate(4))
             break;
         QByteArray p = ByteToBin(post ? 24 : 25);
         AppendInt(p, id);
-        MainFormLinks().serverLink().SendPacket(207, p);
+        links_->serverLink().SendPacket(207, p);
         if (post)
             RequestSection(CurrentSectionId);
         else
@@ -747,7 +748,7 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
     switch (d.ReadByte()) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        return link.isEmpty() || !MainFormWindow() ? QString() : MainFormLinks().chatLines().DescribeInternalLink(link);
+        return link.isEmpty() || !links_ ? QString() : links_->chatLines().DescribeInternalLink(link);
     }
     case tagUser: {
         const QByteArray address = d.ReadStringA8();
@@ -913,10 +914,10 @@ void TfForum::placeOnFirstShow()
     sWindowPlace& place = WindowPlaces[wpForum];
     if (place.Placed || !place.Loaded)
         return;
-    QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = links_ ? links_->formWindow().screen() : QGuiApplication::primaryScreen();
     const QRect areaRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const TRect area = RectFromQRect(areaRect);
-    const double scale = forumScale();
+    const double scale = forumScale(links_);
     TRect r;
     if (place.NoSavedPlace) {
         TRect inner{0, 0, int(600 * scale), int(480 * scale)};

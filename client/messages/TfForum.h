@@ -9,6 +9,7 @@
 
 #include "client/messages/BoardPostView.h"
 
+class hvMessagesFloorLinks;
 class hvDataGet;
 class QAction;
 class QLabel;
@@ -25,7 +26,8 @@ class RVGraphic;
 class TfForum : public QWidget {
     Q_OBJECT
 public:
-    explicit TfForum(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfForum(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
     ~TfForum() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -214,6 +216,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvMessagesFloorLinks* const links_;
     void showOneLine(const QString& text);
     void placeOnFirstShow();
     void recordPlacement();

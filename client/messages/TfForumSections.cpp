@@ -5,7 +5,7 @@
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/FormFacts.h"
-#include "client/parts/MainForm.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/MainMenus.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -120,7 +120,7 @@ void TfForum::ShowSections(hvDataGet& data)
         return;
     }
     rvForumWindow->SetDocVAlign(RVDocVAlign::Top);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int hundred = int(100 * scale);
     auto table = std::make_unique<RVTable>(n + 1, 3);
     table->Color = Qt::white;
@@ -200,8 +200,8 @@ void TfForum::ShowSections(hvDataGet& data)
     rvForumWindow->Format();
 
     SetVisitTimes(true, 0, greatestPost, greatestComment);
-    if (MainFormWindow())
-        MainFormLinks().mainMenus().UpdateBulletinBoardButton(greatestPost);
+    if (links_)
+        links_->mainMenus().UpdateBulletinBoardButton(greatestPost);
 }
 
 void TfForum::ShowSectionPosts(hvDataGet& data)
@@ -216,7 +216,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     pButtons->setVisible(data.ReadByte() == 0);
     const int m = data.ReadWord();
 
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     const QFontMetrics metrics(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
@@ -353,8 +353,8 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     std::vector<sPostForSortingSectionData>().swap(posts);
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
-    if (MainFormWindow())
-        MainFormLinks().mainMenus().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
+    if (links_)
+        links_->mainMenus().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
         rvForumWindow->SetExactVScrollPos(SavedScrollPosition);

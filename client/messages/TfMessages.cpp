@@ -78,13 +78,14 @@
 
 #include <cmath>
 
-FORM_GLOBAL(TfMessages, fMessages);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfMessages, fMessages, hvMessagesFloorLinks::OfMainForm());
 
 namespace {
 
-QString lang(int index, const QString& section = QStringLiteral("Messages"))
+QString lang(const hvMessagesFloorLinks* links, int index, const QString& section = QStringLiteral("Messages"))
 {
-    return MainFormWindow() ? hvMessagesFloorLinks::MainForm().languagePart().GetLangString(section, index) : QString();
+    return links ? links->languagePart().GetLangString(section, index) : QString();
 }
 
 QString replaced(QString text, const QString& what, const QString& with)
@@ -103,7 +104,7 @@ bool isServerSender(const QString& sender)
 
 }  // namespace
 
-TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
+TfMessages::TfMessages(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fMessages"));
     setWindowFlag(Qt::Window, true);
@@ -196,8 +197,8 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(item(pmSelected, "miCopy"), &QAction::triggered, this, [this] { rvMes->CopyDef(); });
     connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMes->SelectAll(); });
     connect(item(pmSelectAll, "miHistory"), &QAction::triggered, this, [this] {
-        if (MainFormWindow() && !GetSenderName().isEmpty())
-            hvMessagesFloorLinks::MainForm().extensionsPart().RunHistoryViewer(QString(), QString(), GetSenderName());
+        if (links_ && !GetSenderName().isEmpty())
+            links_->extensionsPart().RunHistoryViewer(QString(), QString(), GetSenderName());
     });
     connect(item(pmMesPicture, "miOpenOriginalImage"), &QAction::triggered, this, [this] { OpenOriginalPicture(); });
     connect(item(pmMesPicture, "nCopyPicture"), &QAction::triggered, this, [this] {
@@ -227,7 +228,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
 
     rvMes->OnItemHint = [this](int item) -> QString {
         QString link;
-        return InternalLinkOfTag(rvMes->GetItemTag(item), link) && MainFormWindow() ? MainFormLinks().chatLines().DescribeInternalLink(link)
+        return InternalLinkOfTag(rvMes->GetItemTag(item), link) && links_ ? links_->chatLines().DescribeInternalLink(link)
                                                                                   : QString();
     };
     // The sender's icon and name: his hint, the underline under the mouse, his menu.
@@ -265,7 +266,7 @@ void TfMessages::ApplyLanguage()
     ApplyLanguageBindings(this, "TfMessages");
     UpdateNavigation();
     if (ReceivedMessages.Count > 0)
-        setWindowTitle(replaced(lang(3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName()));
+        setWindowTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName()));
 }
 
 // ---- the list ----
@@ -286,7 +287,7 @@ void TfMessages::ShowCurrent()
 {
     BuildAttachmentRows();
     const QString sender = ReceivedMessages.GetSenderName();
-    setWindowTitle(replaced(lang(3), QStringLiteral("%NAME%"), sender));
+    setWindowTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), sender));
     if (ReceivedMessages.Count > 0) {
         // The system's date and time text without its seconds.
         const QDateTime when = VclToDateTime(ReceivedMessages.GetTime());
@@ -313,7 +314,7 @@ void TfMessages::ShowCurrent()
     lbSenderName->setPalette(palette);
     const QString icon = !u ? QStringLiteral("User") : u->Female ? QStringLiteral("Female") : QStringLiteral("Male");
     const QImage& picture = MainGraphics.GetPng(QStringLiteral("UserIcons"), icon);
-    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double s = links_ ? links_->formFacts().ScreenScale : 1.0;
     if (!picture.isNull())
         imSenderIcon->setPixmap(QPixmap::fromImage(picture.scaled(int(16 * s), int(16 * s), Qt::KeepAspectRatio,
                                                                   Qt::SmoothTransformation)));
@@ -356,15 +357,15 @@ void TfMessages::RenderBody(const QByteArray& body, const QByteArray& picture)
         const int para = quote ? 3 : 0;
         rvMes->AddText(QString(), 0, para);
         rvMes->AddText(QString(), 0, para);
-        if (!MainFormWindow())
+        if (!links_)
             rvMes->AddText(text, 0, -1);
         else if (i == 0 && position >= 0 && position <= text.size()) {
-            MainFormLinks().chatRendering().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
+            links_->chatRendering().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
             if (type == 1)
                 RenderPicture(pictureData, pictureId);
-            MainFormLinks().chatRendering().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
+            links_->chatRendering().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
         } else {
-            MainFormLinks().chatRendering().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
+            links_->chatRendering().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
         }
         rvMes->AddText(QString(), 0, para);
     }
@@ -376,15 +377,15 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
     if (!VerifyPictureBytes(1, jpeg))
         return;
     int maxBytes = 0, pixelLimit = 0;
-    if (MainFormWindow())
-        MainFormLinks().chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
+    if (links_)
+        links_->chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
     const QSize size = PictureHeaderSize(jpeg, "JPEG");
     if (!size.isValid() || qint64(size.width()) * size.height() >= qint64(pixelLimit) + 100)
         return;
     QImage image;
     if (!DecodePicture(jpeg, "JPEG", image, false))
         return;
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     std::shared_ptr<RVGraphic> graphic;
     if (scale >= 1.5) {
         StretchBitmapInPlace(image, int(image.width() * scale + 0.5), int(image.height() * scale + 0.5), 2);
@@ -399,7 +400,7 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
         return;
     QByteArray tag(1, char(70));
     tag += id;
-    const QString name = lang(19, QStringLiteral("MainWindow"));
+    const QString name = lang(links_, 19, QStringLiteral("MainWindow"));
     if (id.size() == 16)
         rvMes->AddHotPicture(name, graphic, -1, RVVAlign::Baseline, PackBytesInStringW(tag));
     else
@@ -414,12 +415,12 @@ void TfMessages::UpdateNavigation()
     btLastFast->setEnabled(previous);
     btNext->setEnabled(next);
     btNextFast->setEnabled(next);
-    btLast->setText(previous ? replaced(lang(9, QStringLiteral("Buttons")), QStringLiteral("%NUM%"),
+    btLast->setText(previous ? replaced(lang(links_, 9, QStringLiteral("Buttons")), QStringLiteral("%NUM%"),
                                         QString::number(ReceivedMessages.CountBefore()))
-                             : lang(8, QStringLiteral("Buttons")));
-    btNext->setText(next ? replaced(lang(11, QStringLiteral("Buttons")), QStringLiteral("%NUM%"),
+                             : lang(links_, 8, QStringLiteral("Buttons")));
+    btNext->setText(next ? replaced(lang(links_, 11, QStringLiteral("Buttons")), QStringLiteral("%NUM%"),
                                     QString::number(ReceivedMessages.CountAfter()))
-                         : lang(10, QStringLiteral("Buttons")));
+                         : lang(links_, 10, QStringLiteral("Buttons")));
     miAdditionalOptionsCloseAll->setEnabled(previous || next);
 }
 
@@ -449,12 +450,12 @@ QString TfMessages::GetShownSenderName() const { return GetSenderName(); }
 void TfMessages::rvMesDropFiles(const QStringList& paths)
 {
     const QString sender = GetSenderName();
-    if (!MainFormWindow() || !(sServerOptions.Flags & 0x02) || sender.isEmpty() || paths.isEmpty())
+    if (!links_ || !(sServerOptions.Flags & 0x02) || sender.isEmpty() || paths.isEmpty())
         return;
     // The transfer checks the rest: the sender online, no transfer running, the same transfer
     // level (else it says why not).
-    if (ChatUsers.FindByName(sender) >= 0 && !MainFormLinks().transferWindow().FileTransferRunning())
-        MainFormLinks().transferWindow().SendFilesTo(sender, paths);
+    if (ChatUsers.FindByName(sender) >= 0 && !links_->transferWindow().FileTransferRunning())
+        links_->transferWindow().SendFilesTo(sender, paths);
 }
 
 QByteArray TfMessages::GetSenderAddress() const
@@ -465,7 +466,7 @@ QByteArray TfMessages::GetSenderAddress() const
 
 void TfMessages::LayoutHeader()
 {
-    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double s = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int m = int(7 * s);
     const int icon = int(16 * s);
     const int labelHeight = lbSenderName->sizeHint().height();
@@ -535,8 +536,8 @@ void TfMessages::closeEmpty(bool activateMain)
     rvMes->Clear();
     MessagesClosing = true;
     close();
-    if (activateMain && MainFormWindow())
-        MainFormWindow()->activateWindow();
+    if (activateMain && links_)
+        links_->formWindow().activateWindow();
 }
 
 void TfMessages::CloseCurrentMessage(bool afterReply)
@@ -552,8 +553,8 @@ void TfMessages::CloseCurrentMessage(bool afterReply)
         closeEmpty(ActivateOnEmpty);
     else
         ShowCurrent();
-    if (MainFormWindow())
-        hvMessagesFloorLinks::MainForm().messagesPart().UpdateMessageNotifiers();
+    if (links_)
+        links_->messagesPart().UpdateMessageNotifiers();
 }
 
 void TfMessages::DeleteMessage(qint32 id)
@@ -572,7 +573,7 @@ void TfMessages::DeleteMessage(qint32 id)
 
 void TfMessages::miAdditionalOptionsCloseAllClick()
 {
-    if (ShowMessageBox(lang(16), mbIconNone, mbButtonsYesNo) != mbResultYes)
+    if (ShowMessageBox(lang(links_, 16), mbIconNone, mbButtonsYesNo) != mbResultYes)
         return;
     while (ReceivedMessages.Count > 0) {
         ReleaseAttachments(0);
@@ -581,8 +582,8 @@ void TfMessages::miAdditionalOptionsCloseAllClick()
     ReceivedMessages.Current = -1;
     // Messages that waited behind the full list were never shown: they come in now.
     ReceivedMessageStore.MessagesRemoved();
-    if (MainFormWindow())
-        hvMessagesFloorLinks::MainForm().messagesPart().UpdateMessageNotifiers();
+    if (links_)
+        links_->messagesPart().UpdateMessageNotifiers();
     if (ReceivedMessages.Count == 0)
         closeEmpty(true);
     else
@@ -595,7 +596,7 @@ QByteArray TfMessages::bodyWithPictureText() const
     const QByteArray picture = ReceivedMessages.GetPicture();
     if (!picture.isEmpty()) {
         const QByteArray withText = InsertIntoMessageText(body, BinToU24(picture.left(3)),
-                                                          lang(19, QStringLiteral("MainWindow")));
+                                                          lang(links_, 19, QStringLiteral("MainWindow")));
         if (!withText.isEmpty())
             body = withText;
     }
@@ -619,11 +620,11 @@ void TfMessages::btReplyClick()
 void TfMessages::miAdditionalOptionsPrivateClick()
 {
     const QString sender = ReceivedMessages.GetSenderName();
-    if (sender.isEmpty() || isServerSender(sender) || !MainFormWindow())
+    if (sender.isEmpty() || isServerSender(sender) || !links_)
         return;
-    if (ShowMessageBox(lang(15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
+    if (ShowMessageBox(lang(links_, 15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
     if (c.serverLink().ServerVersionNumber() > 580 && !c.sessionPart().IsOwnName(sender)) {
@@ -669,9 +670,9 @@ void TfMessages::rvMesJump(int item)
     const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
     if (tag.isEmpty())
         return;
-    if (quint8(tag[0]) == 1 && tag.size() > 1 && MainFormWindow()) {
+    if (quint8(tag[0]) == 1 && tag.size() > 1 && links_) {
         const QByteArray raw = tag.mid(1);
-        MainFormLinks().chatLines().FollowInternalLink(
+        links_->chatLines().FollowInternalLink(
             QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
     } else if (quint8(tag[0]) == 70) {
         SelectedPictureId = tag.mid(1);
@@ -681,13 +682,13 @@ void TfMessages::rvMesJump(int item)
 
 void TfMessages::OpenOriginalPicture()
 {
-    if (SelectedPictureId.size() != 16 || !MainFormWindow()) {
+    if (SelectedPictureId.size() != 16 || !links_) {
         SelectedPictureId.clear();
         return;
     }
     // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
     Composer.ClickedOriginalId = SelectedPictureId;
-    Composer.OpenOriginalPicture(hvMessagesFloorLinks::Of(MainFormLinks()), this);
+    Composer.OpenOriginalPicture(*links_, this);
     SelectedPictureId.clear();
 }
 
@@ -832,9 +833,9 @@ void TfMessages::placeOnFirstShow()
     if (place.Placed || !place.Loaded)
         return;
     // The work area of the monitor that shows the main window.
-    QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = links_ ? links_->formWindow().screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     PlaceFromRecord(*this, place, [&](const QRect* saved) { return FirstPlacement(area, saved, scale); });
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class hvMessagesFloorLinks;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -20,7 +21,8 @@ class RVGraphic;
 class TfMessages : public QWidget {
     Q_OBJECT
 public:
-    explicit TfMessages(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfMessages(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
     ~TfMessages() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -120,6 +122,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvMessagesFloorLinks* const links_;
     void placeOnFirstShow();
     void recordPlacement();
     void setSenderUnderlined(bool on);

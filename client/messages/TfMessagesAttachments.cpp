@@ -13,7 +13,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -34,9 +33,9 @@
 
 namespace {
 
-QString text(int index, const QString& section = QStringLiteral("Messages"))
+QString text(const hvMessagesFloorLinks* links, int index, const QString& section = QStringLiteral("Messages"))
 {
-    return MainFormWindow() ? LangString(section, index) : QString();
+    return links ? LangString(section, index) : QString();
 }
 
 // A row reports a click or a right press as the attachment menu's request.
@@ -93,7 +92,7 @@ void TfMessages::BuildAttachmentRows()
     const int current = ReceivedMessages.Current;
     if (current >= 0 && current < ReceivedMessages.Count) {
         const hvMesVis::sMessageVisual& r = ReceivedMessages.At(current);
-        const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+        const double s = links_ ? links_->formFacts().ScreenScale : 1.0;
         for (int i = 0; i < r.FileCount; ++i) {
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {
@@ -131,7 +130,7 @@ bool TfMessages::ConfirmUndownloadedFiles()
         pending = pending || r.Files[size_t(i)].Downloaded == 0;
     if (!pending)
         return true;
-    return ShowMessageBox(text(24), mbIconWarning, mbButtonsYesNo) == mbResultYes;
+    return ShowMessageBox(text(links_, 24), mbIconWarning, mbButtonsYesNo) == mbResultYes;
 }
 
 void TfMessages::ReleaseAttachments(int index)
@@ -146,11 +145,11 @@ void TfMessages::ReleaseAttachments(int index)
         const QString cached = CacheFolder() + QString::fromLatin1(BinToHex16(id)) + QStringLiteral(".hvff");
         if (id.size() == 16 && QFileInfo::exists(cached)) {
             QFile::remove(cached);
-        } else if (MainFormWindow()) {
+        } else if (links_) {
             QByteArray p;
             AppendByte(p, 3);
             AppendStringA8(p, id);
-            MainFormLinks().serverLink().SendPacket(201, p);
+            links_->serverLink().SendPacket(201, p);
         }
     }
 }
@@ -158,10 +157,10 @@ void TfMessages::ReleaseAttachments(int index)
 bool TfMessages::fetchAttachment(int index, QByteArray& bytes, QString& name)
 {
     const int current = ReceivedMessages.Current;
-    if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
+    if (!links_ || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return false;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     const hvMesVis::sMessageFile& f = ReceivedMessages.At(current).Files[size_t(index)];
     if (!Composer.CheckSendRights(c, 0))
         return false;
@@ -209,7 +208,7 @@ void TfMessages::miExecuteFileClick(int index)
         return;
     const QString ext = GetNormalisedExtension(ReceivedMessages.At(current).Files[size_t(index)].Name);
     if (ext == QLatin1String("exe") || ext == QLatin1String("bat") || ext == QLatin1String("cmd")) {
-        if (ShowMessageBox(text(51, QStringLiteral("FileTransfer")), mbIconWarning, mbButtonsYesNo) != mbResultYes)
+        if (ShowMessageBox(text(links_, 51, QStringLiteral("FileTransfer")), mbIconWarning, mbButtonsYesNo) != mbResultYes)
             return;
     }
     QByteArray bytes;
@@ -227,10 +226,10 @@ void TfMessages::miExecuteFileClick(int index)
 void TfMessages::miSaveFileAsClick(int index)
 {
     const int current = ReceivedMessages.Current;
-    if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
+    if (!links_ || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return;
-    if (!Composer.CheckSendRights(hvMessagesFloorLinks::Of(MainFormLinks()), 0))
+    if (!Composer.CheckSendRights(*links_, 0))
         return;
     const QString fileName = SafeReceivedFileName(ReceivedMessages.At(current).Files[size_t(index)].Name);
     const QString ext = QFileInfo(fileName).suffix();

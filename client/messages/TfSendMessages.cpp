@@ -17,7 +17,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -56,7 +56,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-FORM_GLOBAL(TfSendMessages, fSendMessages);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfSendMessages, fSendMessages, hvMessagesFloorLinks::OfMainForm());
 
 // The composer's upload into the server's file store; the server's offsets drive it.
 hvAttachmentUpload ComposerUpload;
@@ -120,7 +121,7 @@ void hvImageButton::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the window ----
 
-TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
+TfSendMessages::TfSendMessages(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fSendMessages"));
     setWindowFlag(Qt::Window, true);
@@ -260,29 +261,29 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
             [this](Qt::MouseButton button, const QPoint&, int item, int) { rvMesHistoryMouseDown(button, item); });
     connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
         QString link;
-        if (InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && MainFormWindow())
-            MainFormLinks().chatLines().FollowInternalLink(link, 0);
+        if (InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && links_)
+            links_->chatLines().FollowInternalLink(link, 0);
     });
     rvMesHistory->OnItemHint = [this](int item) -> QString {
         QString link;
-        return InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && MainFormWindow()
-                   ? MainFormLinks().chatLines().DescribeInternalLink(link)
+        return InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && links_
+                   ? links_->chatLines().DescribeInternalLink(link)
                    : QString();
     };
     connectSmilies();
 
-    if (MainFormWindow()) {
+    if (links_) {
         // The editor looks and spells like the chat input.
-        if (MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Input))
-            rvSendMes->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Input));
-        if (MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Messages))
-            rvMesHistory->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Messages));
-        MainFormLinks().chatRendering().AttachSpellChecking(*rvSendMes);
+        if (links_->chatRendering().StyleSheet(ChatStyleSheet::Input))
+            rvSendMes->SetStyle(links_->chatRendering().StyleSheet(ChatStyleSheet::Input));
+        if (links_->chatRendering().StyleSheet(ChatStyleSheet::Messages))
+            rvMesHistory->SetStyle(links_->chatRendering().StyleSheet(ChatStyleSheet::Messages));
+        links_->chatRendering().AttachSpellChecking(*rvSendMes);
     }
     // The editor takes chat markup: it gets the context menu of every text input.
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [this] { return links_ && CurrentMainSettings().SpellcheckEnabled; };
     pmInputText->Attach(this, rvSendMes, nullptr);
     loadButtonImages();
     drawDeleteFileIcon();
@@ -509,8 +510,8 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
             DraftHistory.Delete(DraftHistory.Count - 1);
         DraftHistory.Current = currentBefore;
         LoadDraft();
-        if (MainFormWindow())
-            MainFormLinks().formFacts().ReportModuleError(ErrorModule::MessageStart, 3);
+        if (links_)
+            links_->formFacts().ReportModuleError(ErrorModule::MessageStart, 3);
         return false;
     }
 }
@@ -573,7 +574,7 @@ void TfSendMessages::LoadDraft()
     rvSendMes->Format();
 
     rvMesHistory->Clear();
-    if (d && MainFormWindow()) {
+    if (d && links_) {
         hvDataGet body;
         body.SetData(d->Body);
         const int count = body.ReadWord();
@@ -583,7 +584,7 @@ void TfSendMessages::LoadDraft()
             const int para = marked ? 3 : 0;
             rvMesHistory->AddText(QString(), 0, para);
             rvMesHistory->AddText(QString(), 0, para);
-            MainFormLinks().chatRendering().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
+            links_->chatRendering().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
             rvMesHistory->AddText(QString(), 0, para);
         }
     }
@@ -741,7 +742,7 @@ void TfSendMessages::placeOnFirstShow()
     // The work area of the monitor that holds the window.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     if (!place.Loaded || place.Placed) {
         // No store was read (or another composer used it this run): keep the size, centre it.
         const QRect size(0, 0, width(), height());

@@ -12,6 +12,7 @@
 
 #include "client/model/hvMesVis.h"
 
+class hvMessagesFloorLinks;
 class QFrame;
 class QMenu;
 class QPushButton;
@@ -51,7 +52,8 @@ private:
 class TfSendMessages : public QWidget {
     Q_OBJECT
 public:
-    explicit TfSendMessages(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfSendMessages(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
     ~TfSendMessages() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -167,6 +169,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvMessagesFloorLinks* const links_;
     bool editorKey(QKeyEvent* key);
     void rvMesHistoryMouseDown(Qt::MouseButton button, int item);
     void pmSmilieItem(int which);

@@ -118,9 +118,9 @@ sPictureGraphic graphicOf(const RVGraphic& picture)
 
 void TfSendMessages::btSendClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
@@ -245,9 +245,9 @@ bool TfSendMessages::CheckChosenFileSize(const QString& path)
 
 void TfSendMessages::imAttachFileNormalClick()
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvMessagesFloorLinks& c = *links_;
     if (!attachmentVersionsAllow(*this, c.serverLink().ServerVersionNumber()))
         return;
     if (!(sServerOptions.Flags2 & 0x02)) {
@@ -274,9 +274,9 @@ void TfSendMessages::imAttachFileNormalClick()
 
 void TfSendMessages::DropFiles(const QStringList& paths)
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    if (!attachmentVersionsAllow(*this, MainFormLinks().serverLink().ServerVersionNumber()))
+    if (!attachmentVersionsAllow(*this, links_->serverLink().ServerVersionNumber()))
         return;
     for (QString path : paths) {
         if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))

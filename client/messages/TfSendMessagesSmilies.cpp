@@ -12,7 +12,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
+#include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -56,10 +56,10 @@ void TfSendMessages::connectSmilies()
             HideSmiliesPanel();
             break;
         case PanelView::Click::DownloadOffer:
-            if (MainFormWindow()) {
+            if (links_) {
                 const QByteArray request = Smilies.StartDownload();
                 BuildSmiliesPanel();
-                MainFormLinks().serverLink().SendPacket(216, request);
+                links_->serverLink().SendPacket(216, request);
             }
             break;
         case PanelView::Click::Nothing:
@@ -130,8 +130,8 @@ void TfSendMessages::ShowSmiliesPanel(bool show)
         rvSmilies->hide();
         return;
     }
-    if (MainFormWindow())
-        MainFormLinks().chatLines().RunDueSmiliesDownload();
+    if (links_)
+        links_->chatLines().RunDueSmiliesDownload();
     BuildSmiliesPanel();
     if (Smilies.State != 0) {
         rvSmilies->show();
@@ -156,8 +156,8 @@ void TfSendMessages::BuildSmiliesPanel()
         testseams::EnterModuleStepSeam(ErrorModule::EmoticonPanel, 0);
         buildSmiliesPanel();
     } catch (const std::exception&) {
-        if (MainFormWindow())
-            MainFormLinks().formFacts().ReportModuleError(ErrorModule::EmoticonPanel, 0);
+        if (links_)
+            links_->formFacts().ReportModuleError(ErrorModule::EmoticonPanel, 0);
     }
 }
 
@@ -234,8 +234,8 @@ void TfSendMessages::InsertSmilie(int index)
 
 bool TfSendMessages::LoadSmiliesPanelSkin(const QString& path)
 {
-    if (MainFormWindow())
-        ComposerSmiliesTabs.installedFonts = MainFormLinks().formFacts().InstalledFonts;
+    if (links_)
+        ComposerSmiliesTabs.installedFonts = links_->formFacts().InstalledFonts;
     ComposerSmiliesTabs.SystemText = [](int n) { return composerLang("System", n); };
     if (!ComposerSmiliesTabs.LoadFromSkin(path + QStringLiteral("SmiliesPanel/Buttons/")))
         return false;

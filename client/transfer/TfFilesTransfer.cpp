@@ -1,4 +1,5 @@
 #include "client/transfer/TfFilesTransfer.h"
+#include "client/transfer/TransferFloorLinks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +27,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/EnforcedSettings.h"
@@ -44,25 +44,26 @@
 #include "client/transfer/TransferTexts.h"
 #include "platform/NotifierContract.h"
 
-FORM_GLOBAL(TfFilesTransfer, fFilesTransfer);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfFilesTransfer, fFilesTransfer, hvTransferFloorLinks::OfMainForm());
 
 namespace {
 
-const hvChatUsers::sUsers* onlineUser(const QString& name)
+const hvChatUsers::sUsers* onlineUser(const hvTransferFloorLinks* links, const QString& name)
 {
-    if (!MainFormWindow() || name.isEmpty())
+    if (!links || name.isEmpty())
         return nullptr;
     return ChatUsers.At(ChatUsers.FindByName(name));
 }
 
-QString langText(const char* section, int index)
+QString langText(const hvTransferFloorLinks* links, const char* section, int index)
 {
-    return MainFormWindow() ? LangString(QString::fromLatin1(section), index) : QString();
+    return links ? LangString(QString::fromLatin1(section), index) : QString();
 }
 
 }  // namespace
 
-TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*this)
+TfFilesTransfer::TfFilesTransfer(hvTransferFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links), Engine(*this)
 {
     setObjectName(QStringLiteral("fFilesTransfer"));
     auto label = [this](const char* name) {
@@ -167,13 +168,13 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
             IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
     });
     connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [this] {
-        if (!MainFormWindow() || serverLocked(miReceiveFilesImmediately))
+        if (!links_ || serverLocked(miReceiveFilesImmediately))
             return;
         CurrentMainSettingsStore().Set(&sMainSettingsRecord::ReceiveFilesImmediately, !CurrentMainSettings().ReceiveFilesImmediately);
         SaveCurrentMainSettings();
     });
     connect(miAutoReplaceFiles, &QAction::triggered, this, [this] {
-        if (!MainFormWindow() || serverLocked(miAutoReplaceFiles))
+        if (!links_ || serverLocked(miAutoReplaceFiles))
             return;
         CurrentMainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, !CurrentMainSettings().AutoReplaceFiles);
         SaveCurrentMainSettings();
@@ -188,7 +189,7 @@ TfFilesTransfer::~TfFilesTransfer()
 
 QString TfFilesTransfer::text(int index) const
 {
-    return langText("FileTransfer", index);
+    return langText(links_, "FileTransfer", index);
 }
 
 void TfFilesTransfer::ApplyLanguage()
@@ -214,11 +215,11 @@ QByteArray transferNotifierData()
     return QByteArray(1, char(notifier::KindFileTransfer));
 }
 
-hvExternalProcesses& transferLauncher()
+hvExternalProcesses& transferLauncher(const hvTransferFloorLinks* links)
 {
-    if (MainFormWindow()) {
-        ExternalProcesses.ProgramFolder = MainFormLinks().formFacts().ProgramFolder;
-        ExternalProcesses.ChannelToken = MainFormLinks().mainWindowShell().ProgramChannelToken;
+    if (links) {
+        ExternalProcesses.ProgramFolder = links->formFacts().ProgramFolder;
+        ExternalProcesses.ChannelToken = links->mainWindowShell().ProgramChannelToken;
     }
     return ExternalProcesses;
 }
@@ -227,13 +228,13 @@ hvExternalProcesses& transferLauncher()
 
 void TfFilesTransfer::StartNotifier(bool flash)
 {
-    hvExternalProcesses& launcher = transferLauncher();
+    hvExternalProcesses& launcher = transferLauncher(links_);
     const QByteArray custom = transferNotifierData();
     if (launcher.FindNotifier(custom) >= 0) {
         StopNotifierFlashing();
-    } else if (MainFormWindow() && !MainFormLinks().mainWindowShell().ProgramChannelName.isEmpty()) {
+    } else if (links_ && !links_->mainWindowShell().ProgramChannelName.isEmpty()) {
         // (Without the main window's channel the notifier could report nothing back.)
-        launcher.RunNotifier(windowTitle(), custom, objectName(), MainFormLinks().mainWindowShell().ProgramChannelName, flash);
+        launcher.RunNotifier(windowTitle(), custom, objectName(), links_->mainWindowShell().ProgramChannelName, flash);
     }
     if (!flash) {
         show();
@@ -287,7 +288,7 @@ void TfFilesTransfer::PrepareSending(const QString& userName)
     btAccept->setEnabled(false);
     btCancel->setVisible(true);
     btCancel->setEnabled(true);
-    btCancel->setText(langText("Buttons", 4));
+    btCancel->setText(langText(links_, "Buttons", 4));
     btAdditionalOptions->setVisible(false);
     gbDir->setVisible(false);
     pFilePos->clear();
@@ -333,11 +334,11 @@ void TfFilesTransfer::ShowIncomingOfferDisplay()
     btAccept->setEnabled(true);
     btCancel->setVisible(true);
     btCancel->setEnabled(true);
-    btCancel->setText(langText("Buttons", 4));
+    btCancel->setText(langText(links_, "Buttons", 4));
     btAdditionalOptions->setVisible(true);
     gbDir->setVisible(true);
     eDir->setText(Engine.ReceiveFolder);
-    btChangeDir->setText(langText("Buttons", 13));
+    btChangeDir->setText(langText(links_, "Buttons", 13));
     btChangeDir->setEnabled(true);
     pFilePos->clear();
     pSpeed->clear();
@@ -386,7 +387,7 @@ void TfFilesTransfer::btChangeDirClick()
 
 bool TfFilesTransfer::serverLocked(const QAction* item) const
 {
-    return MainFormWindow() && item && CurrentEnforcedSettings().IsLocked(item->objectName());
+    return links_ && item && CurrentEnforcedSettings().IsLocked(item->objectName());
 }
 
 void TfFilesTransfer::ApplyServerLocks()
@@ -399,9 +400,9 @@ void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
 {
     ApplyServerLocks();
     miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
-    const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
+    const hvChatUsers::sUsers* u = onlineUser(links_, Engine.PeerName);
     miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));
-    if (MainFormWindow()) {
+    if (links_) {
         miReceiveFilesImmediatelyFromAll->setChecked(CurrentMainSettings().ReceiveFilesImmediately);
         miAutoReplaceFiles->setChecked(CurrentMainSettings().AutoReplaceFiles);
     }
@@ -415,8 +416,8 @@ void TfFilesTransfer::CancelTransfer()
     }
     Engine.CancelTransfer();
     Finished = true;
-    if (MainFormWindow())
-        MainFormLinks().mediaLines().UpdateKeepAwake();
+    if (links_)
+        links_->mediaLines().UpdateKeepAwake();
     StopNotifier();
 }
 
@@ -489,8 +490,8 @@ void TfFilesTransfer::OnServerConnectionLost()
 
 void TfFilesTransfer::SendSignal(const QByteArray& payload)
 {
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(204, payload);
+    if (links_)
+        links_->serverLink().SendPacket(204, payload);
 }
 
 bool TfFilesTransfer::TransfersAllowed() const
@@ -500,42 +501,42 @@ bool TfFilesTransfer::TransfersAllowed() const
 
 bool TfFilesTransfer::PeerOnline(const QString& name) const
 {
-    return onlineUser(name) != nullptr;
+    return onlineUser(links_, name) != nullptr;
 }
 
 int TfFilesTransfer::PeerVersion(const QString& name) const
 {
-    const hvChatUsers::sUsers* u = onlineUser(name);
+    const hvChatUsers::sUsers* u = onlineUser(links_, name);
     return u ? u->ClientVersion : 0;
 }
 
 bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 {
-    const hvChatUsers::sUsers* u = onlineUser(name);
-    return u && MainFormWindow() && EqualBits6To7(MainFormLinks().formFacts().OwnUserFlags, u->UserFlags);
+    const hvChatUsers::sUsers* u = onlineUser(links_, name);
+    return u && links_ && EqualBits6To7(links_->formFacts().OwnUserFlags, u->UserFlags);
 }
 
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
 {
-    const hvChatUsers::sUsers* u = onlineUser(name);
+    const hvChatUsers::sUsers* u = onlineUser(links_, name);
     return IgnoreList.HasRule(name, u ? u->Address : QString(), IgnoreRule::FileOffers);
 }
 
 bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
 {
-    if (MainFormWindow() && CurrentMainSettings().ReceiveFilesImmediately)
+    if (links_ && CurrentMainSettings().ReceiveFilesImmediately)
         return true;
-    const hvChatUsers::sUsers* u = onlineUser(name);
+    const hvChatUsers::sUsers* u = onlineUser(links_, name);
     return u && IgnoreList.HasRule(name, u->Address, IgnoreRule::AcceptFilesWithoutAsking);
 }
 
 QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
 {
-    if (!MainFormWindow())
+    if (!links_)
         return QString();
     QString folder = CurrentMainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = MainFormLinks().formFacts().ReceivedFilesFolder;
+        folder = links_->formFacts().ReceivedFilesFolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -557,20 +558,20 @@ int TfFilesTransfer::RelayPolicy() const
 
 QByteArray TfFilesTransfer::OwnAddress() const
 {
-    if (!MainFormWindow())
+    if (!links_)
         return QByteArray(4, 0);
-    const QByteArray a = MainFormLinks().serverLink().LocalTcpAddressBytes().left(4);
+    const QByteArray a = links_->serverLink().LocalTcpAddressBytes().left(4);
     return a.size() == 4 ? a : QByteArray(4, 0);
 }
 
 quint16 TfFilesTransfer::ListenPort() const
 {
-    return MainFormWindow() ? quint16(CurrentNetworkSettings().Client_TCP_port) : 30700;
+    return links_ ? quint16(CurrentNetworkSettings().Client_TCP_port) : 30700;
 }
 
 bool TfFilesTransfer::AutoReplaceFiles() const
 {
-    return MainFormWindow() && CurrentMainSettings().AutoReplaceFiles;
+    return links_ && CurrentMainSettings().AutoReplaceFiles;
 }
 
 void TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 newSize)
@@ -622,7 +623,7 @@ void TfFilesTransfer::WithdrawReplaceQuestion()
 
 QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const
 {
-    const hvChatUsers::sUsers* u = onlineUser(name);
+    const hvChatUsers::sUsers* u = onlineUser(links_, name);
     return u && IsValidIPv4(u->Address) ? IPv4ToBin(u->Address) : QByteArray();
 }
 
@@ -666,9 +667,9 @@ void TfFilesTransfer::OfferArrived()
 {
     ShowIncomingOfferDisplay();
     StartNotifier(true);
-    if (MainFormWindow()) {
+    if (links_) {
         PlayClientEventSound(EventSound::Files, QString());
-        MainFormLinks().mediaLines().UpdateKeepAwake();
+        links_->mediaLines().UpdateKeepAwake();
     }
 }
 
@@ -755,18 +756,18 @@ QString TfFilesTransfer::ReasonText(TransferEndReason reason) const
 void TfFilesTransfer::TransferEnded(TransferEndReason reason)
 {
     const QString why = ReasonText(reason);
-    if (MainFormWindow()) {
-        QString line = langText("MainWindow", Engine.IsReceiver ? 100 : 101);
+    if (links_) {
+        QString line = langText(links_, "MainWindow", Engine.IsReceiver ? 100 : 101);
         line = ReplaceFirst(line, QStringLiteral("%FILES%"), lbName->text());
         line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
         line = ReplaceFirst(line, QStringLiteral("%REASON%"), why);
-        MainFormLinks().chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+        links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
     setStatus(why, true);
     pTime->clear();
-    btCancel->setText(langText("Buttons", 5));
+    btCancel->setText(langText(links_, "Buttons", 5));
 }
 
 void TfFilesTransfer::CloseCountdown(int n)
@@ -779,7 +780,7 @@ void TfFilesTransfer::CloseCountdown(int n)
             CancelTransfer();
         return;
     }
-    const QString caption = langText("Buttons", 5) + QStringLiteral(" [") + QString::number(n) + QStringLiteral("]");
+    const QString caption = langText(links_, "Buttons", 5) + QStringLiteral(" [") + QString::number(n) + QStringLiteral("]");
     if (btCancel->text() != caption)
         btCancel->setText(caption);
     btCancel->setEnabled(false);
@@ -788,13 +789,13 @@ void TfFilesTransfer::CloseCountdown(int n)
 void TfFilesTransfer::TransferFinished()
 {
     pTime->setText(text(15));
-    btCancel->setText(langText("Buttons", 5));
+    btCancel->setText(langText(links_, "Buttons", 5));
     if (pSpeed->text() == text(21))
         pSpeed->clear();
     Finished = true;
-    if (MainFormWindow()) {
+    if (links_) {
         if (Engine.IsReceiver) {
-            btChangeDir->setText(langText("Buttons", 14));
+            btChangeDir->setText(langText(links_, "Buttons", 14));
             btChangeDir->setEnabled(true);
             const QString folder = Engine.ReceiveFolder;
             const QString object = Engine.ObjectText;
@@ -804,15 +805,15 @@ void TfFilesTransfer::TransferFinished()
             else
                 link = QStringLiteral("[url=\"/showfile:") + object + QLatin1Char('|') + folder + QStringLiteral("\"]")
                        + object + QStringLiteral("[/url]");
-            QString line = ReplaceFirst(langText("MainWindow", 97), QStringLiteral("%FILES%"), link);
+            QString line = ReplaceFirst(langText(links_, "MainWindow", 97), QStringLiteral("%FILES%"), link);
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            MainFormLinks().chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         } else if (CurrentMainSettings().SendFilesLogging) {
-            QString line = ReplaceFirst(langText("MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
+            QString line = ReplaceFirst(langText(links_, "MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            MainFormLinks().chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }
     }
     btCancel->setEnabled(true);

@@ -4,6 +4,7 @@
 
 #include "client/transfer/TransferEngine.h"
 
+class hvTransferFloorLinks;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -17,8 +18,12 @@ class QMessageBox;
 // shows the one transfer that its engine runs and speaks for the main form to the engine.
 class TfFilesTransfer : public QWidget, public TransferHost {
     Q_OBJECT
+    // The main form's links, or nullptr when the window works for none.
+    hvTransferFloorLinks* const links_;
+
 public:
-    explicit TfFilesTransfer(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfFilesTransfer(hvTransferFloorLinks* links, QWidget* parent = nullptr);
     ~TfFilesTransfer() override;
 
     // Sets the texts of the controls from the loaded language file.

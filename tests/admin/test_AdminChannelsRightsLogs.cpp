@@ -363,6 +363,31 @@ TEST_F(AdminPanelTest, ReplaceSendsTheBoxesWithTheFixedBitsOfTheServerVersion)
     }
 }
 
+TEST_F(AdminPanelTest, ServerLogAndForcingRightsAreRefusedByServersUpTo503Only)
+{
+    Rights(0x0002);
+    Open(2);
+    Dispatch(42, RightsList({{"ann", 0x0000, {}}}));
+    fAdminPanel->VSTRightsItems->setCurrentIndex(fAdminPanel->VSTRightsItems->model()->index(0, 0));
+    ASSERT_EQ(fAdminPanel->RightsEditedName, QStringLiteral("ann"));
+    for (const int version : {503, 504}) {
+        client->connectionPart().NoteServerVersion(version);
+        for (QCheckBox* box : {fAdminPanel->cbAccessToServerLogs, fAdminPanel->cbAccessToForcingSettings}) {
+            boxes.clear();
+            box->click();
+            ASSERT_EQ(boxes.size(), version <= 503 ? 1 : 0) << version << " " << box->objectName().toStdString();
+            if (!boxes.isEmpty()) {
+                EXPECT_EQ(boxes[0].text, LangString(QStringLiteral("System"), 33));
+                EXPECT_EQ(boxes[0].icon, mbIconError);
+            }
+        }
+        // The other rights do not depend on the server's version.
+        boxes.clear();
+        fAdminPanel->cbBoardModerator->click();
+        EXPECT_TRUE(boxes.isEmpty()) << version;
+    }
+}
+
 TEST_F(AdminPanelTest, ChannelRightsExcludeEachOtherAndAllRightsDisablesItself)
 {
     Rights(0x0002);

@@ -239,7 +239,7 @@ TEST_F(AdminPanelTest, MarkupMemosOpenTheTextInputMenuAndItActsOnTheirText)
     EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
     // The menus of a destroyed panel go with it.
     delete fAdminPanel;
-    fAdminPanel = new TfAdminPanel();
+    fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
     EXPECT_EQ(fAdminPanel->findChildren<QMenu*>(QStringLiteral("pmInputTextOther")).size(), 2);
 }
 

@@ -49,7 +49,7 @@ protected:
         // A switch of account moves the history to that account: keep it in the test's folder.
         savedHistoryFolder = ClientLogs.HistoryFolder;
         ClientLogs.PrepareHistoryFolder(root + QStringLiteral("History/"));
-        fAuthorisation = new TfAuthorisation();
+        fAuthorisation = new TfAuthorisation(hvAccountsFloorLinks::OfMainForm());
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
         fAddState = new TfAddState();

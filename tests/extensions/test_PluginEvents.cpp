@@ -225,8 +225,8 @@ TEST_F(PluginEvents, APluginThatThrowsIsReportedAndStopped)
 TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
 {
     fChatClient = &c();
-    fMessages = new TfMessages();
-    fSendMessages = new TfSendMessages();
+    fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
+    fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
     // The arrival is stored and its unread mark written under this test's own history folder.
     QTemporaryDir history;
     ASSERT_TRUE(history.isValid());

@@ -173,11 +173,15 @@ protected:
         SetMessageBoxHook(nullptr);
         Application.ResetForTest();
     }
-    // Every window the binding table names, as the program creates them at start-up.
+    // Every window the binding table names, as the program creates them at start-up: a window
+    // that takes its floor's links is handed the form's (its roof view converts to every floor).
     template <class F>
     void Create(FormHolder<F>& instance)
     {
-        instance = new F;
+        if constexpr (std::is_constructible_v<F, hvRoofLinks*>)
+            instance = new F(hvRoofLinks::OfMainForm());
+        else
+            instance = new F;
         owned.push_back([&instance] {
             delete instance.Made();
             instance = nullptr;

@@ -233,7 +233,7 @@ TEST_F(ConferenceTest, MicrophoneRuleOfTheDeviceController)
 TEST_F(ConferenceTest, DeviceControllerYieldsToTheCallWindow)
 {
     CallWaveIn.Backend = AudioBackend::Test;
-    TfVideo video;
+    TfVideo video(hvMediaFloorLinks::OfMainForm());
     fVideo = &video;
     JoinConference(fields(0x01 | 0x20));
     client->mediaPart().PrepareCallWindow();

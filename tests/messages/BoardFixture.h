@@ -210,7 +210,7 @@ protected:
             return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;
         });
         client->chatLines().CreateTextStyles();
-        forum = new TfForum();
+        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
         fForum = forum;
         // The board's style sheet as the main form fills it.
         ASSERT_TRUE(forum->rvForumWindow->Style() != nullptr);

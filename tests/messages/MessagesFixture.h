@@ -74,8 +74,8 @@ protected:
         // The windows draw their icons from the program's own graphic packs, loaded at start-up
         // as the program loads them: a test never depends on one before it having loaded them.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
-        fMessages = new TfMessages();
-        fSendMessages = new TfSendMessages();
+        fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
+        fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
             return box.buttons == 1 ? boxAnswer : 1;

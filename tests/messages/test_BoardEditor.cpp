@@ -72,7 +72,7 @@ protected:
             sServerOptions.FloodPeriod[k] = 1;
             sServerOptions.FloodCount[k] = 200;
         }
-        editor = new TfAddBulletin();
+        editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
         fAddBulletin = editor;
         sent.clear();
     }
@@ -743,7 +743,7 @@ TEST_F(BoardEditor, EscapeClosesTheEditorAndClosingEmptiesIt)
 
 TEST_F(BoardEditor, TheBoardShowsWhatWasSent)
 {
-    TfForum forum;
+    TfForum forum(hvMessagesFloorLinks::OfMainForm());
     fForum = &forum;
     forum.FirstComment = 20;
     forum.CommentCount = 10;
@@ -814,7 +814,7 @@ TEST_F(BoardEditor, TheTextHasTheInputMenuAndOnlyBoardAdministratorsMarkAPostImp
     }
     // A new editor takes the rights already known, and opens in the middle of the screen.
     Accounts.Rights = 0x08;
-    TfAddBulletin second;
+    TfAddBulletin second(hvMessagesFloorLinks::OfMainForm());
     EXPECT_TRUE(second.cbImportantPost->isEnabled());
     Accounts.Rights = 0;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -49,7 +49,7 @@ protected:
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
         c.chatLines().CreateTextStyles();
-        forum = new TfForum();
+        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
         c.connectionPart().ConnSettings.Server_address = server.Address();
@@ -363,7 +363,7 @@ TEST_F(BoardPeer, ANewPostWithAPictureIsListedAndOpens)
     ASSERT_TRUE(WaitForTable(1));
     const QList<qint32> before = ListedPostIds();
 
-    TfAddBulletin editor;
+    TfAddBulletin editor(hvMessagesFloorLinks::OfMainForm());
     fAddBulletin = &editor;
     editor.SectionId = 2;
     editor.SetPostMode();

@@ -103,10 +103,10 @@ protected:
         SetCacheFolder(folder.path() + QStringLiteral("/Cache/"));
         desktopopen::SetHook([this](const QString& target) { opened << target; });
         c.chatLines().CreateTextStyles();
-        forum = new TfForum();
+        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
-        editor = new TfAddBulletin();
+        editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
         fAddBulletin = editor;
         sent.clear();
     }

@@ -488,7 +488,7 @@ TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
     PutFile(one, QByteArray(10, 'a'));
     PutFile(two, QByteArray(20, 'b'));
     // The transfer's windows, as the program makes them on first use.
-    std::unique_ptr<TfFilesTransfer> transfer(fFilesTransfer = new TfFilesTransfer);
+    std::unique_ptr<TfFilesTransfer> transfer(fFilesTransfer = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm()));
     std::unique_ptr<TfChoseFiles> chooser(fChoseFiles = new TfChoseFiles);
     Dispatch(20, OnlineUser(QStringLiteral("ann")));
     ASSERT_GE(ChatUsers.FindByName(QStringLiteral("ann")), 0);

@@ -53,6 +53,9 @@ public:
     // Built where the window's class is complete (the window's own source), so users of the
     // global need only its header.
     FormHolder(const char* className) : FormHolderBase(className, &make) {}
+    // A window that takes something at construction (its floor's links) is built by a maker of its
+    // own, which says what it is given (FORM_GLOBAL_MADE).
+    FormHolder(const char* className, Maker maker) : FormHolderBase(className, maker) {}
 
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -116,6 +119,10 @@ bool operator==(const FormHolder<T>& holder, std::nullptr_t)
 
 // Declares a window's global in its own source: FORM_GLOBAL(TfOptions, fOptions);
 #define FORM_GLOBAL(cls, global) FormHolder<cls> global(#cls)
+// The same for a window built with arguments: FORM_GLOBAL_MADE(TfVideo, fVideo, links) builds it
+// as new TfVideo(links) when it is first used.
+#define FORM_GLOBAL_MADE(cls, global, ...) \
+    FormHolder<cls> global(#cls, []() -> QWidget* { return new cls(__VA_ARGS__); })
 
 // The program's windows as a whole: which exist, in the order they were built, and what happens
 // to a window built after the others were set up.
