@@ -1466,9 +1466,9 @@ TEST_F(ChatRender, PicturesAreEnlargedFromOneAndAHalfTimesTheScreenScale)
     c.formFacts().ScreenScale = scale;
 }
 
-// The tray popup and the sound of a message listen to its conversation after the view: each comes
-// once the message is shown, in that order, before any later listener, and exactly in the cases
-// they came in when they were the closing steps of the rendering.
+// The tray popup and the sound of a message or a member's line listen to its conversation after
+// the view: each comes once the line is shown, in that order, before any later listener, and
+// exactly in the cases they came in when they were the closing steps of the rendering.
 TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
 {
     struct Case {
@@ -1481,6 +1481,8 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         bool muted;
         bool skip;
         QStringList expected;  // what happened, in order; "@early": before the line was whole
+        int event = -1;        // a member's line of this kind (ShowChannelEvent) instead of a message
+        bool replay = false;
     };
     const QString heard = QStringLiteral("heard skip=0");
     const Case cases[] = {
@@ -1495,6 +1497,20 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         // A window that is not open shows nothing, pops nothing up, and leaves the silence asked
         // for to the next message shown.
         {"skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}},
+        // A member's line pops up unless it is the user's own; only a topic or a state change
+        // sounds, never in a replay, a muted window or while the silence asked for lasts.
+        {"join", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceJoined},
+        {"leave", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceLeft},
+        {"invitation", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceInvitedIn},
+        {"topic", 0, "ann", "#main", "news", false, false, false, {"popup", "sound change.wav", heard}, ceTopic},
+        {"state", 0, "ann", "#main", "away", false, false, false, {"popup", "sound change.wav", heard}, ceState},
+        {"own topic", 0, "me", "#main", "mine", false, false, false, {"sound change.wav", heard}, ceTopic},
+        {"own join", 0, "me", "#main", "", false, false, false, {heard}, ceJoined},
+        {"topic, muted window", 0, "ann", "#main", "hush", false, true, false, {"popup", heard}, ceTopic},
+        {"topic, skip set", 0, "ann", "#main", "first", false, false, true, {"popup", heard}, ceTopic},
+        {"topic in a replay", 0, "ann", "#main", "old", false, false, false, {"popup", heard}, ceTopic, true},
+        {"ignored member's topic", 0, "ann", "#main", "hidden", true, false, false, {}, ceTopic},
+        {"topic, skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}, ceTopic},
     };
     Channels.AddChannel(QStringLiteral("#shut"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddChannel(QStringLiteral("#fence"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
@@ -1533,9 +1549,9 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
     bool fenced = false;
     const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
         const sChatMessage* m = e.As<sChatMessage>();
-        if (!m)
+        if (!m && !e.As<sChatEventLine>())
             return;
-        if (m->window == QLatin1String("#fence")) {
+        if (m && m->window == QLatin1String("#fence")) {
             fenced = true;
             return;
         }
@@ -1557,7 +1573,15 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         }
         const quint8 modes[7] = {0, 0, quint8(k.muted ? 2 : 0), 0, 0, 0, 0};
         Channels.SetIndividualSettings(QStringLiteral("#main"), modes);
-        Send(13, ChannelMessage(k.kind, QLatin1String(k.author), QLatin1String(k.window), 1, TextBody(QLatin1String(k.text))));
+        if (k.event >= 0) {
+            HistoryReplayRunning = k.replay;
+            c.chatPart().ShowChannelEvent(k.event, ChatUsers.FindByName(QLatin1String(k.author)), QLatin1String(k.text),
+                                          QLatin1String(k.window), QStringLiteral("N/A"), QString());
+            HistoryReplayRunning = false;
+        } else {
+            Send(13, ChannelMessage(k.kind, QLatin1String(k.author), QLatin1String(k.window), 1,
+                                    TextBody(QLatin1String(k.text))));
+        }
         // The user's own line into a channel without a window: every listener hears it and nothing
         // else comes of it, so the case's own message was handled before it.
         Send(13, ChannelMessage(0, QStringLiteral("me"), QStringLiteral("#fence"), 2, TextBody(QStringLiteral("fence"))));
