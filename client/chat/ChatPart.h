@@ -27,6 +27,7 @@ class RVStyle;
 struct sConversationEntry;
 struct sConversationSystemLine;
 struct sChatEventLine;
+struct sDeletedChatMessage;
 class RichView;
 class RichViewEdit;
 class SkinImage;
@@ -377,6 +378,8 @@ public:
     void ShowChannelEvent(int kind, int user, const QString& text, const QString& window, const QString& address,
                           const QString& name) override;
     void ShowNoGreetingLine(const QString& window);
+    // The notice of a deleted message in place of its body, when its window shows it.
+    void ShowMessageDeleted(const sDeletedChatMessage& deleted);
     // A member's line in its window when that is open; its popup and sound are the listeners'.
     void RenderChannelEvent(const sChatEventLine& line);
     // The tray popup of a member's line shown at `position`: the window's popup mode, the main

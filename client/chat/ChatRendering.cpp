@@ -414,6 +414,8 @@ void ChatPart::ShowConversationEntry(const sConversationEntry& entry)
         RenderChannelEvent(*e);
     else if (const sConversationSystemLine* line = entry.As<sConversationSystemLine>())
         RenderSystemLine(*line);
+    else if (const sDeletedChatMessage* d = entry.As<sDeletedChatMessage>())
+        ShowMessageDeleted(*d);
 }
 
 void ChatPart::ShowChatMessage(const sChatMessage& m)
@@ -790,12 +792,21 @@ void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, cons
                                ? c.languagePart().GetLangString(QStringLiteral("MainWindow"), 17)
                                : ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 18),
                                               QStringLiteral("%REASON%"), reason);
+    // Only a deletion the view can show is kept: its author and time are the view's.
+    sDeletedChatMessage deleted{window, number, notice, QString(), reason, 0};
+    if (!FindDeletableMessage(*view, number, deleted.author, deleted.time))
+        return;
+    Conversations.Append(window, {deleted});
+}
+
+void ChatPart::ShowMessageDeleted(const sDeletedChatMessage& d)
+{
+    RichView* view = ChanVis.ViewOf(d.window);
     QString author;
     double time = 0;
-    if (!MarkMessageDeleted(*view, number, notice, author, time))
+    if (!view || !MarkMessageDeleted(*view, d.number, d.notice, author, time))
         return;
-    RecentMessages.ClearWindow(window);
-    ClientLogs.WriteDeletedMessage(window, author, reason, time);
+    RecentMessages.ClearWindow(d.window);
 }
 
 bool ChatPart::RecognisePlayerLink(const QString& text, QString& service, QString& playerAddress) const

@@ -333,6 +333,53 @@ TEST_F(ChatRender, DeletionReachesOnlyMessagesAfterTheLastCheckpoint)
     EXPECT_EQ(v.ItemCount(), base + 9);
 }
 
+// A deletion goes through its conversation like every other line: the store logs it before anyone
+// is told, so the history holds it while the view still shows the message; the view then puts the
+// notice in the body. One the view cannot show (gone, or before the checkpoint) is neither kept nor
+// logged.
+TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewMarksIt)
+{
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 9, TextBody(QStringLiteral("oops"))));
+    ASSERT_TRUE(WaitItems(base + 5));
+    RichView& v = *View();
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    ASSERT_TRUE(PumpUntil([&] { return QFileInfo::exists(mainLog); }));
+    const size_t logged = ReadWholeLogFile(mainLog).size();
+    struct Heard {
+        QString author, reason, viewText;
+        size_t records = 0;
+    };
+    QList<Heard> heard;
+    hvConversationStore& store = Conversations.Of(QStringLiteral("#main"));
+    const int listener = store.Subscribe([&](const sConversationEntry& e) {
+        if (const sDeletedChatMessage* d = e.As<sDeletedChatMessage>())
+            heard.append({d->author, d->reason, v.GetItemText(base + 3), ReadWholeLogFile(mainLog).size()});
+    });
+    const auto deletion = [](int number, const QString& reason) {
+        QByteArray del;
+        AppendStringW8(del, QStringLiteral("#main"));
+        AppendWord(del, number);
+        AppendStringW8(del, reason);
+        return del;
+    };
+    // Not shown: nothing. Then the shown one, with a reason.
+    Send(50, deletion(10, QStringLiteral("spam")));
+    Send(50, deletion(9, QStringLiteral("spam")));
+    const QString notice = ReplaceFirst(c.languagePart().GetLangString("MainWindow", 18), "%REASON%", "spam");
+    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 3) == notice; }));
+    store.Unsubscribe(listener);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].author, "ann");
+    EXPECT_EQ(heard[0].reason, "spam");
+    EXPECT_EQ(heard[0].viewText, "oops");
+    EXPECT_EQ(heard[0].records, logged + 1);
+    const std::vector<sLogRecord> records = ReadWholeLogFile(mainLog);
+    ASSERT_EQ(records.size(), logged + 1);
+    EXPECT_EQ(records.back().kind, quint8(LogKind::Deleted));
+    EXPECT_EQ(records.back().name, "ann");
+    EXPECT_EQ(records.back().text, "spam");
+}
+
 TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
 {
     const QString missing = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
