@@ -318,7 +318,7 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
         const qint32 size = d.ReadInt();
         m.text = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
     }
-    Conversations.Append(m.window, {m});
+    Conversations.Append(m.window, {m, true, HistoryReplayRunning});
 }
 
 ChatPart::ChatPart()
@@ -384,7 +384,7 @@ void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
     hvChatFloorLinks& c = links();
     if (const sChatEventLine* e = ShownEventLine(entry, position)) {
         // A change of a member's topic or state sounds; a join, a leave or an invitation does not.
-        if (!HistoryReplayRunning && (e->kind == sChatEventLine::Topic || e->kind == sChatEventLine::State)
+        if (!entry.replayed && (e->kind == sChatEventLine::Topic || e->kind == sChatEventLine::State)
             && !SkipNextMessageSound)
             c.shellSoundPart().PlayEventSound(EventSound::Changes, e->window);
         SkipNextMessageSound = false;
@@ -396,7 +396,7 @@ void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
     if (m->kind == ChatMessageKind::Action) {
         if (!SkipNextMessageSound)
             c.shellSoundPart().PlayEventSound(EventSound::Changes, m->window);
-    } else if (!m->stored && !HistoryReplayRunning && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
+    } else if (!m->stored && !entry.replayed && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
         const bool isPrivate = m->window.startsWith(QLatin1Char('&'));
         if (!c.shellSoundPart().PlayUserSound(m->author, m->address, isPrivate ? 5 : 4))
             c.shellSoundPart().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, m->window);
@@ -672,7 +672,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     logged.shown = eventText;
     logged.user = user;
-    Conversations.Append(window, {logged});
+    Conversations.Append(window, {logged, true, HistoryReplayRunning});
 }
 
 namespace {
@@ -796,7 +796,7 @@ void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, cons
     sDeletedChatMessage deleted{window, number, notice, QString(), reason, 0};
     if (!FindDeletableMessage(*view, number, deleted.author, deleted.time))
         return;
-    Conversations.Append(window, {deleted});
+    Conversations.Append(window, {deleted, true, HistoryReplayRunning});
 }
 
 void ChatPart::ShowMessageDeleted(const sDeletedChatMessage& d)

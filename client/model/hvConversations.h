@@ -65,6 +65,9 @@ struct sConversationEntry {
         item;
     // False for a line that is shown but not kept in the history.
     bool toHistory = true;
+    // A line replayed from a history (a reopened private chat's recent lines, a channel's history
+    // from the server) rather than one happening now: it never sounds.
+    bool replayed = false;
 
     template <typename T>
     const T* As() const { return std::get_if<T>(&item); }
