@@ -2,6 +2,7 @@
 // commands from the test peer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <tuple>
 
 #include "tests/support/TestPictures.h"
@@ -378,6 +380,36 @@ TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewM
     EXPECT_EQ(records.back().kind, quint8(LogKind::Deleted));
     EXPECT_EQ(records.back().name, "ann");
     EXPECT_EQ(records.back().text, "spam");
+}
+
+// The events window holds position 0, the first one there is: a line drawn there takes its closing
+// steps like anywhere else. Current and the program not in front, an error line or a message marks
+// it unread; a plain line does not.
+TEST_F(ChatRender, TheEventsWindowAtTheFirstPositionTakesTheClosingStepsOfItsLines)
+{
+    ASSERT_EQ(ChanVis.FindWindow(QStringLiteral(";sys")), 0);
+    ASSERT_TRUE(c.chatLines().SwitchChatWindow(QStringLiteral(";sys"), false));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        bool unread;
+    };
+    const Case cases[] = {
+        {"plain program line", [&] { c.chatLines().AddSystemLine(QStringLiteral("fine"), QStringLiteral(";sys"), false, true, QStringLiteral("normal")); }, false},
+        {"error program line", [&] { c.chatLines().AddSystemLine(QStringLiteral("broken"), QStringLiteral(";sys"), false, true, QStringLiteral("error")); }, true},
+        {"message", [&] { c.chatPart().ShowTextMessage(QStringLiteral("hi"), QStringLiteral(";sys"), false, 3, QString(), QString(), 1); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.chatPart().SetCurrentWindowUnread(false);
+        ASSERT_FALSE(ChanVis.CurrentUnread);
+        const int before = View(QStringLiteral(";sys"))->ItemCount();
+        k.show();
+        EXPECT_GT(View(QStringLiteral(";sys"))->ItemCount(), before);
+        EXPECT_EQ(ChanVis.CurrentUnread, k.unread);
+    }
+    c.chatPart().SetCurrentWindowUnread(false);
 }
 
 TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
