@@ -63,7 +63,8 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
                                 : style == QLatin1String("system")                                 ? SystemLineLook::System
                                                                                                   : SystemLineLook::Plain;
-    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, line.shownText, style}, toHistory});
+    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, line.shownText, style}, toHistory,
+                                  HistoryReplayRunning});
 }
 
 ChatPart::~ChatPart()
@@ -115,13 +116,7 @@ void ChatPart::UpdateChannelNotifiers()
         if (slot >= 0)
             wanted[size_t(slot)] = true;
     }
-    for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
-        if (wanted[size_t(slot)] || !launcher.IsNotifier(slot))
-            continue;
-        const QByteArray custom = launcher.NotifierCustomData(slot);
-        if (!custom.isEmpty() && quint8(custom[0]) == notifier::KindChatWindow)
-            launcher.EndNotifier(slot);
-    }
+    launcher.EndNotifiersOfKind(notifier::KindChatWindow, wanted);
 }
 
 void ChatPart::ApplyForumFonts()

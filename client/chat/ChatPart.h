@@ -28,6 +28,7 @@ struct sConversationEntry;
 struct sConversationSystemLine;
 struct sMainSettingsChange;
 struct sChatEventLine;
+struct sDeletedChatMessage;
 class RichView;
 class RichViewEdit;
 class SkinImage;
@@ -344,17 +345,23 @@ public:
     // views' listener of every conversation.
     void ShowConversationEntry(const sConversationEntry& entry);
     void ShowChatMessage(const sChatMessage& message);
-    // The tray popup of a message whose window is open, told after the view: its window's popup
-    // mode on and the main window not in front or another window current.
+    // The tray popup of a message or a member's line whose window is open, told after the view:
+    // its window's popup mode on and the main window not in front or another window current.
     void PopUpConversationEntry(const sConversationEntry& entry);
-    // The sound of a message whose window is open, told after the popup: none for the user's own
-    // messages, stored ones, replays or while SkipNextMessageSound is set, which it clears.
+    // The sound of a message or a member's line whose window is open, told after the popup: none
+    // for the user's own messages, stored ones, replays or while SkipNextMessageSound is set,
+    // which it clears; of the member's lines only a topic or state change sounds.
     void SoundConversationEntry(const sConversationEntry& entry);
     // Every message's frame in its open window: the view scrolled by the rule, the head (time,
     // sender and message tag; an action's name and tag), the kind's own items, the end tag and
     // the tail, then the closing steps (marks, trimming). The window's position; -1 when it is
     // not open and nothing was done.
     int RenderMessage(const sChatMessage& message, const std::function<void(RichView& view, int position)>& items);
+    // The frame of every line drawn into a chat view (a message, a member's line, a program line,
+    // the missing greeting): the window open, the view scrolled by the rule, the line's items, the
+    // tail. The window's position; -1 when it is not open and nothing was drawn. What follows the
+    // tail (marks, trimming) is each kind's own.
+    int DrawLine(const QString& window, const std::function<void(RichView& view, int position)>& items);
     void FinishActionMessage(const sChatMessage& message, int position);
     void AddTextWithPlayerLink(const QString& text, RichView& view, const QString& window, const QString& author,
                                const QString& address, const QString& ringAuthor);
@@ -372,8 +379,13 @@ public:
     void ShowChannelEvent(int kind, int user, const QString& text, const QString& window, const QString& address,
                           const QString& name) override;
     void ShowNoGreetingLine(const QString& window);
-    // A member's line or a program line in its window when that is open.
+    // The notice of a deleted message in place of its body, when its window shows it.
+    void ShowMessageDeleted(const sDeletedChatMessage& deleted);
+    // A member's line in its window when that is open; its popup and sound are the listeners'.
     void RenderChannelEvent(const sChatEventLine& line);
+    // The tray popup of a member's line shown at `position`: the window's popup mode, the main
+    // window not in front or another window current, and not the user's own line.
+    void PopUpChannelEvent(const sChatEventLine& line, int position);
 
 public:
     ChatPart();

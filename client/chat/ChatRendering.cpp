@@ -65,6 +65,14 @@ const sChatMessage* ShownMessage(const sConversationEntry& entry, int& position)
     return m && OpenWindowSlot(m->window, position) ? m : nullptr;
 }
 
+// The member line of an entry whose window is open, so the view has just shown it; null for
+// another entry or a window not open.
+const sChatEventLine* ShownEventLine(const sConversationEntry& entry, int& position)
+{
+    const sChatEventLine* e = entry.As<sChatEventLine>();
+    return e && OpenWindowSlot(e->window, position) ? e : nullptr;
+}
+
 // A message of a private chat in the chat's recent list (reopening the chat replays it).
 template <typename Fill>
 void RememberPrivateRecord(int kind, const QString& author, const QString& address, int position, Fill fill)
@@ -310,7 +318,7 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
         const qint32 size = d.ReadInt();
         m.text = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
     }
-    Conversations.Append(m.window, {m});
+    Conversations.Append(m.window, {m, true, HistoryReplayRunning});
 }
 
 ChatPart::ChatPart()
@@ -327,6 +335,10 @@ ChatPart::ChatPart()
 void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
 {
     int position = -1;
+    if (const sChatEventLine* e = ShownEventLine(entry, position)) {
+        PopUpChannelEvent(*e, position);
+        return;
+    }
     const sChatMessage* m = ShownMessage(entry, position);
     if (!m)
         return;
@@ -370,14 +382,22 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
 void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
 {
     int position = -1;
+    hvChatFloorLinks& c = links();
+    if (const sChatEventLine* e = ShownEventLine(entry, position)) {
+        // A change of a member's topic or state sounds; a join, a leave or an invitation does not.
+        if (!entry.replayed && (e->kind == sChatEventLine::Topic || e->kind == sChatEventLine::State)
+            && !SkipNextMessageSound)
+            c.shellSoundPart().PlayEventSound(EventSound::Changes, e->window);
+        SkipNextMessageSound = false;
+        return;
+    }
     const sChatMessage* m = ShownMessage(entry, position);
     if (!m)
         return;
-    hvChatFloorLinks& c = links();
     if (m->kind == ChatMessageKind::Action) {
         if (!SkipNextMessageSound)
             c.shellSoundPart().PlayEventSound(EventSound::Changes, m->window);
-    } else if (!m->stored && !HistoryReplayRunning && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
+    } else if (!m->stored && !entry.replayed && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
         const bool isPrivate = m->window.startsWith(QLatin1Char('&'));
         if (!c.shellSoundPart().PlayUserSound(m->author, m->address, isPrivate ? 5 : 4))
             c.shellSoundPart().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, m->window);
@@ -395,6 +415,8 @@ void ChatPart::ShowConversationEntry(const sConversationEntry& entry)
         RenderChannelEvent(*e);
     else if (const sConversationSystemLine* line = entry.As<sConversationSystemLine>())
         RenderSystemLine(*line);
+    else if (const sDeletedChatMessage* d = entry.As<sDeletedChatMessage>())
+        ShowMessageDeleted(*d);
 }
 
 void ChatPart::ShowChatMessage(const sChatMessage& m)
@@ -407,24 +429,34 @@ void ChatPart::ShowChatMessage(const sChatMessage& m)
     }
 }
 
-int ChatPart::RenderMessage(const sChatMessage& m, const std::function<void(RichView&, int)>& items)
+int ChatPart::DrawLine(const QString& window, const std::function<void(RichView&, int)>& items)
 {
     int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(m.window, position);
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
         return -1;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
-    if (m.kind == ChatMessageKind::Action) {
-        // An action's name stands at the start of its line, without time or colon.
-        view.AddText(m.author, GetHeaderStyle(m.author, m.address), 0, NameTag(m.address, m.author));
-        view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(m.number, m.time));
-    } else {
-        AddMessageHead(view, m.author, m.address, m.number, m.time);
-    }
     items(view, position);
-    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
+    return position;
+}
+
+int ChatPart::RenderMessage(const sChatMessage& m, const std::function<void(RichView&, int)>& items)
+{
+    const int position = DrawLine(m.window, [&](RichView& view, int at) {
+        if (m.kind == ChatMessageKind::Action) {
+            // An action's name stands at the start of its line, without time or colon.
+            view.AddText(m.author, GetHeaderStyle(m.author, m.address), 0, NameTag(m.address, m.author));
+            view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(m.number, m.time));
+        } else {
+            AddMessageHead(view, m.author, m.address, m.number, m.time);
+        }
+        items(view, at);
+        view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
+    });
+    if (position < 0)
+        return -1;
     if (m.kind == ChatMessageKind::Action)
         FinishActionMessage(m, position);
     else
@@ -641,102 +673,105 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     logged.shown = eventText;
     logged.user = user;
-    Conversations.Append(window, {logged});
+    Conversations.Append(window, {logged, true, HistoryReplayRunning});
 }
+
+namespace {
+
+// A join, leave or invitation line split around the member's name (with the address when the
+// settings show it), which goes in as an item of its own.
+struct sNamedEventLine {
+    QString name;
+    QString before;
+    QString after;
+    bool hasName = false;
+};
+
+sNamedEventLine SplitNamedEventLine(const sChatEventLine& e, bool showAddress)
+{
+    sNamedEventLine l;
+    l.name = showAddress ? e.name + QStringLiteral(" (") + e.address + QLatin1Char(')') : e.name;
+    const int p = int(e.shown.indexOf(QStringLiteral("%NAME%")));
+    l.hasName = p >= 0;
+    l.before = p >= 0 ? e.shown.left(p) : e.shown;
+    l.after = p >= 0 ? e.shown.mid(p + 6) : QString();
+    return l;
+}
+
+bool NamesTheMember(const sChatEventLine& e)
+{
+    return e.kind == sChatEventLine::Entered || e.kind == sChatEventLine::Left || e.kind == sChatEventLine::InvitedIn;
+}
+
+}  // namespace
 
 void ChatPart::RenderChannelEvent(const sChatEventLine& e)
 {
-    hvChatFloorLinks& c = links();
-    const QString& window = e.window;
-    const QString& name = e.name;
-    const QString& address = e.address;
-    const QString& eventText = e.shown;
-    const int user = e.user;
-    const int kind = e.kind == sChatEventLine::Entered  ? ceJoined
-                     : e.kind == sChatEventLine::Left   ? ceLeft
-                     : e.kind == sChatEventLine::Topic  ? ceTopic
-                     : e.kind == sChatEventLine::State  ? ceState
-                                                        : ceInvitedIn;
-    const sMainSettingsRecord& s = c.shellSettingsPart().MainSettings();
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
-    if (!slot)
-        return;
-    RichView& view = *slot->View;
-    ApplyScrollRule(view);
-    const QString nameTag = NameTag(address, name);
-    const int header = GetHeaderStyle(name, address);
-    if (kind == ceJoined || kind == ceLeft || kind == ceInvitedIn) {
-        // The name goes in as an item of its own, never through the markup parser, so a name
-        // holding tags shows as typed.
-        const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
-        const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
-        const QString before = p >= 0 ? eventText.left(p) : eventText;
-        const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
-        view.AddText(LongTime(QTime::currentTime()) + QLatin1Char(' ') + before, ChatStyles::stSystem, 0);
-        if (p >= 0)
-            view.AddText(shown, header, -1, nameTag);
-        if (!after.isEmpty())
-            view.AddText(after, ChatStyles::stSystem, -1);
-    } else {
-        view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
-        view.AddText(BuildSenderHeader(name, address), header, -1, nameTag);
-        view.AddText(QStringLiteral(" "), header, -1);
-        view.AddText(eventText, ChatStyles::stSystem, -1);
-    }
-    FinishTail(view);
-    if (wantsTrayPopup(c, window, position) && user != c.sessionPart().FindOwnUser()) {
-        if (kind == ceJoined || kind == ceLeft) {
-            const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
-            const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
-            const QString before = p >= 0 ? eventText.left(p) : eventText;
-            const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
-            const QString line = LongTime(QTime::currentTime()) + QLatin1Char(' ') + before + shown + after;
-            messageWindows().AddTextPopup(QString(), line,
-                                           PackStringW16(before) + PackStringW16(after) + PackStringW16(shown), 1,
-                                           window, 1, header);
-        } else if (kind == ceTopic || kind == ceState) {
-            messageWindows().AddTextPopup(BuildSenderHeader(name, address) + QLatin1Char(' '), eventText, QByteArray(),
-                                           0, window, 1, header);
+    const bool showAddress = shellSettingsPart().MainSettings().ChatWindow3;
+    const int position = DrawLine(e.window, [&](RichView& view, int) {
+        const QString nameTag = NameTag(e.address, e.name);
+        const int header = GetHeaderStyle(e.name, e.address);
+        if (NamesTheMember(e)) {
+            // The name goes in as an item of its own, never through the markup parser, so a name
+            // holding tags shows as typed.
+            const sNamedEventLine l = SplitNamedEventLine(e, showAddress);
+            view.AddText(LongTime(QTime::currentTime()) + QLatin1Char(' ') + l.before, ChatStyles::stSystem, 0);
+            if (l.hasName)
+                view.AddText(l.name, header, -1, nameTag);
+            if (!l.after.isEmpty())
+                view.AddText(l.after, ChatStyles::stSystem, -1);
         } else {
-            messageWindows().AddTextPopup(QString(), eventText, QByteArray(), 0, window, 1, header);
+            view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
+            view.AddText(BuildSenderHeader(e.name, e.address), header, -1, nameTag);
+            view.AddText(QStringLiteral(" "), header, -1);
+            view.AddText(e.shown, ChatStyles::stSystem, -1);
         }
-    }
+    });
     TrimChatView(position);
-    if (!HistoryReplayRunning && (kind == ceTopic || kind == ceState) && !SkipNextMessageSound)
-        c.shellSoundPart().PlayEventSound(EventSound::Changes, window);
-    SkipNextMessageSound = false;
+}
+
+void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
+{
+    hvChatFloorLinks& c = links();
+    if (!wantsTrayPopup(c, e.window, position) || e.user == c.sessionPart().FindOwnUser())
+        return;
+    const int header = GetHeaderStyle(e.name, e.address);
+    if (e.kind == sChatEventLine::Entered || e.kind == sChatEventLine::Left) {
+        const sNamedEventLine l = SplitNamedEventLine(e, c.shellSettingsPart().MainSettings().ChatWindow3);
+        const QString line = LongTime(QTime::currentTime()) + QLatin1Char(' ') + l.before + l.name + l.after;
+        messageWindows().AddTextPopup(QString(), line, PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(l.name),
+                                       1, e.window, 1, header);
+    } else if (e.kind == sChatEventLine::Topic || e.kind == sChatEventLine::State) {
+        messageWindows().AddTextPopup(BuildSenderHeader(e.name, e.address) + QLatin1Char(' '), e.shown, QByteArray(), 0,
+                                       e.window, 1, header);
+    } else {
+        messageWindows().AddTextPopup(QString(), e.shown, QByteArray(), 0, e.window, 1, header);
+    }
 }
 
 void ChatPart::ShowNoGreetingLine(const QString& window)
 {
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
-    if (!slot)
+    const int position = DrawLine(window, [&](RichView& view, int) {
+        view.AddText(languagePart().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
+    });
+    if (position < 0)
         return;
-    RichView& view = *slot->View;
-    ApplyScrollRule(view);
-    view.AddText(languagePart().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
-    FinishTail(view);
     TrimChatView(position);
     SkipNextMessageSound = false;
 }
 
 void ChatPart::RenderSystemLine(const sConversationSystemLine& line)
 {
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = OpenWindowSlot(line.window, position);
-    if (!slot)
-        return;
-    RichView& view = *slot->View;
     const QString& style = line.style;
     const int kind = (style == QLatin1String("error") || style == QLatin1String("error_nc")) ? 3
                      : style == QLatin1String("system")                                     ? 1
                                                                                            : 0;
-    ApplyScrollRule(view);
-    view.AddText(QString(), ChatStyles::stPlain, 0);
-    AddMarkupText(line.shownText, view, false, kind, QString(), QString());
-    FinishTail(view);
+    const int position = DrawLine(line.window, [&](RichView& view, int) {
+        view.AddText(QString(), ChatStyles::stPlain, 0);
+        AddMarkupText(line.shownText, view, false, kind, QString(), QString());
+    });
+    if (position < 0)
+        return;
     TrimChatView(position);
     if ((style == QLatin1String("error") || style == QLatin1String("normal_flash"))
         && Channels.GetIndividualSetting(line.window, 0, true)) {
@@ -758,12 +793,21 @@ void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, cons
                                ? c.languagePart().GetLangString(QStringLiteral("MainWindow"), 17)
                                : ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 18),
                                               QStringLiteral("%REASON%"), reason);
+    // Only a deletion the view can show is kept: its author and time are the view's.
+    sDeletedChatMessage deleted{window, number, notice, QString(), reason, 0};
+    if (!FindDeletableMessage(*view, number, deleted.author, deleted.time))
+        return;
+    Conversations.Append(window, {deleted, true, HistoryReplayRunning});
+}
+
+void ChatPart::ShowMessageDeleted(const sDeletedChatMessage& d)
+{
+    RichView* view = ChanVis.ViewOf(d.window);
     QString author;
     double time = 0;
-    if (!MarkMessageDeleted(*view, number, notice, author, time))
+    if (!view || !MarkMessageDeleted(*view, d.number, d.notice, author, time))
         return;
-    RecentMessages.ClearWindow(window);
-    ClientLogs.WriteDeletedMessage(window, author, reason, time);
+    RecentMessages.ClearWindow(d.window);
 }
 
 bool ChatPart::RecognisePlayerLink(const QString& text, QString& service, QString& playerAddress) const

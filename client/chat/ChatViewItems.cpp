@@ -136,7 +136,11 @@ void TrimViewPictures(RichView& view, qint64 maxBytes, bool current, const std::
     });
 }
 
-bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QString& author, double& time)
+namespace {
+
+// The newest message `number` after the view's last checkpoint: its message tag's item `at`, its
+// end item `end`, author and time. False when the newest such tag has no end after it.
+bool LocateMessage(const RichView& view, int number, int& at, int& end, QString& author, double& time)
 {
     const int checkpoint = view.GetLastCheckpoint();
     const int first = checkpoint < 0 ? 0 : checkpoint;
@@ -145,21 +149,38 @@ bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QStri
         double t = 0;
         if (!ReadMessageTag(view.GetItemTag(i), n, t) || n != (number & 0xFFFF))
             continue;
-        int end = i + 1;
+        end = i + 1;
         while (end < view.ItemCount() && TagKind(view.GetItemTag(end)) != tagEnd)
             ++end;
         if (end >= view.ItemCount())
             return false;
-        if (end - i - 1 > 0)
-            view.DeleteItems(i + 1, end - i - 1);
-        view.SetItemText(i + 1, notice);
-        view.SetItemParaStyle(i + 1, 0);
-        view.Format();
+        at = i;
         author = i > 0 ? NameTagName(view.GetItemTag(i - 1)) : QString();
         time = t;
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool FindDeletableMessage(const RichView& view, int number, QString& author, double& time)
+{
+    int at = 0, end = 0;
+    return LocateMessage(view, number, at, end, author, time);
+}
+
+bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QString& author, double& time)
+{
+    int i = 0, end = 0;
+    if (!LocateMessage(view, number, i, end, author, time))
+        return false;
+    if (end - i - 1 > 0)
+        view.DeleteItems(i + 1, end - i - 1);
+    view.SetItemText(i + 1, notice);
+    view.SetItemParaStyle(i + 1, 0);
+    view.Format();
+    return true;
 }
 
 }

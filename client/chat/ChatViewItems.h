@@ -49,4 +49,6 @@ void TrimViewPictures(RichView& view, qint64 maxBytes, bool current, const std::
 // Replaces the body of message `number` shown after the view's last checkpoint by `notice`.
 // Returns false when no such message is there; else its author and time.
 bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QString& author, double& time);
+// Whether MarkMessageDeleted would find message `number`: its author and time, the view unchanged.
+bool FindDeletableMessage(const RichView& view, int number, QString& author, double& time);
 }

@@ -352,6 +352,17 @@ void hvExternalProcesses::EndNotifier(int i)
         s.Process->terminate();
 }
 
+void hvExternalProcesses::EndNotifiersOfKind(quint8 kind, const std::array<bool, kSlots>& kept)
+{
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (kept[size_t(slot)] || !IsNotifier(slot))
+            continue;
+        const QByteArray& custom = slots_[size_t(slot)].CustomData;
+        if (!custom.isEmpty() && quint8(custom[0]) == kind)
+            EndNotifier(slot);
+    }
+}
+
 void hvExternalProcesses::SendScreenRequestState(const QString& viewerName, quint8 state)
 {
     const int i = FindNotifier(notifier::ScreenRequestCustomData(viewerName));

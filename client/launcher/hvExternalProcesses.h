@@ -90,6 +90,10 @@ public:
     // Ends a notifier: its custom data is emptied first, so its end relays nothing; a notifier
     // that does not take the quit message is terminated.
     void EndNotifier(int slot);
+    // Ends every notifier of a kind (its custom data's first byte) whose slot is not marked in
+    // `kept`: what a part that keeps one notifier per thing of its kind does after marking the
+    // slots of the things there still are.
+    void EndNotifiersOfKind(quint8 kind, const std::array<bool, kSlots>& kept);
     // Its started report: accepted only from the process started with that custom data.
     void NotifierStarted(const QByteArray& custom, quint32 pid);
     // Its report that its end will not be the user's action.

@@ -678,13 +678,7 @@ void hvScreenStreamSend::SyncNotifiers()
         if (slot >= 0)
             wanted[size_t(slot)] = true;
     }
-    for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
-        if (wanted[size_t(slot)] || !launcher.IsNotifier(slot))
-            continue;
-        const QByteArray custom = launcher.NotifierCustomData(slot);
-        if (!custom.isEmpty() && quint8(custom[0]) == notifier::KindScreenRequest)
-            launcher.EndNotifier(slot);
-    }
+    launcher.EndNotifiersOfKind(notifier::KindScreenRequest, wanted);
 }
 
 void hvScreenStreamSend::StopAll()

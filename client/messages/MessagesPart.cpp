@@ -146,13 +146,7 @@ void MessagesPart::UpdateMessageNotifiers()
         if (slot >= 0)
             wanted[size_t(slot)] = true;
     }
-    for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
-        if (wanted[size_t(slot)] || !launcher.IsNotifier(slot))
-            continue;
-        const QByteArray custom = launcher.NotifierCustomData(slot);
-        if (!custom.isEmpty() && quint8(custom[0]) == notifier::KindMessage)
-            launcher.EndNotifier(slot);
-    }
+    launcher.EndNotifiersOfKind(notifier::KindMessage, wanted);
 }
 
 void MessagesPart::NotifierStarted(const QByteArray& custom, const QByteArray& handle)

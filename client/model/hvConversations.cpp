@@ -27,6 +27,7 @@ void hvConversationStore::log(const sConversationEntry& entry)
                    [&](const sChatMessage& m) { LogChatMessage(l, m); },
                    [&](const sChatEventLine& e) { LogChatEventLine(l, e); },
                    [&](const sConversationSystemLine& s) { LogSystemLine(l, s.window, s.text, s.withTime, s.look); },
+                   [&](const sDeletedChatMessage& d) { l.WriteDeletedMessage(d.window, d.author, d.reason, d.time); },
                    [&](const sPersonalMessageRecord& p) {
                        l.WritePersonalMessage(p.logName, p.author, p.recipients, p.pictureData, p.picturePosition,
                                               p.hasPicture, p.text, p.ipv4);
@@ -44,6 +45,9 @@ qint64 hvConversationStore::EntryBytes(const sConversationEntry& entry)
                           },
                           [](const sChatEventLine& e) { return 2 * qint64(e.text.size() + e.name.size()); },
                           [](const sConversationSystemLine& s) { return 2 * qint64(s.text.size()); },
+                          [](const sDeletedChatMessage& d) {
+                              return 2 * qint64(d.notice.size() + d.author.size() + d.reason.size());
+                          },
                           [](const sPersonalMessageRecord& p) {
                               return 2 * qint64(p.text.size()) + p.pictureData.size() + p.recipients.size();
                           },

@@ -27,6 +27,17 @@ struct sConversationSystemLine {
     QString style;
 };
 
+// A message of a chat window the server deleted, while the window shows it: its shown body gives
+// way to the notice; the history keeps the deletion with the author and time the view held.
+struct sDeletedChatMessage {
+    QString window;
+    int number = 0;
+    QString notice;  // what the view shows in its place
+    QString author;
+    QString reason;  // the server's; empty for none
+    double time = 0;
+};
+
 // A personal message as the history keeps it.
 struct sPersonalMessageRecord {
     QString logName;        // the other user's log name; empty for a list of recipients
@@ -47,12 +58,16 @@ struct sSentPersonalMessage : sPersonalMessageRecord {};
 struct sReceivedPersonalMessage : sPersonalMessageRecord {};
 
 // One thing that happened in a conversation: a message someone wrote, a line about a channel
-// member, a program line or a personal message the user sent or received.
+// member, a program line, a personal message the user sent or received, or a message deleted.
 struct sConversationEntry {
-    std::variant<sChatMessage, sChatEventLine, sConversationSystemLine, sSentPersonalMessage, sReceivedPersonalMessage>
+    std::variant<sChatMessage, sChatEventLine, sConversationSystemLine, sSentPersonalMessage, sReceivedPersonalMessage,
+                 sDeletedChatMessage>
         item;
     // False for a line that is shown but not kept in the history.
     bool toHistory = true;
+    // A line replayed from a history (a reopened private chat's recent lines, a channel's history
+    // from the server) rather than one happening now: it never sounds.
+    bool replayed = false;
 
     template <typename T>
     const T* As() const { return std::get_if<T>(&item); }

@@ -162,3 +162,39 @@ TEST_F(ExternalProcessesRun, AtTheEndNoProcessObjectIsLeftBehind)
     launcher.Cleanup();
     EXPECT_EQ(launcher.ProcessObjects(), 0);
 }
+
+// The parts that keep one notifier per thing (messages, chat windows, screen requests) mark the
+// slots of the things there still are and end the rest of their kind: a notifier of another kind,
+// or a kept one, stays, whatever slot it holds.
+TEST_F(ExternalProcessesRun, EndingTheNotifiersOfAKindSparesTheKeptAndTheOtherKinds)
+{
+    QFile f(QDir(folder.path()).filePath(QLatin1String(hvExternalProcesses::kNotifier)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/bin/sh\nexec sleep 60\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    const QList<QByteArray> customs = {notifier::MessageCustomData(1), notifier::ChatWindowCustomData(QStringLiteral("#a")),
+                                       notifier::MessageCustomData(2), notifier::ScreenRequestCustomData(QStringLiteral("bob")),
+                                       notifier::MessageCustomData(3)};
+    std::array<bool, hvExternalProcesses::kSlots> kept{};
+    for (const QByteArray& custom : customs) {
+        const int slot = launcher.RunNotifier(QStringLiteral("n"), custom, QStringLiteral("popup"), QStringLiteral("data"), false);
+        ASSERT_GE(slot, 0);
+        // The last one started, in the highest slot taken, is kept.
+        kept.fill(false);
+        kept[size_t(slot)] = true;
+    }
+    launcher.EndNotifiersOfKind(notifier::KindMessage, kept);
+    EXPECT_LT(launcher.FindNotifier(customs[0]), 0);
+    EXPECT_GE(launcher.FindNotifier(customs[1]), 0);
+    EXPECT_LT(launcher.FindNotifier(customs[2]), 0);
+    EXPECT_GE(launcher.FindNotifier(customs[3]), 0);
+    EXPECT_GE(launcher.FindNotifier(customs[4]), 0);
+    // Nothing kept: the last message goes too, the others' kinds still stay.
+    launcher.EndNotifiersOfKind(notifier::KindMessage, {});
+    EXPECT_LT(launcher.FindNotifier(customs[4]), 0);
+    EXPECT_GE(launcher.FindNotifier(customs[1]), 0);
+    launcher.EndNotifiersOfKind(notifier::KindChatWindow, {});
+    EXPECT_LT(launcher.FindNotifier(customs[1]), 0);
+    EXPECT_GE(launcher.FindNotifier(customs[3]), 0);
+}

@@ -2,6 +2,7 @@
 // commands from the test peer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <tuple>
 
 #include "tests/support/TestPictures.h"
@@ -331,6 +333,83 @@ TEST_F(ChatRender, DeletionReachesOnlyMessagesAfterTheLastCheckpoint)
     Send(50, del);
     ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 8) == c.languagePart().GetLangString("MainWindow", 17); }));
     EXPECT_EQ(v.ItemCount(), base + 9);
+}
+
+// A deletion goes through its conversation like every other line: the store logs it before anyone
+// is told, so the history holds it while the view still shows the message; the view then puts the
+// notice in the body. One the view cannot show (gone, or before the checkpoint) is neither kept nor
+// logged.
+TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewMarksIt)
+{
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 9, TextBody(QStringLiteral("oops"))));
+    ASSERT_TRUE(WaitItems(base + 5));
+    RichView& v = *View();
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    ASSERT_TRUE(PumpUntil([&] { return QFileInfo::exists(mainLog); }));
+    const size_t logged = ReadWholeLogFile(mainLog).size();
+    struct Heard {
+        QString author, reason, viewText;
+        size_t records = 0;
+    };
+    QList<Heard> heard;
+    hvConversationStore& store = Conversations.Of(QStringLiteral("#main"));
+    const int listener = store.Subscribe([&](const sConversationEntry& e) {
+        if (const sDeletedChatMessage* d = e.As<sDeletedChatMessage>())
+            heard.append({d->author, d->reason, v.GetItemText(base + 3), ReadWholeLogFile(mainLog).size()});
+    });
+    const auto deletion = [](int number, const QString& reason) {
+        QByteArray del;
+        AppendStringW8(del, QStringLiteral("#main"));
+        AppendWord(del, number);
+        AppendStringW8(del, reason);
+        return del;
+    };
+    // Not shown: nothing. Then the shown one, with a reason.
+    Send(50, deletion(10, QStringLiteral("spam")));
+    Send(50, deletion(9, QStringLiteral("spam")));
+    const QString notice = ReplaceFirst(c.languagePart().GetLangString("MainWindow", 18), "%REASON%", "spam");
+    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 3) == notice; }));
+    store.Unsubscribe(listener);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].author, "ann");
+    EXPECT_EQ(heard[0].reason, "spam");
+    EXPECT_EQ(heard[0].viewText, "oops");
+    EXPECT_EQ(heard[0].records, logged + 1);
+    const std::vector<sLogRecord> records = ReadWholeLogFile(mainLog);
+    ASSERT_EQ(records.size(), logged + 1);
+    EXPECT_EQ(records.back().kind, quint8(LogKind::Deleted));
+    EXPECT_EQ(records.back().name, "ann");
+    EXPECT_EQ(records.back().text, "spam");
+}
+
+// The events window holds position 0, the first one there is: a line drawn there takes its closing
+// steps like anywhere else. Current and the program not in front, an error line or a message marks
+// it unread; a plain line does not.
+TEST_F(ChatRender, TheEventsWindowAtTheFirstPositionTakesTheClosingStepsOfItsLines)
+{
+    ASSERT_EQ(ChanVis.FindWindow(QStringLiteral(";sys")), 0);
+    ASSERT_TRUE(c.chatLines().SwitchChatWindow(QStringLiteral(";sys"), false));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        bool unread;
+    };
+    const Case cases[] = {
+        {"plain program line", [&] { c.chatLines().AddSystemLine(QStringLiteral("fine"), QStringLiteral(";sys"), false, true, QStringLiteral("normal")); }, false},
+        {"error program line", [&] { c.chatLines().AddSystemLine(QStringLiteral("broken"), QStringLiteral(";sys"), false, true, QStringLiteral("error")); }, true},
+        {"message", [&] { c.chatPart().ShowTextMessage(QStringLiteral("hi"), QStringLiteral(";sys"), false, 3, QString(), QString(), 1); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.chatPart().SetCurrentWindowUnread(false);
+        ASSERT_FALSE(ChanVis.CurrentUnread);
+        const int before = View(QStringLiteral(";sys"))->ItemCount();
+        k.show();
+        EXPECT_GT(View(QStringLiteral(";sys"))->ItemCount(), before);
+        EXPECT_EQ(ChanVis.CurrentUnread, k.unread);
+    }
+    c.chatPart().SetCurrentWindowUnread(false);
 }
 
 TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
@@ -1466,9 +1545,9 @@ TEST_F(ChatRender, PicturesAreEnlargedFromOneAndAHalfTimesTheScreenScale)
     c.formFacts().ScreenScale = scale;
 }
 
-// The tray popup and the sound of a message listen to its conversation after the view: each comes
-// once the message is shown, in that order, before any later listener, and exactly in the cases
-// they came in when they were the closing steps of the rendering.
+// The tray popup and the sound of a message or a member's line listen to its conversation after
+// the view: each comes once the line is shown, in that order, before any later listener, and
+// exactly in the cases they came in when they were the closing steps of the rendering.
 TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
 {
     struct Case {
@@ -1481,6 +1560,8 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         bool muted;
         bool skip;
         QStringList expected;  // what happened, in order; "@early": before the line was whole
+        int event = -1;        // a member's line of this kind (ShowChannelEvent) instead of a message
+        bool replay = false;
     };
     const QString heard = QStringLiteral("heard skip=0");
     const Case cases[] = {
@@ -1495,6 +1576,20 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         // A window that is not open shows nothing, pops nothing up, and leaves the silence asked
         // for to the next message shown.
         {"skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}},
+        // A member's line pops up unless it is the user's own; only a topic or a state change
+        // sounds, never in a replay, a muted window or while the silence asked for lasts.
+        {"join", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceJoined},
+        {"leave", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceLeft},
+        {"invitation", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceInvitedIn},
+        {"topic", 0, "ann", "#main", "news", false, false, false, {"popup", "sound change.wav", heard}, ceTopic},
+        {"state", 0, "ann", "#main", "away", false, false, false, {"popup", "sound change.wav", heard}, ceState},
+        {"own topic", 0, "me", "#main", "mine", false, false, false, {"sound change.wav", heard}, ceTopic},
+        {"own join", 0, "me", "#main", "", false, false, false, {heard}, ceJoined},
+        {"topic, muted window", 0, "ann", "#main", "hush", false, true, false, {"popup", heard}, ceTopic},
+        {"topic, skip set", 0, "ann", "#main", "first", false, false, true, {"popup", heard}, ceTopic},
+        {"topic in a replay", 0, "ann", "#main", "old", false, false, false, {"popup", heard}, ceTopic, true},
+        {"ignored member's topic", 0, "ann", "#main", "hidden", true, false, false, {}, ceTopic},
+        {"topic, skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}, ceTopic},
     };
     Channels.AddChannel(QStringLiteral("#shut"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddChannel(QStringLiteral("#fence"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
@@ -1533,9 +1628,9 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
     bool fenced = false;
     const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
         const sChatMessage* m = e.As<sChatMessage>();
-        if (!m)
+        if (!m && !e.As<sChatEventLine>())
             return;
-        if (m->window == QLatin1String("#fence")) {
+        if (m && m->window == QLatin1String("#fence")) {
             fenced = true;
             return;
         }
@@ -1557,7 +1652,15 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         }
         const quint8 modes[7] = {0, 0, quint8(k.muted ? 2 : 0), 0, 0, 0, 0};
         Channels.SetIndividualSettings(QStringLiteral("#main"), modes);
-        Send(13, ChannelMessage(k.kind, QLatin1String(k.author), QLatin1String(k.window), 1, TextBody(QLatin1String(k.text))));
+        if (k.event >= 0) {
+            HistoryReplayRunning = k.replay;
+            c.chatPart().ShowChannelEvent(k.event, ChatUsers.FindByName(QLatin1String(k.author)), QLatin1String(k.text),
+                                          QLatin1String(k.window), QStringLiteral("N/A"), QString());
+            HistoryReplayRunning = false;
+        } else {
+            Send(13, ChannelMessage(k.kind, QLatin1String(k.author), QLatin1String(k.window), 1,
+                                    TextBody(QLatin1String(k.text))));
+        }
         // The user's own line into a channel without a window: every listener hears it and nothing
         // else comes of it, so the case's own message was handled before it.
         Send(13, ChannelMessage(0, QStringLiteral("me"), QStringLiteral("#fence"), 2, TextBody(QStringLiteral("fence"))));

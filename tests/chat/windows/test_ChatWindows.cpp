@@ -23,6 +23,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
+#include "client/model/hvConversations.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -227,6 +228,30 @@ TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWit
     Accounts.CurrentLogin = QStringLiteral("me");
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("d")), p);
     EXPECT_EQ(RecordTexts(ReadFileBytes(path)), QStringList{"d"});
+}
+
+// The lines a reopened private chat replays from its recent file enter the conversation marked as
+// replayed, whatever the program's replay state is by the time a listener looks; a line that comes
+// afterwards is not.
+TEST_F(ChatWindowTest, TheRecentLinesOfAReopenedPrivateChatEnterItsConversationAsReplayed)
+{
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryUsers, true);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    const int at = ChanVis.FindWindow(QStringLiteral("&bob"));
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("first")), at);
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("second")), at);
+    client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
+    QStringList heard;
+    hvConversationStore& store = Conversations.Of(QStringLiteral("&bob"));
+    const int listener = store.Subscribe([&](const sConversationEntry& e) {
+        if (const sChatMessage* m = e.As<sChatMessage>())
+            heard.append(m->text + (e.replayed ? QStringLiteral(" replayed") : QStringLiteral(" now")));
+    });
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatPart().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("&bob"), 0, QStringLiteral("bob"));
+    store.Unsubscribe(listener);
+    EXPECT_EQ(heard, QStringList({"first replayed", "second replayed", "waves now"}));
+    client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
 }
 
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
