@@ -472,6 +472,22 @@ TEST_F(PluginCommands, ProfileIsStoredCutToItsLimitsAndSentWithTheGenderOnlyWhen
         TfChatClient* form;
         ~Restore() { fChatClient = form; }
     } restore{before};
+    // The profile as a run before this one (or another test) left it would make the first send
+    // look unchanged: start from none and give the account its profile back afterwards.
+    struct RestoreProfile {
+        QString fullName = Accounts.FullName, birthday = Accounts.Birthday, contacts = Accounts.Contacts,
+                work = Accounts.Work, notes = Accounts.Notes;
+        QByteArray photo = Accounts.Photo, photoDigest = Accounts.PhotoDigest, blob = Accounts.ProfileBlob,
+                   digest = Accounts.ProfileDigest;
+        ~RestoreProfile()
+        {
+            Accounts.FullName = fullName, Accounts.Birthday = birthday, Accounts.Contacts = contacts;
+            Accounts.Work = work, Accounts.Notes = notes, Accounts.Photo = photo;
+            Accounts.PhotoDigest = photoDigest, Accounts.ProfileBlob = blob, Accounts.ProfileDigest = digest;
+        }
+    } restoreProfile;
+    Accounts.ProfileDigest.clear();
+    Accounts.ProfileBlob.clear();
     const bool female = Accounts.IsCurrentFemale();
     const QString longName(60, QLatin1Char('n'));
     auto profile = [&](bool asFemale) {
