@@ -358,8 +358,9 @@ public:
     // not open and nothing was done.
     int RenderMessage(const sChatMessage& message, const std::function<void(RichView& view, int position)>& items);
     // The frame of every line drawn into a chat view (a message, a member's line, a program line,
-    // the missing greeting): the window open, the view scrolled by the rule, the line's items, the
-    // tail. The window's position; -1 when it is not open and nothing was drawn. What follows the
+    // the channel's greeting or the line saying it has none, the separators after a channel's
+    // replayed history and around a private chat's recent lines): the window open, the view
+    // scrolled by the rule, the line's items, the tail. The window's position; -1 when it is not open and nothing was drawn. What follows the
     // tail (marks, trimming) is each kind's own.
     int DrawLine(const QString& window, const std::function<void(RichView& view, int position)>& items);
     void FinishActionMessage(const sChatMessage& message, int position);
