@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include "client/parts/ChatWindowOpening.h"
-#include "client/chat/SystemLineStore.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
 #include "client/parts/ChatLines.h"
@@ -17,6 +16,7 @@
 #include "client/chat/ChatFloorLinks.h"
 
 class QAction;
+class QDateTime;
 class QDialog;
 class QMenu;
 class QObject;
@@ -44,9 +44,9 @@ public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
                        bool withTime = true, const QString& style = QStringLiteral("normal")) override;
-    // Every line given to AddSystemLine, by window, until the chat views show them.
-    hvSystemLineStore SystemLineStore;
-    hvSystemLineStore& SystemLines() override { return SystemLineStore; }
+    // The time prefix of a program line: date and time for the program's own windows (";..."),
+    // the time alone for channels and private chats.
+    static QString SystemLineTimePrefix(const QString& window, const QDateTime& when);
     // A line in every open chat window.
     void AddSystemLineToAll(const QString& text, const QString& style) override;
 

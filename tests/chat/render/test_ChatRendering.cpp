@@ -57,7 +57,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/messages/hvTrayPopupMessages.h"
@@ -813,12 +813,12 @@ TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChanne
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
-        c.chatPart().SystemLineStore.Clear();
+        testpeer::SystemLines().Clear();
         const qsizetype received = rig.bodies.size();
         Send(40, notice(k.kind, k.user, k.days, k.channel));
         ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
-        const QList<sSystemLine> main = c.chatPart().SystemLineStore.Lines(QStringLiteral("#main"));
-        const QList<sSystemLine> two = c.chatPart().SystemLineStore.Lines(QStringLiteral("#two"));
+        const QList<sSystemLine> main = testpeer::SystemLines().Lines(QStringLiteral("#main"));
+        const QList<sSystemLine> two = testpeer::SystemLines().Lines(QStringLiteral("#two"));
         if (k.index < 0) {
             EXPECT_TRUE(main.isEmpty());
             EXPECT_TRUE(two.isEmpty());
