@@ -335,9 +335,9 @@ public:
     // A message of one of these fields, stamped now.
     static sChatMessage MakeChatMessage(ChatMessageKind kind, const QString& window, const QString& author,
                                         const QString& address, int user, int number);
-    // Whether a window's records belong to the user's conversations: an open window, a joined
-    // channel (whose window may not be made yet) or the program's own windows. Only these are
-    // logged; a private chat whose window is closed leaves no trace, not even in the history.
+    // Whether a window's records belong to the user's conversations: an open window or the
+    // program's own windows. Only these are logged; a channel or a private chat whose window is
+    // not open leaves no trace, not even in the history.
     static bool IsOwnConversation(const QString& window);
     // A received message goes into its conversation, which logs it and has it shown.
     void ReceiveChatMessage(const sChatMessage& message) override;
