@@ -47,7 +47,9 @@
 #include <limits>
 
 
-QString ChatPart::SystemLineTimePrefix(const QString& window, const QDateTime& when)
+// The time prefix of a program line: date and time for the program's own windows (";..."), the
+// time alone for channels and private chats.
+static QString SystemLineTimePrefix(const QString& window, const QDateTime& when)
 {
     const QString time = when.time().toString(QStringLiteral("HH:mm:ss"));
     if (hvChanVis::IsEventsName(window))

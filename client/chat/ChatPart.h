@@ -16,7 +16,6 @@
 #include "client/chat/ChatFloorLinks.h"
 
 class QAction;
-class QDateTime;
 class QDialog;
 class QMenu;
 class QObject;
@@ -44,9 +43,6 @@ public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
                        bool withTime = true, const QString& style = QStringLiteral("normal")) override;
-    // The time prefix of a program line: date and time for the program's own windows (";..."),
-    // the time alone for channels and private chats.
-    static QString SystemLineTimePrefix(const QString& window, const QDateTime& when);
     // A line in every open chat window.
     void AddSystemLineToAll(const QString& text, const QString& style) override;
 
@@ -360,8 +356,8 @@ public:
     // The frame of every line drawn into a chat view (a message, a member's line, a program line,
     // the channel's greeting or the line saying it has none, the separators after a channel's
     // replayed history and around a private chat's recent lines): the window open, the view
-    // scrolled by the rule, the line's items, the tail. The window's position; -1 when it is not open and nothing was drawn. What follows the
-    // tail (marks, trimming) is each kind's own.
+    // scrolled by the rule, the line's items, the tail. The window's position; -1 when it is not
+    // open and nothing was drawn. What follows the tail (marks, trimming) is each kind's own.
     int DrawLine(const QString& window, const std::function<void(RichView& view, int position)>& items);
     void FinishActionMessage(const sChatMessage& message, int position);
     void AddTextWithPlayerLink(const QString& text, RichView& view, const QString& window, const QString& author,
