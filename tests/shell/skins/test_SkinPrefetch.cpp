@@ -858,8 +858,8 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
          }},
         // The same for the text: records sharing one long path or name would make reading the
         // pack take records x text steps (a pack of 1 MB held the start for 19 s).
-        {"every folder naming the last folder's path", false, [&](Pack& p) {
-             for (quint32 i = 0; i < p.header().folderCount; ++i) {
+        {"every folder below the root naming the last folder's path", false, [&](Pack& p) {
+             for (quint32 i = 1; i < p.header().folderCount; ++i) {
                  p.folder(i).pathAt = p.folder(lastFolder).pathAt;
                  p.folder(i).pathChars = p.folder(lastFolder).pathChars;
              }
