@@ -10,11 +10,10 @@
 
 namespace {
 
-QString withoutTrailingSlash(QString path)
+// The absolute, clean form of a path: no "." or ".." parts, no slash at its end but the root's.
+QString cleanAbsolute(const QString& path)
 {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+    return QDir::cleanPath(QDir(path).absolutePath());
 }
 
 bool makeOne(const QString& folder)
@@ -41,9 +40,13 @@ bool makeOne(const QString& folder)
 
 bool MakePrivateFolder(const QString& folder)
 {
-    const QString target = withoutTrailingSlash(QDir::cleanPath(QDir(folder).absolutePath()));
-    if (target.isEmpty())
+    // An empty path names no folder (made absolute it would be the working folder).
+    if (folder.isEmpty())
         return false;
+    const QString target = cleanAbsolute(folder);
+    // The root folder is nobody's profile: its mode is never touched.
+    if (target == QLatin1String("/"))
+        return true;
     // Missing folders above it are made the same way, outermost first; the ones there are left
     // as they are.
     QStringList missing;
@@ -57,7 +60,7 @@ bool MakePrivateFolder(const QString& folder)
 
 QString NearestPlaceAnybodyMayWrite(const QString& path)
 {
-    QString at = withoutTrailingSlash(QDir::cleanPath(QDir(path).absolutePath()));
+    QString at = cleanAbsolute(path);
     while (!at.isEmpty()) {
         struct stat st {};
         // A link's own mode says nothing; what it leads to is asked (and the folder holding the

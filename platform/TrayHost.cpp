@@ -24,7 +24,7 @@ bool FollowTrayHost(QObject* context, std::function<void()> changed)
     // The X11 plugin's signal; other platforms have none and are not followed (connecting to a
     // signal that is not there would only cost a warning).
     const int signal = native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
-    if (signal < 0)
+    if (signal == -1)
         return false;
     // Told through a timer: several announcements in a row are one change, taken once the
     // plugin has handled them.

@@ -40,6 +40,9 @@ TEST(PrivateFolder, MadeClosedToOthersAndAnOpenOneOfOursIsClosed)
     ASSERT_TRUE(MakePrivateFolder(open));
     EXPECT_EQ(modeOf(open), kOwnerOnly);
 
+    // No path is no folder: not the working folder either.
+    EXPECT_FALSE(MakePrivateFolder(QString()));
+
     // A file in the folder's place is no folder; a link to a folder is left as it is.
     const QString file = dir.path() + QStringLiteral("/file");
     QFile f(file);
