@@ -123,6 +123,10 @@ TfMessages::TfMessages(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(p
     lbDateTime->setObjectName(QStringLiteral("lbDateTime"));
     rvMes = new RichView(pOsn1);
     rvMes->setObjectName(QStringLiteral("rvMes"));
+    // The messages' sheet of the main window: its styles are the ones the markup renderer
+    // writes (bold, colours, links), and it carries the chat font.
+    if (RVStyle* sheet = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::Messages) : nullptr)
+        rvMes->SetStyle(sheet);
     outer->addWidget(pOsn1, 1);
 
     pOsn2 = new QWidget(this);

@@ -1,0 +1,115 @@
+// Personal messages in a client started as the program starts it and logged in to the test
+// server, with the other users as bare clients of that server: the windows are made where the
+// program makes them, so what they show is what a user sees.
+#include "tests/messages/RunningMessagesFixture.h"
+
+#include <QFileInfo>
+
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfMessages.h"
+#include "client/model/hvMesVis.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+#include "tests/support/MainFormParts.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+QByteArray packedText(std::initializer_list<QString> items)
+{
+    QByteArray p;
+    AppendWord(p, qint64(items.size()));
+    for (const QString& item : items)
+        AppendStringW16(p, item);
+    return p;
+}
+
+class RunningMessages : public RunningMessagesClient {
+protected:
+    // dan, a bare client of the server, writes to ann's running client.
+    void Write(WireClient& from, const QString& to, const QByteArray& packed, bool important = false,
+               const QByteArray& kindedPicture = QByteArray(), int picturePosition = 0)
+    {
+        sPersonalMessageOut m;
+        m.Recipient = to;
+        m.Important = important;
+        m.PackedText = packed;
+        m.HasPicture = !kindedPicture.isEmpty();
+        m.PicturePart = kindedPicture;
+        m.PicturePosition = picturePosition;
+        from.Send(242, BuildPersonalMessagePacket(m));
+    }
+    // The first item of the shown message whose text is `text`; -1 when none.
+    static int ItemWithText(const RichView& view, const QString& text)
+    {
+        for (int i = 0; i < view.ItemCount(); ++i)
+            if (view.GetItemText(i) == text)
+                return i;
+        return -1;
+    }
+};
+
+}  // namespace
+
+// A received message is drawn with the messages' style sheet of the main window: its bold run is
+// bold and its link is a link the user can click, in the window the message itself brought up.
+TEST_F(RunningMessages, AReceivedMessageShowsItsBoldRunAndItsLinkInTheWindowItBroughtUp)
+{
+    StartAs("ann");
+    ASSERT_EQ(fMessages.Made(), nullptr);
+    WireClient dan;
+    ASSERT_TRUE(dan.Login(server, "dan"));
+    Write(dan, "ann", packedText({"[b]strong[/b] and [url=http://example.com/]the place[/url]"}), true);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages.IsVisible(); })) << "the important message shows its window";
+
+    const RichView& view = *fMessages->rvMes;
+    ASSERT_NE(view.Style(), nullptr);
+    const int bold = ItemWithText(view, "strong");
+    ASSERT_GE(bold, 0) << view.GetPlainText().toStdString();
+    EXPECT_TRUE(view.Style()->TextStyle(view.GetItemStyle(bold)).Bold);
+    const int plain = ItemWithText(view, " and ");
+    ASSERT_GE(plain, 0);
+    EXPECT_FALSE(view.Style()->TextStyle(view.GetItemStyle(plain)).Bold);
+    const int link = ItemWithText(view, "the place");
+    ASSERT_GE(link, 0);
+    EXPECT_TRUE(view.Style()->TextStyle(view.GetItemStyle(link)).Jump) << "a link to click";
+    const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(link));
+    ASSERT_FALSE(tag.isEmpty());
+    EXPECT_EQ(quint8(tag[0]), 1) << "a link item";
+}
+
+// The chat font reaches every style of the personal messages: the shown message takes it, its
+// markers kept, and is laid out again.
+TEST_F(RunningMessages, TheChatFontReachesTheShownMessage)
+{
+    StartAs("ann");
+    WireClient dan;
+    ASSERT_TRUE(dan.Login(server, "dan"));
+    Write(dan, "ann", packedText({"[b]strong[/b] and [url=http://example.com/]the place[/url]"}), true);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages.IsVisible(); }));
+    RichView& view = *fMessages->rvMes;
+    const int bold = ItemWithText(view, "strong"), link = ItemWithText(view, "the place");
+    ASSERT_GE(bold, 0);
+    ASSERT_GE(link, 0);
+    const int heightBefore = view.DocumentHeight();
+
+    sFontSettings font = shellSettingsPart().MainSettings().Font;
+    font.Name = QStringLiteral("DejaVu Serif");
+    font.Size = 3 * std::max(font.Size, 8);
+    font.Bold = false;
+    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, font);
+
+    for (const int item : {bold, link, ItemWithText(view, " and ")}) {
+        const RVTextStyle& s = view.Style()->TextStyle(view.GetItemStyle(item));
+        EXPECT_EQ(s.FontName, font.Name) << item;
+        EXPECT_EQ(s.Size, font.Size) << item;
+    }
+    EXPECT_TRUE(view.Style()->TextStyle(view.GetItemStyle(bold)).Bold) << "its marker kept";
+    EXPECT_TRUE(view.Style()->TextStyle(view.GetItemStyle(link)).Underline) << "a link stays underlined";
+    EXPECT_GT(view.DocumentHeight(), heightBefore) << "laid out again in the larger font";
+}
