@@ -3,6 +3,7 @@
 // program makes them, so what they show is what a user sees.
 #include "tests/messages/RunningMessagesFixture.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include "client/foundation/text/TextFormat.h"
@@ -10,12 +11,15 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/messages/TfMessages.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "tests/support/LogFileRecords.h"
 #include "tests/support/MainFormParts.h"
+#include "tests/support/SessionBodies.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -43,6 +47,23 @@ protected:
         m.PicturePart = kindedPicture;
         m.PicturePosition = picturePosition;
         from.Send(242, BuildPersonalMessagePacket(m));
+    }
+    // Waits until the running client holds `count` received messages.
+    static bool HoldsMessages(int count)
+    {
+        return testpeer::PumpUntil([count] { return ReceivedMessages.Count >= count; });
+    }
+    // The texts of the personal-message records in the history files of the own account.
+    static QStringList LoggedPersonalTexts()
+    {
+        QStringList texts;
+        QDirIterator it(ClientLogs.HistoryFolder, {QStringLiteral("*.hvlog")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            for (const sLogRecord& r : ReadWholeLogFile(it.next()))
+                if (r.kind == LogKind::Personal)
+                    texts << r.text;
+        texts.sort();
+        return texts;
     }
     // The first item of the shown message whose text is `text`; -1 when none.
     static int ItemWithText(const RichView& view, const QString& text)
@@ -112,4 +133,37 @@ TEST_F(RunningMessages, TheChatFontReachesTheShownMessage)
     EXPECT_TRUE(view.Style()->TextStyle(view.GetItemStyle(bold)).Bold) << "its marker kept";
     EXPECT_TRUE(view.Style()->TextStyle(view.GetItemStyle(link)).Underline) << "a link stays underlined";
     EXPECT_GT(view.DocumentHeight(), heightBefore) << "laid out again in the larger font";
+}
+
+// "Keep personal-message history" takes effect for the next message whoever changes it: the user
+// (the settings store, as the settings dialog's Apply writes it) or the server's enforced
+// settings (10140), without a new log-in.
+TEST_F(RunningMessages, TheHistorySwitchTakesEffectForTheNextMessage)
+{
+    StartAs("ann");
+    ASSERT_TRUE(shellSettingsPart().MainSettings().HistoryUsers);
+    WireClient dan;
+    ASSERT_TRUE(dan.Login(server, "dan"));
+    Write(dan, "ann", packedText({"kept one"}));
+    ASSERT_TRUE(HoldsMessages(1));
+    EXPECT_EQ(LoggedPersonalTexts(), QStringList{"kept one"});
+
+    shellSettingsPart().MainSettingsStore().Change()->HistoryUsers = false;
+    Write(dan, "ann", packedText({"not kept"}));
+    ASSERT_TRUE(HoldsMessages(2));
+    EXPECT_EQ(LoggedPersonalTexts(), QStringList{"kept one"}) << "switched off by the user";
+
+    ServerSession* session = server.SessionOf("ann");
+    ASSERT_NE(session, nullptr);
+    session->Send(92, Command92({{10140, 1, {}}}, 0));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return shellSettingsPart().MainSettings().HistoryUsers; }));
+    Write(dan, "ann", packedText({"kept again"}));
+    ASSERT_TRUE(HoldsMessages(3));
+    EXPECT_EQ(LoggedPersonalTexts(), (QStringList{"kept again", "kept one"})) << "switched on by the server";
+
+    session->Send(92, Command92({{10140, 0, {}}}, 0));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !shellSettingsPart().MainSettings().HistoryUsers; }));
+    Write(dan, "ann", packedText({"refused by the server"}));
+    ASSERT_TRUE(HoldsMessages(4));
+    EXPECT_EQ(LoggedPersonalTexts(), (QStringList{"kept again", "kept one"})) << "switched off by the server";
 }
