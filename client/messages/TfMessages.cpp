@@ -615,8 +615,10 @@ void TfMessages::btReplyClick()
     QByteArray recipients;
     AppendU24(recipients, 1);
     AppendStringW8(recipients, sender);
-    // The message goes only once the composer holds the reply: until then it stays.
-    if (!fSendMessages.Get() || !fSendMessages->StartMessage(recipients, QString(), bodyWithPictureText()))
+    // The reply quotes the text as it came, without its picture: the quote goes back to the sender
+    // as text, where a placeholder for the picture would read as a line he wrote. The message
+    // goes only once the composer holds the reply: until then it stays.
+    if (!fSendMessages.Get() || !fSendMessages->StartMessage(recipients, QString(), ReceivedMessages.GetBody()))
         return;
     CloseCurrentMessage(true);
 }

@@ -8,15 +8,18 @@
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMessages.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "richview/RichViewEdit.h"
 #include "tests/support/LogFileRecords.h"
 #include "tests/support/MainFormParts.h"
 #include "tests/support/SessionBodies.h"
@@ -166,4 +169,39 @@ TEST_F(RunningMessages, TheHistorySwitchTakesEffectForTheNextMessage)
     Write(dan, "ann", packedText({"refused by the server"}));
     ASSERT_TRUE(HoldsMessages(4));
     EXPECT_EQ(LoggedPersonalTexts(), (QStringList{"kept again", "kept one"})) << "switched off by the server";
+}
+
+// A reply to a message with a picture quotes its text without the picture: the sender gets back
+// what he wrote, not a line saying that a picture cannot be shown.
+TEST_F(RunningMessages, AReplyToAMessageWithAPictureQuotesItsTextAlone)
+{
+    StartAs("ann");
+    WireClient dan;
+    ASSERT_TRUE(dan.Login(server, "dan"));
+    QByteArray kinded(1, '\x01');
+    kinded += testpeer::SolidJpeg(40, 30, Qt::red);
+    Write(dan, "ann", packedText({"look at this"}), true, kinded, 4);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages.IsVisible(); }));
+    ASSERT_FALSE(ReceivedMessages.GetPicture().isEmpty());
+    dan.Forget();
+
+    QTest::mouseClick(fMessages->btReply, Qt::LeftButton);
+    ASSERT_TRUE(fSendMessages.IsVisible());
+    QTest::keyClicks(fSendMessages->rvSendMes, "nice");
+    ASSERT_TRUE(fSendMessages->btSend->isEnabled());
+    QTest::mouseClick(fSendMessages->btSend, Qt::LeftButton);
+
+    QByteArray body;
+    ASSERT_TRUE(dan.Take(31, &body));
+    hvDataGet d;
+    d.SetData(body);
+    d.ReadByte();
+    EXPECT_EQ(d.ReadStringW8(), "ann");
+    d.ReadDouble();
+    const QByteArray packed = DecompressString(d.ReadStringA16());
+    hvDataGet text;
+    text.SetData(packed);
+    ASSERT_EQ(text.ReadWord(), 2) << "the reply and its quote";
+    EXPECT_EQ(text.ReadStringW16(), "nice");
+    EXPECT_EQ(text.ReadStringW16(), "look at this");
 }
