@@ -13,8 +13,11 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "client/messages/SendMesUsersModel.h"
 #include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMesChoseUsers.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/model/hvChatUsers.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
@@ -204,4 +207,25 @@ TEST_F(RunningMessages, AReplyToAMessageWithAPictureQuotesItsTextAlone)
     ASSERT_EQ(text.ReadWord(), 2) << "the reply and its quote";
     EXPECT_EQ(text.ReadStringW16(), "nice");
     EXPECT_EQ(text.ReadStringW16(), "look at this");
+}
+
+// The recipient chooser lists every account the server holds, those that came into being after
+// this client logged in included: a first login, and an account switch to a new name.
+TEST_F(RunningMessages, TheRecipientChooserListsAccountsMadeAfterTheLogIn)
+{
+    StartAs("ann");
+    WireClient dan, eve;
+    ASSERT_TRUE(dan.Login(server, "dan"));
+    ASSERT_TRUE(eve.Login(server, "eve"));
+    eve.Send(223, ByteToBin(0x01) + PackStringW8("zed"));   // no password: the test server keeps none
+    ASSERT_TRUE(testpeer::PumpUntil([] { return ChatUsers.FindByName("zed") >= 0; }));
+
+    fSendMesChoseUsers->PrepareShow();
+    QStringList listed;
+    const SendMesUsersModel& tree = *fSendMesChoseUsers->Model;
+    for (int row = 0; row < tree.rowCount(); ++row)
+        listed << tree.Node(tree.NodeOf(tree.index(row, 0))).Name;
+    fSendMesChoseUsers->reject();
+    for (const char* name : {"dan", "eve", "zed"})
+        EXPECT_TRUE(listed.contains(QLatin1String(name))) << name << ": " << listed.join(", ").toStdString();
 }
