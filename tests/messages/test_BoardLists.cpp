@@ -694,6 +694,28 @@ TEST(BoardTimeText, EachSecondOfTheDayKeepsItsOwnClockTextPastTheClocksKept)
         EXPECT_EQ(TfForum::BoardTimeText(value), ExpectedBoardTimeText(value)) << value;
 }
 
+// Times formatted before follow a change of the time zone: the clock texts kept for the next time
+// are made again, with the new zone's name.
+TEST(BoardTimeText, KeptClockTextsFollowAChangeOfTheTimeZone)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const double value = 46000.5;
+    QStringList shown, expected;
+    for (const char* zone : {"UTC", "Europe/Berlin", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        shown << TfForum::BoardTimeText(value);
+        expected << ExpectedBoardTimeText(value);
+    }
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(expected[0], expected[1]) << "the zone's name is part of the text";
+}
+
 TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)
 {
     const QByteArray savedZone = qgetenv("TZ");
