@@ -13,6 +13,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
 #include "client/messages/SendMesUsersModel.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMesChoseUsers.h"
@@ -70,6 +72,18 @@ protected:
                     texts << r.text;
         texts.sort();
         return texts;
+    }
+    // Every record of each history file of the own account's users, by file name.
+    static std::map<QString, std::vector<sLogRecord>> UserLogs()
+    {
+        std::map<QString, std::vector<sLogRecord>> logs;
+        QDirIterator it(ClientLogs.HistoryFolder, {QStringLiteral("*.hvlog")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path).dir().dirName() == QLatin1String("Users"))
+                logs[QFileInfo(path).fileName()] = ReadWholeLogFile(path);
+        }
+        return logs;
     }
     // The first item of the shown message whose text is `text`; -1 when none.
     static int ItemWithText(const RichView& view, const QString& text)
@@ -228,4 +242,96 @@ TEST_F(RunningMessages, TheRecipientChooserListsAccountsMadeAfterTheLogIn)
     fSendMesChoseUsers->reject();
     for (const char* name : {"dan", "eve", "zed"})
         EXPECT_TRUE(listed.contains(QLatin1String(name))) << name << ": " << listed.join(", ").toStdString();
+}
+
+// A received message with a picture is logged with the picture's place in its text, so the
+// history shows the picture there; with pictures not kept, the text carries the line that stands
+// for it and the record no picture.
+TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
+{
+    StartAs("ann");
+    WireClient dan;
+    ASSERT_TRUE(dan.Login(server, "dan"));
+    QByteArray kinded(1, '\x01');
+    kinded += testpeer::SolidJpeg(40, 30, Qt::red);
+    const QString mark = languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    const struct {
+        bool keepPictures;
+        quint8 flags;
+        QString text;
+    } cases[] = {{true, 0x01, "look at this"}, {false, 0x00, "look" + mark + " at this"}};
+    int received = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.keepPictures);
+        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryImages, k.keepPictures);
+        Write(dan, "ann", packedText({"look at this"}), false, kinded, 4);
+        ASSERT_TRUE(HoldsMessages(++received));
+        const auto logs = UserLogs();
+        ASSERT_EQ(logs.count("dan.hvlog"), 1u);
+        const std::vector<sLogRecord>& records = logs.at("dan.hvlog");
+        ASSERT_EQ(int(records.size()), received);
+        const sLogRecord& r = records.back();
+        EXPECT_EQ(r.kind, LogKind::Personal);
+        EXPECT_EQ(r.name, "dan");
+        EXPECT_EQ(r.flags, k.flags);
+        EXPECT_EQ(r.text, k.text);
+        if (k.keepPictures)
+            EXPECT_EQ(r.picturePosition, 4);
+    }
+}
+
+// One conversion makes a file name of a user's name, in the history writer: his personal messages,
+// sent and received, and his private chat share one file, and names that differ only in
+// characters a file name cannot hold keep files of their own. An ordinary name keeps its file name.
+TEST_F(RunningMessages, AUsersMessagesAndChatShareOneFileApartFromLikeNames)
+{
+    StartAs("ann");
+    const QStringList names{"a/b", "a:b", "ab"};
+    std::vector<std::unique_ptr<WireClient>> users;
+    int received = 0;
+    for (const QString& name : names) {
+        users.push_back(std::make_unique<WireClient>());
+        ASSERT_TRUE(users.back()->Login(server, name)) << name.toStdString();
+        Write(*users.back(), "ann", packedText({"message from " + name}));
+        ASSERT_TRUE(HoldsMessages(++received));
+    }
+    // a/b writes in the private chat, and ann sends him a personal message from the composer.
+    QByteArray chat;
+    AppendByte(chat, 0);
+    AppendStringW8(chat, "ann");
+    AppendStringA16(chat, CompressString(StringWToBin("chat from a/b")));
+    users[0]->Send(246, chat);
+    messagesPart().StartMessage({"a/b"}, QString());
+    ASSERT_TRUE(fSendMessages.IsVisible());
+    QTest::keyClicks(fSendMessages->rvSendMes, "message to a/b");
+    QTest::mouseClick(fSendMessages->btSend, Qt::LeftButton);
+    ASSERT_TRUE(users[0]->Take(31));
+    ASSERT_TRUE(testpeer::PumpUntil([this] {
+        const auto logs = UserLogs();
+        size_t n = 0;
+        for (const auto& [file, records] : logs)
+            for (const sLogRecord& r : records)
+                n += r.text.isEmpty() ? 0 : 1;
+        return n >= 5;
+    }));
+
+    const auto logs = UserLogs();
+    ASSERT_EQ(logs.size(), 3u);
+    std::map<QString, QStringList> textsOf;
+    for (const auto& [file, records] : logs) {
+        // The messages' texts (the private chat also logs lines about its partner).
+        QStringList texts;
+        for (const sLogRecord& r : records)
+            if (!r.text.isEmpty())
+                texts << r.text;
+        texts.sort();
+        for (const QString& name : names)
+            if (texts.contains("message from " + name))
+                textsOf[name] = texts;
+    }
+    EXPECT_EQ(textsOf["a/b"], (QStringList{"chat from a/b", "message from a/b", "message to a/b"}));
+    EXPECT_EQ(textsOf["a:b"], QStringList{"message from a:b"});
+    EXPECT_EQ(textsOf["ab"], QStringList{"message from ab"});
+    ASSERT_EQ(logs.count("ab.hvlog"), 1u);
+    EXPECT_EQ(logs.at("ab.hvlog").front().text, "message from ab");
 }
