@@ -434,8 +434,44 @@ void TfMainWindow::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+namespace {
+
+// The keypad's plus or minus, without Ctrl or Alt.
+int KeypadZoomKey(const QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::KeypadModifier) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return 0;
+    return event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus ? event->key() : 0;
+}
+
+} // namespace
+
+bool TfMainWindow::event(QEvent* event)
+{
+    // The menu shows the keypad's plus and minus as the zoom items' keys, but on X11 Qt's
+    // shortcuts never match a key by the keypad: the window takes those keys itself, on every
+    // platform alike, so that one press is one step.
+    if (event->type() == QEvent::ShortcutOverride && KeypadZoomKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TfMainWindow::keyPressEvent(QKeyEvent* event)
 {
+    switch (KeypadZoomKey(event)) {
+    case Qt::Key_Plus:
+        miScaleUPClick();
+        event->accept();
+        return;
+    case Qt::Key_Minus:
+        miScaleDownClick();
+        event->accept();
+        return;
+    default:
+        break;
+    }
     switch (event->key()) {
     case Qt::Key_Right:
     case Qt::Key_Space:
