@@ -193,6 +193,14 @@ public:
     // before it are drawn; where none follows, nothing needs to be read ahead for one.
     bool DeletionFrom(const sPeriodPos& pos);
     bool DeletionsKnown() const { return deletionsKnown; }
+    // What a reading of all of the period's shown records found: whether a deletion is among
+    // them and where the last one lies.
+    void SetDeletions(bool any, const sPeriodPos& last)
+    {
+        deletionsKnown = true;
+        anyDeletion = any;
+        lastDeletion = last;
+    }
 
 private:
     std::vector<sPeriodSource> sources;

@@ -7,8 +7,10 @@
 #include "client/foundation/wire/WideStrings.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -223,4 +225,149 @@ RecordTextMatch::Hit RecordTextMatch::Match(const char* data, qint64 size) const
         break;
     }
     return hit ? Hit::Here : Hit::No;
+}
+
+// ---- PeriodHitIndex ----
+
+namespace {
+// Read at a time: large pieces, few system calls.
+constexpr qint64 kIndexPiece = 4 << 20;
+// Shown records read on at a time when a find needs more of the period.
+constexpr qint64 kIndexStep = 16384;
+}
+
+PeriodHitIndex::PeriodHitIndex(LogPeriod& p, const RecordTextMatch& m, bool all)
+    : period(p), match(m), viewAll(all), reader(p, sPeriodPos{0, 0}, kIndexPiece)
+{
+}
+
+void PeriodHitIndex::AddPlace(qint64 ordinal)
+{
+    // Places come in order, except those a deletion adds above the records read after them.
+    if (places.empty() || places.back() < ordinal) {
+        places.push_back(ordinal);
+        return;
+    }
+    const auto at = std::lower_bound(places.begin(), places.end(), ordinal);
+    if (at == places.end() || *at != ordinal)
+        places.insert(at, ordinal);
+}
+
+bool PeriodHitIndex::Extend(qint64 count)
+{
+    for (qint64 n = 0; n < count && !complete; ++n) {
+        const PeriodStep step = reader.Next(nullptr);
+        if (step == PeriodStep::End) {
+            complete = true;
+            break;
+        }
+        if (step == PeriodStep::Damaged) {
+            damaged = true;
+            return false;
+        }
+        const sPeriodPos pos = reader.Last();
+        const qint64 ordinal = qint64(records.size());
+        records.push_back(pos);
+        const sPeriodSource& source = period.Sources()[size_t(pos.source)];
+        if (viewAll && source.nameIndex != nameIndex) {
+            nameIndex = source.nameIndex;
+            newName = true;
+        }
+        const sLogRecordHead& head = reader.Head();
+        if (head.kind != LogKind::SessionMarker && newName) {
+            newName = false;
+            if (match.HeaderMatches(source.name))
+                AddPlace(ordinal);
+        }
+        if (head.kind == LogKind::Deleted)
+            deletions.push_back(ordinal);
+        switch (match.Match(reader.Data(), reader.Size())) {
+        case RecordTextMatch::Hit::Here:
+            AddPlace(ordinal);
+            break;
+        case RecordTextMatch::Hit::Deleted:
+            // The messages of its time that it takes away show its text instead.
+            for (const auto& [body, time] : bodies)
+                if (time == head.time)
+                    AddPlace(body);
+            break;
+        case RecordTextMatch::Hit::No:
+            break;
+        }
+        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker) {
+            bodies.emplace_back(ordinal, head.time);
+            if (qint64(bodies.size()) > kLookAhead)
+                bodies.pop_front();
+        }
+    }
+    if (complete && !damaged)
+        period.SetDeletions(!deletions.empty(),
+                            deletions.empty() ? sPeriodPos{} : records[size_t(deletions.back())]);
+    return true;
+}
+
+bool PeriodHitIndex::ExtendTo(const sPeriodPos& pos)
+{
+    while (!complete && (records.empty() || records.back() < pos))
+        if (!Extend(kIndexStep))
+            return false;
+    return true;
+}
+
+qint64 PeriodHitIndex::Ordinal(const sPeriodPos& pos) const
+{
+    return qint64(std::lower_bound(records.begin(), records.end(), pos) - records.begin());
+}
+
+PeriodHitIndex::Result PeriodHitIndex::Find(const sPeriodPos& from, const sPeriodPos* limit, bool last,
+                                            sPeriodPos& hit, sPeriodPos& context, int& between)
+{
+    if (damaged)
+        return Result::Damaged;
+    // What lies before the start or up to the limit is read first; a place is taken once the
+    // deletions that may follow it within their reach are read too.
+    if (!ExtendTo(from) || (limit && !ExtendTo(*limit)))
+        return Result::Damaged;
+    if (last && !limit)
+        while (!complete)
+            if (!Extend(kIndexStep))
+                return Result::Damaged;
+    const qint64 first = Ordinal(from);
+    qint64 place = -1;
+    for (;;) {
+        const qint64 end = limit ? Ordinal(*limit) : qint64(records.size());
+        if (last) {
+            const auto at = std::lower_bound(places.begin(), places.end(), end);
+            if (at != places.begin() && *std::prev(at) >= first)
+                place = *std::prev(at);
+        } else {
+            const auto at = std::lower_bound(places.begin(), places.end(), first);
+            if (at != places.end() && *at < end)
+                place = *at;
+        }
+        // Settled once the records after it (after the limit, with one) that a deletion could
+        // reach it from are read.
+        const qint64 settledUpTo = !limit && place >= 0 ? place : end - 1;
+        if (complete || qint64(records.size()) > settledUpTo + kLookAhead + kContext + 64)
+            break;
+        place = -1;
+        if (!Extend(kIndexStep))
+            return Result::Damaged;
+    }
+    if (place < 0)
+        return Result::None;
+    hit = records[size_t(place)];
+    context = records[size_t(std::max(first, place - kContext))];
+    const qint64 count = limit ? Ordinal(*limit) - place - 1 : place - first;
+    between = int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+    return Result::Found;
+}
+
+bool PeriodHitIndex::MayHoldDeletion(const sPeriodPos& pos, qint64 count) const
+{
+    const qint64 first = Ordinal(pos);
+    const auto at = std::lower_bound(deletions.begin(), deletions.end(), first);
+    if (at != deletions.end() && *at < first + count)
+        return true;
+    return !complete && qint64(records.size()) < first + count;
 }
