@@ -24,8 +24,22 @@ public:
     bool HeaderMatches(const QString& name) const;
     // Whether the text a deletion with this reason draws in place of a message may hold the word.
     bool DeletionMatches(const QString& reason) const;
+    // Whether, for a record of this kind and flags, Match can say yes only where the word's own
+    // units (folded, without case) lie in the record's bytes; then a record in which NextCandidate
+    // finds no place for them is no place.
+    bool BytesDecide(quint8 kind, quint8 flags) const;
+    // The first byte at or after `from` where the word's bytes may begin, `end` when there is
+    // none before it (without case: `from`, every byte may).
+    const char* NextCandidate(const char* from, const char* end) const;
+    // Whether NextCandidate tells places apart: with case, where the word's bytes lie.
+    bool SearchesBytes() const { return cs == Qt::CaseSensitive; }
 
 private:
+    // Where the word's folded units first lie in units of UTF-16LE text; -1 when nowhere.
+    qint64 FoldedIndex(const char* bytes, qint64 units) const;
+    bool rawDecides = false;
+    bool lang19Holds = false;
+    bool eventHolds[4] = {};
     bool In(QStringView text) const { return text.contains(word, cs); }
     // The same for a UTF-16LE text in a record's bytes, read where it lies.
     bool InBytes(const char* bytes, qint64 units) const;
@@ -86,10 +100,18 @@ private:
     bool viewAll;
     PeriodForward reader;
     bool complete = false, damaged = false;
-    std::vector<sPeriodPos> records;   // every shown record read, in order
+    // Every shown record read, in order, as its source above its offset (40 bits): eight bytes
+    // each, room for as many as the files could hold taken at once (memory is only touched as it
+    // fills), so that the list is never moved as it grows.
+    std::vector<quint64> records;
+    static quint64 Packed(const sPeriodPos& pos) { return (quint64(pos.source) << 40) | quint64(pos.offset); }
+    static sPeriodPos Unpacked(quint64 v) { return {int(v >> 40), qint64(v & ((quint64(1) << 40) - 1))}; }
     std::vector<qint64> places;        // ordinals, ascending
     std::vector<qint64> deletions;     // ordinals of the deletion records read, ascending
     int nameIndex = -1;
     bool newName = false;
     std::deque<std::pair<qint64, double>> bodies;   // ordinal and time of the last messages read
+    // The next place in the bytes held where the word's bytes may begin.
+    const char* candidate = nullptr;
+    quint64 candidateGeneration = ~quint64(0);
 };
