@@ -297,6 +297,11 @@ TEST_F(ChatMarkup, AUrlTagsTargetRunsToTheClosingTag)
         {"[url]a[url=t]b[/url]", {"a[url=t]b", "t"}},
         {"[url]a[url=nobracket[/url]", {"a[url=nobracket", "a[url=nobracket"}},
         {"x[url]a[url]b[url]c[/url] y", {"a[url]b[url]c", "b[url]c", "c"}},
+        // The targets of one text take at most its length in full; past that a target ends at the
+        // next link tag. Here the first takes all but 11 characters, which the second fits exactly
+        // and, one character longer, no more.
+        {"[url]x[url]ab[url]cdef[/url]", {"x[url]ab[url]cdef", "ab[url]cdef", "cdef"}},
+        {"[url]x[url]ab[url]cdefg[/url]", {"x[url]ab[url]cdefg", "ab", "cdefg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
