@@ -121,6 +121,7 @@ bool LogForwardReader::Hold(qint64 from, qint64 n)
     if (from >= bufferStart && from + n <= have)
         return true;
     // What lies before `from` is done with; a record stepped over by its length is not read.
+    ++generation;
     if (from >= have) {
         buffer.clear();
         bufferStart = from;
@@ -421,6 +422,7 @@ PeriodStep PeriodForward::Next(sPeriodRecord* out)
                 continue;
             }
             reader = std::make_unique<LogForwardReader>(*file, position.source == source ? position.offset : 0, piece);
+            ++readers;
         }
         const LogForwardReader::Step step = reader->Next();
         auto nextSource = [&] {

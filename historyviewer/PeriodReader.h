@@ -79,9 +79,13 @@ public:
     qint64 Size() const { return head.Size(); }
     // Where the record after the last one returned begins.
     qint64 NextOffset() const { return next; }
+    // The end of the bytes held, and a number that changes whenever the bytes held move.
+    const char* HeldEnd() const { return buffer.constData() + buffer.size(); }
+    quint64 Generation() const { return generation; }
 
 private:
     bool Hold(qint64 from, qint64 n);
+    quint64 generation = 0;
     LogSourceFile& file;
     qint64 piece, maxPiece;
     QByteArray buffer;
@@ -193,6 +197,14 @@ public:
     // before it are drawn; where none follows, nothing needs to be read ahead for one.
     bool DeletionFrom(const sPeriodPos& pos);
     bool DeletionsKnown() const { return deletionsKnown; }
+    // What a reading of all of the period's shown records found: whether a deletion is among
+    // them and where the last one lies.
+    void SetDeletions(bool any, const sPeriodPos& last)
+    {
+        deletionsKnown = true;
+        anyDeletion = any;
+        lastDeletion = last;
+    }
 
 private:
     std::vector<sPeriodSource> sources;
@@ -231,11 +243,16 @@ public:
     // goes on where it stopped reads nothing twice); false when they do not.
     bool Rewind(const sPeriodPos& to);
     int DamagedSource() const { return damaged; }
+    // The end of the bytes held after the last record returned (which lie in them), and a number
+    // that changes whenever those bytes move: a search over them may go on where it stopped.
+    const char* HeldEnd() const { return reader->HeldEnd(); }
+    quint64 Generation() const { return (readers << 40) + reader->Generation(); }
 
 private:
     LogPeriod& period;
     qint64 piece;
     int source;
+    quint64 readers = 0;
     std::unique_ptr<LogForwardReader> reader;
     sPeriodPos last, position;
     int damaged = -1;

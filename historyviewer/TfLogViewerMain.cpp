@@ -473,6 +473,7 @@ void TfLogViewerMain::FillSources()
 
 void TfLogViewerMain::LoadLanguage(const QString& name)
 {
+    Hits.reset();
     SearchMatch.reset();   // it holds texts of the language
     const int code = Language.LoadLanguage(ProgramFolder, name);
     if (code != 0) {
@@ -1025,7 +1026,7 @@ void TfLogViewerMain::ClearView()
     ResetDrawn();
     Older.reset();
     Newer.reset();
-    FindScanner.reset();
+    Hits.reset();
     Period.reset();
     TopReached = BottomReached = true;
     newerEnded = true;
@@ -1036,9 +1037,8 @@ void TfLogViewerMain::StartPeriod()
     ResetDrawn();
     Older.reset();
     Newer.reset();
-    FindScanner.reset();
+    Hits.reset();
     memoryChecked = false;
-    scansInPeriod = 0;
     Period = std::make_unique<LogPeriod>(periodSources, periodStart, periodEnd, VclNow(), RepairedFiles, ReorderedFiles);
     ScratchRenderer->ShowSmilies = Renderer->ShowSmilies;
     ScratchRenderer->ShowImages = Renderer->ShowImages;
@@ -1389,7 +1389,9 @@ void TfLogViewerMain::DrawLookAhead(const std::vector<sPeriodRecord>& drawn)
     const size_t known = Ahead.size();
     // Without a deletion below, nothing there changes what is drawn (known once a run of searches
     // asked where they are).
-    const bool deletionBelow = !Period->DeletionsKnown() || Period->DeletionFrom(Newer->Position());
+    const bool deletionBelow = Hits && Hits->Period() == Period.get() && !Period->DeletionsKnown()
+                                   ? Hits->MayHoldDeletion(Newer->Position(), qint64(kLookAhead))
+                                   : !Period->DeletionsKnown() || Period->DeletionFrom(Newer->Position());
     while (deletionBelow && !newerEnded && Ahead.size() < kLookAhead) {
         sPeriodRecord rec;
         const PeriodStep step = Newer->Next(&rec);
@@ -1456,107 +1458,6 @@ bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& contex
     return same() && watch.first >= 0;
 }
 
-TfLogViewerMain::Scan TfLogViewerMain::ScanRecords(const RecordTextMatch& match, const sPeriodPos& from,
-                                                   const sPeriodPos* limit, bool last, int nameBefore, sPeriodPos& hit,
-                                                   sPeriodPos& context, int& before, int& after)
-{
-    // before, after: the records the scan read in front of the place found and, when it went on to
-    // the limit, after it (-1 when it stopped earlier).
-    // The records by their bytes, in order, as the forward reading finds them; a deletion's text
-    // stands where the messages of its time were drawn, up to its reach above it. The reading of
-    // the last search goes on where it holds the bytes already.
-    if (!FindScanner || !FindScanner->Rewind(from))
-        FindScanner = std::make_unique<PeriodForward>(*Period, from, 4 << 20);
-    PeriodForward& fwd = *FindScanner;
-    std::deque<sPeriodPos> recent;
-    struct sBody {
-        sPeriodPos pos;
-        double time;
-    };
-    std::deque<sBody> bodies;
-    int nameIndex = nameBefore;
-    bool newName = false, found = false;
-    size_t since = 0;   // records read since the first place found
-    const bool indexDeletions = Period->DeletionsKnown() || ++scansInPeriod > 1;
-    int read = 0, hitAt = 0;
-    bool whole = true;  // read up to the limit or the end
-    // Deletions drawn below the records scanned, or read ahead below the view, whose text may
-    // hold the word: the messages of their times are places too.
-    std::unordered_set<double> deletedTimes;
-    for (const sReachingDeletion& d : Reaching)
-        if (match.DeletionMatches(d.reason))
-            deletedTimes.insert(d.time);
-    for (const sPeriodRecord& r : Ahead)
-        if (r.record.kind == LogKind::Deleted && match.DeletionMatches(r.record.text))
-            deletedTimes.insert(r.record.time);
-    for (;;) {
-        const PeriodStep step = fwd.Next(nullptr);
-        if (step == PeriodStep::End)
-            break;
-        if (step == PeriodStep::Damaged) {
-            HandleDamage(fwd.DamagedSource());
-            return Scan::Damaged;
-        }
-        const sPeriodPos pos = fwd.Last();
-        if (limit && !(pos < *limit))
-            break;
-        // Going on past a first place only for the deletions that may draw an earlier one. The
-        // first search of a view reads on for them; a run of searches knows where they are.
-        if (found && !last && (++since > kLookAhead || (indexDeletions && !Period->DeletionFrom(pos)))) {
-            whole = false;
-            break;
-        }
-        ++read;
-        recent.push_back(pos);
-        if (recent.size() > size_t(kFindContext) + 1)
-            recent.pop_front();
-        const sPeriodSource& source = Period->Sources()[size_t(pos.source)];
-        if (ViewAll && source.nameIndex != nameIndex) {
-            nameIndex = source.nameIndex;
-            newName = true;
-        }
-        const sLogRecordHead& head = fwd.Head();
-        std::vector<sPeriodPos> places;
-        if (head.kind != LogKind::SessionMarker && newName) {
-            newName = false;
-            if (match.HeaderMatches(source.name))
-                places.push_back(pos);
-        }
-        switch (match.Match(fwd.Data(), fwd.Size())) {
-        case RecordTextMatch::Hit::Here:
-            places.push_back(pos);
-            break;
-        case RecordTextMatch::Hit::Deleted:
-            for (const sBody& b : bodies)
-                if (b.time == head.time)
-                    places.push_back(b.pos);
-            break;
-        case RecordTextMatch::Hit::No:
-            if (head.kind != LogKind::SessionMarker && deletedTimes.count(head.time))
-                places.push_back(pos);
-            break;
-        }
-        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker) {
-            bodies.push_back({pos, head.time});
-            if (bodies.size() > kLookAhead)
-                bodies.pop_front();
-        }
-        for (const sPeriodPos& place : places) {
-            if (found && (last ? place < hit : hit < place))
-                continue;
-            if (found && place == hit)
-                continue;
-            hit = place;
-            context = std::min(recent.front(), place);
-            found = true;
-            hitAt = read - 1;
-        }
-    }
-    before = hitAt;
-    after = whole ? read - hitAt - 1 : -1;
-    return found ? Scan::Found : Scan::None;
-}
-
 bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCase)
 {
     RichView& v = *rvMainLog;
@@ -1567,13 +1468,16 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
     // Made once for a run of finds of one word in one period.
     const sSearchKey key{text, matchCase, Renderer->ShowIP, periodStart, periodEnd};
     if (!SearchMatch || !(SearchMatchKey == key)) {
+        Hits.reset();
         SearchMatch = std::make_unique<RecordTextMatch>(
             text, matchCase, Renderer->ShowIP, [this](const QString& s, int n) { return GetLangText(s, n); },
             periodStart, periodEnd);
         SearchMatchKey = key;
     }
-    const RecordTextMatch& match = *SearchMatch;
     LogPeriod* const period = Period.get();
+    // The places of the period that may hold the word, read once for a run of finds.
+    if (!Hits || Hits->Period() != period)
+        Hits = std::make_unique<PeriodHitIndex>(*Period, *SearchMatch, ViewAll);
     // Where the view's own search would start, in the period: without a selection, downwards
     // from a caret at the top means from the period's start, upwards from its end.
     int caretItem = 0, caretOffset = 0;
@@ -1619,19 +1523,19 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
             continue;
         }
         sPeriodPos hit, context;
-        Scan scan;
-        int before = 0, after = 0, between = 0;
+        PeriodHitIndex::Result scan;
+        int between = 0;
         if (above) {
             const sPeriodPos limit = anyDrawn ? firstDrawn : BottomPos();
-            scan = ScanRecords(match, sPeriodPos{0, 0}, &limit, !down, -1, hit, context, before, after);
-            between = after >= 0 ? after : std::numeric_limits<int>::max();
+            scan = Hits->Find(sPeriodPos{0, 0}, &limit, !down, hit, context, between);
         } else {
-            scan = ScanRecords(match, BottomPos(), nullptr, !down, Live.nameIndex, hit, context, before, after);
-            between = before;
+            scan = Hits->Find(BottomPos(), nullptr, !down, hit, context, between);
         }
-        if (scan == Scan::Damaged)
+        if (scan == PeriodHitIndex::Result::Damaged) {
+            HandleDamage(Hits->DamagedSource());
             return false;
-        if (scan == Scan::None) {
+        }
+        if (scan == PeriodHitIndex::Result::None) {
             if (above != down)
                 return false;
             if (searchView(true))
@@ -1640,9 +1544,9 @@ bool TfLogViewerMain::FindInPeriod(const QString& text, bool down, bool matchCas
             continue;
         }
         sWatch watch{hit};
-            if (!ShowRecord(hit, context, watch, between))
+        if (!ShowRecord(hit, context, watch, between))
             return false;
-            // The view's own search from the record found: it holds the next hit, or the search goes
+        // The view's own search from the record found: it holds the next hit, or the search goes
         // on past what is drawn now.
         if (down) {
             v.SetSelectionBounds(watch.first, 0, watch.first, 0);

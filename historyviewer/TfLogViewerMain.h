@@ -270,9 +270,6 @@ private:
     sPeriodPos BottomPos() const;
     void JumpTo(const sPeriodPos& context);
     bool ShowRecord(const sPeriodPos& pos, const sPeriodPos& context, sWatch& watch, int between = -1);
-    enum class Scan { Found, None, Damaged };
-    Scan ScanRecords(const class RecordTextMatch& match, const sPeriodPos& from, const sPeriodPos* limit, bool last,
-                     int nameBefore, sPeriodPos& hit, sPeriodPos& context, int& before, int& after);
     bool FindInPeriod(const QString& text, bool down, bool matchCase);
     struct sSearchKey {
         QString text;
@@ -295,10 +292,9 @@ private:
     std::unique_ptr<ViewerRenderer> ScratchRenderer;
     std::unique_ptr<PeriodBackward> Older;
     std::unique_ptr<PeriodForward> Newer;
-    // The reading of the last search, kept for the next one.
-    std::unique_ptr<PeriodForward> FindScanner;
+    // The places of the period the last search's word may lie at, kept for the next search.
+    std::unique_ptr<class PeriodHitIndex> Hits;
     bool memoryChecked = false;
-    int scansInPeriod = 0;
     quint32 memoryCheckTick = 0;
     // The records just above the first one drawn: how they are drawn depends on the records above
     // them, so they are drawn with those.

@@ -284,6 +284,8 @@ void ViewerRenderer::ShowDeletedMessage(const QString& reason, double time, int 
         const QString text = reason.isEmpty() ? Lang("MainWindow", 17)
                                                : ReplaceFirst(Lang("MainWindow", 18), QStringLiteral("%REASON%"), reason);
         view.SetItemText(i + 1, text);
+        // The notice stands in a plain paragraph, whatever alignment the body had.
+        view.SetItemParaStyle(i + 1, 0);
         FullFormat = true;
     }
 }

@@ -7,8 +7,10 @@
 #include "client/foundation/wire/WideStrings.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -99,6 +101,69 @@ RecordTextMatch::RecordTextMatch(const QString& w, bool matchCase, bool ip, cons
         mayBeTime = mayBeTime && timeChars.contains(Folded(c, cs));
         needsDecoration = needsDecoration || QStringView(u": ()[]").contains(c);
     }
+    // What a record draws besides its name and text that may hold the word whatever its bytes.
+    rawDecides = !word.isEmpty() && !mayBeTime && !needsDecoration && !showIP && (cs == Qt::CaseSensitive || foldByUnit);
+    lang19Holds = In(lang19);
+    for (int i = 0; i < 4; ++i) {
+        const int at = int(events[i].indexOf(QStringLiteral("%NAME%")));
+        eventHolds[i] = at < 0 ? In(events[i])
+                               : In(QStringView(events[i]).left(at)) || In(QStringView(events[i]).mid(at + 6));
+    }
+}
+
+bool RecordTextMatch::BytesDecide(quint8 kind, quint8 flags) const
+{
+    if (!rawDecides)
+        return false;
+    const int alt = (flags & 0x01) ? 1 : 0;
+    switch (kind) {
+    case LogKind::Text:
+    case LogKind::SessionMarker:
+        return true;
+    case LogKind::UserEntered:
+        return !eventHolds[alt];
+    case LogKind::UserLeft:
+        return !eventHolds[2 + alt];
+    case LogKind::Image:
+        return !lang19Holds;
+    case LogKind::Personal:
+        return !(alt && lang19Holds);
+    case LogKind::UserState:
+    case LogKind::Deleted:
+        return false;
+    default:
+        return IsKnownLogKind(kind) ? false : true;
+    }
+}
+
+qint64 RecordTextMatch::FoldedIndex(const char* bytes, qint64 units) const
+{
+    // Units folded one by one, the last of the word first, moving on as far as the unit read allows.
+    const char16_t* fold = FoldTable();
+    const qint64 m = qint64(folded.size());
+    const char16_t last = folded.back();
+    for (qint64 i = m - 1; i < units;) {
+        const char16_t u = fold[UnitAt(bytes, i)];
+        if (u == last) {
+            qint64 k = 1;
+            while (k < m && fold[UnitAt(bytes, i - k)] == folded[size_t(m - 1 - k)])
+                ++k;
+            if (k == m)
+                return i - m + 1;
+        }
+        i += skip[u & 0xFF];
+    }
+    return -1;
+}
+
+const char* RecordTextMatch::NextCandidate(const char* from, const char* end) const
+{
+    if (from >= end)
+        return end;
+    if (cs != Qt::CaseSensitive)
+        return from;
+    const void* hit = ::memmem(from, size_t(end - from), pattern.constData(), size_t(pattern.size()));
+    return hit ? static_cast<const char*>(hit) : end;
 }
 
 bool RecordTextMatch::InBytes(const char* bytes, qint64 units) const
@@ -119,22 +184,7 @@ bool RecordTextMatch::InBytes(const char* bytes, qint64 units) const
     }
     if (!foldByUnit)
         return In(Units(bytes, 0, units));
-    // Units folded one by one, the last of the word first, moving on as far as the unit read allows.
-    const char16_t* fold = FoldTable();
-    const qint64 m = qint64(folded.size());
-    const char16_t last = folded.back();
-    for (qint64 i = m - 1; i < units;) {
-        const char16_t u = fold[UnitAt(bytes, i)];
-        if (u == last) {
-            qint64 k = 1;
-            while (k < m && fold[UnitAt(bytes, i - k)] == folded[size_t(m - 1 - k)])
-                ++k;
-            if (k == m)
-                return true;
-        }
-        i += skip[u & 0xFF];
-    }
-    return false;
+    return FoldedIndex(bytes, units) >= 0;
 }
 
 bool RecordTextMatch::HeaderMatches(const QString& name) const
@@ -223,4 +273,179 @@ RecordTextMatch::Hit RecordTextMatch::Match(const char* data, qint64 size) const
         break;
     }
     return hit ? Hit::Here : Hit::No;
+}
+
+// ---- PeriodHitIndex ----
+
+namespace {
+// Read at a time: pieces that stay in the processor's cache while they are searched. A run of
+// finds through a 100 MB month (BM_FindEveryHitOfAMonth) took 1.7 times grep -c (2.1 times grep
+// -ci) with them, 3.4 (3.5) with pieces of 4 MiB.
+constexpr qint64 kIndexPiece = 256 << 10;
+// Shown records read on at a time when a find needs more of the period.
+constexpr qint64 kIndexStep = 16384;
+}
+
+PeriodHitIndex::PeriodHitIndex(LogPeriod& p, const RecordTextMatch& m, bool all)
+    : period(p), match(m), viewAll(all), reader(p, sPeriodPos{0, 0}, kIndexPiece)
+{
+    // Moving the list as it grows cost a quarter of a run of finds through a 100 MB month (the
+    // copies and the new pages they touch: 3.5 times grep -c with it, 2.0 without; 4.6 and 3.8
+    // times grep -ci); records are rarely shorter than 64 bytes.
+    qint64 bytes = 0;
+    for (int i = 0; i < p.SourceCount(); ++i)
+        if (LogSourceFile* f = p.File(i))
+            bytes += f->Size();
+    records.reserve(size_t(std::min<qint64>(bytes / 64 + 1024, qint64(1) << 26)));
+}
+
+void PeriodHitIndex::AddPlace(qint64 ordinal)
+{
+    // Places come in order, except those a deletion adds above the records read after them.
+    if (places.empty() || places.back() < ordinal) {
+        places.push_back(ordinal);
+        return;
+    }
+    const auto at = std::lower_bound(places.begin(), places.end(), ordinal);
+    if (at == places.end() || *at != ordinal)
+        places.insert(at, ordinal);
+}
+
+bool PeriodHitIndex::Extend(qint64 count)
+{
+    for (qint64 n = 0; n < count && !complete; ++n) {
+        const PeriodStep step = reader.Next(nullptr);
+        if (step == PeriodStep::End) {
+            complete = true;
+            break;
+        }
+        if (step == PeriodStep::Damaged) {
+            damaged = true;
+            return false;
+        }
+        const sPeriodPos pos = reader.Last();
+        const qint64 ordinal = qint64(records.size());
+        records.push_back(Packed(pos));
+        const sPeriodSource& source = period.Sources()[size_t(pos.source)];
+        if (viewAll && source.nameIndex != nameIndex) {
+            nameIndex = source.nameIndex;
+            newName = true;
+        }
+        const sLogRecordHead& head = reader.Head();
+        if (head.kind != LogKind::SessionMarker && newName) {
+            newName = false;
+            if (match.HeaderMatches(source.name))
+                AddPlace(ordinal);
+        }
+        if (head.kind == LogKind::Deleted)
+            deletions.push_back(ordinal);
+        // With case, most records are passed over by one search through the bytes read, which
+        // stops only where the word's bytes lie; the records there are looked at one by one. In a
+        // run of finds through a 100 MB month (BM_FindEveryHitOfAMonth) a search per record took
+        // 27 % of the time, this one little. Without case a search through the bytes must try
+        // both alignments of the units, which cost more than the records' own searches (3.9
+        // times grep -ci against 2.6).
+        const char* const data = reader.Data();
+        const qint64 size = reader.Size();
+        bool look = true;
+        if (match.SearchesBytes() && match.BytesDecide(head.kind, size > kLogHeadSize ? quint8(data[kLogHeadSize]) : 0)) {
+            if (reader.Generation() != candidateGeneration || candidate < data) {
+                candidate = match.NextCandidate(data, reader.HeldEnd());
+                candidateGeneration = reader.Generation();
+            }
+            look = candidate < data + size;
+        }
+        switch (look ? match.Match(data, size) : RecordTextMatch::Hit::No) {
+        case RecordTextMatch::Hit::Here:
+            AddPlace(ordinal);
+            break;
+        case RecordTextMatch::Hit::Deleted:
+            // The messages of its time that it takes away show its text instead.
+            for (const auto& [body, time] : bodies)
+                if (time == head.time)
+                    AddPlace(body);
+            break;
+        case RecordTextMatch::Hit::No:
+            break;
+        }
+        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker) {
+            bodies.emplace_back(ordinal, head.time);
+            if (qint64(bodies.size()) > kLookAhead)
+                bodies.pop_front();
+        }
+    }
+    if (complete && !damaged)
+        period.SetDeletions(!deletions.empty(),
+                            deletions.empty() ? sPeriodPos{} : Unpacked(records[size_t(deletions.back())]));
+    return true;
+}
+
+bool PeriodHitIndex::ExtendTo(const sPeriodPos& pos)
+{
+    while (!complete && (records.empty() || records.back() < Packed(pos)))
+        if (!Extend(kIndexStep))
+            return false;
+    return true;
+}
+
+qint64 PeriodHitIndex::Ordinal(const sPeriodPos& pos) const
+{
+    return qint64(std::lower_bound(records.begin(), records.end(), Packed(pos)) - records.begin());
+}
+
+PeriodHitIndex::Result PeriodHitIndex::Find(const sPeriodPos& from, const sPeriodPos* limit, bool last,
+                                            sPeriodPos& hit, sPeriodPos& context, int& between)
+{
+    if (damaged)
+        return Result::Damaged;
+    // What lies before the start is read first. A place is taken once the records after it that
+    // a deletion could take it away from are read too; the last place before a limit, once the
+    // records up to the limit (and those after it within a deletion's reach) are.
+    if (!ExtendTo(from) || (last && limit && !ExtendTo(*limit)))
+        return Result::Damaged;
+    if (last && !limit)
+        while (!complete)
+            if (!Extend(kIndexStep))
+                return Result::Damaged;
+    const qint64 first = Ordinal(from);
+    auto limitRead = [&] { return limit && !records.empty() && Packed(*limit) <= records.back(); };
+    qint64 place = -1;
+    for (;;) {
+        // Places beyond what is read are beyond the limit only once the limit is read.
+        const qint64 end = limit && (complete || limitRead()) ? Ordinal(*limit) : qint64(records.size());
+        if (last) {
+            const auto at = std::lower_bound(places.begin(), places.end(), end);
+            if (at != places.begin() && *std::prev(at) >= first)
+                place = *std::prev(at);
+        } else {
+            const auto at = std::lower_bound(places.begin(), places.end(), first);
+            if (at != places.end() && *at < end)
+                place = *at;
+        }
+        const qint64 settledUpTo = !last && place >= 0 ? place : end - 1;
+        const bool settled = last || place >= 0 || !limit || complete || limitRead();
+        if (complete || (settled && qint64(records.size()) > settledUpTo + kLookAhead + kContext + 64))
+            break;
+        place = -1;
+        if (!Extend(kIndexStep))
+            return Result::Damaged;
+    }
+    if (place < 0)
+        return Result::None;
+    hit = Unpacked(records[size_t(place)]);
+    context = Unpacked(records[size_t(std::max(first, place - kContext))]);
+    qint64 count = place - first;
+    if (limit)
+        count = complete || limitRead() ? Ordinal(*limit) - place - 1 : std::numeric_limits<int>::max();
+    between = int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+    return Result::Found;
+}
+
+bool PeriodHitIndex::MayHoldDeletion(const sPeriodPos& pos, qint64 count) const
+{
+    const qint64 first = Ordinal(pos);
+    const auto at = std::lower_bound(deletions.begin(), deletions.end(), first);
+    if (at != deletions.end() && *at < first + count)
+        return true;
+    return !complete && qint64(records.size()) < first + count;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -23,8 +24,22 @@ public:
     bool HeaderMatches(const QString& name) const;
     // Whether the text a deletion with this reason draws in place of a message may hold the word.
     bool DeletionMatches(const QString& reason) const;
+    // Whether, for a record of this kind and flags, Match can say yes only where the word's own
+    // units (folded, without case) lie in the record's bytes; then a record in which NextCandidate
+    // finds no place for them is no place.
+    bool BytesDecide(quint8 kind, quint8 flags) const;
+    // The first byte at or after `from` where the word's bytes may begin, `end` when there is
+    // none before it (without case: `from`, every byte may).
+    const char* NextCandidate(const char* from, const char* end) const;
+    // Whether NextCandidate tells places apart: with case, where the word's bytes lie.
+    bool SearchesBytes() const { return cs == Qt::CaseSensitive; }
 
 private:
+    // Where the word's folded units first lie in units of UTF-16LE text; -1 when nowhere.
+    qint64 FoldedIndex(const char* bytes, qint64 units) const;
+    bool rawDecides = false;
+    bool lang19Holds = false;
+    bool eventHolds[4] = {};
     bool In(QStringView text) const { return text.contains(word, cs); }
     // The same for a UTF-16LE text in a record's bytes, read where it lies.
     bool InBytes(const char* bytes, qint64 units) const;
@@ -39,4 +54,64 @@ private:
     bool foldByUnit = false;            // the word has no surrogate pairs: units fold one by one
     int skip[256] = {};                 // how far a unit lets the search without case move on
     QString events[4];   // join and leave lines, texts 23 to 26
+};
+
+#include "historyviewer/PeriodReader.h"
+
+// The places of a period where a drawn record may hold a word (by RecordTextMatch), found by one
+// forward reading of the period that goes on only as far as the finds need: a run of finds
+// through a period reads each of its bytes once, however many places it shows. Every shown record's
+// place is kept (a few bytes each), so that the records between two places are counted without
+// reading them again.
+class PeriodHitIndex {
+public:
+    // viewAll: the view covers every channel or user, each with its name header.
+    PeriodHitIndex(LogPeriod& period, const RecordTextMatch& match, bool viewAll);
+    enum class Result { Found, None, Damaged };
+    // The first place at or after `from` and before `limit` (null: up to the period's end); with
+    // last, the last such place. context: where the records drawn around it begin (a few records
+    // above it, never above `from`); between: the records between the place and `from` (or, with
+    // a limit, between the place and the limit).
+    Result Find(const sPeriodPos& from, const sPeriodPos* limit, bool last, sPeriodPos& hit, sPeriodPos& context,
+                int& between);
+    // Whether a deletion may lie among the `records` shown records from `pos` on: false only when
+    // the reading knows there is none.
+    bool MayHoldDeletion(const sPeriodPos& pos, qint64 records) const;
+    int DamagedSource() const { return reader.DamagedSource(); }
+    const LogPeriod* Period() const { return &period; }
+    // Whether the whole period has been read.
+    bool Complete() const { return complete; }
+
+    // Records drawn above a place; the deletions read ahead of a place, which may take away a
+    // message above it (and so make its text a place).
+    static constexpr int kContext = 3;
+    static constexpr qint64 kLookAhead = 7000;
+
+private:
+    // Reads on through at least `records` more shown records (or to the end). False on damage.
+    bool Extend(qint64 records);
+    // Reads on until `pos` lies within what is read (or to the end). False on damage.
+    bool ExtendTo(const sPeriodPos& pos);
+    // The ordinal of the first shown record at or after pos (the count read when none is).
+    qint64 Ordinal(const sPeriodPos& pos) const;
+    void AddPlace(qint64 ordinal);
+    LogPeriod& period;
+    const RecordTextMatch& match;
+    bool viewAll;
+    PeriodForward reader;
+    bool complete = false, damaged = false;
+    // Every shown record read, in order, as its source above its offset (40 bits): eight bytes
+    // each, room for as many as the files could hold taken at once (memory is only touched as it
+    // fills), so that the list is never moved as it grows.
+    std::vector<quint64> records;
+    static quint64 Packed(const sPeriodPos& pos) { return (quint64(pos.source) << 40) | quint64(pos.offset); }
+    static sPeriodPos Unpacked(quint64 v) { return {int(v >> 40), qint64(v & ((quint64(1) << 40) - 1))}; }
+    std::vector<qint64> places;        // ordinals, ascending
+    std::vector<qint64> deletions;     // ordinals of the deletion records read, ascending
+    int nameIndex = -1;
+    bool newName = false;
+    std::deque<std::pair<qint64, double>> bodies;   // ordinal and time of the last messages read
+    // The next place in the bytes held where the word's bytes may begin.
+    const char* candidate = nullptr;
+    quint64 candidateGeneration = ~quint64(0);
 };

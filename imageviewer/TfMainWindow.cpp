@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -433,8 +434,44 @@ void TfMainWindow::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+namespace {
+
+// The keypad's plus or minus, without Ctrl or Alt.
+int KeypadZoomKey(const QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::KeypadModifier) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return 0;
+    return event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus ? event->key() : 0;
+}
+
+} // namespace
+
+bool TfMainWindow::event(QEvent* event)
+{
+    // The menu shows the keypad's plus and minus as the zoom items' keys, but on X11 Qt's
+    // shortcuts never match a key by the keypad: the window takes those keys itself, on every
+    // platform alike, so that one press is one step.
+    if (event->type() == QEvent::ShortcutOverride && KeypadZoomKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TfMainWindow::keyPressEvent(QKeyEvent* event)
 {
+    switch (KeypadZoomKey(event)) {
+    case Qt::Key_Plus:
+        miScaleUPClick();
+        event->accept();
+        return;
+    case Qt::Key_Minus:
+        miScaleDownClick();
+        event->accept();
+        return;
+    default:
+        break;
+    }
     switch (event->key()) {
     case Qt::Key_Right:
     case Qt::Key_Space:
@@ -490,20 +527,40 @@ bool TfMainWindow::StepFile(int direction)
     return true;
 }
 
+QString TfMainWindow::TrashDataHome()
+{
+    // The desktop's trash lies in the user's data folder. Where that folder is missing it is made
+    // (as a desktop would), so the trash is never put together relative to the working folder; a
+    // data folder that is no absolute path, or that cannot be made, gives no trash.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (home.isEmpty() || QDir::isRelativePath(home))
+        return QString();
+    if (!QFileInfo(home).isDir() && !QDir().mkpath(home))
+        return QString();
+    return home;
+}
+
 void TfMainWindow::DeleteCurrentFile()
 {
     const QString shown = CurrentFile;
-    QString question = GetLangText(QStringLiteral("ImageViewer"), 11);
-    question.replace(QLatin1String("%FILE%"), QFileInfo(shown).fileName());
+    const QString name = QFileInfo(shown).fileName();
+    const QString section = QStringLiteral("ImageViewer");
+    // Into the desktop's trash rather than erased, so a slip of the key can be undone; without a
+    // trash the user is asked whether to delete the file for good, as the key always did.
+    const bool trash = !TrashDataHome().isEmpty();
+    QString question = GetLangText(section, trash ? 11 : 12);
+    question.replace(QLatin1String("%FILE%"), name);
     if (!AskViewerQuestion(question, this))
         return;
     StepFile(1);
-    // Into the desktop's trash rather than erased, so a slip of the key can be undone. A file
-    // that cannot go there (no trash on its disk, or it is gone) stays where it is, and the user
-    // is told: the picture moved on, which would otherwise look like a deletion.
-    if (!QFile::moveToTrash(shown))
-        ShowViewerError(QStringLiteral("%1 was not deleted: it could not be moved to the trash.").arg(QFileInfo(shown).fileName()),
-                        this);
+    // A file that cannot be moved or deleted (it is gone, or its folder is read-only) stays where
+    // it is, and the user is told: the picture moved on, which would otherwise look like a deletion.
+    const bool done = trash ? QFile::moveToTrash(shown) : QFile::remove(shown);
+    if (!done) {
+        QString error = GetLangText(section, 13);
+        error.replace(QLatin1String("%FILE%"), name);
+        ShowViewerError(error, this);
+    }
 }
 
 QString TfMainWindow::JpegSaveName(const QString& fileName)

@@ -54,8 +54,11 @@ public:
     void tmRenderTimer();
     // Next (direction 1) or previous (-1) JPEG file of the folder; false when none was found.
     bool StepFile(int direction);
-    // Delete: after the user agrees, steps on and moves the file shown before to the trash.
+    // Delete: after the user agrees, steps on and moves the file shown before to the trash, or,
+    // where no trash can be made, deletes it.
     void DeleteCurrentFile();
+    // The user's data folder the trash lies in, made when it is missing; empty when there is none.
+    static QString TrashDataHome();
     // Writes the picture as a JPEG (quality 90) to the name, ".jpg" appended when the name
     // carries neither ".jpg" nor ".JPG"; a failure is shown and the viewer goes on.
     bool SavePictureAs(const QString& fileName);
@@ -110,6 +113,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

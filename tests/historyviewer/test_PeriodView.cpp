@@ -329,8 +329,12 @@ TEST_F(PeriodView, FindStepsThroughTheHitsOfThePeriodAsInAViewDrawnInOneGo)
     struct Case {
         const char* word;
         bool matchCase;
+        int langText = 0;   // the longest word of this text of MainWindow instead
     } cases[] = {{"quasar", false}, {"QUASAR", true}, {"user4", true}, {"Reason: spam 1", false},
-                 {"has left", true}, {nullptr, true}, {"quoted", false}};
+                 {"has left", true}, {nullptr, true}, {"quoted", false},
+                 // With case, records are passed over by their bytes: the word in reasons, states,
+                 // quotes and a language text every picture drawn as missing holds.
+                 {"spam", true}, {"away", true}, {"Quasar", true}, {"", true, 19}};
     for (const Case& c : cases) {
         for (const bool down : {true, false}) {
             auto w = Open({"-source", "channel", "#main"});
@@ -339,8 +343,11 @@ TEST_F(PeriodView, FindStepsThroughTheHitsOfThePeriodAsInAViewDrawnInOneGo)
             auto reference = Reference(*w, {"#main"}, true, false);
             // No word: the minutes of the first time drawn (":mm:"). The records' times follow
             // the clock the test runs at, so a fixed minute may be drawn nowhere.
-            const QString word = c.word ? QString::fromLatin1(c.word)
-                                        : QRegularExpression(":\\d\\d:").match(reference->GetPlainText()).captured(0);
+            QString word = c.word ? QString::fromLatin1(c.word)
+                                  : QRegularExpression(":\\d\\d:").match(reference->GetPlainText()).captured(0);
+            for (const QString& part : w->GetLangText("MainWindow", c.langText).split(' ', Qt::SkipEmptyParts))
+                if (c.langText && part.size() > word.size())
+                    word = part;
             SCOPED_TRACE(word.toStdString() + (down ? " down" : " up"));
             ASSERT_FALSE(word.isEmpty());
             TFindDialog& f = *w->findMain;

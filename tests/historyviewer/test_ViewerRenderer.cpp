@@ -92,6 +92,19 @@ TEST_F(Render, MarkupTable)
     }
 }
 
+TEST_F(Render, ALinkWhoseTextHoldsAnotherLinkTagTargetsEverythingUpToItsClosingTag)
+{
+    view.AddText(QString(), 0, 0);
+    r.AddMarkupText("[url]a[url]b[/url] c", ViewerRenderer::Group::Plain, Plain);
+    std::vector<std::pair<QString, QString>> links;   // text, target
+    for (int i = 0; i < view.ItemCount(); ++i)
+        if (const QString t = ViewerRenderer::LinkTarget(view.GetItemTag(i)); !t.isEmpty())
+            links.emplace_back(view.GetItemText(i), t);
+    const std::vector<std::pair<QString, QString>> expected = {{"a", "a[url]b"}, {"b", "b"}};
+    EXPECT_EQ(links, expected);
+    EXPECT_EQ(Items().back(), (Item{" c", ":PLAIN:"}));
+}
+
 TEST_F(Render, TheErrorFamilyHasNoVariantsSoMarkedRunsFallBackToStyleZero)
 {
     const QString zero = style.TextStyle(0).StyleName;
@@ -203,6 +216,24 @@ TEST_F(Render, DeletionReplacesTheBodyOfEveryMessageOfThatTime)
     const int count = view.ItemCount();
     r.ShowDeletedMessage("x", 1.0);
     EXPECT_EQ(view.ItemCount(), count);
+}
+
+TEST_F(Render, ADeletedMessagesTextStandsInAPlainParagraphWhateverItsBodyWasAlignedBy)
+{
+    // A centred or right-aligned body puts its last items in a paragraph of that alignment; the
+    // deletion text takes the plain paragraph style, as a deleted message of any body does.
+    for (const char* body : {"[center]mid[/center]", "[right]far[/right]", "line one\r\n[center]two[/center]"}) {
+        SCOPED_TRACE(body);
+        view.Clear();
+        r.ShowMessageLine("ann", "", body, 0x09, 46000.25);
+        r.ShowDeletedMessage("spam", 46000.25);
+        int at = -1;
+        for (int i = 0; i < view.ItemCount(); ++i)
+            if (view.GetItemType(i) == RVItemType::Text && view.GetItemText(i) == "deleted: spam")
+                at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(view.GetItemParaStyle(at), 0);
+    }
 }
 
 TEST_F(Render, PersonalMessageQuoteInSystemFamilyAndSpacers)

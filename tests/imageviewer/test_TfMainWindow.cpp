@@ -453,7 +453,88 @@ TEST_F(ViewerWindow, AFileThatCannotGoToTheTrashIsReportedNotDeleted)
     ASSERT_EQ(messages.errors.size(), 1);
     EXPECT_TRUE(messages.errors.first().contains("a.jpg"));
     EXPECT_TRUE(messages.errors.first().contains("not deleted"));
+    EXPECT_EQ(messages.errors.first(), englishText(13).replace("%FILE%", "a.jpg"));
     EXPECT_FALSE(window->Terminated());
+}
+
+// While it lives, the process works in another folder and has no XDG data folder set.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder)
+        : saved_(QDir::currentPath()), hadData_(qEnvironmentVariableIsSet("XDG_DATA_HOME")),
+          data_(qgetenv("XDG_DATA_HOME"))
+    {
+        qunsetenv("XDG_DATA_HOME");
+        QDir::setCurrent(folder);
+    }
+    ~WorkingFolder()
+    {
+        QDir::setCurrent(saved_);
+        if (hadData_)
+            qputenv("XDG_DATA_HOME", data_);
+    }
+
+private:
+    QString saved_;
+    bool hadData_;
+    QByteArray data_;
+};
+
+TEST_F(ViewerWindow, WithoutADataFolderTheTrashIsMadeThereAndNothingLandsInTheWorkingFolder)
+{
+    const QString home = dir.path() + "/home", work = dir.path() + "/work";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(work));
+    EnvironmentVariable homeVariable("HOME", home.toUtf8());
+    WorkingFolder inWork(work);
+    const QString a = picture("a.jpg", jpegOf(marked(30, 20)));
+    picture("b.jpg", jpegOf(marked(40, 20)));
+    auto window = open(a);
+    messages.answer = true;
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(messages.questions, QStringList{englishText(11).replace("%FILE%", "a.jpg")});
+    EXPECT_EQ(window->CurrentFile, folder + "b.jpg");
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(home + "/.local/share/Trash/files/a.jpg"));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+TEST_F(ViewerWindow, WhereNoTrashCanBeMadeTheUserIsAskedToDeleteTheFileForGood)
+{
+    // The data folder would lie below a plain file: it cannot be made.
+    const QString work = dir.path() + "/work";
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(writeFile(dir.path() + "/plain", "x"));
+    EnvironmentVariable dataHome("XDG_DATA_HOME", (dir.path() + "/plain/share").toUtf8());
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(work);
+    const QString a = picture("a.jpg", jpegOf(marked(30, 20)));
+    const QString b = picture("b.jpg", jpegOf(marked(40, 20)));
+    auto window = open(a);
+    const QString question = englishText(12).replace("%FILE%", "a.jpg");
+    EXPECT_TRUE(question.contains("a.jpg"));
+
+    messages.answer = false;
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(messages.questions, QStringList{question});
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(window->CurrentFile, a);
+
+    messages.answer = true;
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(messages.questions, (QStringList{question, question}));
+    EXPECT_EQ(window->CurrentFile, b);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"b.jpg"});
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(messages.errors.isEmpty());
+
+    // One that cannot be deleted is reported from the language file.
+    ASSERT_TRUE(QFile::remove(b));
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(messages.errors, QStringList{englishText(13).replace("%FILE%", "b.jpg")});
+    QDir::setCurrent(saved);
 }
 
 TEST_F(ViewerWindow, SaveNameGetsJpgUnlessItCarriesIt)

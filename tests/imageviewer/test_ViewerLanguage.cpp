@@ -80,7 +80,7 @@ TEST(ViewerLanguage, TheShippedEnglishFileCarriesEveryViewerText)
         GTEST_SKIP() << "HALVENOR_PROGRAM_FOLDER is not set";
     ViewerLanguageFile language(411, 401);
     ASSERT_EQ(language.LoadLanguage(folder + "/", "English"), 0);
-    for (int n : {0, 1, 2, 4, 5, 8, 9, 10, 11})
+    for (int n : {0, 1, 2, 4, 5, 8, 9, 10, 11, 12, 13})
         EXPECT_FALSE(language.GetLangText("ImageViewer", n).isEmpty()) << n;
     EXPECT_EQ(language.GetLangText("Buttons", 18), "Save as...");
     EXPECT_EQ(language.GetLangText("Buttons", 28), "Copy");

@@ -413,6 +413,37 @@ unsigned long VirtualDisplay::ShowPictureWindow(const QPoint& at, const QImage& 
     return w;
 }
 
+QImage VirtualDisplay::GrabWindow(unsigned long window) const
+{
+    if (!display)
+        return {};
+    ::Display* d = dpy(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    // Read from the screen, where the window lies on it: a read of the window itself fails for
+    // a window that reaches past the screen's edge.
+    const ::Window root = DefaultRootWindow(d);
+    XWindowAttributes screen{};
+    XGetWindowAttributes(d, root, &screen);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child);
+    const QRect shown = QRect(x, y, attributes.width, attributes.height) & QRect(0, 0, screen.width, screen.height);
+    if (shown.isEmpty() || screen.depth != 24)
+        return {};
+    XImage* image = XGetImage(d, root, shown.x(), shown.y(), unsigned(shown.width()), unsigned(shown.height()), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return {};
+    QImage picture(shown.size(), QImage::Format_RGB32);
+    for (int row = 0; row < shown.height(); ++row)
+        for (int column = 0; column < shown.width(); ++column)
+            picture.setPixel(column, row, QRgb(XGetPixel(image, column, row)) | 0xFF000000u);
+    XDestroyImage(image);
+    return picture;
+}
+
 void VirtualDisplay::MoveWindow(unsigned long window, const QPoint& to) const
 {
     if (!display)

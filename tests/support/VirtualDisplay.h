@@ -85,6 +85,9 @@ public:
     // Clicks the left button in the middle of the window, as the user's mouse would (XTest);
     // false without the XTest extension or while the window is not on the screen.
     bool ClickWindow(unsigned long window) const;
+    // What the window shows on the screen now, the part of it that lies on the screen (a null
+    // picture when the window is not shown or the screen is not of 24-bit colour).
+    QImage GrabWindow(unsigned long window) const;
     // The buttons pressed on a colour window since the last call, in order (4 and 5: the wheel
     // turned away from and towards the user).
     QList<int> TakeButtonPresses(unsigned long window) const;

@@ -185,6 +185,7 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
     const int paraBase = quote ? 3 : 0;
     ForwardFinder urlClose(text, QLatin1String("[/url]"));
     ForwardFinder urlOpen(text, QLatin1String("[url"));
+    qsizetype fullTargetBudget = n;
     ForwardFinder bracket(text, QLatin1String("]"));
     ForwardFinder quoteBracket(text, QLatin1String("\"]"));
     ForwardFinder codeClose(text, QLatin1String("[/code]"));
@@ -252,11 +253,19 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
         case 5: {
             const int m = restIndexOf(urlClose);
             if (m >= 0) {
-                // The target is the visible text, which ends at the next link tag at the latest:
-                // so the targets of a run of "[url]" tags never overlap, and together they copy
-                // the text at most once.
-                const int o = restIndexOf(urlOpen);
-                target = text.mid(at, o >= 0 && o < m ? o : m);
+                // The target is everything up to the "[/url]", link tags inside it included. A run
+                // of "[url]" tags before one "[/url]" would make each target the rest of the text
+                // (a text of n tags keeping about n * n / 2 characters of targets), so once the
+                // targets of this text have taken as many characters as the text has, a target
+                // ends at the next link tag instead: then they overlap no more, and all of them
+                // together take at most twice the text.
+                if (m <= fullTargetBudget) {
+                    fullTargetBudget -= m;
+                    target = text.mid(at, m);
+                } else {
+                    const int o = restIndexOf(urlOpen);
+                    target = text.mid(at, o >= 0 && o < m ? o : m);
+                }
                 link = true;
                 kind = Url;
                 styleNo = -1;

@@ -284,7 +284,7 @@ TEST_F(ChatMarkup, LinkTargetsOfManyUrlTagsTakeAtMostTheTextOnce)
     }
 }
 
-TEST_F(ChatMarkup, AUrlTagsTargetEndsAtTheNextLinkTag)
+TEST_F(ChatMarkup, AUrlTagsTargetRunsToTheClosingTag)
 {
     struct Case {
         QString text;
@@ -293,9 +293,15 @@ TEST_F(ChatMarkup, AUrlTagsTargetEndsAtTheNextLinkTag)
     const Case cases[] = {
         {"[url]a.b[/url]", {"a.b"}},
         {"[url]a[b]b[/b]c[/url]", {"a[b]b[/b]c", "a[b]b[/b]c", "a[b]b[/b]c"}},
-        {"[url]a[url]b[/url]", {"a", "b"}},
-        {"[url]a[url=t]b[/url]", {"a", "t"}},
-        {"[url]a[url=nobracket[/url]", {"a", "a"}},
+        {"[url]a[url]b[/url]", {"a[url]b", "b"}},
+        {"[url]a[url=t]b[/url]", {"a[url=t]b", "t"}},
+        {"[url]a[url=nobracket[/url]", {"a[url=nobracket", "a[url=nobracket"}},
+        {"x[url]a[url]b[url]c[/url] y", {"a[url]b[url]c", "b[url]c", "c"}},
+        // The targets of one text take at most its length in full; past that a target ends at the
+        // next link tag. Here the first takes all but 11 characters, which the second fits exactly
+        // and, one character longer, no more.
+        {"[url]x[url]ab[url]cdef[/url]", {"x[url]ab[url]cdef", "ab[url]cdef", "cdef"}},
+        {"[url]x[url]ab[url]cdefg[/url]", {"x[url]ab[url]cdefg", "ab", "cdefg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
