@@ -110,9 +110,11 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
         ShowChannelGreeting(channel);
     } else if (sub == 1) {
         HistoryReplayRunning = false;
-        view->AddCheckpoint();
-        view->AddBreak(1, RVBreakStyle::Dotted);
-        view->FormatTail();
+        // The replayed messages stand before the checkpoint and the dotted separator.
+        DrawLine(name, [](RichView& v, int) {
+            v.AddCheckpoint();
+            v.AddBreak(1, RVBreakStyle::Dotted);
+        });
     }
 }
 

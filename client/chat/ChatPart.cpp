@@ -42,29 +42,34 @@
 #include "platform/TickCount.h"
 #include <array>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <limits>
 
 
+// The time prefix of a program line: date and time for the program's own windows (";..."), the
+// time alone for channels and private chats.
+static QString SystemLineTimePrefix(const QString& window, const QDateTime& when)
+{
+    const QString time = when.time().toString(QStringLiteral("HH:mm:ss"));
+    if (hvChanVis::IsEventsName(window))
+        return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
+    return time;
+}
+
 void ChatPart::AddSystemLine(const QString& text, const QString& window, bool toHistory, bool withTime,
                              const QString& style)
 {
-    sSystemLine line;
-    line.window = window;
-    line.text = text;
-    line.style = style;
-    line.toHistory = toHistory;
-    line.withTime = withTime;
-    line.when = QDateTime::currentDateTime();
-    line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
-    SystemLineStore.Add(line);
-    // A window that is not the user's neither keeps nor shows the line.
+    // A window that is not the user's neither logs nor shows the line.
     if (!IsOwnConversation(window))
         return;
+    const QString shownText =
+        withTime ? SystemLineTimePrefix(window, QDateTime::currentDateTime()) + QLatin1Char(' ') + text : text;
     const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
                                 : style == QLatin1String("system")                                 ? SystemLineLook::System
                                                                                                   : SystemLineLook::Plain;
-    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, line.shownText, style}, toHistory,
+    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, shownText, style}, toHistory,
                                   HistoryReplayRunning});
 }
 

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include "client/parts/ChatWindowOpening.h"
-#include "client/chat/SystemLineStore.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
 #include "client/parts/ChatLines.h"
@@ -44,9 +43,6 @@ public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
                        bool withTime = true, const QString& style = QStringLiteral("normal")) override;
-    // Every line given to AddSystemLine, by window, until the chat views show them.
-    hvSystemLineStore SystemLineStore;
-    hvSystemLineStore& SystemLines() override { return SystemLineStore; }
     // A line in every open chat window.
     void AddSystemLineToAll(const QString& text, const QString& style) override;
 
@@ -335,9 +331,9 @@ public:
     // A message of one of these fields, stamped now.
     static sChatMessage MakeChatMessage(ChatMessageKind kind, const QString& window, const QString& author,
                                         const QString& address, int user, int number);
-    // Whether a window's records belong to the user's conversations: an open window, a joined
-    // channel (whose window may not be made yet) or the program's own windows. Only these are
-    // logged; a private chat whose window is closed leaves no trace, not even in the history.
+    // Whether a window's records belong to the user's conversations: an open window or the
+    // program's own windows. Only these are logged; a channel or a private chat whose window is
+    // not open leaves no trace, not even in the history.
     static bool IsOwnConversation(const QString& window);
     // A received message goes into its conversation, which logs it and has it shown.
     void ReceiveChatMessage(const sChatMessage& message) override;
@@ -358,9 +354,10 @@ public:
     // not open and nothing was done.
     int RenderMessage(const sChatMessage& message, const std::function<void(RichView& view, int position)>& items);
     // The frame of every line drawn into a chat view (a message, a member's line, a program line,
-    // the missing greeting): the window open, the view scrolled by the rule, the line's items, the
-    // tail. The window's position; -1 when it is not open and nothing was drawn. What follows the
-    // tail (marks, trimming) is each kind's own.
+    // the channel's greeting or the line saying it has none, the separators after a channel's
+    // replayed history and around a private chat's recent lines): the window open, the view
+    // scrolled by the rule, the line's items, the tail. The window's position; -1 when it is not
+    // open and nothing was drawn. What follows the tail (marks, trimming) is each kind's own.
     int DrawLine(const QString& window, const std::function<void(RichView& view, int position)>& items);
     void FinishActionMessage(const sChatMessage& message, int position);
     void AddTextWithPlayerLink(const QString& text, RichView& view, const QString& window, const QString& author,

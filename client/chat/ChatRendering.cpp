@@ -269,7 +269,7 @@ static QImage AcceptedChatPicture(const QByteArray& picture, const QString& wind
 
 bool ChatPart::IsOwnConversation(const QString& window)
 {
-    return ChanVis.Find(window) || Channels.FindByName(window) >= 0 || hvChanVis::IsEventsName(window);
+    return ChanVis.Find(window) || hvChanVis::IsEventsName(window);
 }
 
 sChatMessage ChatPart::MakeChatMessage(ChatMessageKind kind, const QString& window, const QString& author,

@@ -70,12 +70,7 @@ void ChatPart::ShowChannelGreeting(int channel)
         ShowNoGreetingLine(c.Name);
         return;
     }
-    RichView* view = ChanVis.ViewOf(c.Name);
-    if (!view)
-        return;
-    view->FollowEnd = view->VScrollPos() >= view->VScrollMax();
-    AddMarkupText(c.Greeting, *view, false, 1, c.Name, QString());
-    view->FormatTail();
+    DrawLine(c.Name, [&](RichView& view, int) { AddMarkupText(c.Greeting, view, false, 1, c.Name, QString()); });
 }
 
 int ChatPart::GetViewLineLimit() const

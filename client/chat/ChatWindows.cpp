@@ -274,12 +274,13 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
     s->RecentPrivate = path.isEmpty() || !QFileInfo::exists(path) ? QByteArray() : ReadFileBytes(path);
     if (s->RecentPrivate.isEmpty() || !s->View)
         return;
-    RichView& view = *s->View;
     // A click on the separator opens the window's whole history.
-    view.AddHotPicture(QStringLiteral("History"),
-                    RVGraphic::FromImage(MainGraphics.GetIcon(QStringLiteral("Channels"), QStringLiteral("History"))),
-                    view.ItemCount() == 0 ? 0 : -1, RVVAlign::Baseline, PackBytesInStringW(QByteArray(1, char(60))));
-    view.AddText(QString(), 0, 0);
+    DrawLine(name, [](RichView& view, int) {
+        view.AddHotPicture(QStringLiteral("History"),
+                           RVGraphic::FromImage(MainGraphics.GetIcon(QStringLiteral("Channels"), QStringLiteral("History"))),
+                           view.ItemCount() == 0 ? 0 : -1, RVVAlign::Baseline, PackBytesInStringW(QByteArray(1, char(60))));
+        view.AddText(QString(), 0, 0);
+    });
     for (const QByteArray& bytes : SplitRecentPrivateFile(s->RecentPrivate)) {
         sRecentPrivateRecord r;
         if (!DecodeRecentPrivateRecord(bytes, r))
@@ -295,12 +296,12 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
         }
         HistoryReplayRunning = false;
     }
-    // The view may have been closed by a renderer meanwhile.
-    if (RichView* v = ChanVis.ViewOf(name)) {
-        v->AddCheckpoint();
-        v->AddText(QString(), 0, 0);
-        v->FormatTail();
-    }
+    // The recent lines stand before the checkpoint and the empty line that closes them (nothing,
+    // when a renderer closed the view meanwhile).
+    DrawLine(name, [](RichView& v, int) {
+        v.AddCheckpoint();
+        v.AddText(QString(), 0, 0);
+    });
 }
 
 void ChatPart::LayoutChatTabs()

@@ -1,6 +1,6 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/ServerLink.h"
-#include "client/chat/SystemLineStore.h"
+#include "client/model/hvConversations.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/TickCount.h"
@@ -21,18 +21,18 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     // history get one line a second for it, not one per packet. The line is the same each time,
     // so that whatever reads the history finds the module lines it knows.
     const uint32_t now = GetTickCount();
+    const hvConversationStore& systemWindow = Conversations.Of(QStringLiteral(";sys"));
     if (text == LastModuleErrorText) {
         // Folded only while the line shown last is still the newest of the system window.
-        const QList<sSystemLine> lines = chatLines().SystemLines().Lines(QStringLiteral(";sys"));
-        const bool stillNewest = !lines.isEmpty() && lines.last().text == LastModuleErrorShown;
+        const bool stillNewest = systemWindow.Appended() == LastModuleErrorLine;
         if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000)
             return;
     } else {
         LastModuleErrorText = text;
     }
     LastModuleErrorTick = now;
-    LastModuleErrorShown = text;
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    LastModuleErrorLine = systemWindow.Appended();
 }
 
 void FoundationPart::ApplicationException(QObject*, const QString& message)

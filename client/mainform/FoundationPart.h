@@ -31,7 +31,9 @@ public:
     uint32_t LastReportTick = 0;
     QString LastReportedMessage;
     QString LastModuleErrorText;
-    QString LastModuleErrorShown;   // the text of its last line, with the count when it had one
+    // The system window's count of entries once its last line was added: while the count stays,
+    // that line is still the newest.
+    quint64 LastModuleErrorLine = 0;
     uint32_t LastModuleErrorTick = 0;
 
     // ---- Start-up ----

@@ -16,9 +16,8 @@ struct overloaded : F... {
 template <typename... F>
 overloaded(F...) -> overloaded<F...>;
 
-}  // namespace
-
-void hvConversationStore::log(const sConversationEntry& entry)
+// Writes an entry into the history, when there is one and the entry is for it.
+void LogEntry(hvClientLogs* logs, const sConversationEntry& entry)
 {
     if (!logs || !entry.toHistory)
         return;
@@ -36,51 +35,24 @@ void hvConversationStore::log(const sConversationEntry& entry)
                entry.item);
 }
 
-qint64 hvConversationStore::EntryBytes(const sConversationEntry& entry)
+// A listener may subscribe, leave or append while it is told: each is told from a copy.
+void Tell(const ConversationListeners* listeners, const sConversationEntry& entry)
 {
-    return std::visit(overloaded{
-                          [](const sChatMessage& m) {
-                              return 2 * qint64(m.text.size() + m.author.size()) + m.data.size() + m.fullSizeId.size()
-                                     + m.image.sizeInBytes();
-                          },
-                          [](const sChatEventLine& e) { return 2 * qint64(e.text.size() + e.name.size()); },
-                          [](const sConversationSystemLine& s) { return 2 * qint64(s.text.size()); },
-                          [](const sDeletedChatMessage& d) {
-                              return 2 * qint64(d.notice.size() + d.author.size() + d.reason.size());
-                          },
-                          [](const sPersonalMessageRecord& p) {
-                              return 2 * qint64(p.text.size()) + p.pictureData.size() + p.recipients.size();
-                          },
-                      },
-                      entry.item);
+    if (!listeners)
+        return;
+    const ConversationListeners copy = *listeners;
+    for (const auto& [id, listener] : copy)
+        listener(entry);
 }
+
+}  // namespace
 
 void hvConversationStore::Append(const sConversationEntry& entry)
 {
-    log(entry);
-    entries.push_back(entry);
-    bytes += EntryBytes(entry);
-    while (entries.size() > 1 && (int(entries.size()) > MaxEntries || bytes > MaxBytes))
-        DropOldest();
-    if (Grown)
-        Grown(*this);
-    // A listener may subscribe, leave or append while it is told: each is told from a copy.
-    const auto own = listeners;
-    for (const auto& [id, listener] : own)
-        listener(entry);
-    if (everyStore) {
-        const auto all = *everyStore;
-        for (const auto& [id, listener] : all)
-            listener(entry);
-    }
-}
-
-void hvConversationStore::DropOldest()
-{
-    if (entries.empty())
-        return;
-    bytes -= EntryBytes(entries.front());
-    entries.pop_front();
+    LogEntry(logs, entry);
+    ++appended;
+    Tell(&listeners, entry);
+    Tell(everyStore, entry);
 }
 
 int hvConversationStore::Subscribe(ConversationListener listener)
@@ -97,37 +69,22 @@ void hvConversationStore::Unsubscribe(int id)
 hvConversationStore& hvConversations::Of(const QString& name)
 {
     std::shared_ptr<hvConversationStore>& store = stores[name];
-    if (!store) {
+    if (!store)
         store = std::make_shared<hvConversationStore>(name, logs, &everyStore);
-        store->Grown = [this](hvConversationStore& appended) { keepWithinTotal(appended); };
-    }
     return *store;
 }
 
-qint64 hvConversations::TotalBytes() const
+void hvConversations::Append(const QString& name, const sConversationEntry& entry)
 {
-    qint64 total = 0;
-    for (const auto& store : stores)
-        total += store->Bytes();
-    return total;
-}
-
-void hvConversations::keepWithinTotal(const hvConversationStore& appended)
-{
-    qint64 total = TotalBytes();
-    while (total > MaxBytesTotal) {
-        hvConversationStore* largest = nullptr;
-        for (const auto& store : std::as_const(stores)) {
-            const size_t keep = store.get() == &appended ? 1 : 0;
-            if (store->Entries().size() > keep && (!largest || store->Bytes() > largest->Bytes()))
-                largest = store.get();
-        }
-        if (!largest)
-            return;
-        const qint64 before = largest->Bytes();
-        largest->DropOldest();
-        total -= before - largest->Bytes();
+    const auto it = stores.constFind(name);
+    if (it != stores.constEnd()) {
+        // A listener may clear the registry while it is told: the store lives until it is done.
+        const std::shared_ptr<hvConversationStore> store = *it;
+        store->Append(entry);
+        return;
     }
+    LogEntry(logs, entry);
+    Tell(&everyStore, entry);
 }
 
 void hvConversations::SetLogs(hvClientLogs* history)

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -78,20 +77,16 @@ struct sConversationEntry {
 QString PersonalConversation(const QString& partner);
 
 using ConversationListener = std::function<void(const sConversationEntry&)>;
+using ConversationListeners = std::vector<std::pair<int, ConversationListener>>;
 
 // One conversation: appending an entry writes it into the history at once (before anyone shows
-// it, so a conversation nobody shows is logged all the same), keeps it among the latest and then
-// tells the listeners, in the order they subscribed. A history write that fails (a full disk, a
-// folder that cannot be made) loses that record and nothing else: the entry is kept and shown.
+// it, so a conversation nobody shows is logged all the same) and then tells the listeners, in the
+// order they subscribed. It keeps no entry: what is shown lives in the chat view, the received
+// personal messages in their store. A history write that fails (a full disk, a folder that cannot
+// be made) loses that record and nothing else: the entry is still shown.
 class hvConversationStore {
 public:
-    // Entries kept, and the bytes they may hold together; the oldest go first beyond these, the
-    // newest always stays.
-    static constexpr int MaxEntries = 200;
-    static constexpr qint64 MaxBytes = 1024 * 1024;
-
-    explicit hvConversationStore(QString name, hvClientLogs* logs = nullptr,
-                                 const std::vector<std::pair<int, ConversationListener>>* everyStore = nullptr)
+    explicit hvConversationStore(QString name, hvClientLogs* logs = nullptr, const ConversationListeners* everyStore = nullptr)
         : name(std::move(name)), logs(logs), everyStore(everyStore)
     {
     }
@@ -99,42 +94,29 @@ public:
     void SetLogs(hvClientLogs* history) { logs = history; }
 
     void Append(const sConversationEntry& entry);
+    // The entries appended so far, counted: a reader tells by it whether its own entry is still
+    // the newest.
+    quint64 Appended() const { return appended; }
 
     int Subscribe(ConversationListener listener);
     void Unsubscribe(int id);
 
-    const std::deque<sConversationEntry>& Entries() const { return entries; }
-    qint64 Bytes() const { return bytes; }
-    // Drops the oldest entry kept, if any.
-    void DropOldest();
-    // Told after each append, once the store is within its own bounds and before the listeners:
-    // the registry keeps all conversations together within theirs.
-    std::function<void(hvConversationStore&)> Grown;
-    // What one entry counts for the bounds.
-    static qint64 EntryBytes(const sConversationEntry& entry);
-
 private:
-    void log(const sConversationEntry& entry);
-
     QString name;
     hvClientLogs* logs;
     // The listeners of every conversation (the registry's), told after this store's own.
-    const std::vector<std::pair<int, ConversationListener>>* everyStore;
-    std::vector<std::pair<int, ConversationListener>> listeners;
+    const ConversationListeners* everyStore;
+    ConversationListeners listeners;
     int nextId = 1;
-    std::deque<sConversationEntry> entries;
-    qint64 bytes = 0;
+    quint64 appended = 0;
 };
 
-// The conversations of the session by name: the chat windows' names and the sent personal
-// messages' conversations. A store is made on its first entry.
+// The conversations of the session by name: the chat windows' names and the personal messages'
+// conversations. A conversation is found by its name in one hash look-up, however many there are;
+// a store is made only for a conversation someone asks for by name (to subscribe to it or to count
+// its entries): an append to any other logs and tells the listeners of every conversation alone.
 class hvConversations {
 public:
-    // Bytes all conversations keep together: beyond this the largest give up their oldest
-    // entries first; the newest entry of the conversation just appended to always stays.
-    static constexpr qint64 MaxBytesTotal = 16 * hvConversationStore::MaxBytes;
-    qint64 TotalBytes() const;
-
     // The history the stores write to; none: nothing is written.
     void SetLogs(hvClientLogs* history);
     hvClientLogs* Logs() const { return logs; }
@@ -142,20 +124,16 @@ public:
     hvConversationStore& Of(const QString& name);
     const hvConversationStore* Find(const QString& name) const;
     // Appends to the named conversation.
-    void Append(const QString& name, const sConversationEntry& entry) { Of(name).Append(entry); }
+    void Append(const QString& name, const sConversationEntry& entry);
 
     // A listener of every conversation, those to come included; told after the store's own.
     int SubscribeAll(ConversationListener listener);
     void UnsubscribeAll(int id);
 
-    void Clear() { stores.clear(); }
-
 private:
-    void keepWithinTotal(const hvConversationStore& appended);
-
     hvClientLogs* logs = nullptr;
     QHash<QString, std::shared_ptr<hvConversationStore>> stores;
-    std::vector<std::pair<int, ConversationListener>> everyStore;
+    ConversationListeners everyStore;
     int nextId = 1;
 };
 

@@ -15,7 +15,6 @@ class QWheelEvent;
 class QObject;
 class QMenu;
 class QWidget;
-class hvSystemLineStore;
 
 class hvChatLines {
 public:
@@ -67,8 +66,6 @@ public:
     virtual void ApplyChatFont() = 0;
     virtual void ApplyForumFonts() = 0;
     virtual void RouteWheelToMainWindow(QWidget* widget) = 0;
-    // Every line given to AddSystemLine, by window (client/chat/SystemLineStore.h).
-    virtual hvSystemLineStore& SystemLines() = 0;
     virtual void ClearChatWindow(int position) = 0;
     virtual bool SmiliesPanelShown() const = 0;
     virtual void SendPicture(const QString& window, const QString& file) = 0;

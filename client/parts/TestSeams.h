@@ -4,8 +4,8 @@
 #include <functional>
 
 // The client's test seams, all of them. Tests observe the program through what it really does:
-// packets at the test peer, files, widgets, the system line store (chatLines().SystemLines(), which
-// the program itself reads to fold repeated module errors), state members such as StartupStage or
+// packets at the test peer, files, widgets, the entries the conversations tell their listeners
+// (the chat views' program lines among them), state members such as StartupStage or
 // Application.Terminated(). Only the points below stand in for what a test cannot reach
 // otherwise.
 //

@@ -13,7 +13,7 @@
 #include <QtTest/QTest>
 #include "tests/support/TaskBarRestore.h"
 #include "client/language/LanguagePart.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/UserLists.h"
 #include "client/parts/ChatLines.h"
@@ -199,7 +199,7 @@ TEST_F(PerUserSettingsTest, AFailedSoundInstallReportsTheSystemsErrorCode) {
     fIgnore->show();
     ClickRow(0);
     EXPECT_FALSE(fIgnore->InstallSoundFile(root + QStringLiteral("no-such.wav"), fIgnore->SlotBaseName(1)));
-    const QList<sSystemLine> lines = client->chatLines().SystemLines().Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().text, QStringLiteral("Error in module 64 (%1)").arg(ENOENT));
 }

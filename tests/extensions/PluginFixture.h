@@ -19,7 +19,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/plugin/SamplePluginState.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -156,7 +156,7 @@ protected:
     QStringList ErrorLines() const
     {
         QStringList out;
-        for (const sSystemLine& l : rig->client->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
+        for (const sSystemLine& l : testpeer::SystemLines().Lines(QStringLiteral(";sys")))
             if (l.style == QLatin1String("error"))
                 out << l.text;
         return out;

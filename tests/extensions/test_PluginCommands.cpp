@@ -7,7 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/shell/SoundPlayback.h"
@@ -259,7 +259,7 @@ TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
 TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
 {
     Command(HV_COMMAND_SYSTEM_LINE, U32(2) + U32(1) + U32(1) + W32(QStringLiteral("from the plug-in")));
-    const QList<sSystemLine> lines = c().chatLines().SystemLines().Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().text, QStringLiteral("from the plug-in"));
     EXPECT_EQ(lines.last().style, QStringLiteral("error"));

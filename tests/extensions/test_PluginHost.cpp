@@ -6,7 +6,7 @@
 #include <QDir>
 #include "client/extensions/ExtensionsPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 
 using namespace plugintest;
@@ -190,7 +190,7 @@ TEST_F(PluginTest, CallbacksWithAForeignKeyDoNothing)
     const std::string line = U32(0) + U32(0) + U32(1) + W32(QStringLiteral("from a stranger"));
     ProcessPluginRequest(s->key + 1, HV_COMMAND_SYSTEM_LINE, reinterpret_cast<const uint8_t*>(line.data()),
                          uint32_t(line.size()));
-    EXPECT_EQ(c().chatLines().SystemLines().Lines(QStringLiteral(";sys")).size(), 0);
+    EXPECT_EQ(testpeer::SystemLines().Lines(QStringLiteral(";sys")).size(), 0);
     // A stopped plug-in's key is foreign too.
     const uint32_t key = s->key;
     c().extensionsPart().StopPluginSlot(0);

@@ -36,7 +36,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ protected:
     QStringList Lines() const
     {
         QStringList out;
-        for (const sSystemLine& l : client->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
+        for (const sSystemLine& l : testpeer::SystemLines().Lines(QStringLiteral(";sys")))
             out << l.text;
         return out;
     }
@@ -241,7 +241,7 @@ TEST_F(UpdateChecker, ShortLanguageNamesAndFramesWithoutPayload)
     for (const char* host : {"127.0.0.1:65536", ":1234", "127.0.0.1:0"}) {
         SCOPED_TRACE(host);
         SetHost(QString::fromLatin1(host));
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
         form->StartCheck(false, true);
         EXPECT_FALSE(form->Connected());
         EXPECT_TRUE(Lines().isEmpty());
@@ -260,7 +260,7 @@ TEST_F(UpdateChecker, NoUpdateIsSaidAndTheDayIsStamped)
     EXPECT_EQ(SavedLast(), kToday);
     EXPECT_FALSE(form->isVisible());
     // The service's own line wins over the language's.
-    client->chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01, QString(), QStringLiteral("all fine"));
     ASSERT_TRUE(Check(true));
     EXPECT_EQ(Lines().last(), QStringLiteral("all fine"));
@@ -346,7 +346,7 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
         service.reply = k.reply;
         ASSERT_TRUE(Check());
         EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
@@ -362,7 +362,7 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
     form->CloseConnection(false);
 
     // Nobody listening.
-    client->chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
@@ -414,7 +414,7 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
         QStringList wholeLines;
         for (const Cut& cut : cuts) {
             const std::string where = std::string(k.what) + ", cut " + cut.label;
-            client->chatLines().SystemLines().Clear();
+            testpeer::SystemLines().Clear();
             client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, kToday - 10);
             form->close();
             const int before = int(service.requests.size());
@@ -465,12 +465,12 @@ TEST_F(UpdateChecker, ACheckAskedForWithoutAServiceSaysItFailed)
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Update#1 %NUM%")});
     about.hide();
-    client->chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     boxes.clear();
     form->StartCheck(true, false);
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
     EXPECT_TRUE(boxes.isEmpty()) << "no box without the about box";
-    client->chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     form->StartCheck(false, true);
     EXPECT_TRUE(Lines().isEmpty());
     EXPECT_EQ(service.connections, 0);
@@ -486,7 +486,7 @@ TEST_F(UpdateChecker, AServiceThatCannotBeReachedIsSaidOnce)
     SetHost(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
     for (bool manual : {false, true}) {
         SCOPED_TRACE(manual ? "manual" : "automatic");
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
         ASSERT_TRUE(Check(manual)) << "the check never ended";
         EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#1 %NUM%")}));
         EXPECT_EQ(client->shellSettingsPart().MainSettings().CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
@@ -505,7 +505,7 @@ TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
 
     // "Enabled" off: the automatic check asks the service but shows nothing.
-    client->chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesEnabled, false);
     ASSERT_TRUE(Check());

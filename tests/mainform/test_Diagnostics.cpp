@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ protected:
         SetTickCountSource([this] { return now; });
     }
     void TearDown() override { SetTickCountSource(nullptr); }
-    QStringList sysLines() const { return f.form->chatLines().SystemLines().Texts(QStringLiteral(";sys")); }
+    QStringList sysLines() const { return testpeer::SystemLines().Texts(QStringLiteral(";sys")); }
 
     uint32_t now = 1000000;
     MainFormFixture f;
@@ -30,7 +30,7 @@ TEST_F(Diagnostics, ApplicationErrorLineNamesBuildServerCheckpointAndElapsedTime
     f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("Access violation"));
     ASSERT_EQ(sysLines().size(), 1);
     EXPECT_EQ(sysLines()[0], QStringLiteral("Application error (595, 100, 110, 15): \"Access violation\""));
-    const sSystemLine line = f.form->chatLines().SystemLines().Lines(QStringLiteral(";sys")).at(0);
+    const sSystemLine line = testpeer::SystemLines().Lines(QStringLiteral(";sys")).at(0);
     EXPECT_EQ(line.style, QStringLiteral("error"));
     EXPECT_TRUE(line.toHistory);
     EXPECT_TRUE(line.withTime);
@@ -71,7 +71,7 @@ TEST_F(Diagnostics, ModuleLines)
     EXPECT_EQ(sysLines(), QStringList({QStringLiteral("Module 60 (11) is activated"),
                                        QStringLiteral("Error in module 51 (0)"),
                                        QStringLiteral("Error in module 55 (214)")}));
-    for (const sSystemLine& l : f.form->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
+    for (const sSystemLine& l : testpeer::SystemLines().Lines(QStringLiteral(";sys")))
         EXPECT_EQ(l.style, QStringLiteral("error"));
 }
 
@@ -91,13 +91,15 @@ TEST_F(Diagnostics, ExceptionsLeavingAnEventHandlerBecomeLinesNotCrashes)
 
 TEST_F(Diagnostics, EventsWindowAndChannelLinesAreKeptApart)
 {
+    // A channel's line goes to its open window.
+    f.form->chatLines().OpenChatWindow(QStringLiteral("main"), ChatWindowOpening::Silent);
     f.form->chatLines().AddSystemLine(QStringLiteral("joined"), QStringLiteral(";"), false, false, QStringLiteral("system"));
     f.form->chatLines().AddSystemLine(QStringLiteral("hello"), QStringLiteral("main"));
-    EXPECT_EQ(f.form->chatLines().SystemLines().Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
-    const sSystemLine plain = f.form->chatLines().SystemLines().Lines(QStringLiteral(";")).at(0);
+    EXPECT_EQ(testpeer::SystemLines().Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
+    const sSystemLine plain = testpeer::SystemLines().Lines(QStringLiteral(";")).at(0);
     EXPECT_EQ(plain.shownText, QStringLiteral("joined"));
     EXPECT_FALSE(plain.toHistory);
-    const sSystemLine chan = f.form->chatLines().SystemLines().Lines(QStringLiteral("main")).at(0);
+    const sSystemLine chan = testpeer::SystemLines().Lines(QStringLiteral("main")).at(0);
     EXPECT_EQ(chan.style, QStringLiteral("normal"));
     // A channel line carries the time only; the program's own windows carry date and time.
     EXPECT_EQ(chan.shownText.size(), 8 + 1 + 5);

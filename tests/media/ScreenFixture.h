@@ -34,7 +34,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
@@ -177,7 +177,7 @@ protected:
     // The language texts of the system lines shown, as "MainWindow#137|ben".
     QStringList SystemLines() const
     {
-        return c.chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+        return testpeer::SystemLines().Texts(QStringLiteral(";sys"));
     }
 
     static inline testx11::VirtualDisplay* display = nullptr;

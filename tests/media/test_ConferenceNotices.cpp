@@ -7,7 +7,9 @@
 
 #include <functional>
 
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
+#include "client/chat/hvChanVis.h"
+#include "richview/RichView.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -60,9 +62,9 @@ protected:
     {
         ConferenceTest::SetUp();
         SetMessageBoxHook(watch.Hook());
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
     }
-    QStringList SystemLines() const { return client->chatLines().SystemLines().Texts(QStringLiteral(";sys")); }
+    QStringList SystemLines() const { return testpeer::SystemLines().Texts(QStringLiteral(";sys")); }
     static QString Text(const QString& name) { return QStringLiteral("System#65|%1|%VER%").arg(name); }
 
     BoxWatch watch;
@@ -171,7 +173,7 @@ TEST(ConferenceNoticeBurst, SixThousandNoticesOpenOneBox)
     rig.ConnectTo(peer);
     ASSERT_TRUE(peer.TakePacket(244));
     ASSERT_TRUE(rig.WaitForMode(1));
-    c.chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
 
     constexpr int kNotices = 6000;
     const auto name = [](int i) { return QStringLiteral("u%1").arg(i); };
@@ -191,11 +193,14 @@ TEST(ConferenceNoticeBurst, SixThousandNoticesOpenOneBox)
     testpeer::PumpFor(100);
     EXPECT_EQ(watch.deepest, 1) << "a box opened inside another";
     EXPECT_EQ(watch.shown, QStringList{QStringLiteral("System#65|") + name(0)});
-    // Every later notice was written; the window keeps its newest lines.
-    const QStringList lines = c.chatLines().SystemLines().Texts(QStringLiteral(";sys"));
-    ASSERT_EQ(lines.size(), std::min(kNotices - 1, hvSystemLineStore::MaxLinesPerWindow));
+    // Every later notice was written, in order; the window shows the newest last.
+    const QStringList lines = testpeer::SystemLines().Texts(QStringLiteral(";sys"));
+    ASSERT_EQ(lines.size(), kNotices - 1);
     EXPECT_EQ(lines.last(), QStringLiteral("System#65|") + name(kNotices - 1));
-    EXPECT_EQ(lines.first(), QStringLiteral("System#65|") + name(kNotices - int(lines.size())));
+    EXPECT_EQ(lines.first(), QStringLiteral("System#65|") + name(1));
+    const RichView* sys = ChanVis.ViewOf(QStringLiteral(";sys"));
+    ASSERT_NE(sys, nullptr);
+    EXPECT_TRUE(sys->GetItemText(sys->ItemCount() - 1).endsWith(QStringLiteral(" System#65|") + name(kNotices - 1)));
     EXPECT_TRUE(c.connectionPart().Connected);
     c.connectionPart().CloseServerSocket();
 }

@@ -19,7 +19,7 @@
 #include "client/model/hvMesVis.h"
 #include "client/shell/hvGraphics.h"
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/language/LanguagePart.h"
 
 namespace msgtest {
@@ -124,7 +124,7 @@ protected:
     }
     QStringList SystemLines(const QString& style = QString()) const {
         QStringList out;
-        for (const auto& line : client->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
+        for (const auto& line : testpeer::SystemLines().Lines(QStringLiteral(";sys")))
             if (style.isEmpty() || line.style == style) out << line.text;
         return out;
     }

@@ -29,7 +29,7 @@
 #include "client/shell/hvGraphics.h"
 #include "richview/RVGraphic.h"
 #include "tests/support/TestEnvironment.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/parts/ChatLines.h"
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -315,7 +315,7 @@ TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
     });
     MainGraphics.Cleanup();
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
-    c.chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     forum->RequestPostById(1);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && PostTables() == 2; }))
         << "the post never came";
@@ -332,8 +332,8 @@ TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(c.chatLines().SystemLines().Count(QStringLiteral(";sys")), 0)
-        << c.chatLines().SystemLines().Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(testpeer::SystemLines().Count(QStringLiteral(";sys")), 0)
+        << testpeer::SystemLines().Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
     SetMessageBoxHook(nullptr);
     MainGraphics.Cleanup();
     MainGraphics.ProgramFolder.clear();

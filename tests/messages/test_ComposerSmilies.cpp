@@ -20,7 +20,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/SmiliesPanel.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 
 namespace {
@@ -311,10 +311,10 @@ TEST_F(ComposerSmilies, AFaultWhileBuildingThePanelIsReportedAsModuleForty) {
     });
     w().BuildSmiliesPanel();
     testseams::SetModuleStepSeam({});
-    const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+    const QStringList lines = testpeer::SystemLines().Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 40 (0)"))) << lines.last().toStdString();
     // The next build goes through.
     w().BuildSmiliesPanel();
-    EXPECT_EQ(client->chatLines().SystemLines().Texts(QStringLiteral(";sys")).size(), lines.size());
+    EXPECT_EQ(testpeer::SystemLines().Texts(QStringLiteral(";sys")).size(), lines.size());
 }

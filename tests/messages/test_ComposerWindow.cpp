@@ -13,7 +13,7 @@
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 
 class ComposerWindow : public ComposerTest {
@@ -192,7 +192,7 @@ TEST_F(ComposerWindow, AFaultWhileStartingAMessageIsReportedAndTheDraftsStayAsTh
     EXPECT_EQ(DraftHistory.Current, 0);
     EXPECT_EQ(w().GetSingleRecipient(), QStringLiteral("ann"));
     EXPECT_TRUE(w().rvSendMes->GetPlainText().contains(QStringLiteral("typed"))) << "what was typed is kept";
-    const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+    const QStringList lines = testpeer::SystemLines().Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 80 (3)"))) << lines.last().toStdString();
     // Without the fault the same call adds the draft.
@@ -245,7 +245,7 @@ TEST_F(ComposerWindow, AFaultWhileFocusingTheInputAtTheSessionsStartIsNotedAndTh
     for (const bool fault : {false, true}) {
         SCOPED_TRACE(fault);
         client->sessionPart().EndSession();
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
         w().btSend->setEnabled(false);
         testseams::SetModuleStepSeam([fault](ErrorModule module, int code) {
             if (fault && module == ErrorModule::InputFocus && code == 2)
@@ -253,7 +253,7 @@ TEST_F(ComposerWindow, AFaultWhileFocusingTheInputAtTheSessionsStartIsNotedAndTh
         });
         client->sessionPart().BeginSession();
         testseams::SetModuleStepSeam({});
-        const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+        const QStringList lines = testpeer::SystemLines().Texts(QStringLiteral(";sys"));
         EXPECT_EQ(lines, fault ? QStringList({QStringLiteral("Module 60 (2) is activated")}) : QStringList());
         EXPECT_TRUE(w().btSend->isEnabled()) << "the step after the focus ran";
         EXPECT_FALSE(client->sessionPart().OutOfSession);

@@ -198,6 +198,7 @@ TEST_F(PersonalMessagesPeer, AReceivedMessageGoesThroughItsConversationBeforeThe
             happened.append(QStringLiteral("receipt stored %1").arg(ReceivedMessages.Count));
         }
     };
+    const quint64 appendedBefore = Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Appended();
     const int listener = Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Subscribe([&](const sConversationEntry& e) {
         const sReceivedPersonalMessage* r = e.As<sReceivedPersonalMessage>();
         ASSERT_NE(r, nullptr);
@@ -222,8 +223,7 @@ TEST_F(PersonalMessagesPeer, AReceivedMessageGoesThroughItsConversationBeforeThe
               "heard first from ann (ann) stored 0 receipts 0 | receipt stored 1 | receipt stored 1");
     const hvConversationStore* ann = Conversations.Find(PersonalConversation(QStringLiteral("ann")));
     ASSERT_NE(ann, nullptr);
-    ASSERT_FALSE(ann->Entries().empty());
-    EXPECT_EQ(ann->Entries().back().As<sReceivedPersonalMessage>()->text, QStringLiteral("first"));
+    EXPECT_EQ(ann->Appended() - appendedBefore, 1u) << "the dropped message reached the conversation";
 }
 
 TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {

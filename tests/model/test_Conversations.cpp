@@ -1,5 +1,5 @@
-// The conversation store: appending logs at once, keeps the latest entries and tells the
-// listeners in order; a history that cannot be written loses the record and nothing else.
+// The conversation store: appending logs at once and tells the listeners in order, keeping no
+// entry; a history that cannot be written loses the record and nothing else.
 #include <gtest/gtest.h>
 
 #include "client/chat/files/ChatHistoryLog.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -79,13 +80,14 @@ class ConversationKinds : public ConversationStore, public ::testing::WithParamI
 TEST_P(ConversationKinds, AnEntryIsLoggedAsTheWritersOwnCallLogsIt)
 {
     const KindCase& c = GetParam();
+    int told = 0;
+    conversations.SubscribeAll([&](const sConversationEntry&) { ++told; });
     conversations.Append(QStringLiteral("#main"), c.entry);
     c.direct(direct);
     const QMap<QString, QByteArray> got = FilesBelow(storeDir.path()), want = FilesBelow(directDir.path());
     EXPECT_EQ(got.keys(), want.keys());
     EXPECT_EQ(got, want);
-    ASSERT_NE(conversations.Find(QStringLiteral("#main")), nullptr);
-    EXPECT_EQ(conversations.Find(QStringLiteral("#main"))->Entries().size(), 1u);
+    EXPECT_EQ(told, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +161,7 @@ TEST_F(ConversationStore, AListenerMayAppendAndLeaveWhileItIsTold)
     main.Subscribe([&](const sConversationEntry& e) { told.append(QStringLiteral("second:") + e.As<sChatMessage>()->text); });
     main.Append({Message(QStringLiteral("#main"), QStringLiteral("hi"))});
     EXPECT_EQ(told, QStringList({"hi", "second:hi again", "second:hi"}));
-    ASSERT_EQ(main.Entries().size(), 2u);
+    EXPECT_EQ(main.Appended(), 2u);
     EXPECT_EQ(ReadWholeLogFile(LogPath(QStringLiteral("#main"))).size(), 3u);
 }
 
@@ -187,7 +189,7 @@ TEST_F(ConversationStore, AHistoryThatCannotBeWrittenLosesTheRecordAndTheEntryIs
         main.Subscribe([&](const sConversationEntry&) { ++told; });
         main.Append({Message(QStringLiteral("#main"), QStringLiteral("lost record"))});
         EXPECT_EQ(told, 1);
-        EXPECT_EQ(main.Entries().size(), 1u);
+        EXPECT_EQ(main.Appended(), 1u);
         const QMap<QString, QByteArray> files = FilesBelow(dir.path());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             EXPECT_FALSE(it.key().endsWith(QLatin1String(".hvlog"))) << it.key().toStdString();
@@ -201,43 +203,40 @@ TEST_F(ConversationStore, NothingIsLoggedDuringAReplayOrWithoutAHistory)
     int told = 0;
     unlogged.Subscribe([&](const sConversationEntry&) { ++told; });
     unlogged.Append({Message(QStringLiteral("#main"), QStringLiteral("x"))});
+    int toldAll = 0;
+    conversations.SubscribeAll([&](const sConversationEntry&) { ++toldAll; });
     HistoryReplayRunning = true;
     conversations.Append(QStringLiteral("#main"), {Message(QStringLiteral("#main"), QStringLiteral("y"))});
     HistoryReplayRunning = false;
     EXPECT_EQ(told, 1);
+    EXPECT_EQ(toldAll, 1);
     EXPECT_FALSE(QFile::exists(LogPath(QStringLiteral("#main"))));
-    EXPECT_EQ(conversations.Find(QStringLiteral("#main"))->Entries().size(), 1u);
 }
 
-TEST_F(ConversationStore, TheLatestEntriesAreKeptWithinTheirCountAndBytes)
+TEST_F(ConversationStore, AnAppendedEntryIsKeptByNoStore)
 {
-    hvConversationStore main(QStringLiteral("#main"));
-    for (int i = 0; i < hvConversationStore::MaxEntries; ++i)
-        main.Append({Message(QStringLiteral("#main"), QString::number(i))});
-    ASSERT_EQ(int(main.Entries().size()), hvConversationStore::MaxEntries);
-    EXPECT_EQ(main.Entries().front().As<sChatMessage>()->text, QStringLiteral("0"));
-    main.Append({Message(QStringLiteral("#main"), QStringLiteral("one more"))});
-    ASSERT_EQ(int(main.Entries().size()), hvConversationStore::MaxEntries);
-    EXPECT_EQ(main.Entries().front().As<sChatMessage>()->text, QStringLiteral("1"));
-    EXPECT_EQ(main.Entries().back().As<sChatMessage>()->text, QStringLiteral("one more"));
-
-    // Bytes: an entry exactly at the bound stays alone; one byte past it, the newest still stays.
-    hvConversationStore big(QStringLiteral("#big"));
-    sChatMessage m = Message(QStringLiteral("#big"), QString());
-    m.author.clear();
-    m.data = QByteArray(hvConversationStore::MaxBytes / 2, 'x');
-    big.Append({m});
-    big.Append({m});
-    EXPECT_EQ(big.Entries().size(), 2u);
-    EXPECT_EQ(big.Bytes(), hvConversationStore::MaxBytes);
-    m.data = QByteArray(1, 'y');
-    big.Append({m});
-    ASSERT_EQ(big.Entries().size(), 2u);
-    EXPECT_EQ(big.Bytes(), hvConversationStore::MaxBytes / 2 + 1);
-    m.data = QByteArray(hvConversationStore::MaxBytes + 1, 'z');
-    big.Append({m});
-    ASSERT_EQ(big.Entries().size(), 1u);
-    EXPECT_EQ(big.Entries().back().As<sChatMessage>()->data.size(), hvConversationStore::MaxBytes + 1);
+    // What is shown lives in the view: once told, no store holds a copy of the entry, a picture's
+    // bytes included, whether the conversation has a store of its own or not.
+    for (const QString name : {QStringLiteral("#main"), QStringLiteral("*bob")}) {
+        SCOPED_TRACE(name.toStdString());
+        if (name == QLatin1String("#main"))
+            conversations.Of(name);
+        sChatMessage m = Message(name, QStringLiteral("a picture"));
+        m.data = QByteArray(1 << 20, 'p');
+        m.image = QImage(64, 64, QImage::Format_RGB32);
+        sConversationEntry entry{std::move(m)};
+        bool shared = false;
+        const int listener = conversations.SubscribeAll([&](const sConversationEntry&) {
+            // While told, the entry is the caller's alone.
+            shared = !entry.As<sChatMessage>()->data.isDetached();
+        });
+        conversations.Append(name, entry);
+        conversations.UnsubscribeAll(listener);
+        EXPECT_FALSE(shared);
+        EXPECT_TRUE(entry.As<sChatMessage>()->data.isDetached());
+        EXPECT_TRUE(entry.As<sChatMessage>()->image.isDetached());
+    }
+    EXPECT_EQ(conversations.Find(QStringLiteral("*bob")), nullptr) << "no store is made for an append";
 }
 
 TEST_F(ConversationStore, LogsSetLaterReachTheStoresMadeBefore)
@@ -247,38 +246,6 @@ TEST_F(ConversationStore, LogsSetLaterReachTheStoresMadeBefore)
     later.SetLogs(&store);
     later.Append(QStringLiteral("#main"), {Message(QStringLiteral("#main"), QStringLiteral("hi"))});
     EXPECT_EQ(ReadWholeLogFile(LogPath(QStringLiteral("#main"))).size(), 2u);
-}
-
-TEST_F(ConversationStore, AllConversationsTogetherKeepWithinTheirTotalTheLargestGivingFirst)
-{
-    // Conversations each at their own bound (four entries of a quarter of it), as many as fill
-    // the total exactly: nothing goes.
-    auto entry = [](const QString& window, qint64 size) {
-        sChatMessage m = Message(window, QString());
-        m.author.clear();
-        m.data = QByteArray(size, 'x');
-        return sConversationEntry{m};
-    };
-    const qint64 quarter = hvConversationStore::MaxBytes / 4;
-    const int stores = int(hvConversations::MaxBytesTotal / hvConversationStore::MaxBytes);
-    for (int s = 0; s < stores; ++s)
-        for (int i = 0; i < 4; ++i)
-            conversations.Append(QStringLiteral("#c") + QString::number(s), entry(QStringLiteral("#c") + QString::number(s), quarter));
-    EXPECT_EQ(conversations.TotalBytes(), hvConversations::MaxBytesTotal);
-    for (int s = 0; s < stores; ++s)
-        EXPECT_EQ(conversations.Find(QStringLiteral("#c") + QString::number(s))->Entries().size(), 4u);
-    // One byte past it: the oldest entry of the largest other conversation goes, nothing else.
-    conversations.Append(QStringLiteral("#new"), entry(QStringLiteral("#new"), 1));
-    EXPECT_EQ(conversations.TotalBytes(), hvConversations::MaxBytesTotal - quarter + 1);
-    int dropped = 0;
-    for (int s = 0; s < stores; ++s)
-        dropped += 4 - int(conversations.Find(QStringLiteral("#c") + QString::number(s))->Entries().size());
-    EXPECT_EQ(dropped, 1);
-    // An entry beyond everything: all others go, it stays.
-    conversations.Append(QStringLiteral("#new"), entry(QStringLiteral("#new"), hvConversations::MaxBytesTotal + 1));
-    EXPECT_EQ(conversations.TotalBytes(), hvConversations::MaxBytesTotal + 1);
-    ASSERT_EQ(conversations.Find(QStringLiteral("#new"))->Entries().size(), 1u);
-    EXPECT_EQ(conversations.Find(QStringLiteral("#c0"))->Entries().size(), 0u);
 }
 
 }  // namespace conversations_test

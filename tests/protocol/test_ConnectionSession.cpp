@@ -12,7 +12,7 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/protocol/ConnectionPart.h"
 
 namespace {
@@ -431,7 +431,7 @@ TEST_F(Session, SocketErrorTable)
         if (tc.index >= 0) {
             EXPECT_EQ(rig.Lines().size(), 1) << tc.code;
         }
-        const QList<sSystemLine> copies = rig.client->chatLines().SystemLines().Lines(QStringLiteral("#c"));
+        const QList<sSystemLine> copies = testpeer::SystemLines().Lines(QStringLiteral("#c"));
         if (tc.code == 100 || (tc.index == 41 && tc.code != 10014)) {
             ASSERT_EQ(copies.size(), 1) << tc.code;
             EXPECT_EQ(copies[0].style, "system");

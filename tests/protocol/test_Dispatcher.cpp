@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <set>
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/accounts/AccountsPart.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
@@ -128,7 +128,7 @@ TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
     EXPECT_NO_THROW(Dispatch(21, QByteArray("\x01\x02", 2)));
     ReplaceServerCommandHandler(21, old);
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(client->chatLines().SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (21) is activated")));
+    EXPECT_TRUE(testpeer::SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (21) is activated")));
     Dispatch(20, OnlineUser(QStringLiteral("after")));
     EXPECT_EQ(OnlineNames(), QStringList({QStringLiteral("after")}));
 }
@@ -166,7 +166,7 @@ TEST_F(DispatcherTest, OnlineListFollowsTheServersOrder) {
 
     Dispatch(22, OfflineUser(QStringLiteral("nobody")));
     EXPECT_EQ(ChatUsers.Count, 3);
-    EXPECT_TRUE(client->chatLines().SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 17 (10) is activated")));
+    EXPECT_TRUE(testpeer::SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 17 (10) is activated")));
 
     QByteArray switched;
     AppendStringW8(switched, QStringLiteral("b"));
@@ -257,7 +257,7 @@ TEST_F(DispatcherTest, ActivityBatchChecksEveryPositionAgainstTheList) {
     EXPECT_EQ(b->ActiveProgram, QStringLiteral("browser"));
     EXPECT_TRUE(b->AppActive);
     EXPECT_FALSE(ChatUsers.At(0)->AppActive);  // entry before the bad one applied, after it not
-    EXPECT_TRUE(client->chatLines().SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Error in module 90 (6)")));
+    EXPECT_TRUE(testpeer::SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Error in module 90 (6)")));
 
     sServerOptions.ActivityLevel = 4;
     QByteArray ignored;

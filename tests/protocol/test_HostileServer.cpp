@@ -12,13 +12,14 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/files/VclTime.h"
 #include "client/chat/hvChanVis.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/ServerCommandTable.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -175,11 +176,22 @@ TEST_F(HostileServer, ManyBoxesInARowKeepTheBufferWithinItsBound)
     EXPECT_LE(largest, 2 * (ConnectionPart::MaxFrameBody + 4) + 16384);
 }
 
-TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemLines)
+TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemWindow)
 {
-    // Each greeting inflates to 1.5 million characters; the store keeps them by bytes, not whole.
+    // Each greeting inflates to 1.5 million characters: its line is written as sent, and the
+    // system window's view lays out no more than a chat text of each.
+    c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
+    ASSERT_NE(view, nullptr);
     constexpr int greetings = 6;
     constexpr int chars = 1500000;
+    const auto shownText = [view] {
+        qint64 shown = 0;
+        for (int item = 0; item < view->ItemCount(); ++item)
+            shown += view->GetItemText(item).size();
+        return shown;
+    };
+    const qint64 before = shownText();
     for (int i = 0; i < greetings; ++i) {
         QByteArray p;
         AppendWord(p, 595);
@@ -187,51 +199,20 @@ TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemLines)
         AppendByte(p, 0);  // no login template
         AppendStringW8(p, QString());
         Send({{9, p}});
-        EXPECT_LE(c.chatLines().SystemLines().Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow) << i;
-        EXPECT_LE(c.chatLines().SystemLines().TotalBytes(), hvSystemLineStore::MaxBytesTotal) << i;
+        // Each greeting's line, with its time and what else its login reply writes.
+        EXPECT_LE(shownText() - before, qint64(i + 1) * (ChatTextMaxUnits + 256)) << i;
     }
-    const QStringList texts = c.chatLines().SystemLines().Texts(QStringLiteral(";sys"));
-    ASSERT_FALSE(texts.isEmpty());
+    const QStringList texts = testpeer::SystemLines().Texts(QStringLiteral(";sys"));
     int greetingLines = 0;
     for (const QString& t : texts)
         greetingLines += t.size() == chars ? 1 : 0;
-    EXPECT_EQ(greetingLines, 1) << "two greetings are more than a window keeps";
-    EXPECT_EQ(texts.last(), QString(chars, QChar(u'A' + greetings - 1))) << "the newest greeting is kept whole";
-}
-
-TEST(SystemLineStore, BytesAreBoundedPerWindowAndInAllWindows)
-{
-    hvSystemLineStore store;
-    auto line = [](const QString& window, int chars, QChar fill) {
-        sSystemLine l;
-        l.window = window;
-        l.text = QString(chars, fill);
-        l.shownText = l.text;
-        return l;
-    };
-    // Per window: lines of a quarter of the bound, so the fifth pushes the first out.
-    const int quarter = int(hvSystemLineStore::MaxBytesPerWindow / 4 / 4);
-    for (int i = 0; i < 5; ++i)
-        store.Add(line(QStringLiteral(";sys"), quarter, QChar(u'a' + i)));
-    EXPECT_LE(store.Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow);
-    EXPECT_EQ(store.Count(QStringLiteral(";sys")), 3);
-    EXPECT_EQ(store.Texts(QStringLiteral(";sys")).last(), QString(quarter, QChar(u'e')));
-
-    // One line above the whole bound stays (the newest always does), alone.
-    store.Add(line(QStringLiteral(";sys"), int(hvSystemLineStore::MaxBytesPerWindow / 2), QChar(u'z')));
-    EXPECT_EQ(store.Count(QStringLiteral(";sys")), 1);
-
-    // In all windows: many windows near their own bound stay within the total.
-    store.Clear();
-    for (int w = 0; w < 12; ++w)
-        for (int i = 0; i < 3; ++i)
-            store.Add(line(QStringLiteral("#chan%1").arg(w), quarter, QChar(u'a' + i)));
-    EXPECT_LE(store.TotalBytes(), hvSystemLineStore::MaxBytesTotal);
-    EXPECT_EQ(store.Count(QStringLiteral("#chan11")), 3) << "the window written last keeps its lines";
-    qint64 sum = 0;
-    for (int w = 0; w < 12; ++w)
-        sum += store.Bytes(QStringLiteral("#chan%1").arg(w));
-    EXPECT_EQ(sum, store.TotalBytes());
+    EXPECT_EQ(greetingLines, greetings);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QString(chars, QChar(u'A' + greetings - 1))) << "the newest greeting is written whole";
+    // The newest greeting is the view's last line, cut to the chat text's length.
+    const QString last = view->GetItemText(view->ItemCount() - 1);
+    EXPECT_TRUE(last.endsWith(QString(64, QChar(u'A' + greetings - 1))));
+    EXPECT_LE(last.size(), ChatTextMaxUnits);
 }
 
 // The server chooses the banners' keys, so every new key is one more picture on disk: banners go
@@ -480,26 +461,26 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondInItsOwnWords)
     // A join of a user who is not online writes a module line; the server sends a thousand.
     uint32_t now = 5000000;
     SetTickCountSource([&] { return now; });
-    c.chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     QByteArray join;
     AppendStringW8(join, QStringLiteral("nobody"));
     AppendStringW8(join, QStringLiteral("#main"));
     const std::vector<std::pair<int, QByteArray>> burst(1000, {23, join});
     Send(burst);
     const QString line = QStringLiteral("Module 17 (2) is activated");
-    EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")), QStringList({line}));
+    EXPECT_EQ(testpeer::SystemLines().Texts(QStringLiteral(";sys")), QStringList({line}));
     now += 999;
     Send({{23, join}});
-    EXPECT_EQ(c.chatLines().SystemLines().Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
+    EXPECT_EQ(testpeer::SystemLines().Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
     now += 1;
     Send({{23, join}});
-    EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")),
+    EXPECT_EQ(testpeer::SystemLines().Texts(QStringLiteral(";sys")),
               QStringList({line, line}));
     // Another line is shown at once, and so is the first one again after a quiet second.
     c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;
     Send({{23, join}});
-    EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")).mid(2),
+    EXPECT_EQ(testpeer::SystemLines().Texts(QStringLiteral(";sys")).mid(2),
               QStringList({QStringLiteral("Module 17 (0) is activated"), line}));
     SetTickCountSource(nullptr);
 }

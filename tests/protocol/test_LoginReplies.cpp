@@ -3,7 +3,7 @@
 
 #include <QLineEdit>
 
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/model/hvChatUsers.h"
 #include "client/parts/ChatLines.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -105,9 +105,9 @@ TEST_F(LoginRepliesTest, ASentGreetingHasItsLineEvenWhenItUnpacksToNothing) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
         Feed(&LoginPart::HandleGreeting, client, WordToBin(592) + PackStringA16(k.field));
-        const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
+        const QStringList lines = testpeer::SystemLines().Texts(QStringLiteral(";sys"));
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.mid(1), k.after);
     }

@@ -21,7 +21,7 @@
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST_F(SessionPeer, AFailingHandlerLeavesTheConnectionUp) {
     peer.SendCommand(20, testpeer::OnlineUserBody("after"));
     ASSERT_TRUE(rig.WaitForBodies(before + 1));
     ReplaceServerCommandHandler(47, old);
-    EXPECT_TRUE(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));
+    EXPECT_TRUE(testpeer::SystemLines().Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));
     EXPECT_EQ(OnlineNames(), QStringList({"after"}));
     EXPECT_TRUE(c.connectionPart().Connected);
 }

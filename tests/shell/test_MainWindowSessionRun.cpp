@@ -16,7 +16,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/chat/hvChanVis.h"
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -79,7 +79,7 @@ protected:
         QApplication::setActiveWindow(fChatClient);
         ASSERT_TRUE(testpeer::PumpUntil([] { return fChatClient->isActiveWindow(); }));
     }
-    QStringList systemLines() const { return chatLines().SystemLines().Texts(QStringLiteral(";sys")); }
+    QStringList systemLines() const { return testpeer::SystemLines().Texts(QStringLiteral(";sys")); }
 };
 
 TEST_F(MainWindowSessionRun, AnApplicationErrorLineNamesTheMethodThatRanLast)

@@ -15,7 +15,7 @@
 #include <array>
 #include <utility>
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 
@@ -83,7 +83,7 @@ ConnectionRig::ConnectionRig()
             return questionAnswer ? mbResultYes : mbResultNo;
         }
         messageBoxes.append(box.text);
-        shownBoxes.append(ShownBox{box.text, box.icon, client->chatLines().SystemLines().Count(SystemWindow)});
+        shownBoxes.append(ShownBox{box.text, box.icon, testpeer::SystemLines().Count(SystemWindow)});
         return mbResultOK;
     });
     // A small language file: every text names itself and carries every placeholder, so tests
@@ -165,7 +165,7 @@ void ConnectionRig::RecordBody(const QByteArray& body)
 QList<ConnectionLineInfo> ConnectionRig::Lines() const
 {
     QList<ConnectionLineInfo> out;
-    const QList<sSystemLine> shown = client->chatLines().SystemLines().Lines(SystemWindow);
+    const QList<sSystemLine> shown = testpeer::SystemLines().Lines(SystemWindow);
     int box = 0;
     auto addBoxesBefore = [&](int line) {
         for (; box < shownBoxes.size() && shownBoxes[box].linesBefore <= line; ++box) {
@@ -192,7 +192,7 @@ QList<ConnectionLineInfo> ConnectionRig::Lines() const
 
 void ConnectionRig::ClearLines()
 {
-    client->chatLines().SystemLines().Clear();
+    testpeer::SystemLines().Clear();
     shownBoxes.clear();
 }
 
@@ -200,7 +200,7 @@ QList<QPair<int, int>> ConnectionRig::ModuleErrors() const
 {
     static const QRegularExpression error(QStringLiteral("^Error in module (\\d+) \\((-?\\d+)\\)$"));
     QList<QPair<int, int>> out;
-    for (const QString& text : client->chatLines().SystemLines().Texts(SystemWindow)) {
+    for (const QString& text : testpeer::SystemLines().Texts(SystemWindow)) {
         const QRegularExpressionMatch m = error.match(text);
         if (m.hasMatch())
             out.append({m.captured(1).toInt(), m.captured(2).toInt()});

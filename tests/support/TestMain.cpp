@@ -6,8 +6,18 @@
 
 #include <cstdlib>
 
+#include "tests/support/SystemLinesHeard.h"
 #include "tests/support/TestListeners.h"
 #include "tests/support/TestProgramEnvironment.h"
+
+namespace {
+
+// Each test hears the program's lines from its own start.
+class ForgetSystemLinesOfTheLastTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { testpeer::SystemLines().Clear(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,6 +38,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         InstallTestListeners();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetSystemLinesOfTheLastTest);
         rc = RUN_ALL_TESTS();
     }
     if (ownRuntime)

@@ -13,7 +13,7 @@
 
 #include "client/accounts/LoginPart.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
         // Real boxes from here on, as the user has them.
         SetMessageBoxHook(nullptr);
-        c.chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
     }
 
     void TearDown() override
@@ -157,5 +157,5 @@ TEST_F(ServerBoxesEndToEnd, AThousandBoxesLeaveTheConnectionAnsweringWithOneBoxP
     EXPECT_EQ(user.shown.size(), 3) << user.shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(c.connectionPart().Connected);
     // What differed from its kind's box was written to the system window, not boxed.
-    EXPECT_FALSE(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")).isEmpty());
+    EXPECT_FALSE(testpeer::SystemLines().Texts(QStringLiteral(";sys")).isEmpty());
 }

@@ -34,7 +34,7 @@
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
@@ -287,7 +287,7 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
     QFile fa(window->Engine.ReceiveFolder + QStringLiteral("pics/a.jpg"));
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
     EXPECT_EQ(fa.readAll(), a);
-    const QList<sSystemLine> lines = client->chatLines().SystemLines().Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().style, QStringLiteral("normal_flash"));
     EXPECT_TRUE(lines.last().text.contains(QStringLiteral("[url=\"/showfile:holiday photos|")));
@@ -305,7 +305,7 @@ TEST_F(TransferWindowTest, AFailedTransferShowsItsReasonCountsDownAndLeavesNoRec
     EXPECT_TRUE(window->btCancel->text().startsWith(client->languagePart().GetLangString(QStringLiteral("Buttons"), 5) + QStringLiteral(" [")));
     EXPECT_FALSE(window->btCancel->isEnabled());
     Grab(QStringLiteral("failed"));
-    const QList<sSystemLine> lines = client->chatLines().SystemLines().Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].style, QStringLiteral("error"));
     EXPECT_TRUE(lines[0].text.contains(QStringLiteral("eve")));
@@ -648,13 +648,13 @@ TEST_F(TransferWindowTest, AnOfferThatEndsBeforeItGoesOutNamesItsFilesAndSize)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        client->chatLines().SystemLines().Clear();
+        testpeer::SystemLines().Clear();
         if (!k.peerOnline)
             ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve")), QStringLiteral("eve-gone"));
         window->PrepareSending(QStringLiteral("eve"));
         window->BuildOffer({files.path() + QLatin1Char('/') + k.file});
         EXPECT_EQ(window->Engine.EndReason, k.reason);
-        const QList<sSystemLine> lines = client->chatLines().SystemLines().Lines(QStringLiteral(";sys"));
+        const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
         ASSERT_EQ(lines.size(), 1);
         QString expected = client->languagePart().GetLangString(QStringLiteral("MainWindow"), 101);
         expected = ReplaceFirst(expected, QStringLiteral("%FILES%"), k.file);

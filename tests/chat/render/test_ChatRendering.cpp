@@ -57,7 +57,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/messages/hvTrayPopupMessages.h"
@@ -579,7 +579,6 @@ TEST_F(ChatRender, FileMessageShowsTheDescriptionAndFourIconsCarryingTheRecord)
     EXPECT_EQ(TagKind(v.GetItemTag(base + 8)), int(tagEnd));
 }
 
-// The records of two logs are the same but for the picture ids: each stored picture gets its own.
 namespace {
 QByteArray PictureBody(const QByteArray& picture)
 {
@@ -587,31 +586,14 @@ QByteArray PictureBody(const QByteArray& picture)
     AppendStringA24(body, picture);
     return body;
 }
-
-void ExpectSameRecords(const QString& shownLog, const QString& unshownLog)
-{
-    const std::vector<sLogRecord> shown = ReadWholeLogFile(shownLog);
-    const std::vector<sLogRecord> unshown = ReadWholeLogFile(unshownLog);
-    ASSERT_EQ(unshown.size(), shown.size());
-    EXPECT_EQ(QFileInfo(unshownLog).size(), QFileInfo(shownLog).size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(unshown[i].time, shown[i].time);
-        EXPECT_EQ(unshown[i].kind, shown[i].kind);
-        EXPECT_EQ(unshown[i].flags, shown[i].flags);
-        EXPECT_EQ(unshown[i].name, shown[i].name);
-        EXPECT_EQ(unshown[i].ipv4, shown[i].ipv4);
-        EXPECT_EQ(unshown[i].text, shown[i].text);
-        EXPECT_EQ(unshown[i].pictureId != 0, shown[i].pictureId != 0);
-    }
-}
 }  // namespace
 
-TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
+TEST_F(ChatRender, AJoinedChannelWithoutAWindowLeavesNoTraceNotEvenInTheHistory)
 {
     // A channel the user is in whose window is not there (not made yet, or gone): its messages,
-    // member lines and program lines are logged all the same. It stands first in the joined
-    // channels; "#main" stays logged through its open window while it is out of the list.
+    // member lines and program lines are neither shown nor logged, while those of the channel
+    // with its window open are. It stands first in the joined channels; "#main" stays open while
+    // it is out of the list.
     Channels.RemoveChannel(QStringLiteral("#main"));
     Channels.AddChannel(QStringLiteral("#quiet"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
@@ -623,6 +605,8 @@ TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
         {QByteArray(1, '\x02'), PictureBody(QByteArray(1, '\x01') + Jpeg(40, 30))},
         {QByteArray(1, '\x04'), FileMessageBody(FileRecord(QStringLiteral("notes.txt"), 700))},
     };
+    int heard = 0;
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry&) { ++heard; });
     int number = 1;
     for (const QString& channel : {QStringLiteral("#quiet"), QStringLiteral("#main")})
         for (const auto& b : bodies)
@@ -636,17 +620,21 @@ TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
         c.chatPart().ShowChannelEvent(ceJoined, 1, QString(), channel, QStringLiteral("N/A"), QString());
         c.chatLines().AddSystemLine(QStringLiteral("restricted"), channel, true, true, QStringLiteral("system"));
     }
+    Conversations.UnsubscribeAll(listener);
     SetVclClock({});
     Channels.RemoveChannel(QStringLiteral("#quiet"));
     ASSERT_TRUE(arrived);
     EXPECT_EQ(View(QStringLiteral("#quiet")), nullptr);
-    const std::vector<sLogRecord> quiet = ReadWholeLogFile(quietLog);
-    ASSERT_EQ(quiet.size(), 8u);
-    EXPECT_EQ(quiet[1].text, QStringLiteral("hello [b]all[/b]"));
-    EXPECT_EQ(quiet[3].kind, LogKind::Image);
-    EXPECT_NE(quiet[3].pictureId, 0);
-    EXPECT_EQ(quiet[6].kind, LogKind::UserEntered);
-    ExpectSameRecords(mainLog, quietLog);
+    EXPECT_FALSE(QFileInfo::exists(quietLog));
+    // The open channel's: the session marker, the four messages, the two member lines and the
+    // program line; nothing else was told to anyone.
+    const std::vector<sLogRecord> main = ReadWholeLogFile(mainLog);
+    ASSERT_EQ(main.size(), 8u);
+    EXPECT_EQ(main[1].text, QStringLiteral("hello [b]all[/b]"));
+    EXPECT_EQ(main[3].kind, LogKind::Image);
+    EXPECT_EQ(main[6].kind, LogKind::UserEntered);
+    EXPECT_EQ(main[7].text, QStringLiteral("restricted"));
+    EXPECT_EQ(heard, 7);
 }
 
 TEST_F(ChatRender, APrivateChatIsLoggedWhileItsWindowIsOpenAndLeavesNoTraceWhenClosed)
@@ -813,12 +801,12 @@ TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChanne
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
-        c.chatPart().SystemLineStore.Clear();
+        testpeer::SystemLines().Clear();
         const qsizetype received = rig.bodies.size();
         Send(40, notice(k.kind, k.user, k.days, k.channel));
         ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
-        const QList<sSystemLine> main = c.chatPart().SystemLineStore.Lines(QStringLiteral("#main"));
-        const QList<sSystemLine> two = c.chatPart().SystemLineStore.Lines(QStringLiteral("#two"));
+        const QList<sSystemLine> main = testpeer::SystemLines().Lines(QStringLiteral("#main"));
+        const QList<sSystemLine> two = testpeer::SystemLines().Lines(QStringLiteral("#two"));
         if (k.index < 0) {
             EXPECT_TRUE(main.isEmpty());
             EXPECT_TRUE(two.isEmpty());
@@ -1575,9 +1563,10 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         {"muted window", 0, "ann", "#main", "quiet", false, true, false, {"popup", heard}},
         {"skip set, text", 0, "ann", "#main", "first", false, false, true, {"popup", heard}},
         {"skip set, action", 1, "ann", "#main", "nods", false, false, true, {"popup", heard}},
-        // A window that is not open shows nothing, pops nothing up, and leaves the silence asked
-        // for to the next message shown.
-        {"skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}},
+        // A window that is not open (a joined channel whose window is not made): nobody hears of
+        // the line, so nothing shows, pops up or sounds, and the silence asked for stays for the
+        // next message shown.
+        {"skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {}},
         // A member's line pops up unless it is the user's own; only a topic or a state change
         // sounds, never in a replay, a muted window or while the silence asked for lasts.
         {"join", 0, "ann", "#main", "", false, false, false, {"popup", heard}, ceJoined},
@@ -1591,7 +1580,7 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         {"topic, skip set", 0, "ann", "#main", "first", false, false, true, {"popup", heard}, ceTopic},
         {"topic in a replay", 0, "ann", "#main", "old", false, false, false, {"popup", heard}, ceTopic, true},
         {"ignored member's topic", 0, "ann", "#main", "hidden", true, false, false, {}, ceTopic},
-        {"topic, skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {"heard skip=1"}, ceTopic},
+        {"topic, skip set, window not open", 0, "ann", "#shut", "unseen", false, false, true, {}, ceTopic},
     };
     Channels.AddChannel(QStringLiteral("#shut"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddChannel(QStringLiteral("#fence"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
@@ -1627,22 +1616,16 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
         steps.append({QStringLiteral("popup"), shown()});
         return false;
     };
-    bool fenced = false;
     const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
-        const sChatMessage* m = e.As<sChatMessage>();
-        if (!m && !e.As<sChatEventLine>())
+        if (!e.As<sChatMessage>() && !e.As<sChatEventLine>())
             return;
-        if (m && m->window == QLatin1String("#fence")) {
-            fenced = true;
-            return;
-        }
         whole = shown();
         steps.append({QStringLiteral("heard skip=") + QString::number(int(c.chatPart().SkipNextMessageSound)), whole});
     });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         steps.clear();
-        fenced = false;
+        const qsizetype received = rig.bodies.size();
         TrayPopupMessages.LastKey.clear();
         c.shellSoundPart().LastUserEventSoundTick = 0;
         c.chatPart().SkipNextMessageSound = k.skip;
@@ -1663,10 +1646,11 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
             Send(13, ChannelMessage(k.kind, QLatin1String(k.author), QLatin1String(k.window), 1,
                                     TextBody(QLatin1String(k.text))));
         }
-        // The user's own line into a channel without a window: every listener hears it and nothing
-        // else comes of it, so the case's own message was handled before it.
+        // The user's own line into a channel without a window, of which nothing comes: once the
+        // dispatcher has it, the case's own message was handled before it.
         Send(13, ChannelMessage(0, QStringLiteral("me"), QStringLiteral("#fence"), 2, TextBody(QStringLiteral("fence"))));
-        ASSERT_TRUE(PumpUntil([&] { return fenced; }));
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() >= received + (k.event >= 0 ? 1 : 2); }));
+        EXPECT_EQ(c.chatPart().SkipNextMessageSound, k.skip && k.window == QLatin1String("#shut"));
         IgnoreList.Clear();
         happened.clear();
         for (const auto& [what, items] : steps)

@@ -2,6 +2,7 @@
 // closing and renaming (30), administrator notices (52), refusals (60), invitations (51) and the
 // stored-message replay (91).
 #include "tests/chat/windows/ChatWindowFixture.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "tests/support/TestPeer.h"
 
 #include "client/contacts/ContactStores.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-QStringList Lines(TfChatClient& c, const QString& window) { return c.chatPart().SystemLineStore.Texts(window); }
+QStringList Lines(TfChatClient& c, const QString& window) { return testpeer::SystemLines().Texts(window); }
 
 TEST_F(ChatWindowTest, JoinModesDecideCurrentWindowAndGreetingOrRejoinLine)
 {
@@ -35,7 +36,7 @@ TEST_F(ChatWindowTest, JoinModesDecideCurrentWindowAndGreetingOrRejoinLine)
     Join(QStringLiteral("#plain"), 2, {0});
     ASSERT_EQ(Lines(*client, "#plain").size(), 1);
     EXPECT_TRUE(Lines(*client, "#plain")[0].startsWith("MainWindow#35"));
-    EXPECT_EQ(client->chatPart().SystemLineStore.Lines("#plain")[0].style, "system");
+    EXPECT_EQ(testpeer::SystemLines().Lines("#plain")[0].style, "system");
     EXPECT_EQ(view->CheckpointCount(), 2);
 }
 
@@ -180,14 +181,15 @@ TEST_F(ChatWindowTest, ARenameMovesWindowChannelSettingsAndOrderToTheNewName)
     EXPECT_EQ(Channels.ResortChannels, QStringList{"#new"});
     ASSERT_EQ(Lines(*client, "#new").size(), 1);
     EXPECT_EQ(Lines(*client, "#new")[0], "MainWindow#96|admin|%USER%|%REASON%|#new|%NUM%");
-    // A rename of a channel that is not joined still adds the line for the new name.
+    // A rename of a channel that is not joined writes its line for the new name, whose window is
+    // not open: like any line for a window that is not open, it goes nowhere.
     QByteArray q;
     AppendByte(q, 3);
     AppendStringW8(q, QStringLiteral("admin"));
     AppendStringW8(q, QStringLiteral("#elsewhere"));
     AppendStringW8(q, QStringLiteral("#renamed"));
     Dispatch(30, q);
-    EXPECT_EQ(Lines(*client, "#renamed").size(), 1);
+    EXPECT_TRUE(Lines(*client, "#renamed").isEmpty());
 }
 
 QByteArray Notice(const QString& channel, const QString& user, const QString& reason)
@@ -216,18 +218,18 @@ TEST_F(ChatWindowTest, AdministratorNoticesPickTheirTextAndGoToOneOrEveryChannel
         {"", "", "MainWindow#93|boss|%USER%|%REASON%|%CHAN%|%NUM%"},
     };
     for (const Case& k : cases) {
-        client->chatPart().SystemLineStore.Clear();
+        testpeer::SystemLines().Clear();
         Dispatch(52, Notice(QStringLiteral("#b"), k.user, k.reason));
         EXPECT_EQ(Lines(*client, "#b"), QStringList{k.expected});
         EXPECT_TRUE(Lines(*client, "#a").isEmpty());
     }
-    client->chatPart().SystemLineStore.Clear();
+    testpeer::SystemLines().Clear();
     Dispatch(52, Notice(QString(), QStringLiteral("bob"), QString()));
     EXPECT_EQ(Lines(*client, "#a").size(), 1);
     EXPECT_EQ(Lines(*client, "#b").size(), 1);
-    EXPECT_EQ(client->chatPart().SystemLineStore.Lines("#a")[0].style, "system");
+    EXPECT_EQ(testpeer::SystemLines().Lines("#a")[0].style, "system");
     // A name holding markup is put in as it is, not interpreted: the line carries it literally.
-    client->chatPart().SystemLineStore.Clear();
+    testpeer::SystemLines().Clear();
     Dispatch(52, Notice(QStringLiteral("#a"), QStringLiteral("[url=x]y[/url]"), QString()));
     EXPECT_TRUE(Lines(*client, "#a")[0].contains("[url=x]y[/url]"));
 }
@@ -235,7 +237,7 @@ TEST_F(ChatWindowTest, AdministratorNoticesPickTheirTextAndGoToOneOrEveryChannel
 TEST_F(ChatWindowTest, WithNoChannelJoinedANoticeForAllShowsNowhere)
 {
     Dispatch(52, Notice(QString(), QStringLiteral("bob"), QStringLiteral("r")));
-    EXPECT_EQ(client->chatPart().SystemLineStore.TotalBytes(), 0);
+    EXPECT_TRUE(testpeer::SystemLines().All().isEmpty());
 }
 
 TEST_F(ChatWindowTest, TheStoredReplayClearsShowsTheGreetingAndEndsWithACheckpointAndASeparator)
@@ -282,7 +284,7 @@ TEST_F(ChatWindowTest, RefusalNoticesOpenThePrivateChatOrTellTheEventsWindow)
     Dispatch(60, p0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
     EXPECT_EQ(Lines(*client, "&bob"), QStringList{"MainWindow#79|%ADMIN%|%USER%|%REASON%|%CHAN%|7"});
-    EXPECT_EQ(client->chatPart().SystemLineStore.Lines("&bob")[0].style, "error");
+    EXPECT_EQ(testpeer::SystemLines().Lines("&bob")[0].style, "error");
     QByteArray p3;
     AppendByte(p3, 3);
     Dispatch(60, p3);

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 #include "client/parts/ChatLines.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -628,9 +628,9 @@ TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneSystemLine)
     // Nothing is shown or ended while the lookups' caller still runs.
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(Application.Terminated());
-    EXPECT_EQ(form->chatLines().SystemLines().Count(QStringLiteral(";sys")), 0);
+    EXPECT_EQ(testpeer::SystemLines().Count(QStringLiteral(";sys")), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->chatLines().SystemLines().Texts(QStringLiteral(";sys")),
+    EXPECT_EQ(testpeer::SystemLines().Texts(QStringLiteral(";sys")),
               (QStringList{QStringLiteral("Graphics file not found: other\\nothing"),
                            QStringLiteral("Graphics file not found: channels\\filedownload")}));
     EXPECT_TRUE(messages.isEmpty());
@@ -706,8 +706,8 @@ TEST_F(GraphicPacks, ShippedPacksHoldEveryPictureTheProgramAsksFor)
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->chatLines().SystemLines().Count(QStringLiteral(";sys")), 0)
-        << form->chatLines().SystemLines().Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(testpeer::SystemLines().Count(QStringLiteral(";sys")), 0)
+        << testpeer::SystemLines().Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

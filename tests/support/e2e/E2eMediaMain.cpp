@@ -131,7 +131,7 @@
 #include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/VirtualDisplay.h"
-#include "client/chat/SystemLineStore.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -801,7 +801,7 @@ void boardScript()
             .arg(post.CommentTotal)
             .arg(fileRowIcons(*fForum->rvForumWindow)));
     int missing = 0;
-    for (const QString& line : c.chatLines().SystemLines().Texts(QStringLiteral(";sys")))
+    for (const QString& line : testpeer::SystemLines().Texts(QStringLiteral(";sys")))
         missing += line.startsWith(QStringLiteral("Graphics file not found"));
     say(QStringLiteral("pictures missing: %1").arg(missing));
     if (!shots.isEmpty()) {
@@ -863,5 +863,7 @@ int main(int argc, char** argv)
     opt = {args[1], args[2], args[3], args[4], args[5], args.mid(6)};
     e2e::server = opt.server;
     e2e::me = opt.me;
+    // The program lines are heard from the start: the board step counts the missing pictures.
+    testpeer::SystemLines();
     return runScripted(opt.profile, startedAtMs, script, 100000);
 }
