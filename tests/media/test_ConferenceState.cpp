@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include "client/media/AudioPreprocess.h"
+#include "client/media/CallPeers.h"
+#include "client/media/CallMedia.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
 #include "tests/support/FakeScreenSaver.h"
@@ -247,6 +249,47 @@ TEST_F(ConferenceTest, DeviceControllerYieldsToTheCallWindow)
     CallWaveIn.Close();
     CallWaveIn.Backend = DefaultAudioBackend();
     fVideo = nullptr;
+}
+
+// Answering a call while the call window is hidden stops the conference's media first: the
+// conference must not hear the private call, and its speakers must not play over it.
+TEST_F(ConferenceTest, AnsweringACallStopsTheConferenceMediaBeforeTheCallWindowShows)
+{
+    CallWaveIn.Backend = AudioBackend::Test;
+    CallSoundOut.SetBackend(AudioBackend::Test);
+    TfVideo video(hvMediaFloorLinks::OfMainForm());
+    fVideo = &video;
+    client->foundationPart().OwnUserFlags = 0x10;
+    client->connectionPart().LocalIpText = "127.0.0.1";
+    client->connectionPart().ConnSettings.Client_UDP_port = 0;
+    JoinConference(fields(0x01 | 0x20));
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x10'))));
+    ASSERT_TRUE(VideoConfWaveIn.IsOpen());
+    ASSERT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), 0);
+
+    // ben calls: the call rings, the conference goes on.
+    Dispatch(74, ByteToBin(0) + PackStringW8(QStringLiteral("ben")) + PackStringA8("KBEN") +
+                     PackStringA8(QByteArray("\x7F\x00\x00\x01\x10\x27", 6)));
+    const int slot = video.FindCallPeerByName(QStringLiteral("ben"));
+    ASSERT_GE(slot, 0);
+    ASSERT_NE(CallPeers[size_t(slot)].acceptButton, nullptr);
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen()) << "a ringing call changes nothing yet";
+    EXPECT_FALSE(video.isVisible());
+
+    CallPeers[size_t(slot)].acceptButton->click();
+    EXPECT_TRUE(CallPeers[size_t(slot)].accepted);
+    EXPECT_TRUE(video.isVisible());
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen()) << "the conference hears nothing of the call";
+    EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+
+    video.EndAllCalls();
+    video.close();
+    client->connectionPart().CloseUdpSocket();
+    fVideo = nullptr;
+    CallWaveIn.Close();
+    CallWaveIn.Backend = DefaultAudioBackend();
+    CallSoundOut.SetBackend(DefaultAudioBackend());
 }
 
 // Participant pictures (0x10) keep a capture worker; with the camera off and no desktop, the
