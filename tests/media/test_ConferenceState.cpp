@@ -420,33 +420,52 @@ TEST_F(ConferenceTest, ConferencesSwitchedOffStopDevicesButKeepTheJoinedFlag)
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
 }
 
-// The channel's user list stays until this user joins the conference: the tiles cover it from
-// the join (participant pictures on) to the leave, the end of the session, or a switch to a
-// channel whose conference this user has not joined.
-TEST_F(ConferenceTest, TilesCoverTheUserListOnlyWhileJoined)
+// The tiles cover the user list whenever the current channel's conference shows participant
+// pictures, whether this user has joined it or not: before joining, each tile shows its user-icon
+// picture; joined, the pictures that come; after leaving, each its user-icon picture again.
+TEST_F(ConferenceTest, TilesCoverTheUserListWheneverTheChannelsConferenceShowsPictures)
 {
     Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben")});
     Settings(fields(0x01 | 0x10));
-    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "before joining";
-    EXPECT_EQ(UserListVideo.Count(), 0);
+    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "before joining";
+    ASSERT_EQ(UserListVideo.Count(), 3);
+    const int ann = UserListVideo.FindByName(QStringLiteral("ann"));
+    const QPoint middle(UserListVideo.TileWidth / 2, UserListVideo.PictureAreaHeight() / 2);
+    auto annShows = [&] { return UserListVideo.Tiles[size_t(ann)]->picture->Picture().pixelColor(middle); };
+    const QColor userIcon = UserListVideo.UserIconPicture.pixelColor(middle);
+    EXPECT_EQ(annShows(), userIcon);
+    // Pictures are shown only to a participant.
+    QImage red(sVideoConfSettings.tileWidth, sVideoConfSettings.tileHeight, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("jpeg"));
+    EXPECT_EQ(PendingConferenceFrames.IndexOf(confwire::TileMarker(QStringLiteral("ann"))), -1);
+
     client->mediaPart().btVideoConferenceConnectClick();
     EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "joined";
     EXPECT_EQ(UserListVideo.Count(), 3);
-    Settings(fields(0x01 | 0x10));
-    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "a new record while joined";
+    PendingConferenceFrames.Add(confwire::TileMarker(QStringLiteral("ann")));
+    client->mediaPart().ShowDecodedConferenceFrame(red, confwire::TileMarker(QStringLiteral("ann")), 0, QByteArray());
+    ASSERT_EQ(annShows(), QColor(Qt::red));
+
+    client->mediaPart().btVideoConferenceDisconnectClick();
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "after leaving";
+    ASSERT_EQ(UserListVideo.Count(), 3);
+    EXPECT_EQ(annShows(), userIcon) << "each tile shows its user-icon picture again";
+
     Settings(fields(0x01));
     EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "participant pictures off";
-    Settings(fields(0x01 | 0x10));
-    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
-    client->mediaPart().btVideoConferenceDisconnectClick();
-    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "after leaving";
     EXPECT_EQ(UserListVideo.Count(), 0);
+    Settings(fields(0x01 | 0x10));
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "on again, not joined";
+    client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "a window without a conference";
+    client->chatLines().SwitchChatWindow(QStringLiteral("main"), false);
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "back to the channel, not joined";
+    EXPECT_EQ(UserListVideo.Count(), 3);
     client->mediaPart().btVideoConferenceConnectClick();
-    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
-    client->mediaPart().ConferenceWindowSwitched();
-    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "back to the joined channel";
     client->mediaPart().ConferenceSessionEnded();
-    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "session ended";
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "the session's end leaves the conference, not the tiles";
+    EXPECT_EQ(UserListVideo.Count(), 3);
 }
 
 // A record with 0x01 that no longer lists the channel drops its joined state and restores the list.
