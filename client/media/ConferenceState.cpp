@@ -262,9 +262,9 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     if (hasConference)
         ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
     // 9. The camera is built again for other sizes; the device controller does it when needed.
-    const bool raw08 = s.flags & ConfFlagSpeakerPicture;
-    const bool rebuild = !stillJoined || changed04 || changed08 || (raw08 && speakerSizeChanged) ||
-                         (!(new04 && raw08) && ((old10 != new10) || (new10 && tileSizeChanged)));
+    // Speaker pictures (0x08) count only with the tribune (0x04), here as everywhere.
+    const bool rebuild = !stillJoined || changed04 || changed08 || (new08 && speakerSizeChanged) ||
+                         (!new08 && ((old10 != new10) || (new10 && tileSizeChanged)));
     if (rebuild)
         VideoConfCapture.Stop();
     // 10.
