@@ -270,6 +270,11 @@ TEST_F(CameraSettingsTest, OneWindowAtATimeAndItGoesWithTheDialog)
 // at all is "Error 625".
 TEST_F(CameraSettingsTest, WithoutControlsALineSaysSoAndWithoutACameraNothingOpens)
 {
+    QStringList boxes;
+    SetMessageBoxHook([&](const sShownMessageBox& box) {
+        boxes << box.text;
+        return mbResultOK;
+    });
     format->show();
     ASSERT_GT(format->cbVideoSourceDeviceList->currentIndex(), 0);
     format->btSettingsClick();
@@ -294,12 +299,8 @@ TEST_F(CameraSettingsTest, WithoutControlsALineSaysSoAndWithoutACameraNothingOpe
     format->btSettingsClick();
     EXPECT_EQ(Shown(), nullptr);
     EXPECT_EQ(opened, before);
+    EXPECT_TRUE(boxes.isEmpty()) << "\"No video\" is a choice, not an error";
 
-    QStringList boxes;
-    SetMessageBoxHook([&](const sShownMessageBox& box) {
-        boxes << box.text;
-        return mbResultOK;
-    });
     format->cbVideoSourceDeviceList->setCurrentIndex(-1);
     format->btSettingsClick();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Error 625")});

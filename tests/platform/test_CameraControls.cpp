@@ -155,6 +155,7 @@ TEST(CameraControls, TheWalkTakesEachControlOfASimpleKindUnderItsClassHeading)
         control(V4L2_CID_FOCUS_ABSOLUTE, V4L2_CTRL_TYPE_INTEGER, "Focus (absolute)", 0, 250, 5, 0, V4L2_CTRL_FLAG_READ_ONLY),
         control(V4L2_CID_ZOOM_ABSOLUTE, V4L2_CTRL_TYPE_INTEGER_MENU, "Zoom", 0, 2, 1, 0),
         control(V4L2_CID_ZOOM_CONTINUOUS, V4L2_CTRL_TYPE_INTEGER, "Upside down", 10, 5, 1, 7),
+        control(V4L2_CID_PRIVACY, V4L2_CTRL_TYPE_INTEGER, "One value", 5, 5, 1, 5),
     };
     // Entry 2 of the frequency menu is a gap.
     d.menu(V4L2_CID_POWER_LINE_FREQUENCY, 0, "Disabled");
@@ -166,9 +167,13 @@ TEST(CameraControls, TheWalkTakesEachControlOfASimpleKindUnderItsClassHeading)
     const QList<CameraControl> list = over(d)->List();
     // The class headings, the disabled control, the 64-bit one, the string and the one whose
     // range is upside down are no rows.
-    ASSERT_EQ(list.size(), 8);
+    ASSERT_EQ(list.size(), 9);
     EXPECT_EQ(list[7].kind, CameraControl::Kind::IntegerMenu);
     EXPECT_EQ(list[7].group, QStringLiteral("Camera Controls"));
+    // A range of one value is a range all the same.
+    EXPECT_EQ(list[8].name, QStringLiteral("One value"));
+    EXPECT_EQ(list[8].minimum, 5);
+    EXPECT_EQ(list[8].maximum, 5);
     const struct {
         quint32 id;
         CameraControl::Kind kind;
@@ -256,6 +261,7 @@ TEST(CameraControls, ADriverWithoutTheWalkIsAskedControlByControl)
     d.walks = false;
     d.controls = {control(V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128),
                   control(V4L2_CID_LASTP1 - 1, V4L2_CTRL_TYPE_INTEGER, "Last standard", 0, 1, 1, 0),
+                  control(V4L2_CID_LASTP1, V4L2_CTRL_TYPE_INTEGER, "Past the standard ones", 0, 1, 1, 0),
                   control(V4L2_CID_PRIVATE_BASE, V4L2_CTRL_TYPE_BOOLEAN, "Private 0", 0, 1, 1, 0),
                   control(V4L2_CID_PRIVATE_BASE + 1, V4L2_CTRL_TYPE_BOOLEAN, "Private 1", 0, 1, 1, 0),
                   control(V4L2_CID_PRIVATE_BASE + 3, V4L2_CTRL_TYPE_BOOLEAN, "After a gap", 0, 1, 1, 0)};
@@ -283,6 +289,13 @@ TEST(CameraControls, ADriverThatAnswersWithoutEndIsAskedABoundedNumberOfTimes)
         for (int i = 0; i < count; ++i)
             d.controls.push_back(control(V4L2_CID_PRIVATE_BASE + quint32(i), V4L2_CTRL_TYPE_BOOLEAN, "Private", 0, 1, 1, 0));
         EXPECT_EQ(over(d)->List().size(), 1024) << count;
+    }
+    for (const int count : {1024, 1025}) {
+        FakeDriver d;
+        d.walks = false;
+        for (int i = 0; i < count; ++i)
+            d.controls.push_back(control(V4L2_CID_PRIVATE_BASE + quint32(i), V4L2_CTRL_TYPE_BOOLEAN, "Private", 0, 1, 1, 0));
+        EXPECT_EQ(over(d)->List().size(), 1024) << count << " asked control by control";
     }
     for (const int entries : {256, 257}) {
         FakeDriver d;
@@ -348,6 +361,7 @@ TEST(CameraControls, TheNodeComesFromTheIdentifierOrTheCamerasName)
             ASSERT_TRUE(d.open(QIODevice::WriteOnly));
         }
     };
+    node(QStringLiteral("video0"), "Built-in Camera", "0");
     node(QStringLiteral("video1"), "USB Camera", "1");
     node(QStringLiteral("video10"), "USB Camera", "0");
     node(QStringLiteral("video2"), "USB Camera", "0");
@@ -363,6 +377,7 @@ TEST(CameraControls, TheNodeComesFromTheIdentifierOrTheCamerasName)
         {QFile::encodeName(dev + QStringLiteral("/video9")), QStringLiteral("USB Camera"), dev + QStringLiteral("/video2")},
         {"usb-0000:00:14.0-1", QStringLiteral("USB Camera"), dev + QStringLiteral("/video2")},
         {QByteArray(), QStringLiteral("Other Camera"), dev + QStringLiteral("/video3")},
+        {QByteArray(), QStringLiteral("Built-in Camera"), dev + QStringLiteral("/video0")},
         {QByteArray(), QStringLiteral("Gone Camera"), QString()},
         {QByteArray(), QStringLiteral("Teletext"), QString()},
         {QByteArray(), QStringLiteral("USB"), QString()},
