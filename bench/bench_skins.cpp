@@ -4,6 +4,8 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/shell/SkinFiles.h"
+#include "client/shell/SkinPackFormat.h"
+#include "client/shell/SkinPrefetch.h"
 #include "client/shell/SkinSurface.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,6 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 #include "client/mainform/FoundationPart.h"
@@ -136,9 +140,54 @@ void BM_OpenArchiveWithThousandsOfEndRecords(benchmark::State& state)
     }
 }
 
+// A skin's picture pack of the given size whose folder records all name one long shared path
+// ("a/a/a/.../"): half of the pack the records, half the path. Reading it must take steps in
+// proportion to its size (bytes per second the same at every size), not records x path.
+void BM_ReadPackOfFoldersSharingOnePath(benchmark::State& state)
+{
+    namespace F = SkinPackFormat;
+    const quint64 size = quint64(state.range(0));
+    QTemporaryDir dir;
+    const QString skin = dir.path() + QStringLiteral("/Shared/");
+    QDir().mkpath(skin);
+    const quint64 folders = size / 2 / sizeof(F::Folder);
+    QString path;
+    path.reserve(qsizetype(size / 4));
+    while (quint64(path.size()) + 2 <= size / 4)
+        path += QStringLiteral("a/");
+    F::Header h{};
+    h.magic = F::Magic;
+    h.version = F::Version;
+    h.folderCount = quint32(folders);
+    h.foldersAt = sizeof h;
+    h.entriesAt = h.picturesAt = h.textAt = h.foldersAt + folders * sizeof(F::Folder);
+    h.textChars = quint64(path.size());
+    h.pixelsAt = (h.textAt + h.textChars * 2 + F::PixelAlignment - 1) / F::PixelAlignment * F::PixelAlignment;
+    QByteArray pack(qsizetype(h.pixelsAt), '\0');
+    const F::Folder record{0, quint32(path.size()), 0, 0, 0};
+    for (quint64 i = 0; i < folders; ++i)
+        std::memcpy(pack.data() + h.foldersAt + i * sizeof record, &record, sizeof record);
+    std::memcpy(pack.data() + h.textAt, path.utf16(), size_t(path.size()) * 2);
+    h.indexCrc = F::IndexCrc(reinterpret_cast<const uchar*>(pack.constData()), h);
+    std::memcpy(pack.data(), &h, sizeof h);
+    QFile f(SkinPrefetch::PackPathOf(skin));
+    if (!f.open(QIODevice::WriteOnly) || f.write(pack) != pack.size()) {
+        state.SkipWithError("the pack could not be written");
+        return;
+    }
+    f.close();
+    for (auto _ : state) {
+        SkinPrefetch::Start(skin);
+        benchmark::DoNotOptimize(SkinPrefetch::Lookup(skin));
+        SkinPrefetch::Finish();
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * pack.size());
+}
+
 BENCHMARK(BM_ApplyDefaultSkinFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyDefaultSkinZip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RelayoutMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenArchiveWithThousandsOfEndRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackOfFoldersSharingOnePath)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

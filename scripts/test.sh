@@ -31,6 +31,10 @@ python3 scripts/check-floors.py --build "$dir"
 # for writing is listed (scripts/check-file-writes.py says which writers may).
 python3 scripts/check-file-writes.py
 
+# A test program built alone runs as it does after a full build: what it loads from the program
+# folder (the shims, the programs it starts, the data) is built with it.
+python3 scripts/check-test-needs.py --build "$dir"
+
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -33,8 +33,15 @@ void ChatPart::ApplyChatFont()
         ApplyFontToTextStyle(styleMain->EditTextStyle(i), font);
     styleMain->Update();
     ChanVis.FormatAll();
-    // The personal-messages window's and composer's style sheets follow with those windows.
-    // The input editors' first six styles take the font as it is, markers or not.
+    // The personal messages' sheet the same way; the received-messages view and the composer's
+    // quote, which share it, are formatted again when it changes.
+    if (styleMes) {
+        for (int i = 0; i < styleMes->TextStyleCount(); ++i)
+            ApplyFontToTextStyle(styleMes->EditTextStyle(i), font);
+        styleMes->Update();
+    }
+    // The input editors' first six styles take the font as it is, markers or not; the composer's
+    // editor shares their sheet.
     for (int i = 0; i < std::min(6, styleIn->TextStyleCount()); ++i) {
         RVTextStyle& s = styleIn->EditTextStyle(i);
         s.FontName = font.Name;

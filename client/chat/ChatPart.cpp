@@ -11,6 +11,7 @@
 #include "client/chat/TfChannelSettings.h"
 #include "client/chat/TfChannels.h"
 #include <QLabel>
+#include <tuple>
 #include "client/chat/SmiliesPanel.h"
 #include "richview/RichView.h"
 #include "client/model/hvChannels.h"
@@ -136,11 +137,40 @@ void ChatPart::SetSendMessageShortcut(bool ctrlEnter)
     InputTextMenu.SetSendKeyText(ctrlEnter ? QStringLiteral("Ctrl+Enter") : QStringLiteral("Enter"));
 }
 
+namespace {
+
+// The [History] switches and limits the history writer keeps.
+constexpr auto kHistorySettings = std::make_tuple(
+    &sMainSettingsRecord::HistoryUsers, &sMainSettingsRecord::HistoryChannels, &sMainSettingsRecord::HistoryEvents,
+    &sMainSettingsRecord::HistoryImages, &sMainSettingsRecord::HistoryMessagesForMultipleRecipients,
+    &sMainSettingsRecord::LimitUsersText, &sMainSettingsRecord::LimitUsersImages,
+    &sMainSettingsRecord::LimitChannelsText, &sMainSettingsRecord::LimitChannelsImages);
+
+void TakeHistorySettings(const sMainSettingsRecord& s)
+{
+    ClientLogs.Users = s.HistoryUsers;
+    ClientLogs.Channels = s.HistoryChannels;
+    ClientLogs.Events = s.HistoryEvents;
+    ClientLogs.Images = s.HistoryImages;
+    ClientLogs.MessagesForMultipleRecipients = s.HistoryMessagesForMultipleRecipients;
+    ClientLogs.LimitUsersText = s.LimitUsersText;
+    ClientLogs.LimitUsersImages = s.LimitUsersImages;
+    ClientLogs.LimitChannelsText = s.LimitChannelsText;
+    ClientLogs.LimitChannelsImages = s.LimitChannelsImages;
+}
+
+}  // namespace
+
 // The chat and board fonts and the send key follow their settings at once, whoever changed them.
 void ChatPart::FollowMainSettings(const sMainSettingsChange& change)
 {
     if (change.loaded)
         return;
+    // The history writer takes a switch or limit at once, whoever changed it (the settings
+    // dialog, the server's enforced settings): a message that comes next is logged, or not, as
+    // the setting now says.
+    if (std::apply([&](auto... field) { return (change.Changed(field) || ...); }, kHistorySettings))
+        TakeHistorySettings(change.after);
     if (change.Changed(&sMainSettingsRecord::Font))
         ApplyChatFont();
     if (change.Changed(&sMainSettingsRecord::FontBB))
@@ -295,16 +325,7 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 
 void ChatPart::SetHistoryAccount(const QString& login)
 {
-    const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
-    ClientLogs.Users = s.HistoryUsers;
-    ClientLogs.Channels = s.HistoryChannels;
-    ClientLogs.Events = s.HistoryEvents;
-    ClientLogs.Images = s.HistoryImages;
-    ClientLogs.MessagesForMultipleRecipients = s.HistoryMessagesForMultipleRecipients;
-    ClientLogs.LimitUsersText = s.LimitUsersText;
-    ClientLogs.LimitUsersImages = s.LimitUsersImages;
-    ClientLogs.LimitChannelsText = s.LimitChannelsText;
-    ClientLogs.LimitChannelsImages = s.LimitChannelsImages;
+    TakeHistorySettings(shellSettingsPart().MainSettings());
     ClientLogs.SetAccount(login);
 }
 

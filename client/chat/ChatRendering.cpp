@@ -343,8 +343,11 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
     if (!m)
         return;
     hvChatFloorLinks& c = links();
-    // A stored text (a replayed saved message) does not pop up; the other kinds do.
-    if ((m->kind == ChatMessageKind::Text && m->stored) || !wantsTrayPopup(c, m->window, position))
+    // A stored text (a replayed saved message) does not pop up; the other kinds do. The user's
+    // own lines never do: the server's echo of an own picture comes while the upload's window,
+    // not the main window, is in front.
+    if ((m->kind == ChatMessageKind::Text && m->stored) || sessionPart().IsOwnName(m->author)
+        || !wantsTrayPopup(c, m->window, position))
         return;
     const int titleStyle = GetHeaderStyle(m->author, m->address);
     const QString title = BuildSenderHeader(m->author, m->address);

@@ -1,6 +1,7 @@
 // The main window's chat windows: opening, switching, closing and reordering the tabs, the channel
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
+#include "client/parts/TestSeams.h"
 #include "client/chat/ChatFloorLinks.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/PluginEvents.h"
@@ -338,11 +339,16 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         // The window is read now (and the one left is no longer current): a notifier that stood
         // for it has done its job.
         UpdateChannelNotifiers();
+        // The input takes the focus when it can; one that is hidden or disabled is simply left.
+        // Only a fault on the way is reported.
         if (c.formWindow().isVisible() && c.formWindow().isActiveWindow() && !hvChanVis::IsEventsName(name)) {
-            if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
-                s->Input->setFocus();
-            else
-                c.formFacts().ReportModuleError(ErrorModule::MainForm, 11, false);
+            try {
+                testseams::EnterModuleStepSeam(ErrorModule::MainForm, 11);
+                if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
+                    s->Input->setFocus();
+            } catch (...) {
+                c.formFacts().ReportModuleError(ErrorModule::MainForm, 11, true);
+            }
         }
     }
     UpdateTrayUnreadState();

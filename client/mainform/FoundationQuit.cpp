@@ -1,5 +1,6 @@
 // Quitting, closing to the tray, activation of the application and the tray steps of start-up.
 #include "client/mainform/FoundationPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/mainform/TfOptions.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/admin/AdminPart.h"
@@ -20,7 +21,7 @@
 
 void FoundationPart::QuitProgram(bool ask)
 {
-    TraceCheckpoint(157);
+    TraceCheckpoint(checkpoint::QuitProgram);
     hvRoofLinks& c = links();
     if (ask && ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
                    != mbResultYes)
@@ -39,34 +40,34 @@ void FoundationPart::QuitProgram(bool ask)
 
 void FoundationPart::Close1Click()
 {
-    TraceCheckpoint(125);
+    TraceCheckpoint(checkpoint::Close1Click);
     QuitProgram(false);
 }
 
 bool FoundationPart::FormClose()
 {
-    TraceCheckpoint(172);
+    TraceCheckpoint(checkpoint::FormClose);
     if (Quitting) {
-        TraceCheckpoint(1724);
+        TraceCheckpoint(checkpoint::FormClose * 10 + 4);
         // Closing the main form ends the program.
         Application.Terminate();
         return true;
     }
-    TraceCheckpoint(1721);
+    TraceCheckpoint(checkpoint::FormClose * 10 + 1);
     // The client lives in the tray: an ordinary close only hides it. Without a tray to bring it
     // back from, it is minimised instead, so the taskbar still reaches it.
-    TraceCheckpoint(1722);
+    TraceCheckpoint(checkpoint::FormClose * 10 + 2);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         formWindow().hide();
     else
         formWindow().showMinimized();
-    TraceCheckpoint(1723);
+    TraceCheckpoint(checkpoint::FormClose * 10 + 3);
     return false;
 }
 
 void FoundationPart::ApplicationEvents1Activate()
 {
-    TraceCheckpoint(170);
+    TraceCheckpoint(checkpoint::ApplicationEvents1Activate);
     hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow()) {
         // The chat input takes the focus once the chat windows exist; a failure there is reported
@@ -85,13 +86,13 @@ void FoundationPart::ApplicationEvents1Activate()
 
 void FoundationPart::ApplicationEvents1Deactivate()
 {
-    TraceCheckpoint(171);
+    TraceCheckpoint(checkpoint::ApplicationEvents1Deactivate);
     shellSkinPart().SetSkinActiveLook(false);
 }
 
 void FoundationPart::CreateTrayIcons()
 {
-    TraceCheckpoint(122);
+    TraceCheckpoint(checkpoint::CreateTrayIcons);
     hvRoofLinks& c = links();
     c.shellWindowPart().EnsureTrayIcon();
     c.shellTrayPart().UpdateTrayIcon(0);
@@ -100,7 +101,7 @@ void FoundationPart::CreateTrayIcons()
 
 void FoundationPart::StartTrayIconBlink()
 {
-    TraceCheckpoint(117);
+    TraceCheckpoint(checkpoint::StartTrayIconBlink);
     TrayIconBlinkStarted = true;
     // The timer drives the settings window's tray-icon preview; a window not built yet starts
     // it when it is built.

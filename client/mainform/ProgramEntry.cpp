@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -47,6 +48,7 @@ struct QuitAfterStart : QObject {
     qint64 loggedInAtMs = 0;
     bool quitting = false;
     bool quitAsked = false;
+    QList<QPointer<QWidget>> closedModals;
 
     // The first paint of the main window or of anything inside it: the moment the user sees it.
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -100,10 +102,17 @@ struct QuitAfterStart : QObject {
                 fChatClient->foundationPart().Close1Click();
             Application.Terminate();
         }
-        // A modal dialog of the start (the first-start dialog) is closed unconfirmed; this runs
+        // A modal dialog of the start (the first-start dialog, an error box) is closed
+        // unconfirmed, and named, so that a run tells which windows its start asked; this runs
         // again from every event loop until the program's own loop has ended.
-        if (QWidget* modal = QApplication::activeModalWidget())
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (!closedModals.contains(modal)) {
+                closedModals.append(modal);
+                std::printf("closed-modal=%s\n", modal->metaObject()->className());
+                std::fflush(stdout);
+            }
             modal->close();
+        }
         if (Application.MessageLoopRunning())
             QCoreApplication::exit(0);
     }

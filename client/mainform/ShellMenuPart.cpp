@@ -1,4 +1,5 @@
 #include "client/mainform/ShellMenuPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/text/LatinText.h"
 
@@ -159,6 +160,7 @@ QMenu* ShellMenuPart::BuildMainMenu()
 
 void ShellMenuPart::pMainPopup()
 {
+    formFacts().TraceCheckpoint(checkpoint::pMainPopup);
     BuildSkinsMenu();
 }
 
@@ -191,6 +193,7 @@ void ShellMenuPart::BuildSkinsMenu()
 
 void ShellMenuPart::SkinsWebItemClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::SkinsWebItemClick);
     const QString language = shellSettingsPart().MainSettings().Language.toLower();
     QString page = S("en/skins.shtml");
     if (language == QLatin1String("russian"))
@@ -206,6 +209,7 @@ void ShellMenuPart::SkinsWebItemClick()
 
 void ShellMenuPart::miIgnoreClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miIgnoreClick);
     if (!fIgnore.Get())
         return;
     // The window stays above the main window without being modal.
@@ -214,11 +218,13 @@ void ShellMenuPart::miIgnoreClick()
 
 void ShellMenuPart::miChannelSettingsClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miChannelSettingsClick);
     chatPart().OpenChannelSettings();
 }
 
 void ShellMenuPart::miMainMenuUserGroupsClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miMainMenuUserGroupsClick);
     if (!fUserGroupsConfigure.Get())
         return;
     ShowOwnedBy(fUserGroupsConfigure, &formWindow());
@@ -246,16 +252,19 @@ void ShellMenuPart::ApplyShellStateToLateForm(QWidget* form)
 
 void ShellMenuPart::nAdminPanelClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::nAdminPanelClick);
     adminTabs().OpenAdminTab(0, QString(), QString());
 }
 
 void ShellMenuPart::N32_2Click()
 {
+    formFacts().TraceCheckpoint(checkpoint::N32_2Click);
     adminTabs().OpenAdminTab(1, QString(), QString());
 }
 
 void ShellMenuPart::miMainMenuFilesFolderClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miMainMenuFilesFolderClick);
     hvRoofLinks& c = links();
     QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
@@ -270,29 +279,34 @@ void ShellMenuPart::miMainMenuFilesFolderClick()
 
 void ShellMenuPart::miTrayHistoryClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miTrayHistoryClick);
     hvRoofLinks& c = links();
     c.extensionsPart().RunHistoryViewer(QString(), QString(), QString());
 }
 
 void ShellMenuPart::N39Click()
 {
+    formFacts().TraceCheckpoint(checkpoint::N39Click);
     hvRoofLinks& c = links();
     desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().MainSettings().Language));
 }
 
 void ShellMenuPart::Web1Click()
 {
+    formFacts().TraceCheckpoint(checkpoint::Web1Click);
     desktopopen::Open(HomePageAddress);
 }
 
 void ShellMenuPart::N3Click()
 {
+    formFacts().TraceCheckpoint(checkpoint::N3Click);
     if (fAbout.Get())
         fAbout->exec();
 }
 
 void ShellMenuPart::miAccountConfigClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miAccountConfigClick);
     if (fAuthorisation.IsVisible())
         fAuthorisation->CloseWithoutQuitting();
     accountsPart().LoadOwnProfileIntoEditor(false);
@@ -309,6 +323,7 @@ void ShellMenuPart::OpenOwnProfileEditor()
 
 void ShellMenuPart::miEnterClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miEnterClick);
     hvRoofLinks& c = links();
     if (c.mediaLines().CallActive() || c.transferWindow().FileTransferRunning()) {
         ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
@@ -365,6 +380,7 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
 
 bool ShellMenuPart::FormShortCut(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    formFacts().TraceCheckpoint(checkpoint::FormShortCut);
     QList<sShortCutAction> actions;
     const bool handled = ResolveMainShortCut(qtKey, modifiers, CurrentShortCutContext(), actions);
     for (const sShortCutAction& a : actions)
@@ -374,6 +390,7 @@ bool ShellMenuPart::FormShortCut(int qtKey, Qt::KeyboardModifiers modifiers)
 
 bool ShellMenuPart::ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers)
 {
+    formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1ShortCut);
     if (qtKey != Qt::Key_F1)
         return false;
     RunShortCutAction({sShortCutAction::Help});
@@ -456,6 +473,7 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
 // click and shortcut over.
 void ShellMenuPart::MainPanelButtonClick(int number)
 {
+    formFacts().TraceCheckpoint(checkpoint::MainPanelButtonClick);
     hvRoofLinks& c = links();
     switch (number) {
     case 0:

@@ -1,4 +1,6 @@
 #include "client/mainform/ShellWindowPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/TestSeams.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
@@ -11,6 +13,7 @@
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/SmiliesPanel.h"
+#include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
 #include "richview/RichView.h"
 #include "client/parts/TransferWindow.h"
@@ -20,6 +23,7 @@
 #include "client/protocol/ServerAddressLock.h"
 #include "platform/ProgramChannel.h"
 #include "platform/TickCount.h"
+#include "platform/TrayHost.h"
 #include "platform/WindowMessages.h"
 
 #include <QApplication>
@@ -89,6 +93,7 @@ void ShellWindowPart::MainWindowProc(TMessage& message)
 
 bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
 {
+    formFacts().TraceCheckpoint(checkpoint::HandleNotifierCopyData);
     hvRoofLinks& c = links();
     hvDataGet data;
     data.SetData(block);
@@ -129,6 +134,7 @@ bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
 
 void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
 {
+    formFacts().TraceCheckpoint(checkpoint::NotifierMessageClicked);
     if (Application.Minimized())
         Application.Restore();
     TfMessages* messages = fMessages.Get();
@@ -147,23 +153,27 @@ void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
 
 void ShellWindowPart::NotifierChannelClicked(const QString& name)
 {
+    formFacts().TraceCheckpoint(checkpoint::NotifierChannelClicked);
     chatLines().SwitchChatWindow(name, true);
     RestoreFromTray();
 }
 
 void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 {
+    formFacts().TraceCheckpoint(checkpoint::NotifierScreenRequestClicked);
     mediaLines().ShowScreenRequestWindow(name);
 }
 
 void ShellWindowPart::NotifierFilesClicked()
 {
+    formFacts().TraceCheckpoint(checkpoint::NotifierFilesClicked);
     // The transfer window stops its notifier's flashing and comes up.
     transferWindow().ShowTransferWindowFromNotifier();
 }
 
 void ShellWindowPart::MainMessageMap(TMessage& message)
 {
+    formFacts().TraceCheckpoint(checkpoint::MainMessageMap);
     hvRoofLinks& c = links();
     switch (message.Msg) {
     case WM_RESTORE_INSTANCE: WMRestoreInstance(message); return;
@@ -196,6 +206,7 @@ void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; 
 
 void ShellWindowPart::RestoreFromTray()
 {
+    formFacts().TraceCheckpoint(checkpoint::RestoreFromTray);
     hvRoofLinks& c = links();
     ShowTaskbarButton();
     Application.Restore();
@@ -216,31 +227,44 @@ void ShellWindowPart::ShowTaskbarButton()
 
 void ShellWindowPart::FormShow()
 {
+    formFacts().TraceCheckpoint(checkpoint::FormShow);
     shellSkinPart().ApplyMainWindowPlacement();
     // The main user list follows the online users again while it can be seen.
     UsersListMain.SetActive(1);
 }
 
-void ShellWindowPart::FormHide() { UsersListMain.SetActive(0); }
+void ShellWindowPart::FormHide()
+{
+    formFacts().TraceCheckpoint(checkpoint::FormHide);
+    UsersListMain.SetActive(0);
+}
 
 void ShellWindowPart::FormActivate()
 {
+    formFacts().TraceCheckpoint(checkpoint::FormActivate);
     hvRoofLinks& c = links();
     // A click into the emoticon panel activated the window: the panel keeps the focus.
     if (!(SmiliesPanel.rvSmilies && SmiliesPanel.rvSmilies->hasFocus())) {
+        // A fault there is noted ("activated": it was caught and cost nothing more).
         try {
+            testseams::EnterModuleStepSeam(ErrorModule::InputFocus, 1);
             FocusCurrentChatInput();
         } catch (...) {
-            c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, true);
+            c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, false);
         }
     }
     shellSkinPart().SetSkinActiveLook(true);
 }
 
-void ShellWindowPart::FormDeactivate() { shellSkinPart().SetSkinActiveLook(false); }
+void ShellWindowPart::FormDeactivate()
+{
+    formFacts().TraceCheckpoint(checkpoint::FormDeactivate);
+    shellSkinPart().SetSkinActiveLook(false);
+}
 
 void ShellWindowPart::ApplicationEvents1Restore()
 {
+    formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1Restore);
     hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
@@ -252,9 +276,12 @@ void ShellWindowPart::ApplicationEvents1Minimize() {}
 
 void ShellWindowPart::ApplicationEvents1ModalEnd()
 {
+    formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1ModalEnd);
     hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
+    if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
+        detached->SetBordersActive(true);
     c.chatLines().UpdateTrayUnreadState();
 }
 
@@ -275,6 +302,7 @@ void ShellWindowPart::StartUpdateCheckTimer()
 
 void ShellWindowPart::tmCheckForUpdatesTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmCheckForUpdatesTimer);
     const uint32_t now = GetTickCount();
     if (now < UpdateCheckStartTick)
         UpdateCheckStartTick = now;
@@ -290,6 +318,7 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
 
 void ShellWindowPart::tmClearingTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmClearingTimer);
     chatLines().SaveClearingData();
 }
 
@@ -323,12 +352,14 @@ static void bindTrayPopups(ShellWindowPart* shell, hvRoofLinks& c)
 
 void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmTrayPopupMessagesTickTimer);
     bindTrayPopups(this, links());
     TrayPopupMessages.Animate();
 }
 
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmTrayPopupMessageClickTimer);
     hvRoofLinks& c = links();
     const QString noted = ChanVis.GetCurrentName();
     c.chatLines().SwitchChatWindow(TrayPopupTargetWindow, true);
@@ -391,8 +422,16 @@ void ShellWindowPart::EnsureTrayIcon()
         }
         MainMessageMap(m);
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
         MainTrayIcon->show();
+        return;
+    }
+    // No tray yet (a panel that comes up after the program): the icon shows once a tray host
+    // appears; from then on the toolkit follows that host itself.
+    FollowTrayHost(MainTrayIcon, [this] {
+        if (MainTrayIcon && !MainTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+            MainTrayIcon->show();
+    });
 }
 
 void ShellWindowPart::RemoveTrayIcon()
@@ -413,6 +452,7 @@ void ShellWindowPart::FocusCurrentChatInput()
 
 void ShellWindowPart::FormDestroy()
 {
+    formFacts().TraceCheckpoint(checkpoint::FormDestroy);
     if (destroyed)
         return;
     destroyed = true;

@@ -1,5 +1,6 @@
 // The main window's tray icon, placement and the own administrator rights.
 #include "client/mainform/ShellWindowPart.h"
+#include "client/parts/Checkpoints.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,7 @@ void ShellWindowPart::SetEnterMenuEnabled(bool enabled)
 
 void ShellWindowPart::WMMove()
 {
+    formFacts().TraceCheckpoint(checkpoint::WMMove);
     sWindowPlace& place = WindowPlaces[wpMainWindow];
     const hvRoofLinks& c = links();
     if (!place.Placed || place.Maximized || c.shellSkinPart().Placing || c.formWindow().isMaximized())

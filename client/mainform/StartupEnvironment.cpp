@@ -1,6 +1,7 @@
 // Start-up stages 9 and 12: the data folder, the start-up options, and the folders and sound
 // files everything later relies on.
 #include "client/foundation/wire/BitHelpers.h"
+#include "client/parts/Checkpoints.h"
 #include "client/mainform/RoofLinks.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/chat/ChatStores.h"
@@ -11,6 +12,7 @@
 #include "client/mainform/ShellWindowPart.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/MultimediaModule.h"
+#include "platform/PrivateFolder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,7 +23,7 @@
 
 bool FoundationPart::PrepareEnvironment()
 {
-    TraceCheckpoint(114);
+    TraceCheckpoint(checkpoint::PrepareEnvironment);
     hvRoofLinks& c = links();
     OwnUserFlags = BuildClientFlags(1, 0, 0);
     // The desktop is of the current generation: the newer fonts and the full-path shim apply.
@@ -80,23 +82,25 @@ QString FoundationPart::ResolveSoundPath(const QString& fileName) const
 
 bool FoundationPart::PrepareSoundsAndFolders()
 {
-    TraceCheckpoint(116);
+    TraceCheckpoint(checkpoint::PrepareSoundsAndFolders);
     static const char* const sounds[] = {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav",
                                          "userjoin.wav", "userleav.wav", "change.wav", "chanjoin.wav",
                                          "files.wav", "ringin.wav", "act_request.wav"};
     for (const char* s : sounds)
         EventSoundPaths.append(ResolveSoundPath(QLatin1String(s)));
 
-    QDir dir;
-    for (const QString& folder : {DataFolder, DataFolder + QStringLiteral("Config/"),
-                                  DataFolder + QStringLiteral("Config/Accounts/"),
-                                  DataFolder + QStringLiteral("Cache/")}) {
-        if (!QFileInfo(folder).isDir())
-            dir.mkdir(folder);
-    }
-    if (QFileInfo(ProgramFolder + QStringLiteral("Plugins/")).isDir()
-        && !QFileInfo(DataFolder + QStringLiteral("PluginsData/")).isDir())
-        dir.mkdir(DataFolder + QStringLiteral("PluginsData/"));
+    // Every profile holds the user's settings, messages and history: the folders the program
+    // makes for it are its owner's alone, whichever way the profile was chosen (one an older start
+    // left open is closed). A profile folder the user named by its path stays as he made it; the
+    // folders made in it are closed.
+    const bool namedByPath = !DataFolder.startsWith(ProgramFolder) && !DataFolder.startsWith(AppDataRoot);
+    if (!namedByPath || !QFileInfo(DataFolder).isDir())
+        MakePrivateFolder(DataFolder);
+    for (const QString& folder : {DataFolder + QStringLiteral("Config/"), DataFolder + QStringLiteral("Config/Accounts/"),
+                                  DataFolder + QStringLiteral("Cache/"), HistoryFolder})
+        MakePrivateFolder(folder);
+    if (QFileInfo(ProgramFolder + QStringLiteral("Plugins/")).isDir() || QFileInfo(DataFolder + QStringLiteral("PluginsData/")).isDir())
+        MakePrivateFolder(DataFolder + QStringLiteral("PluginsData/"));
     ClientLogs.PrepareHistoryFolder(HistoryFolder);
     SetCacheFolder(DataFolder + QStringLiteral("Cache/"));
     // The media framework's own cache goes with the profile too, not into the user's home.

@@ -1,5 +1,6 @@
 #include "client/mainform/StartupOptions.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,9 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,17 +22,8 @@ QString withSlash(QString folder)
 // nobody else. It is made closed to others, and one left open by an earlier start is closed.
 void makePrivateDataRoot(const QString& root)
 {
-    QString folder = root;
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    const QByteArray path = QFile::encodeName(folder);
-    ::mkdir(path.constData(), 0700);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) != 0)
-        ::chmod(path.constData(), st.st_mode & 07700);
+    if (!root.isEmpty())
+        MakePrivateFolder(root);
 }
 
 QString decodeOptionText(const QByteArray& bytes)
@@ -122,7 +111,7 @@ QString DataFolderFromOptions(const QStringList& options, const QString& program
                 name = QStringLiteral("Default2");
             dataFolder = appDataRoot + name + QLatin1Char('/');
             makePrivateDataRoot(appDataRoot);
-            QDir().mkdir(dataFolder);
+            MakePrivateFolder(dataFolder);
         }
     }
     return dataFolder;
@@ -132,9 +121,10 @@ QString PrepareDefaultProfile(const QString& appDataRoot)
 {
     const QString dataFolder = appDataRoot + QStringLiteral("Default/");
     makePrivateDataRoot(appDataRoot);
-    if (QFileInfo::exists(dataFolder))
+    const bool existed = QFileInfo::exists(dataFolder);
+    MakePrivateFolder(dataFolder);
+    if (existed)
         return dataFolder;
-    QDir().mkdir(dataFolder);
     // Data of the layout from before profiles existed moves into the default profile once.
     for (const char* sub : {"Cache", "Config", "History", "PluginsData"}) {
         const QString from = appDataRoot + QLatin1String(sub);

@@ -1,5 +1,6 @@
 // The main form's start-up: FormCreate and its numbered stages.
 #include "client/mainform/FoundationPart.h"
+#include "client/parts/Checkpoints.h"
 #include "platform/FontConfigWarmUp.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -37,7 +38,7 @@ const char* const ShimLibraryName = "sysshim_xp.so";
 
 void FoundationPart::FormCreate()
 {
-    TraceCheckpoint(110);
+    TraceCheckpoint(checkpoint::FormCreate);
     const QScreen* screen = QGuiApplication::primaryScreen();
     ScreenPixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : 96;
     if (ScreenPixelsPerInch <= 0)
@@ -155,20 +156,20 @@ void FoundationPart::FailStartup(const QString& text)
 
 void FoundationPart::ClearMenuTables()
 {
-    TraceCheckpoint(112);
+    TraceCheckpoint(checkpoint::ClearMenuTables);
     // The run-time menu tables (accounts, states, skins) and the banner slots are built empty by
     // their owners; nothing is left over from an earlier run in this process.
 }
 
 void FoundationPart::CreateWorkLists()
 {
-    TraceCheckpoint(119);
+    TraceCheckpoint(checkpoint::CreateWorkLists);
     EventSoundPaths.clear();
 }
 
 void FoundationPart::LoadInstalledFonts()
 {
-    TraceCheckpoint(111);
+    TraceCheckpoint(checkpoint::LoadInstalledFonts);
     // The font configuration read since the program started (main) is in before the list.
     FinishFontConfigWarmUp();
     InstalledFonts.clear();
@@ -186,13 +187,13 @@ void FoundationPart::LoadInstalledFonts()
 
 bool FoundationPart::IsFontInstalled(const QString& family) const
 {
-    const_cast<FoundationPart*>(this)->TraceCheckpoint(113);
+    const_cast<FoundationPart*>(this)->TraceCheckpoint(checkpoint::IsFontInstalled);
     return InstalledFonts.contains(family, Qt::CaseSensitive);
 }
 
 bool FoundationPart::LoadSystemShim()
 {
-    TraceCheckpoint(118);
+    TraceCheckpoint(checkpoint::LoadSystemShim);
     UnloadSystemShim();
     ShimLibrary = new hvLibrary;
     if (!ShimLibrary->Load(ProgramFolder + QLatin1String(ShimLibraryName))) {
@@ -216,7 +217,7 @@ void FoundationPart::UnloadSystemShim()
 
 bool FoundationPart::CreateIconsAndUserLists()
 {
-    TraceCheckpoint(120);
+    TraceCheckpoint(checkpoint::CreateIconsAndUserLists);
     hvRoofLinks& c = links();
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
@@ -238,7 +239,7 @@ bool FoundationPart::CreateIconsAndUserLists()
 
 void FoundationPart::ScaleConferenceButtons()
 {
-    TraceCheckpoint(124);
+    TraceCheckpoint(checkpoint::ScaleConferenceButtons);
     if (ScreenScale >= 1.5) {
         int size = int((ScreenScale - 0.25) * 48);
         size -= size % 2;

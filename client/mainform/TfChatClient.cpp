@@ -1,7 +1,9 @@
 #include "client/mainform/TfChatClient.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "client/accounts/AccountsPart.h"
 #include "client/accounts/LoginPart.h"
@@ -18,6 +20,7 @@
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ProtocolPart.h"
 #include "client/mainform/ShellPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/transfer/TransferPart.h"
 
 TfChatClient* fChatClient = nullptr;
@@ -34,6 +37,28 @@ const bool mainFormSourceSet = [] {
 }  // namespace
 
 namespace {
+// Hears every modal window of the program close (a dialog's or a message box's own loop ending)
+// and tells the main form once that step is over: the skinned look and the tray's unread state
+// are brought up to date, as after anything the user did in a modal window.
+class ModalEndWatcher : public QObject {
+public:
+    explicit ModalEndWatcher(TfChatClient* form) : QObject(form), form_(form) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            const auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && window->isModal() && window != form_)
+                QTimer::singleShot(0, form_, [form = form_] { form->shellWindowPart().ApplicationEvents1ModalEnd(); });
+        }
+        return false;
+    }
+
+private:
+    TfChatClient* form_;
+};
+
 // Points the parts made meanwhile at one main form's set, and forgets it afterwards.
 struct MakingParts {
     explicit MakingParts(const hvPartSet* set) : before(hvPartLinks::Making) { hvPartLinks::Making = set; }
@@ -111,6 +136,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&
         if (MainFormWindow())
             hvRoofLinks::MainForm().contactsPart().FillUserNamesOnDropDown(combo);
     });
+    new ModalEndWatcher(this);
     // The application's activation switches the skinned look and the input focus.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

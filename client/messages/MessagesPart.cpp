@@ -23,7 +23,6 @@
 #include "client/launcher/hvExternalProcesses.h"
 #include "client/parts/ApplicationState.h"
 #include "client/foundation/text/FileHelpers.h"
-#include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -285,7 +284,8 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     }
 
     sReceivedPersonalMessage received;
-    received.logName = MakeSafeFileName(m.Sender);
+    // The history writer makes the file name of it, the one the private chat with him writes to.
+    received.logName = m.Sender;
     received.author = m.Sender;
     received.ipv4 = IPv4ToBin(address);
     if (!c.shellSettingsPart().MainSettings().HistoryImages && (m.Flags & 0x04)) {

@@ -4,7 +4,6 @@
 #include "client/chat/files/FileCache.h"
 #include "client/composer/ChatPictures.h"
 #include "client/composer/hvComposer.h"
-#include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -104,7 +103,8 @@ void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessage
     entry.toHistory = s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients);
     const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));
     sSentPersonalMessage sent;
-    sent.logName = m.ToList ? QString() : MakeSafeFileName(m.Recipient);
+    // The history writer makes the file name of it, the one the private chat with him writes to.
+    sent.logName = m.ToList ? QString() : m.Recipient;
     sent.author = Accounts.CurrentLogin;
     sent.recipients = m.ToList ? recipients : QByteArray();
     sent.ipv4 = IPv4ToBin(own ? own->Address : QString());

@@ -466,9 +466,9 @@ QString TfForum::CopyLinkText() const
     switch (CopyLinkKind) {
     case 1: return QStringLiteral("[url=/bboard: list]Bulletin Board[/url]");
     case 2:
-        // A section link names itself as one: the bare eight digits are a post's id, and a
-        // section's id followed as a post would open an unrelated post.
-        return QStringLiteral("[url=/bboard: section ") + IntToHex8(CopySectionId) + QStringLiteral("]")
+        // The form every client of the board follows: the eight digits of the id, which a link
+        // handler takes as the id of a post.
+        return QStringLiteral("[url=/bboard: ") + IntToHex8(CopySectionId) + QStringLiteral("]")
             + (NavSectionName.isEmpty() ? QStringLiteral("Bulletin Board") : NavSectionName)
             + QStringLiteral("[/url]");
     case 3:

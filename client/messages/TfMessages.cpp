@@ -123,6 +123,10 @@ TfMessages::TfMessages(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(p
     lbDateTime->setObjectName(QStringLiteral("lbDateTime"));
     rvMes = new RichView(pOsn1);
     rvMes->setObjectName(QStringLiteral("rvMes"));
+    // The messages' sheet of the main window: its styles are the ones the markup renderer
+    // writes (bold, colours, links), and it carries the chat font.
+    if (RVStyle* sheet = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::Messages) : nullptr)
+        rvMes->SetStyle(sheet);
     outer->addWidget(pOsn1, 1);
 
     pOsn2 = new QWidget(this);
@@ -611,8 +615,10 @@ void TfMessages::btReplyClick()
     QByteArray recipients;
     AppendU24(recipients, 1);
     AppendStringW8(recipients, sender);
-    // The message goes only once the composer holds the reply: until then it stays.
-    if (!fSendMessages.Get() || !fSendMessages->StartMessage(recipients, QString(), bodyWithPictureText()))
+    // The reply quotes the text as it came, without its picture: the quote goes back to the sender
+    // as text, where a placeholder for the picture would read as a line he wrote. The message
+    // goes only once the composer holds the reply: until then it stays.
+    if (!fSendMessages.Get() || !fSendMessages->StartMessage(recipients, QString(), ReceivedMessages.GetBody()))
         return;
     CloseCurrentMessage(true);
 }

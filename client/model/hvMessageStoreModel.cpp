@@ -49,9 +49,7 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
     // Without a history root there is no account folder: the paths would name the working folder.
     const bool storable = store == 1 && sender != ServerSenderName && !place.Owner.isEmpty()
                           && !place.HistoryRoot.isEmpty() && place.LoggedIn;
-    qint32 storedId = -1;
     if (added) {
-        storedId = list_.At(list_.Count - 1).Id;
         if (storable)
             storeArrival(storedOf(list_.At(list_.Count - 1), files));
     } else {
@@ -75,18 +73,18 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         kept.Unread = read == 0;
         kept.Stored = storable;
         StoreOverflow.append(kept);
-        storedId = kept.Message.Id;
         if (storable)
             storeArrival(kept.Message);
         host_.ListFull();
     }
     if (read == 0) {
-        // The mark goes to the disk with the record, before the caller answers the server: a
-        // kill right after must not bring the message back as read. The notifiers follow once
-        // the arrivals of this turn of the event loop are in: a burst starts or flashes them
-        // once, not once per message.
+        // The marks go to the disk with the record, before the caller answers the server: a
+        // kill right after must not bring the message back as read. The file is written whole
+        // from the list's marks, so a write that failed before is made good now and ids of
+        // messages no longer held drop out. The notifiers follow once the arrivals of this turn
+        // of the event loop are in: a burst starts or flashes them once, not once per message.
         if (storable)
-            storeUnreadMark(storedId);
+            writeUnreadFile();
         scheduleNotifierUpdate();
     }
     emit MessageAdded(added ? list_.Count - 1 : -1);
@@ -106,22 +104,6 @@ void hvMessageStoreModel::scheduleNotifierUpdate()
             host_.UnreadMarksChanged();
         },
         Qt::QueuedConnection);
-}
-
-void hvMessageStoreModel::storeUnreadMark(qint32 id)
-{
-    const sMessageStorePlace place = host_.StorePlace();
-    const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
-    // The file is a run of whole ids, so one more is appended; a file that does not show the
-    // list's marks (a write that failed) or does not end on a whole id is written whole instead.
-    if (unreadFileStale_ || QFileInfo(path).size() % 4 != 0) {
-        writeUnreadFile();
-        return;
-    }
-    if (!AppendStoreFile(IntToBin(id), path)) {
-        unreadFileStale_ = true;
-        storeFailed(path);
-    }
 }
 
 void hvMessageStoreModel::storeArrival(const sStoredMessage& message)
@@ -196,8 +178,7 @@ void hvMessageStoreModel::writeUnreadFile()
         if (waiting.Unread && waiting.Stored)
             ids.append(waiting.Message.Id);
     const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
-    unreadFileStale_ = !WriteStoreFile(BuildUnreadIds(ids), path);
-    if (unreadFileStale_)
+    if (!WriteStoreFile(BuildUnreadIds(ids), path))
         storeFailed(path);
 }
 
@@ -214,7 +195,6 @@ void hvMessageStoreModel::Reset()
     StoreOverflow.clear();
     StoreDamaged = false;
     notifierUpdatePending_ = false;
-    unreadFileStale_ = false;
 }
 
 void hvMessageStoreModel::LoadStore(const QString& account)
@@ -299,8 +279,6 @@ void hvMessageStoreModel::LoadStore(const QString& account)
         }
     }
     const QList<qint32> unread = ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, place.ServerAddress)));
-    // The list's marks are what the file says: arrivals append to it from here on.
-    unreadFileStale_ = false;
     for (qint32 id : unread) {
         const int i = list_.FindById(id);
         if (i >= 0)

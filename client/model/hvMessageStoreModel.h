@@ -104,16 +104,11 @@ private:
     void storeArrival(const sStoredMessage& message);
     // Takes waiting stored messages into the list while it has room.
     void takeFromOverflow();
-    // Appends the unread mark of a stored arrival to the unread file.
-    void storeUnreadMark(qint32 id);
-    // The unread file as the list's marks are now.
+    // The unread file written whole, beside and renamed, as the list's marks are now.
     void writeUnreadFile();
     void scheduleNotifierUpdate();
 
     hvMesVis& list_;
     Host& host_;
     bool notifierUpdatePending_ = false;
-    // The unread file on the disk may not show the list's marks (a write of it failed): the next
-    // mark rewrites it whole rather than appending to it.
-    bool unreadFileStale_ = false;
 };

@@ -20,8 +20,9 @@
 //  - The end of the program: every part asks through Application.Terminate(); tests read
 //    Application.Terminated() and reset it with Application.ResetForTest().
 //  - A fault inside a step of a form that reports its own faults by module number (the composer
-//    starting a message, building its emoticon panel; the session's start giving the chat input
-//    the focus): testseams::SetModuleStepSeam below.
+//    starting a message, building its emoticon panel; the session's start, the main window's
+//    activation and a switch of chat windows giving the chat input the focus):
+//    testseams::SetModuleStepSeam below.
 // The clocks:
 //  - Tick counts: SetTickCountSource (platform/TickCount.h).
 //  - Date-times of the history and cache files: SetVclClock (client/chat/files/VclTime.h).

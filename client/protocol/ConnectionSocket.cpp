@@ -1,6 +1,7 @@
 // Starting and dropping the server connection, the socket's events, the one-client-per-server
 // rule with the data-folder lock, and the SOCKS5 handshake.
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
@@ -182,6 +183,7 @@ void ConnectionPart::CloseServerSocket()
 
 void ConnectionPart::WMServerSocket(TMessage& message)
 {
+    formFacts().TraceCheckpoint(checkpoint::WMServerSocket);
     if (!ServerSocket || message.WParam != ServerSocket || message.WParam == UdpSocket)
         return;
     const int event = WSAGetSelectEvent(message.LParam);

@@ -1,6 +1,7 @@
 // The UDP socket of one-to-one calls: opening it on the connection's local address, sending with
 // a short retry queue, and handing received datagrams to the call they belong to.
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionAddressText.h"
@@ -82,10 +83,10 @@ bool ConnectionPart::SendDatagram(const QByteArray& data, const QByteArray& addr
 void ConnectionPart::WMUdpSocket(TMessage& message)
 {
     hvFormFacts& facts = formFacts();
-    facts.TraceCheckpoint(240);
+    facts.TraceCheckpoint(checkpoint::WMUdpSocket);
     const int event = WSAGetSelectEvent(message.LParam);
     if (event == FD_READ) {
-        facts.TraceCheckpoint(2407);
+        facts.TraceCheckpoint(checkpoint::WMUdpSocket * 10 + 7);
         if (UdpReceiveBuffer.size() != 65536)
             UdpReceiveBuffer = QByteArray(65536, '\0');
         const SOCKET s = SOCKET(message.WParam);
@@ -99,22 +100,22 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
                 return;
             if (n <= 5)
                 continue;
-            facts.TraceCheckpoint(2408);
+            facts.TraceCheckpoint(checkpoint::WMUdpSocket * 10 + 8);
             // Read where it was received: the datagram is done with before the next one is.
             hvDataGet data;
             data.SetData(UdpReceiveBuffer, n);
             const QByteArray key = data.ReadBytes(5);
-            facts.TraceCheckpoint(2409);
+            facts.TraceCheckpoint(checkpoint::WMUdpSocket * 10 + 9);
             // Without a call window there is no call for a datagram to belong to.
             if (!mediaLines().ProcessCallDatagram(connaddr::HostOrderToBin(from), key, data))
                 continue;
-            facts.TraceCheckpoint(2410);
+            facts.TraceCheckpoint(checkpoint::WMUdpSocket * 10 + 10);
             // What the datagram set off may have closed the socket (the call ended).
             if (s != UdpSocket)
                 return;
         }
     } else if (event == FD_WRITE) {
-        facts.TraceCheckpoint(2411);
+        facts.TraceCheckpoint(checkpoint::WMUdpSocket * 10 + 11);
         UdpRetryQueue.SendQueued([this](const QByteArray& data, const QByteArray& address) {
             return SendDatagram(data, address, true);
         });

@@ -9,13 +9,12 @@ bool IsDataFolderOption(const QString& option)
 AutostartEntry ComposeAutostartEntry(const QStringList& startupOptions)
 {
     AutostartEntry entry;
-    entry.ValueName = QStringLiteral("Halvenor client");
-    entry.ProfileValueName = entry.ValueName;
+    entry.ValueName = QLatin1String(kAutostartBaseName);
     entry.Arguments << QStringLiteral("-tray");
     for (const QString& option : startupOptions) {
         if (!IsDataFolderOption(option))
             continue;
-        entry.ProfileValueName += QLatin1Char(' ') + option.mid(1);
+        entry.ValueName += QLatin1Char(' ') + option.mid(1);
         // Each option stays one argument, blanks and all; the entry quotes it.
         entry.Arguments << option;
     }

@@ -2,17 +2,18 @@
 #include <QString>
 #include <QStringList>
 
-// The start-with-desktop entry that matches the program's data-folder options. There is one entry
-// for the program, whatever the profile: the session starts one client, with the profile that
-// last set the entry (a second client of another profile would need -repeat, and every test or
-// trial profile would add one more client to each log-in).
+// The start-with-desktop entry that matches the program's data-folder options. Each data folder
+// has an entry of its own, named after its options: a client started for another profile keeps
+// its own entry, and switching it off for one profile (the settings dialog's "General" page, the
+// tray menu, or AutoLoad=0 in that profile's Config/Main.ini) leaves the others alone.
 struct AutostartEntry {
-    QString ValueName;         // "Halvenor client"
+    QString ValueName;         // "Halvenor client", then " " + option without "-" per data-folder option
     QStringList Arguments;     // "-tray", then each data-folder option as it was given
-    // The name an entry of this profile had when each profile kept one of its own:
-    // "Halvenor client", then " " + option without "-" per data-folder option.
-    QString ProfileValueName;
 };
+
+// The default profile's entry. Earlier versions kept this one entry for every profile: it started
+// whichever profile had set it last.
+inline constexpr const char* kAutostartBaseName = "Halvenor client";
 
 // True for the options that choose a data folder: "-cfg", "-cfg_..." and "-appdata_..."
 // (compared case-sensitively).

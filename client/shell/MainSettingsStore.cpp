@@ -45,15 +45,39 @@ void hvMainSettingsStore::End()
     const bool loaded = std::exchange(loading_, false);
     if (*before == values_)
         return;
-    // A listener may change the settings again or stop listening: each hears of this change with
-    // the values as they were when it ended, and one that left meanwhile is not called.
-    const sMainSettingsRecord after = values_;
-    const sMainSettingsChange change{*before, after, loaded};
-    const auto listeners = listeners_;
-    for (const auto& [number, listener] : listeners) {
-        const bool stillListening =
-            std::any_of(listeners_.begin(), listeners_.end(), [n = number](const auto& l) { return l.first == n; });
-        if (stillListening)
-            listener(change);
+    if (telling_) {
+        changedWhileTelling_ = true;
+        changedWhileTellingByLoads_ = changedWhileTellingByLoads_ && loaded;
+        return;
     }
+    Tell(*before, loaded);
+}
+
+void hvMainSettingsStore::Tell(const sMainSettingsRecord& before, bool loaded)
+{
+    // (A listener does not throw: it is told from an edit's end, in a destructor.)
+    telling_ = true;
+    changedWhileTelling_ = false;
+    changedWhileTellingByLoads_ = true;
+    sMainSettingsRecord told = before;
+    for (;;) {
+        // Every listener hears this change as it ended, even when one before it changes the
+        // settings again; that change is told after this one, to everybody, in the same order.
+        // A listener that left meanwhile is not called.
+        const sMainSettingsRecord after = values_;
+        const sMainSettingsChange change{told, after, loaded};
+        const auto listeners = listeners_;
+        for (const auto& [number, listener] : listeners) {
+            const bool stillListening =
+                std::any_of(listeners_.begin(), listeners_.end(), [n = number](const auto& l) { return l.first == n; });
+            if (stillListening)
+                listener(change);
+        }
+        // Changed and changed back while being told: nothing more to tell.
+        if (!std::exchange(changedWhileTelling_, false) || after == values_)
+            break;
+        loaded = std::exchange(changedWhileTellingByLoads_, true);
+        told = after;
+    }
+    telling_ = false;
 }

@@ -49,15 +49,7 @@ public:
 
     // Sets one field; false (and nobody told) when it already held that value.
     template <class T>
-    bool Set(T sMainSettingsRecord::*field, const std::type_identity_t<T>& value)
-    {
-        static_assert(!std::is_array_v<T>, "an array field changes through an edit");
-        if (values_.*field == value)
-            return false;
-        Edit edit(*this);
-        values_.*field = value;
-        return true;
-    }
+    bool Set(T sMainSettingsRecord::*field, const std::type_identity_t<T>& value);
 
     // Several fields changed as one: the listeners hear once, when the last open edit ends.
     Edit Change();
@@ -75,11 +67,17 @@ public:
 private:
     void Begin();
     void End();
+    void Tell(const sMainSettingsRecord& before, bool loaded);
 
     sMainSettingsRecord values_;
     std::unique_ptr<sMainSettingsRecord> before_;   // while an edit is open
     int openEdits_ = 0;
     bool loading_ = false;   // the open edit is the file's load
+    // While the listeners are being told of a change, a change one of them makes waits until
+    // every listener has heard the first: it is told next, from the values the first ended with.
+    bool telling_ = false;
+    bool changedWhileTelling_ = false;
+    bool changedWhileTellingByLoads_ = true;   // every change made meanwhile was a load
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };
@@ -107,3 +105,15 @@ private:
 };
 
 inline hvMainSettingsStore::Edit hvMainSettingsStore::Change() { return Edit(*this); }
+
+// Defined here, where the edit it opens is a whole class.
+template <class T>
+bool hvMainSettingsStore::Set(T sMainSettingsRecord::*field, const std::type_identity_t<T>& value)
+{
+    static_assert(!std::is_array_v<T>, "an array field changes through an edit");
+    if (values_.*field == value)
+        return false;
+    Edit edit(*this);
+    values_.*field = value;
+    return true;
+}

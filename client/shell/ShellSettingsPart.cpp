@@ -1,4 +1,5 @@
 #include "client/shell/ShellSettingsPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/EnforcedSettings.h"
 #include "client/shell/MainSettingsAccess.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include "client/shell/WindowPositions.h"
 #include "platform/Autostart.h"
+#include "platform/PrivateFolder.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 
@@ -176,6 +178,10 @@ void ShellSettingsPart::RunFirstStartDialog()
 {
     if (!sNetworkSettings.Server_address.isEmpty())
         return;
+    // A start already given up (no language file, no skin) ends here: the program is ending,
+    // and a modal window asked now would only stand there without its texts until it is closed.
+    if (Application.Terminated())
+        return;
     // A main window already shown paints before the dialog is built, so it appears at once and the
     // dialog a moment later over it; input stays queued until the dialog holds it.
     if (formWindow().isVisible()) {
@@ -238,6 +244,7 @@ void ShellSettingsPart::ScheduleSaveWindowPositions()
 
 void ShellSettingsPart::tmSaveWindowsTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmSaveWindowsTimer);
     if (uint32_t(GetTickCount() - lastWindowsChangeTick_) <= 200)
         return;
     hvReplaceFile(ConfigPath("Windows.hvpos"), BuildWindowPositions(WindowPlaces));
@@ -267,6 +274,7 @@ void ShellSettingsPart::LoadPanelSizes()
 
 void ShellSettingsPart::tmSplitSaveTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmSplitSaveTimer);
     const int width = shellSkinPart().CurrentUserListWidth();
     const int height = shellSkinPart().CurrentInputPanelHeight();
     // Nothing while the user-list panel does not exist or no chat window is current.
@@ -299,25 +307,35 @@ void ShellSettingsPart::UpdateAutostart()
     const AutostartEntry entry = ComposeAutostartEntry(formFacts().StartupOptions);
     const QString program =
         formFacts().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : formFacts().ProgramFile;
-    // An entry of this profile's own from when each profile kept one goes: the program's one
-    // entry stands for them all.
-    if (entry.ProfileValueName != entry.ValueName)
-        DeleteAutostartEntry(entry.ProfileValueName);
+    auto isOurs = [&program, &entry](const QString& valueName) {
+        QFile file(AutostartEntryPath(valueName));
+        return file.open(QIODevice::ReadOnly) && file.readAll() == BuildAutostartEntry(valueName, program, entry.Arguments);
+    };
+    // The one entry earlier versions kept for every profile goes when it starts this profile:
+    // the profile has an entry of its own now, and would otherwise start twice.
+    const QString base = QLatin1String(kAutostartBaseName);
+    if (entry.ValueName != base && isOurs(base))
+        DeleteAutostartEntry(base);
     // Failures are not reported; the menu check mark still shows the setting.
-    if (MainSettings().AutoLoad) {
-        WriteAutostartEntry(entry.ValueName, program, entry.Arguments);
-    } else {
-        // Switched off here, the entry goes only when this profile is the one it starts: another
-        // profile's choice stays.
-        QFile current(AutostartEntryPath(entry.ValueName));
-        if (current.open(QIODevice::ReadOnly)
-            && current.readAll() == BuildAutostartEntry(entry.ValueName, program, entry.Arguments))
-            DeleteAutostartEntry(entry.ValueName);
+    if (!MainSettings().AutoLoad) {
+        DeleteAutostartEntry(entry.ValueName);
+        return;
     }
+    // The entry would start whatever lies at the program's path at the next log-in. Where any
+    // user may write (a copy run from the temporary folder), another user could put his own
+    // program there, or make it again under that name once it is gone: no entry is written for
+    // such a program, and one an earlier start wrote for it goes.
+    if (!NearestPlaceAnybodyMayWrite(program).isEmpty()) {
+        if (isOurs(entry.ValueName))
+            DeleteAutostartEntry(entry.ValueName);
+        return;
+    }
+    WriteAutostartEntry(entry.ValueName, program, entry.Arguments);
 }
 
 void ShellSettingsPart::miTrayAutoLoadWithWindowsClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miTrayAutoLoadWithWindowsClick);
     mainSettings_.Set(&sMainSettingsRecord::AutoLoad, !MainSettings().AutoLoad);
     SaveMainSettings();
 }

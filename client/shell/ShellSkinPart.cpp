@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/MessageWindows.h"
 #include "client/parts/MainMenus.h"
@@ -787,6 +788,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 
 void ShellSkinPart::FormResize()
 {
+    formFacts().TraceCheckpoint(checkpoint::FormResize);
     hvShellFloorLinks& c = links();
     const bool skinned = SkinApplied && MainSurface;
     if (skinned) {

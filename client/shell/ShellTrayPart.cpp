@@ -1,4 +1,5 @@
 #include "client/shell/ShellTrayPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
@@ -129,6 +130,7 @@ void ShellTrayPart::SetTrayTip(const QString& text)
 
 void ShellTrayPart::tmTrayFlashTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmTrayFlashTimer);
     const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
     if (TrayNotifyState == 1) {
         if (s.TrayIcon3Blink) {
@@ -151,6 +153,7 @@ void ShellTrayPart::tmTrayFlashTimer()
 
 void ShellTrayPart::WMTrayCallback(TMessage& message)
 {
+    formFacts().TraceCheckpoint(checkpoint::WMTrayCallback);
     hvShellFloorLinks& c = links();
     switch (message.LParam) {
     case TrayMouseMove:
@@ -197,6 +200,7 @@ void ShellTrayPart::SwitchToUnreadWindow() { chatLines().SwitchToUnreadChatWindo
 
 void ShellTrayPart::N7Click()
 {
+    formFacts().TraceCheckpoint(checkpoint::N7Click);
     hvShellFloorLinks& c = links();
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     c.shellSettingsPart().SaveMainSettings();

@@ -294,24 +294,33 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
         if (!isSoundPicture(pictures[i], pack.size - h.pixelsAt))
             return false;
     }
-    // Each folder's names follow the ones before it, as they are written: a folder whose names
-    // went back into another's would let a pack make reading it take folders x names steps.
+    // Each folder's names follow the ones before it, and each text (a folder's path, then its
+    // names) follows the one before it, as they are written: a folder whose names went back into
+    // another's, or records sharing one long text, would let a pack make reading it take
+    // records x text steps. So every name and every character of the text is read at most once.
     quint64 namesFrom = 0;
+    quint64 textFrom = 0;
     for (quint32 i = 0; i < h.folderCount; ++i) {
         const Format::Folder& f = folders[i];
+        if (f.pathAt < textFrom)
+            return false;
         const QStringView path = textAt(f.pathAt, f.pathChars);
         if ((path.isNull() && f.pathChars != 0) || !isInsidePath(path, true) || f.firstEntry > h.entryCount
             || f.entryCount > h.entryCount - f.firstEntry || f.firstEntry < namesFrom)
             return false;
         namesFrom = f.firstEntry + f.entryCount;
+        textFrom = f.pathAt + f.pathChars;
         std::vector<Entry> names;
         names.reserve(f.entryCount);
         for (quint64 j = f.firstEntry; j < f.firstEntry + f.entryCount; ++j) {
             const Format::Entry& e = entries[j];
+            if (e.nameAt < textFrom)
+                return false;
             const QStringView name = textAt(e.nameAt, e.nameChars);
             if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == u"." || name == u".."
                 || (e.kind != 'd' && e.kind != 'f' && e.kind != '?') || e.picture > h.pictureCount)
                 return false;
+            textFrom = e.nameAt + e.nameChars;
             // The name is the pack's own text, kept while the run keeps the pack.
             names.push_back({QString::fromRawData(name.data(), name.size()), char(e.kind), e.picture});
         }

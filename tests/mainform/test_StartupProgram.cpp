@@ -3,7 +3,9 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/VirtualDisplay.h"
 #include "platform/IniFile.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -60,26 +62,16 @@ protected:
         }
     }
 
-    RunResult run(const QStringList& arguments, const QString& quitAfter = QStringLiteral("1"))
+    RunResult run(const QStringList& arguments, const QString& quitAfter = QStringLiteral("1"),
+                  const QString& programFile = testenv::programFolder() + QStringLiteral("halvenor"))
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HALVENOR_PROGRAM_FOLDER"), program);
         env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), quitAfter);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("share"));
-        env.insert(QStringLiteral("HOME"), home);
-        // A new profile starts with the desktop session: its entry goes to the test's own folder.
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("config"));
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        // Under the sanitizers the child's exit code must tell about the start and the quit only;
-        // leak reports of the whole client belong to the in-process tests.
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        if (!asan.contains(QLatin1String("detect_leaks")))
-            env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(testenv::programFolder() + QStringLiteral("halvenor"), arguments);
+        p.start(programFile, arguments);
         RunResult r;
         if (!p.waitForStarted(10000))
             return r;
@@ -92,6 +84,24 @@ protected:
         r.exitCode = p.exitCode();
         r.output = QString::fromUtf8(p.readAll());
         return r;
+    }
+
+    // The program's environment: the test's program folder, home and desktop folders.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HALVENOR_PROGRAM_FOLDER"), program);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("share"));
+        env.insert(QStringLiteral("HOME"), home);
+        // A new profile starts with the desktop session: its entry goes to the test's own folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("config"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        // Under the sanitizers the child's exit code must tell about the start and the quit only;
+        // leak reports of the whole client belong to the in-process tests.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!asan.contains(QLatin1String("detect_leaks")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+        return env;
     }
 
     // A saved server address (a loopback port nobody listens on), so no first-start dialog comes.
@@ -235,9 +245,11 @@ TEST_F(StartupProgram, TheSettingsAStartWritesLandWhenItQuitsAtOnce)
             << r.output.toStdString();
         EXPECT_GT(main.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0), 0);
         EXPECT_TRUE(QFileInfo(profile + QStringLiteral("Config/UsersList1.ini")).isFile());
-        // The entry that starts a new profile with the desktop session.
+        // The entry that starts a new profile with the desktop session (none for a program that
+        // lies where anybody may write, as a build tree under the temporary folder would).
         const QStringList entries = QDir(home + QStringLiteral("config/autostart")).entryList(QDir::Files);
-        EXPECT_EQ(entries.size(), 1) << entries.join(QLatin1Char(' ')).toStdString();
+        const bool replaceable = !NearestPlaceAnybodyMayWrite(testenv::programFolder() + QStringLiteral("halvenor")).isEmpty();
+        EXPECT_EQ(entries.size(), replaceable ? 0 : 1) << entries.join(QLatin1Char(' ')).toStdString();
         // Nothing half written is left beside them (a replacement is written as "name.XXXXXX").
         for (const QString& folder : {profile + QStringLiteral("Config"), home + QStringLiteral("config/autostart")}) {
             const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -259,6 +271,183 @@ TEST_F(StartupProgram, MissingShimEndsTheStartWithoutAWindow)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=1"))) << r.output.toStdString();
     EXPECT_FALSE(r.output.contains(QStringLiteral("window=shown"))) << r.output.toStdString();
+}
+
+// A start that gives up once every window was made (no language file, or not even the default
+// skin can be applied) says so in one error box and ends there: no first-start dialog follows,
+// though no server address is set.
+TEST_F(StartupProgram, AStartThatGaveUpAsksNothingMore)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    for (const char* missing : {"Languages", "Skins"}) {
+        SCOPED_TRACE(missing);
+        const QString folder = program + QLatin1String(missing);
+        const QString aside = dir.path() + QStringLiteral("/aside");
+        ASSERT_TRUE(QDir().rename(folder, aside));
+        const QString profile = dir.path() + QStringLiteral("/profile-") + QLatin1String(missing) + QLatin1Char('/');
+        QDir().mkpath(profile);
+        const RunResult r = run({QStringLiteral("-cfg_") + profile});
+        ASSERT_TRUE(QDir().rename(aside, folder));
+        ASSERT_TRUE(r.finished) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=1"))) << r.output.toStdString();
+        EXPECT_EQ(r.output.count(QStringLiteral("closed-modal=")), 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("closed-modal=QMessageBox"))) << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("TfFirstStart"))) << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("window=shown"))) << r.output.toStdString();
+    }
+}
+
+// Every profile folder is its owner's alone, whichever way the profile was chosen: the folder the
+// program makes for it and the folders it makes in it, and one an older start left open to others
+// is closed. A profile folder the user named by its path keeps the mode he gave it.
+TEST_F(StartupProgram, EveryProfileFolderIsItsOwnersAlone)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    const QString given = dir.path() + QStringLiteral("/given/");
+    const struct Case {
+        QStringList arguments;
+        QString folder;
+        bool made;   // the program chose the folder's place
+    } cases[] = {
+        {{QStringLiteral("-portable")}, program + QStringLiteral("AppData/"), true},
+        {{QStringLiteral("-cfg")}, program + QStringLiteral("AppData/"), true},
+        {{QStringLiteral("-cfg_trial")}, program + QStringLiteral("AppData_trial/"), true},
+        {{QStringLiteral("-appdata_work")}, home + QStringLiteral("share/Halvenor/work/"), true},
+        {{}, home + QStringLiteral("share/Halvenor/Default/"), true},
+        {{QStringLiteral("-cfg_") + given}, given, false},
+    };
+    const QStringList inside{QStringLiteral("Config"), QStringLiteral("Config/Accounts"), QStringLiteral("Cache"),
+                             QStringLiteral("History")};
+    auto modeOf = [](const QString& path) { return int(QFileInfo(path).permissions() & 0x7777); };
+    constexpr int ownerOnly = 0x7700;   // rwx for the owner (and what Qt reports for the user)
+    constexpr int openToAll = 0x7755;
+    for (const bool leftOpen : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + (leftOpen ? ", left open" : ""));
+            QDir(c.folder).removeRecursively();
+            if (leftOpen || !c.made) {
+                // An older start made everything open to all (and the user his own folder).
+                for (const QString& sub : inside) {
+                    ASSERT_TRUE(QDir().mkpath(c.folder + sub));
+                    QFile::setPermissions(c.folder + sub, QFileDevice::Permissions(openToAll));
+                }
+                QFile::setPermissions(c.folder, QFileDevice::Permissions(openToAll));
+            }
+            const RunResult r = run(c.arguments);
+            ASSERT_TRUE(r.finished) << r.output.toStdString();
+            ASSERT_TRUE(r.output.contains(QStringLiteral("startup-ms="))) << r.output.toStdString();
+            EXPECT_EQ(modeOf(c.folder), c.made ? ownerOnly : openToAll);
+            for (const QString& sub : inside)
+                EXPECT_EQ(modeOf(c.folder + sub), ownerOnly) << sub.toStdString();
+        }
+    }
+}
+
+// Each data folder starts with the desktop session by an entry of its own: two profiles started
+// one after the other keep one each, and each entry starts its own profile.
+TEST_F(StartupProgram, EachProfileRegistersItsOwnStartWithTheSession)
+{
+    const QString built = testenv::programFolder() + QStringLiteral("halvenor");
+    if (!QFileInfo::exists(built))
+        GTEST_SKIP() << "the client program is not built";
+    if (!NearestPlaceAnybodyMayWrite(built).isEmpty())
+        GTEST_SKIP() << "the built program lies where anybody may write: it registers nothing";
+    const QString autostart = home + QStringLiteral("config/autostart/");
+    QDir(autostart).removeRecursively();
+    for (const char* name : {"ann", "ben"}) {
+        const QString profile = dir.path() + QStringLiteral("/") + QLatin1String(name) + QLatin1Char('/');
+        QDir().mkpath(profile);
+        const RunResult r = run({QStringLiteral("-cfg_") + profile, QStringLiteral("-repeat")});
+        ASSERT_TRUE(r.finished) << r.output.toStdString();
+    }
+    const QStringList entries = QDir(autostart).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char(' ')).toStdString();
+    QStringList started;
+    for (const QString& entry : entries) {
+        QFile f(autostart + entry);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("Exec="))
+                started << QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+    }
+    started.sort();
+    EXPECT_EQ(started, (QStringList{QStringLiteral("-cfg_") + dir.path() + QStringLiteral("/ann/"),
+                                    QStringLiteral("-cfg_") + dir.path() + QStringLiteral("/ben/")}));
+    QDir(autostart).removeRecursively();
+}
+
+// The program started from a folder any user may write to (a copy under the temporary folder, or
+// a folder opened to all) registers no start with the desktop session: another user could put a
+// program of his own there under its name, and the next log-in would start it.
+TEST_F(StartupProgram, AProgramWhereAnybodyMayWriteRegistersNoStartWithTheSession)
+{
+    const QString built = testenv::programFolder() + QStringLiteral("halvenor");
+    if (!QFileInfo::exists(built))
+        GTEST_SKIP() << "the client program is not built";
+    const QString open = dir.path() + QStringLiteral("/open/");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::copy(built, open + QStringLiteral("halvenor")));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    const QString autostart = home + QStringLiteral("config/autostart/");
+    QDir(autostart).removeRecursively();
+    const QString profile = dir.path() + QStringLiteral("/new/");
+    QDir().mkpath(profile);
+    const RunResult r = run({QStringLiteral("-cfg_") + profile}, QStringLiteral("1"), open + QStringLiteral("halvenor"));
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    ASSERT_TRUE(r.output.contains(QStringLiteral("startup-ms="))) << r.output.toStdString();
+    // The start went as any first start: the setting is on, only the entry is missing.
+    const TMemIniFile main(profile + QStringLiteral("Config/Main.ini"));
+    EXPECT_EQ(main.ReadString(QStringLiteral("Main"), QStringLiteral("FirstStart"), QString()), QStringLiteral("0"));
+    EXPECT_TRUE(QDir(autostart).entryList(QDir::Files).isEmpty()) << QDir(autostart).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+}
+
+// A tray host that comes up after the program (a panel that starts late, a tray restarted)
+// gets the program's icon: the program asks it to dock the icon as soon as it appears, as it asks
+// a host that was there before it started.
+TEST_F(StartupProgram, TheTrayIconDocksIntoATrayHostThatStartsLater)
+{
+    const QString built = testenv::programFolder() + QStringLiteral("halvenor");
+    if (!QFileInfo::exists(built))
+        GTEST_SKIP() << "the client program is not built";
+    testx11::VirtualDisplay display;
+    if (!display.Start())
+        GTEST_SKIP() << "no virtual display (Xvfb is not installed)";
+    for (const bool hostFirst : {true, false}) {
+        SCOPED_TRACE(hostFirst ? "the host there first" : "the host comes later");
+        const QString profile = dir.path() + (hostFirst ? QStringLiteral("/first/") : QStringLiteral("/later/"));
+        saveServerAddress(profile);
+        unsigned long host = hostFirst ? display.StartTrayHost() : 0;
+        if (hostFirst)
+            ASSERT_NE(host, 0u);
+        QProcess p;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.Name());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(built, {QStringLiteral("-cfg_") + profile, QStringLiteral("-repeat")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Started with a server to reach, the window shows: the start is over once it is there.
+        const bool shown = testpeer::PumpUntil([&] {
+            return display.FindWindow(p.processId(), QStringLiteral("Halvenor")) != 0
+                   || display.FindWindow(p.processId(), QStringLiteral("Halvenor 5.92a")) != 0;
+        }, 60000);
+        if (!hostFirst)
+            host = display.StartTrayHost();
+        const QList<unsigned long> docked = host ? display.TakeDockRequests(host, 15000) : QList<unsigned long>();
+        p.terminate();
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(shown) << p.readAll().toStdString();
+        ASSERT_NE(host, 0u);
+        EXPECT_EQ(docked.size(), 1) << p.readAll().toStdString();
+        display.DestroyWindow(host);
+    }
 }
 
 }  // namespace

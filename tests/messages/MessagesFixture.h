@@ -74,6 +74,9 @@ protected:
         // The windows draw their icons from the program's own graphic packs, loaded at start-up
         // as the program loads them: a test never depends on one before it having loaded them.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
+        // The main form's start makes the chat's style sheets before any window; the windows
+        // take theirs when they are made.
+        client->chatLines().CreateTextStyles();
         fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
         fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {

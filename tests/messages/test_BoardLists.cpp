@@ -522,7 +522,9 @@ TEST_F(BoardTest, ClosingTheWindowStoresWhatItsListsShowedAndMarksStayOffAfterAR
             EXPECT_EQ(table->Cell(r, c).doc.items.front().style, 0) << r << "," << c;
 }
 
-TEST_F(BoardTest, CopiedLinksNameTheBoardASectionAsASectionOrAPost)
+// A copied link is chat markup in the one form every client of the board follows: "list" or the
+// eight hex digits of an id, which the link handler (ours as a peer's) opens as a post.
+TEST_F(BoardTest, CopiedLinksAreTheBoardsListOrAnIdEveryClientFollows)
 {
     forum->CurrentSectionId = 1;
     forum->CurrentPostId = 10;
@@ -530,25 +532,39 @@ TEST_F(BoardTest, CopiedLinksNameTheBoardASectionAsASectionOrAPost)
     struct Case {
         int kind;
         QString text;
+        const char* followed;   // the 208 our own link handler sends for it
     };
     const Case cases[] = {
-        {0, QString()},
-        {1, QStringLiteral("[url=/bboard: list]Bulletin Board[/url]")},
-        {2, QStringLiteral("[url=/bboard: section 01000000]News[/url]")},
-        {3, QStringLiteral("[url=/bboard: 0a000000]Hello[/url]")},
+        {0, QString(), ""},
+        {1, QStringLiteral("[url=/bboard: list]Bulletin Board[/url]"), "0a"},
+        {2, QStringLiteral("[url=/bboard: 01000000]News[/url]"), "0d01000000" "0000" "0a00" "01"},
+        {3, QStringLiteral("[url=/bboard: 0a000000]Hello[/url]"), "0d0a000000" "0000" "0a00" "01"},
     };
     for (const Case& c : cases) {
         forum->CopyLinkKind = c.kind;
         forum->CopySectionId = forum->CurrentSectionId;
         forum->CopyPostId = forum->CurrentPostId;
-        EXPECT_EQ(forum->CopyLinkText(), c.text) << c.kind;
+        QGuiApplication::clipboard()->clear();
+        forum->miCopyPostLinkClick();
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_EQ(copied, c.text) << c.kind;
+        if (copied.isEmpty())
+            continue;
+        // The link as the chat markup carries it, followed by this client's handler.
+        const QString link = copied.mid(5, copied.indexOf(QLatin1Char(']')) - 5);
+        sent.clear();
+        now += 60000;
+        client->chatLines().FollowInternalLink(link, 1);
+        const auto got = SentWith(208);
+        ASSERT_EQ(got.size(), 1u) << c.kind;
+        EXPECT_EQ(got[0].second.toHex(), QByteArray(c.followed)) << c.kind;
+        forum->hide();
     }
     forum->SetNavigation(QString(), QStringLiteral("Hello"));
     forum->CopyLinkKind = 2;
-    EXPECT_EQ(forum->CopyLinkText(), QStringLiteral("[url=/bboard: section 01000000]Bulletin Board[/url]"));
     QGuiApplication::clipboard()->clear();
     forum->miCopyPostLinkClick();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[url=/bboard: section 01000000]Bulletin Board[/url]"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[url=/bboard: 01000000]Bulletin Board[/url]"));
 }
 
 TEST_F(BoardTest, ARightClickOnTheBarPicksTheLinkUnderThePointerAndNothingBetween)
@@ -676,6 +692,28 @@ TEST(BoardTimeText, EachSecondOfTheDayKeepsItsOwnClockTextPastTheClocksKept)
     }
     for (const double value : {day, day + 1.0 / 86400, day + 2.0 / 86400, day + 86399.0 / 86400})
         EXPECT_EQ(TfForum::BoardTimeText(value), ExpectedBoardTimeText(value)) << value;
+}
+
+// Times formatted before follow a change of the time zone: the clock texts kept for the next time
+// are made again, with the new zone's name.
+TEST(BoardTimeText, KeptClockTextsFollowAChangeOfTheTimeZone)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const double value = 46000.5;
+    QStringList shown, expected;
+    for (const char* zone : {"UTC", "Europe/Berlin", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        shown << TfForum::BoardTimeText(value);
+        expected << ExpectedBoardTimeText(value);
+    }
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(expected[0], expected[1]) << "the zone's name is part of the text";
 }
 
 TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)

@@ -28,7 +28,6 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/FullDiskSave.h"
 #include "tests/support/TestPictures.h"
-#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -53,8 +52,6 @@ protected:
         QDir().mkpath(data.path() + QStringLiteral("/Cache"));
         SetCacheFolder(data.path() + QStringLiteral("/Cache/"));
         sServerOptions.Flags2 = 0x02;  // private files allowed
-        client->chatRendering().EnsureChatStyles();
-        if (RVStyle* style = client->chatRendering().StyleSheet(ChatStyleSheet::Messages)) fMessages->rvMes->SetStyle(style);
         desktopopen::SetHook([this](const QString& target) { opened << target; });
     }
     void TearDown() override {

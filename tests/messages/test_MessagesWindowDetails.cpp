@@ -19,7 +19,6 @@
 #include "richview/RichView.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
-#include "client/parts/ChatRendering.h"
 #include "client/mainform/FoundationPart.h"
 
 namespace {
@@ -34,9 +33,6 @@ protected:
         ChatUsers.Clear();
         UserGroups.Clear();
         ResetWindowPlaceFlags(WindowPlaces);
-        client->chatRendering().EnsureChatStyles();
-        if (client->chatRendering().StyleSheet(ChatStyleSheet::Messages))
-            fMessages->rvMes->SetStyle(client->chatRendering().StyleSheet(ChatStyleSheet::Messages));
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <functional>
 
 #include "client/chat/files/VclTime.h"
 #include "client/messages/TfChatInTip.h"
@@ -287,16 +288,52 @@ TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
     Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#general")));
 }
 
-TEST_F(ChatPopups, ActionsPopUpAsTheNameAndTheActionOnOneLineAlsoTheUsersOwn) {
-    Accounts.CurrentLogin = QStringLiteral("me");
-    for (const char* author : {"ann", "me"}) {
-        now += 2.0 / 86400;
-        client->chatRendering().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("#general"), 1, QLatin1String(author));
-    }
-    Accounts.CurrentLogin.clear();
-    ASSERT_EQ(TrayPopupMessages.PopupCount, 2);
+TEST_F(ChatPopups, ActionsPopUpAsTheNameAndTheActionOnOneLine) {
+    client->chatRendering().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("#general"), 1, QStringLiteral("ann"));
+    ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
     EXPECT_EQ(PopupText(0).trimmed(), QStringLiteral("ann waves"));
-    EXPECT_EQ(PopupText(1).trimmed(), QStringLiteral("me waves"));
+}
+
+// The user's own lines never pop up, of any kind: the server's echo of her own picture comes while
+// the upload's window, not the main window, is in front. The same line from someone else does.
+TEST_F(ChatPopups, TheUsersOwnLinesNeverPopUp) {
+    ASSERT_EQ(Accounts.CurrentLogin, QStringLiteral("me"));
+    sServerOptions.ChannelPictureLevel = 3;
+    const QByteArray picture = QByteArray(1, '\x01') + testpeer::SolidJpeg(40, 30, Qt::red);
+    QByteArray file;
+    AppendStringA8(file, QByteArray(16, 'f'));
+    AppendStringW16(file, QStringLiteral("plan.pdf"));
+    AppendInt(file, 2048);
+    const struct {
+        const char* kind;
+        std::function<void(hvChatRendering&, const QString& author, int number)> show;
+    } kinds[] = {
+        {"text", [](hvChatRendering& r, const QString& a, int n) {
+             r.ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, n,
+                                                       QStringLiteral("10.0.0.1"), a, -1);
+         }},
+        {"action", [](hvChatRendering& r, const QString& a, int n) {
+             r.ShowActionMessage(QStringLiteral("waves"), QStringLiteral("#general"), n, a);
+         }},
+        {"picture", [&picture](hvChatRendering& r, const QString& a, int n) {
+             r.ShowPictureMessage(picture, QByteArray(), n, QStringLiteral("10.0.0.1"), a, -1,
+                                                          QStringLiteral("#general"));
+         }},
+        {"file", [&file](hvChatRendering& r, const QString& a, int n) {
+             r.ShowFileMessage(file, QStringLiteral("#general"), n, QStringLiteral("10.0.0.1"), a, -1);
+         }},
+    };
+    int number = 1;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        TrayPopupMessages.Clear();
+        now += 2.0 / 86400;
+        k.show(client->chatRendering(), QStringLiteral("me"), number++);
+        EXPECT_EQ(TrayPopupMessages.PopupCount, 0) << "her own";
+        now += 2.0 / 86400;
+        k.show(client->chatRendering(), QStringLiteral("ann"), number++);
+        EXPECT_EQ(TrayPopupMessages.PopupCount, 1) << "someone else's";
+    }
 }
 
 TEST_F(ChatPopups, NothingPopsUpBeforeTheMainWindowBoundTheStack) {

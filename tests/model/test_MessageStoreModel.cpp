@@ -116,9 +116,9 @@ TEST_F(MessageStoreModel, AnArrivalIsStoredWithItsUnreadMarkAtOnceAndTheNotifier
     EXPECT_TRUE(host.failed.isEmpty());
 }
 
-// The unread file is appended to only while it shows the list's marks: after a whole write that
-// failed, or behind a torn id, the next arrival writes it whole, so that no message read since
-// comes back unread and no id is read out of step.
+// The next arrival writes the unread file whole from the list's marks: after a whole write that
+// failed, or behind a torn id, no message read since comes back unread and no id is read out of
+// step.
 TEST_F(MessageStoreModel, AnUnreadFileThatDoesNotShowTheListIsWrittenWholeByTheNextArrival)
 {
     const struct {
@@ -157,6 +157,60 @@ TEST_F(MessageStoreModel, AnUnreadFileThatDoesNotShowTheListIsWrittenWholeByTheN
                   k.failedWrite ? QList<qint32>{second} : (QList<qint32>{first, second}));
         EXPECT_EQ(fileBytes(unreadPath()).size() % 4, 0);
     }
+}
+
+// An arrival writes the unread file whole from the list's marks: an id of a message no longer
+// held drops out, and a mark of a message closed or read since stays out.
+TEST_F(MessageStoreModel, AnArrivalWritesTheUnreadMarksOfTheListAndNoOtherId)
+{
+    sStoredMessage kept;
+    kept.SenderName = QStringLiteral("ann");
+    kept.Body = packed(QStringLiteral("kept"));
+    kept.Time = 46000;
+    QByteArray store;
+    for (const qint32 id : {1, 2, 3}) {
+        kept.Id = id;
+        store += BuildStoreRecord(kept);
+    }
+    ASSERT_TRUE(WriteStoreFile(store, storePath()));
+    // 99 and 7 are ids of messages no longer held (closed in a run that was killed before the
+    // file was written again, or a file from another store).
+    ASSERT_TRUE(WriteStoreFile(BuildUnreadIds({99, 2, 7, 3}), unreadPath()));
+    model->LoadStore(QStringLiteral("me"));
+    ASSERT_EQ(list->Count, 3);
+    ASSERT_EQ(list->At(1).Read, 0);
+    list->At(2).Read = 1;   // read since, its file not written yet
+    model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QStringLiteral("new"))), QByteArray(),
+                       QByteArray(), 46001);
+    ASSERT_EQ(list->Count, 4);
+    EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())), (QList<qint32>{2, list->At(3).Id}));
+    EXPECT_TRUE(host.failed.isEmpty());
+}
+
+// A write of the unread file that failed loses no mark: the next arrival puts both on the disk,
+// whole (the file is written beside and renamed, so a kill leaves the old one or the new one).
+TEST_F(MessageStoreModel, AFailedUnreadWriteLosesNoMarkOnceTheNextArrivalIsWritten)
+{
+    // A folder in the file's place: the disk does not take the first arrival's mark.
+    ASSERT_TRUE(QDir().mkpath(unreadPath()));
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("a"))), QByteArray(),
+                       QByteArray(), 1);
+    ASSERT_EQ(list->Count, 1);
+    EXPECT_EQ(host.failed, QStringList{unreadPath()});
+    EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 10).size(), 1) << "the record itself went";
+    ASSERT_TRUE(QDir().rmdir(unreadPath()));
+
+    model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QStringLiteral("b"))), QByteArray(),
+                       QByteArray(), 2);
+    ASSERT_EQ(list->Count, 2);
+    // Read back as the next start reads it: both messages unread.
+    auto again = std::make_unique<hvMesVis>();
+    hvMessageStoreModel reader(*again, host);
+    reader.LoadStore(QStringLiteral("me"));
+    ASSERT_EQ(again->Count, 2);
+    EXPECT_EQ(again->At(0).Read, 0);
+    EXPECT_EQ(again->At(1).Read, 0);
+    EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())), (QList<qint32>{list->At(0).Id, list->At(1).Id}));
 }
 
 // A store writer never writes without a history root: the paths would name the working folder.

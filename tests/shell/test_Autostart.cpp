@@ -9,6 +9,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/shell/AutostartEntry.h"
 #include "platform/Autostart.h"
+#include "platform/PrivateFolder.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -101,11 +102,11 @@ protected:
 
 }  // namespace
 
-TEST(AutostartEntry, OneValueNameAndTheArgumentsOfTheDataFolderOptions)
+TEST(AutostartEntry, EachDataFolderHasAValueNameOfItsOwn)
 {
     const struct {
         QStringList options;
-        const char* profileName;
+        const char* valueName;
         QStringList arguments;
     } cases[] = {
         {{}, "Halvenor client", {"-tray"}},
@@ -118,9 +119,8 @@ TEST(AutostartEntry, OneValueNameAndTheArgumentsOfTheDataFolderOptions)
     };
     for (const auto& c : cases) {
         const AutostartEntry e = ComposeAutostartEntry(c.options);
-        EXPECT_EQ(e.ValueName, QStringLiteral("Halvenor client")) << c.profileName;
-        EXPECT_EQ(e.ProfileValueName, QLatin1String(c.profileName));
-        EXPECT_EQ(e.Arguments, c.arguments) << c.profileName;
+        EXPECT_EQ(e.ValueName, QLatin1String(c.valueName));
+        EXPECT_EQ(e.Arguments, c.arguments) << c.valueName;
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
     form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
     form->shellSettingsPart().UpdateAutostart();
-    const QString name = QStringLiteral("Halvenor client");
+    const QString name = QStringLiteral("Halvenor client appdata_/home/u/My Data");
     ASSERT_EQ(entries().size(), 1);
     EXPECT_TRUE(AutostartEntryPath(name).startsWith(configHome.path() + QStringLiteral("/autostart/")));
     EXPECT_EQ(ParseExec(ExecLine(entry(name))),
@@ -150,42 +150,79 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
     EXPECT_TRUE(entries().isEmpty());
 }
 
-// Three profiles started one after another (three test clients, say) leave one entry, which
-// starts the last of them: the next log-in starts one client, not three. A profile that has it
-// off leaves another profile's entry alone; the profile the entry starts takes it away.
-TEST_F(AutostartTest, ProfilesShareOneEntryAsTheLastToSetItLeftIt)
+// Three profiles started one after another (three test clients, say) keep an entry each, which
+// starts that profile; switching it off in one of them takes away that one's alone.
+TEST_F(AutostartTest, EachProfileKeepsAnEntryOfItsOwn)
 {
-    const QString name = QStringLiteral("Halvenor client");
+    const QStringList profiles{QStringLiteral("-cfg_/tmp/hv-ann/"), QStringLiteral("-cfg_/tmp/hv-ben/"), QStringLiteral("-cfg_/tmp/hv-cid/")};
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
-    for (const char* profile : {"-cfg_/tmp/hv-ann/", "-cfg_/tmp/hv-ben/", "-cfg_/tmp/hv-cid/"}) {
-        form->foundationPart().StartupOptions = {QString::fromLatin1(profile), QStringLiteral("-repeat")};
+    for (const QString& profile : profiles) {
+        form->foundationPart().StartupOptions = {profile, QStringLiteral("-repeat")};
         form->shellSettingsPart().UpdateAutostart();
     }
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("Halvenor-client.desktop")});
-    EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}));
+    ASSERT_EQ(entries().size(), 3) << entries().join(QLatin1Char(' ')).toStdString();
+    for (const QString& profile : profiles)
+        EXPECT_EQ(ParseExec(ExecLine(entry(QStringLiteral("Halvenor client ") + profile.mid(1)))),
+                  (QStringList{"/opt/My Apps/halvenor", "-tray", profile}));
 
-    // Switching it off acts at once, here as the profile the entry does not start.
-    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-ben/")};
+    form->foundationPart().StartupOptions = {profiles[1]};
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
-    EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray", "-cfg_/tmp/hv-cid/"}))
-        << "another profile's entry stays";
-    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_/tmp/hv-cid/")};
-    form->shellSettingsPart().UpdateAutostart();
-    EXPECT_TRUE(entries().isEmpty()) << "the profile it starts switched it off";
+    EXPECT_TRUE(entry(QStringLiteral("Halvenor client ") + profiles[1].mid(1)).isEmpty());
+    EXPECT_EQ(entries().size(), 2);
+    EXPECT_FALSE(entry(QStringLiteral("Halvenor client ") + profiles[0].mid(1)).isEmpty());
+    EXPECT_FALSE(entry(QStringLiteral("Halvenor client ") + profiles[2].mid(1)).isEmpty());
 }
 
-// An entry a profile wrote under a name of its own goes at its next start, whichever way.
-TEST_F(AutostartTest, AProfilesOwnEntryOfOldGoes)
+// The one entry earlier versions kept for every profile goes at the next start of the profile it
+// starts, whichever way that profile has AutoLoad; one that starts another profile stays.
+TEST_F(AutostartTest, TheOneEntryOfOldGoesWhenItStartsThisProfile)
 {
+    const QString shared = QStringLiteral("Halvenor client");
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        ASSERT_TRUE(WriteAutostartEntry(QStringLiteral("Halvenor client cfg_work"), QStringLiteral("/opt/My Apps/halvenor"),
+        ASSERT_TRUE(WriteAutostartEntry(shared, QStringLiteral("/opt/My Apps/halvenor"),
                                         {QStringLiteral("-tray"), QStringLiteral("-cfg_work")}));
-        form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
+        form->foundationPart().StartupOptions = {QStringLiteral("-cfg_other")};
         form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, on);
         form->shellSettingsPart().UpdateAutostart();
-        EXPECT_EQ(entries(), on ? QStringList{QStringLiteral("Halvenor-client.desktop")} : QStringList());
+        EXPECT_FALSE(entry(shared).isEmpty()) << "another profile's";
+        form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
+        form->shellSettingsPart().UpdateAutostart();
+        EXPECT_TRUE(entry(shared).isEmpty());
+        const QStringList own = on ? QStringList{QStringLiteral("Halvenor-client-cfg_work.desktop")} : QStringList();
+        EXPECT_EQ(entries().filter(QStringLiteral("cfg_work")), own);
+        for (const QString& name : entries())
+            QFile::remove(configHome.path() + QStringLiteral("/autostart/") + name);
     }
+}
+
+// A program that lies where any user may write (its folder, or a folder above it, open to all,
+// as the temporary folder is) registers nothing: the entry would start whatever another user put
+// there under its name. An entry it wrote earlier goes; one for another program's place stays.
+TEST_F(AutostartTest, AProgramWhereAnybodyMayWriteRegistersNothing)
+{
+    QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const QString open = place.path() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    const QString program = open + QStringLiteral("/halvenor");
+    ASSERT_FALSE(NearestPlaceAnybodyMayWrite(program).isEmpty());
+    const QString name = QStringLiteral("Halvenor client");
+    form->foundationPart().StartupOptions = {};
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, true);
+
+    form->foundationPart().ProgramFile = program;
+    form->shellSettingsPart().UpdateAutostart();
+    EXPECT_TRUE(entries().isEmpty());
+
+    ASSERT_TRUE(WriteAutostartEntry(name, program, {QStringLiteral("-tray")}));
+    form->shellSettingsPart().UpdateAutostart();
+    EXPECT_TRUE(entries().isEmpty()) << "the entry an earlier start wrote for it";
+
+    ASSERT_TRUE(WriteAutostartEntry(name, QStringLiteral("/opt/My Apps/halvenor"), {QStringLiteral("-tray")}));
+    form->shellSettingsPart().UpdateAutostart();
+    EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray"}));
 }
 
 TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)

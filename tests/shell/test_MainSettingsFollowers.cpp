@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/mainform/FoundationPart.h"
@@ -86,6 +88,16 @@ TEST_F(MainSettingsFollowers, EachPartTakesItsOwnSettingOnceFromAChangeOfTheStor
          [](TfChatClient& c) { return FontShown(c.chatPart().styleMain); },
          [](TfChatClient& c) { c.chatPart().styleMain->EditTextStyle(0).FontName = QStringLiteral("spoiled"); },
          {QStringLiteral("DejaVu Serif 13"), QStringLiteral("DejaVu Sans 12")}},
+        {"Font: the personal messages' style sheet",
+         [](sMainSettingsRecord& s, int v) { s.Font = {.Name = v == 0 ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans"), .Size = 13 - v}; },
+         [](TfChatClient& c) { return FontShown(c.chatPart().styleMes); },
+         [](TfChatClient& c) { c.chatPart().styleMes->EditTextStyle(0).FontName = QStringLiteral("spoiled"); },
+         {QStringLiteral("DejaVu Serif 13"), QStringLiteral("DejaVu Sans 12")}},
+        {"HistoryUsers: the history writer's switch",
+         [](sMainSettingsRecord& s, int v) { s.HistoryUsers = v == 1; },
+         [](TfChatClient&) { return QString::number(ClientLogs.Users); },
+         [](TfChatClient&) { ClientLogs.Users = 7; },
+         {QStringLiteral("0"), QStringLiteral("1")}},
         {"FontBB: the board's style sheet",
          [](sMainSettingsRecord& s, int v) { s.FontBB = {.Name = v == 0 ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans"), .Size = 13 - v}; },
          [](TfChatClient& c) { return FontShown(c.chatPart().styleForumWindow); },
@@ -132,4 +144,55 @@ TEST_F(MainSettingsFollowers, EachPartTakesItsOwnSettingOnceFromAChangeOfTheStor
         k.write(*store().Change(), 0);
         EXPECT_EQ(k.shown(*form), k.expected[0]) << "the next change";
     }
+}
+
+// The history writer keeps every [History] switch and limit and takes a change of each at once,
+// whoever made it.
+TEST_F(MainSettingsFollowers, TheHistoryWriterTakesEachHistoryKeyAtOnce)
+{
+    auto kept = [] {
+        const hvClientLogs& l = ClientLogs;
+        return QList<qint64>{l.Users, l.Channels, l.Events, l.Images, l.MessagesForMultipleRecipients,
+                             l.LimitUsersText, l.LimitUsersImages, l.LimitChannelsText, l.LimitChannelsImages};
+    };
+    auto keep = [](const QList<qint64>& v) {
+        hvClientLogs& l = ClientLogs;
+        l.Users = quint8(v[0]);
+        l.Channels = quint8(v[1]);
+        l.Events = quint8(v[2]);
+        l.Images = quint8(v[3]);
+        l.MessagesForMultipleRecipients = quint8(v[4]);
+        l.LimitUsersText = qint32(v[5]);
+        l.LimitUsersImages = qint32(v[6]);
+        l.LimitChannelsText = qint32(v[7]);
+        l.LimitChannelsImages = qint32(v[8]);
+    };
+    const QList<qint64> saved = kept();
+    const QList<qint64> defaults{1, 1, 1, 1, 0, 500, 300, 500, 200};
+    const struct {
+        const char* key;
+        std::function<void(sMainSettingsRecord&)> write;   // a value other than the default
+        int index;                                          // in kept()
+        qint64 value;
+    } cases[] = {
+        {"Users", [](sMainSettingsRecord& s) { s.HistoryUsers = false; }, 0, 0},
+        {"Channels", [](sMainSettingsRecord& s) { s.HistoryChannels = false; }, 1, 0},
+        {"Events", [](sMainSettingsRecord& s) { s.HistoryEvents = false; }, 2, 0},
+        {"Images", [](sMainSettingsRecord& s) { s.HistoryImages = false; }, 3, 0},
+        {"MessagesForMultipleRecipients", [](sMainSettingsRecord& s) { s.HistoryMessagesForMultipleRecipients = true; }, 4, 1},
+        {"LimitUsersText", [](sMainSettingsRecord& s) { s.LimitUsersText = 123; }, 5, 123},
+        {"LimitUsersImages", [](sMainSettingsRecord& s) { s.LimitUsersImages = 124; }, 6, 124},
+        {"LimitChannelsText", [](sMainSettingsRecord& s) { s.LimitChannelsText = 125; }, 7, 125},
+        {"LimitChannelsImages", [](sMainSettingsRecord& s) { s.LimitChannelsImages = 126; }, 8, 126},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.key);
+        MakeForm();
+        keep(defaults);
+        k.write(*store().Change());
+        QList<qint64> expected = defaults;
+        expected[k.index] = k.value;
+        EXPECT_EQ(kept(), expected);
+    }
+    keep(saved);
 }

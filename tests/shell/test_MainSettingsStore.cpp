@@ -145,6 +145,61 @@ TEST(MainSettingsStore, ListenersComeAndGo)
     EXPECT_TRUE(store.Values().Sounds);
 }
 
+// Three listeners, one of which changes another setting when told of the first change: wherever
+// it stands, every listener hears the first change as it ended and then the second, in that
+// order, so that what each heard last is what the settings hold.
+TEST(MainSettingsStore, AListenerThatChangesASettingChangesNothingTheOthersAreTold)
+{
+    sMainSettingsRecord first;   // the first change: the sounds off
+    first.Sounds = false;
+    sMainSettingsRecord second = first;   // the listener's own: the emoticons off
+    second.Smilies = false;
+    for (int changer = 0; changer < 3; ++changer) {
+        SCOPED_TRACE(changer);
+        hvMainSettingsStore store;
+        ChangeLog logs[3];
+        for (int i = 0; i < 3; ++i) {
+            store.Listen([&, i](const sMainSettingsChange& change) {
+                logs[i].Listener()(change);
+                if (i == changer && change.Changed(&sMainSettingsRecord::Sounds))
+                    store.Set(&sMainSettingsRecord::Smilies, false);
+            });
+        }
+        store.Set(&sMainSettingsRecord::Sounds, false);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(logs[i].Count(), 2u);
+            EXPECT_TRUE(logs[i].before[0] == sMainSettingsRecord());
+            EXPECT_TRUE(logs[i].after[0] == first);
+            EXPECT_TRUE(logs[i].before[1] == first);
+            EXPECT_TRUE(logs[i].after[1] == second);
+        }
+        EXPECT_TRUE(store.Values() == second);
+    }
+}
+
+// Changed and changed back by a listener while the others are told: nothing more is told, and
+// the next change is told as usual.
+TEST(MainSettingsStore, AChangeUndoneWhileToldIsNotTold)
+{
+    hvMainSettingsStore store;
+    ChangeLog log;
+    store.Listen([&](const sMainSettingsChange& change) {
+        if (change.Changed(&sMainSettingsRecord::Sounds)) {
+            store.Set(&sMainSettingsRecord::Smilies, false);
+            store.Set(&sMainSettingsRecord::Smilies, true);
+        }
+    });
+    store.Listen(log.Listener());
+    store.Set(&sMainSettingsRecord::Sounds, false);
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.after[0].Smilies);
+    store.Set(&sMainSettingsRecord::Pictures, false);
+    ASSERT_EQ(log.Count(), 2u);
+    EXPECT_FALSE(log.after[1].Pictures);
+    EXPECT_TRUE(log.before[1] == log.after[0]);
+}
+
 // The store's load and save give the file what reading and writing the record by itself gave:
 // the same values read, the same lines in the same order, the same corrections told.
 TEST(MainSettingsStore, LoadAndSaveWriteTheFileAsTheRecordDid)

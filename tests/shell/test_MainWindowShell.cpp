@@ -213,13 +213,28 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
     EXPECT_FALSE(form->foundationPart().Quitting);
     EXPECT_TRUE(form->isVisible());
 
-    // The tray menu's exit item quits without asking.
+    // The tray menu's exit item quits without asking. The close records its last point (1724)
+    // before the window goes; hiding it then is a step of its own, with its own number.
+    struct AtHide : QObject {
+        TfChatClient* form = nullptr;
+        int checkpoint = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide)
+                checkpoint = form->foundationPart().LastCheckpoint;
+            return false;
+        }
+    } atHide;
+    atHide.form = form;
+    form->installEventFilter(&atHide);
     form->foundationPart().Close1Click();
+    form->removeEventFilter(&atHide);
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_TRUE(form->foundationPart().Quitting);
     EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(form->foundationPart().LastCheckpoint, 1724);
+    EXPECT_EQ(atHide.checkpoint, 1724);
+    EXPECT_EQ(form->foundationPart().LastCheckpoint, 608) << "the hiding, last";
 }
 
 TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)

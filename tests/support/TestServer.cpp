@@ -361,8 +361,7 @@ void TestServer::AddScriptedUser(const QString& name, bool female)
     u.Female = female;
     u.VersionText = QStringLiteral("scripted");
     Users.append(u);
-    if (!RegisteredNames.contains(name))
-        RegisteredNames.append(name);
+    RegisterName(name);
     const QByteArray photo = drawPhoto(name);
     const QByteArray digest = photo.isEmpty() ? QByteArray() : AddPhoto(photo);
     Profiles.insert(name, profileBlob(digest, name.left(1).toUpper() + name.mid(1),
@@ -376,6 +375,18 @@ void TestServer::SendTo(const QString& login, int command, const QByteArray& pay
 {
     if (ServerSession* s = SessionOf(login))
         s->Send(command, payload);
+}
+
+void TestServer::RegisterName(const QString& name)
+{
+    if (RegisteredNames.contains(name))
+        return;
+    RegisteredNames.append(name);
+    QByteArray added;
+    AppendByte(added, 0);
+    AppendStringW8(added, name);
+    // The name's own session learns it from the whole list it gets at its login.
+    SendToAll(35, added, name);
 }
 
 void TestServer::SendToAll(int command, const QByteArray& payload, const QString& except)

@@ -173,6 +173,12 @@ public:
     QHash<QByteArray, QByteArray> Files;      // the file store, by MD5 key
     QStringList RegisteredNames;           // every name that logged in, and the scripted users
 
+    // Registers an account name the server did not hold and announces it to every logged-in
+    // client (35, added), as a server does whenever an account comes into being: at a first
+    // login, an accepted activation request, an account switch to a new name. Nothing for a
+    // name already registered.
+    void RegisterName(const QString& name);
+
     // Adds a scripted user (with a drawn photo and a profile) and makes him a member of "main".
     void AddScriptedUser(const QString& name, bool female);
     // Stores a photo and returns its 16-byte digest, the one a profile names.

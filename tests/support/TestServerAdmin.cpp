@@ -56,8 +56,8 @@ void answerRequests(TestServer& server, int state, hvDataGet& d)
                 continue;
             }
             admin.ActivationRequests[k].State = quint8(state);
-            if (state == 1 && !server.RegisteredNames.contains(admin.ActivationRequests[k].Name))
-                server.RegisteredNames.append(admin.ActivationRequests[k].Name);
+            if (state == 1)
+                server.RegisterName(admin.ActivationRequests[k].Name);
         }
     }
 }

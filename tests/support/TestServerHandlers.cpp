@@ -139,13 +139,7 @@ void answerLogin(TestServer& server, ServerSession& session, hvDataGet& data)
         server.SendToAll(49, st, name);
     }
     // Every name that logged in counts as registered.
-    if (!server.RegisteredNames.contains(name)) {
-        server.RegisteredNames.append(name);
-        QByteArray added;
-        AppendByte(added, 0);
-        AppendStringW8(added, name);
-        server.SendToAll(35, added, name);
-    }
+    server.RegisterName(name);
     QByteArray names;
     for (const QString& n : server.RegisteredNames)
         AppendStringW8(names, n);

@@ -99,8 +99,7 @@ void switchAccount(TestServer& server, ServerSession& session, hvDataGet& data)
     AppendDouble(own, NewestBoardPostTime(server));
     AppendByte(own, 0x02 | 0x20);
     session.Send(25, own);
-    if (!server.RegisteredNames.contains(name))
-        server.RegisteredNames.append(name);
+    server.RegisterName(name);
     server.Join(session, QStringLiteral("main"), 3);
     for (const auto& hook : server.LoginHooks)
         hook(session);

@@ -315,6 +315,55 @@ unsigned long VirtualDisplay::ShowTaskbar() const
     return w;
 }
 
+unsigned long VirtualDisplay::StartTrayHost() const
+{
+    if (!display)
+        return 0;
+    ::Display* d = dpy(display);
+    const ::Window root = DefaultRootWindow(d);
+    const ::Window host = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(d));
+    const Atom selection = XInternAtom(d, name.constData(), False);
+    XSetSelectionOwner(d, selection, host, CurrentTime);
+    if (XGetSelectionOwner(d, selection) != host)
+        return 0;
+    XEvent manager{};
+    manager.xclient.type = ClientMessage;
+    manager.xclient.window = root;
+    manager.xclient.message_type = XInternAtom(d, "MANAGER", False);
+    manager.xclient.format = 32;
+    manager.xclient.data.l[0] = CurrentTime;
+    manager.xclient.data.l[1] = long(selection);
+    manager.xclient.data.l[2] = long(host);
+    XSendEvent(d, root, False, StructureNotifyMask, &manager);
+    XSync(d, False);
+    return host;
+}
+
+QList<unsigned long> VirtualDisplay::TakeDockRequests(unsigned long host, int timeoutMs) const
+{
+    QList<unsigned long> windows;
+    if (!display || !host)
+        return windows;
+    ::Display* d = dpy(display);
+    const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        XSync(d, False);
+        XEvent event{};
+        // Messages sent straight to the host's window reach it whatever it selected.
+        while (XCheckTypedWindowEvent(d, ::Window(host), ClientMessage, &event)) {
+            if (event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
+                windows << static_cast<unsigned long>(event.xclient.data.l[2]);
+        }
+        if (!windows.isEmpty() || clock.elapsed() >= timeoutMs)
+            return windows;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
 void VirtualDisplay::HidePointerOver(unsigned long window) const
 {
     if (!display || !window)

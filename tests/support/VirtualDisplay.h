@@ -62,6 +62,13 @@ public:
     // A panel along the bottom of the screen, as a desktop with a taskbar has: the notification
     // programs then stand as taskbar buttons (minimised) rather than open; its number, or 0.
     unsigned long ShowTaskbar() const;
+    // Plays the desktop's tray host (the notification area icons dock into): takes the system
+    // tray's selection of the screen with a window of its own and announces itself on the root
+    // window, as a panel that starts does. Its window, or 0.
+    unsigned long StartTrayHost() const;
+    // The windows that asked the tray host to dock them since the last call, in order; waits up
+    // to timeoutMs for the first.
+    QList<unsigned long> TakeDockRequests(unsigned long host, int timeoutMs) const;
     // Plays a window manager that has not put the programs' new windows on the screen yet: from
     // this call on, a program's request to show a top-level window waits here (nothing of the
     // window is shown, so nothing of it is painted) until ShowHeldWindows().

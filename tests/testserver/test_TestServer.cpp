@@ -907,6 +907,43 @@ TEST_F(TestServerTest, RegisteredNamesAreListedAtLoginAndNewOnesAnnounced)
     EXPECT_EQ(ann.Count(35), 0);
 }
 
+// A name the server registers otherwise than at its first login is announced too: an accepted
+// activation request, and an account switch to a name it never held (a switch back to a
+// registered name announces nothing).
+TEST_F(TestServerTest, NamesRegisteredByAnActivationOrAnAccountSwitchAreAnnounced)
+{
+    ASSERT_TRUE(ann.Login(server, QStringLiteral("ann")));
+    server.AdminNames = {QStringLiteral("root")};
+    WireClient root;
+    ASSERT_TRUE(root.Login(server, QStringLiteral("root")));
+    ann.Settle();
+    ann.Forget();
+
+    AdminServerState& admin = AdminStateOf(server);
+    admin.ActivationRequired = true;
+    QByteArray waiting;
+    ASSERT_TRUE(HoldForActivation(server, QStringLiteral("newbie"), true, QStringLiteral("hello"), QByteArray(16, 'm'),
+                                  &waiting));
+    ann.Settle();
+    EXPECT_EQ(ann.Count(35), 0) << "a request registers nothing";
+    root.Send(220, ByteToBin(0) + WordToBin(1) + w8(QStringLiteral("newbie")));
+    QByteArray added;
+    ASSERT_TRUE(ann.Take(35, &added));
+    EXPECT_EQ(added, ByteToBin(0) + w8(QStringLiteral("newbie")));
+    admin.ActivationRequired = false;
+
+    ASSERT_TRUE(ben.Login(server, QStringLiteral("ben")));
+    ASSERT_TRUE(ann.Take(35, &added));
+    EXPECT_EQ(added, ByteToBin(0) + w8(QStringLiteral("ben")));
+    ben.Send(223, ByteToBin(0x01) + w8(QStringLiteral("zed")));
+    ASSERT_TRUE(ann.Take(35, &added));
+    EXPECT_EQ(added, ByteToBin(0) + w8(QStringLiteral("zed")));
+    ben.Send(223, ByteToBin(0x01) + w8(QStringLiteral("ben")));
+    ann.Settle();
+    EXPECT_EQ(ann.Count(35), 0);
+    EXPECT_EQ(server.RegisteredNames.count(QStringLiteral("zed")), 1);
+}
+
 TEST_F(TestServerTest, AProfileTheServerDoesNotHoldIsAskedForAtLogin)
 {
     const QByteArray blob = QByteArray(1, '\0') + w8(QStringLiteral("Ann"));

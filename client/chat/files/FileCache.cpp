@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace {
 
 struct CacheState {
@@ -74,6 +72,14 @@ QByteArray EncodeCacheIndex(const std::vector<sCacheFileItem>& items)
     return out;
 }
 
+// A name the index may hold: one plain file name, so that whatever the index says, removing or
+// reading an entry's file stays inside the cache folder.
+static bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
 static void decodeEntries(const QByteArray& body, std::vector<sCacheFileItem>& items, bool legacy, double now)
 {
     hvDataGet get;
@@ -92,7 +98,9 @@ static void decodeEntries(const QByteArray& body, std::vector<sCacheFileItem>& i
             item.lastUse = now - double(quint32(get.ReadInt())) / 24.0;
         else
             item.lastUse = get.ReadDouble();
-        items.push_back(item);
+        // A damaged or planted entry is dropped; the entries after it are read as usual.
+        if (isPlainFileName(item.name))
+            items.push_back(item);
     }
 }
 
@@ -106,18 +114,6 @@ bool DecodeCacheIndex(const QByteArray& file, std::vector<sCacheFileItem>& items
         return false;
     decodeEntries(body, items, false, 0);
     return true;
-}
-
-QByteArray EncodeLegacyCacheIndex(const std::vector<sCacheFileItem>& items, double now)
-{
-    QByteArray out;
-    AppendWord(out, int(items.size()));
-    for (const sCacheFileItem& item : items) {
-        AppendStringW8(out, item.name);
-        AppendInt(out, item.size);
-        AppendInt(out, qint32(std::floor((now - item.lastUse) * 24.0 + 1e-6)));
-    }
-    return out;
 }
 
 void DecodeLegacyCacheIndex(const QByteArray& file, std::vector<sCacheFileItem>& items, double now)

@@ -41,5 +41,5 @@ const std::vector<sCacheFileItem>& CacheFiles();
 QByteArray EncodeCacheIndex(const std::vector<sCacheFileItem>& items);
 bool DecodeCacheIndex(const QByteArray& file, std::vector<sCacheFileItem>& items);
 // The legacy index (data.hvcd): count, entries of name, size and age in whole hours; no digest.
-QByteArray EncodeLegacyCacheIndex(const std::vector<sCacheFileItem>& items, double now);
+// It is only ever read, once, and replaced by the index above.
 void DecodeLegacyCacheIndex(const QByteArray& file, std::vector<sCacheFileItem>& items, double now);

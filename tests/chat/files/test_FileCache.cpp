@@ -2,6 +2,7 @@
 
 #include "client/chat/files/FileCache.h"
 #include "client/chat/files/VclTime.h"
+#include "client/foundation/text/CheckedFile.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -142,7 +143,6 @@ TEST_F(FileCacheTest, LegacyIndexIsTakenOverOnce)
     AppendStringW8(legacy, QStringLiteral("bb.hvpack"));
     AppendInt(legacy, 4);
     AppendInt(legacy, 0);
-    EXPECT_EQ(EncodeLegacyCacheIndex({{QStringLiteral("aa.jpg"), 3, now - 2}, {QStringLiteral("bb.hvpack"), 4, now}}, now), legacy);
     WriteFileBytes(legacy, folder + QStringLiteral("data.hvcd"));
     WriteFileBytes(QByteArray("abc"), folder + QStringLiteral("aa.jpg"));
     LoadCacheIndex();
@@ -154,6 +154,57 @@ TEST_F(FileCacheTest, LegacyIndexIsTakenOverOnce)
     std::vector<sCacheFileItem> items;
     DecodeLegacyCacheIndex(legacy.left(legacy.size() - 1), items, now);
     EXPECT_EQ(items.size(), 1u);
+}
+
+// An index entry whose name is not one plain file name is dropped when the index is read, so that
+// expiring it never removes a file outside the cache folder (nor one in a folder below it); the
+// plain entries around it are kept. The same holds for the legacy index.
+TEST_F(FileCacheTest, EveryNameTheIndexGivesIsAPlainFileNameOrTheEntryIsDropped)
+{
+    QDir().mkpath(folder + QStringLiteral("sub"));
+    const QString outside = dir.path() + QStringLiteral("/victim.txt");
+    const QString below = folder + QStringLiteral("sub/x.jpg");
+    const QString plain = folder + QStringLiteral("old.jpg");
+    const QStringList bad = {QStringLiteral("../victim.txt"), QStringLiteral(".."), QStringLiteral("."),
+                             QStringLiteral("sub/x.jpg"), QStringLiteral("sub/"), QStringLiteral("/tmp"), QString(),
+                             QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "legacy index" : "index");
+        SetCacheFolder(folder);
+        for (const QString& path : {outside, below, plain})
+            WriteFileBytes(QByteArray("keep"), path);
+        // Every entry 40 days old: each is expired as soon as the index is read.
+        std::vector<sCacheFileItem> items;
+        items.push_back({QStringLiteral("first.jpg"), 3, now - 1});
+        for (const QString& name : bad)
+            items.push_back({name, 4, now - 40});
+        items.push_back({QStringLiteral("old.jpg"), 4, now - 40});
+        items.push_back({QStringLiteral("last.hvpic"), 5, now - 1});
+        if (legacy) {
+            // count, then name, size and age in whole hours
+            QByteArray file;
+            AppendWord(file, int(items.size()));
+            for (const sCacheFileItem& item : items) {
+                AppendStringW8(file, item.name);
+                AppendInt(file, item.size);
+                AppendInt(file, qint32((now - item.lastUse) * 24));
+            }
+            WriteFileBytes(file, folder + QStringLiteral("data.hvcd"));
+        } else {
+            WriteCheckedFile(EncodeCacheIndex(items), folder + QStringLiteral("data_0.hvcd"), folder + QStringLiteral("data_1.hvcd"));
+        }
+        LoadCacheIndex();
+        ExpireCachedFiles();
+        EXPECT_TRUE(QFile::exists(outside));
+        EXPECT_TRUE(QFile::exists(below));
+        EXPECT_FALSE(QFile::exists(plain)) << "a plain expired entry is removed as before";
+        QStringList kept;
+        for (const sCacheFileItem& item : CacheFiles())
+            kept << item.name;
+        EXPECT_EQ(kept, (QStringList{QStringLiteral("first.jpg"), QStringLiteral("last.hvpic")}));
+        QFile::remove(folder + QStringLiteral("data_0.hvcd"));
+        QFile::remove(folder + QStringLiteral("data_1.hvcd"));
+    }
 }
 
 TEST_F(FileCacheTest, BothCopiesBadStartsEmptyButFilesAreStillFound)

@@ -1566,7 +1566,9 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
     const QString heard = QStringLiteral("heard skip=0");
     const Case cases[] = {
         {"text", 0, "ann", "#main", "hello", false, false, false, {"popup", "sound chat.wav", heard}},
-        {"own text", 0, "me", "#main", "mine", false, false, false, {"popup", heard}},
+        // The user's own lines never pop up.
+        {"own text", 0, "me", "#main", "mine", false, false, false, {heard}},
+        {"own action", 1, "me", "#main", "waves", false, false, false, {"sound change.wav", heard}},
         {"action", 1, "ann", "#main", "waves", false, false, false, {"popup", "sound change.wav", heard}},
         {"appeal to the user", 0, "ann", "#main", "me>look", false, false, false, {"popup", "sound chat.wav", heard}},
         {"ignored author", 0, "ann", "#main", "hidden", true, false, false, {}},

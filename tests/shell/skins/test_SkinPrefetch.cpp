@@ -782,6 +782,15 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
     }
     const quint32 lastEntry = h.entryCount - 1;
     const quint32 lastFolder = h.folderCount - 1;
+    // A name that follows another name of its folder (the second of a folder of two or more).
+    quint64 secondName = 0;
+    for (quint32 i = 0; i < h.folderCount && secondName == 0; ++i) {
+        F::Folder f;
+        std::memcpy(&f, whole.constData() + h.foldersAt + i * sizeof(F::Folder), sizeof f);
+        if (f.entryCount >= 2)
+            secondName = f.firstEntry + 1;
+    }
+    ASSERT_GT(secondName, 0u);
     constexpr int Side = F::MaxSide;
     struct Case {
         const char* name;
@@ -846,6 +855,30 @@ TEST(SkinPack, EveryBoundHoldsOneStepPastItsEdge)
                  p.folder(i).firstEntry = 0;
                  p.folder(i).entryCount = p.header().entryCount;
              }
+         }},
+        // The same for the text: records sharing one long path or name would make reading the
+        // pack take records x text steps (a pack of 1 MB held the start for 19 s).
+        {"every folder below the root naming the last folder's path", false, [&](Pack& p) {
+             for (quint32 i = 1; i < p.header().folderCount; ++i) {
+                 p.folder(i).pathAt = p.folder(lastFolder).pathAt;
+                 p.folder(i).pathChars = p.folder(lastFolder).pathChars;
+             }
+         }},
+        {"a name taking the last character of the name before it", false, [&](Pack& p) {
+             p.entry(secondName).nameAt -= 1;
+             p.entry(secondName).nameChars += 1;
+         }},
+        {"a name beginning a character after the name before it", true, [&](Pack& p) {
+             p.entry(secondName).nameAt += 1;
+             p.entry(secondName).nameChars -= 1;
+         }},
+        {"a folder's path taking the last character of the name before it", false, [&](Pack& p) {
+             // The path moved one character back over the text, keeping its length.
+             auto* text = reinterpret_cast<char16_t*>(p.bytes.data() + p.header().textAt);
+             F::Folder& f = p.folder(lastFolder);
+             for (quint32 k = 0; k < f.pathChars; ++k)
+                 text[f.pathAt - 1 + k] = text[f.pathAt + k];
+             f.pathAt -= 1;
          }},
         {"an empty folder at the table's end", true, [&](Pack& p) {
              p.folder(lastFolder).firstEntry = p.header().entryCount;
