@@ -40,6 +40,8 @@ ALLOWED = {
     'platform/SingleInstance.cpp': 'the lock file of the running instance, never read for its content',
     'platform/ConfinedFolder.cpp': 'opens what its callers ask for inside a confined folder; the flags only pass',
     'platform/ConfinedFolder.h': 'the same, its declaration',
+    'platform/CameraControls.cpp': 'a camera\'s device node, opened for its controls; nothing is written '
+                                   'to it, and anything but a character device is closed at once',
     'client/model/MessageStoreFiles.cpp':
         'the message store: appended record by record (cut back on failure), and a new damaged copy '
         '(O_EXCL)',

@@ -26,7 +26,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace {
@@ -268,20 +267,17 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
     if (!ch || !speakerAllowed(*ch, user) || picture.isNull())
         return;
     CreateConferenceControls();
-    // 1. The speaker's name in the lower right corner, growing with the picture. It does not
-    // shrink below the overlay font's own size at the screen's scale: the panel's pictures are
-    // mostly narrower than 560 pixels, and a name in half that size (5 pixels high) cannot be
-    // read. The size is in points of the 96-dpi pictures, as pixels, so that measuring and drawing
-    // agree whatever the picture's own resolution. The lime letters get a dark rim, so that they
-    // read on a light or green picture as well as on a dark one.
+    // 1. The speaker's name in lime in the lower right corner, its size and margin following the
+    // picture's width (the overlay font's size at 560 pixels, half of it to 1.6 times). The size
+    // is in points at the screen's resolution, as the window's own texts are, given as pixels so
+    // that measuring and drawing agree whatever the picture's own resolution.
     {
         const double s = std::clamp(picture.width() / 560.0, 0.5, 1.6);
-        const double screen = std::clamp(c.formFacts().ScreenScale, 1.0, 4.0);
         const int margin = int(8 * s);
-        const int base = c.formFacts().ConferenceOverlayFontSize;
-        const int points = std::max({1, int(base * screen), int(base * s)});
+        const int points = std::max(1, int(c.formFacts().ConferenceOverlayFontSize * s));
+        const double screen = std::clamp(c.formFacts().ScreenScale, 1.0, 4.0);
         QFont font(c.formFacts().ConferenceOverlayFontName);
-        font.setPixelSize(int(points * 96 / 72.0 + 0.5));
+        font.setPixelSize(std::max(1, int(points * 96 * screen / 72.0 + 0.5)));
         const QFontMetrics fm(font);
         QString name = user;
         if (fm.horizontalAdvance(name) > picture.width() / 2) {
@@ -289,14 +285,10 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
                 name.chop(1);
             name += QStringLiteral("..");
         }
-        const int tw = fm.horizontalAdvance(name);
-        QPainterPath text;
-        text.addText(picture.width() - tw - margin, picture.height() - fm.height() - margin + fm.ascent(), font, name);
         QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.strokePath(text, QPen(QColor(0, 0, 0), std::max(2.0, font.pixelSize() / 6.0), Qt::SolidLine, Qt::RoundCap,
-                                Qt::RoundJoin));
-        p.fillPath(text, QColor(0, 255, 0));
+        p.setFont(font);
+        p.setPen(QColor(0, 255, 0));
+        p.drawText(picture.width() - fm.horizontalAdvance(name) - margin, picture.height() - fm.height() - margin + fm.ascent(), name);
     }
     if (!fullScreenShown()) {
         // 2. Into the panel, unless a height drag moved the panel in the last 10 ms.

@@ -262,9 +262,9 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     if (hasConference)
         ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
     // 9. The camera is built again for other sizes; the device controller does it when needed.
-    const bool raw08 = s.flags & ConfFlagSpeakerPicture;
-    const bool rebuild = !stillJoined || changed04 || changed08 || (raw08 && speakerSizeChanged) ||
-                         (!(new04 && raw08) && ((old10 != new10) || (new10 && tileSizeChanged)));
+    // Speaker pictures (0x08) count only with the tribune (0x04), here as everywhere.
+    const bool rebuild = !stillJoined || changed04 || changed08 || (new08 && speakerSizeChanged) ||
+                         (!new08 && ((old10 != new10) || (new10 && tileSizeChanged)));
     if (rebuild)
         VideoConfCapture.Stop();
     // 10.
@@ -299,7 +299,6 @@ void MediaPart::btVideoConferenceConnectClick()
     UseSavedConferenceDevices();
     c.serverLink().SendPacket(198, confwire::BuildJoin(channel, true));
     LayoutSpeakerPanel(channel);
-    ShowTilesForCurrentChannel();
     c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
@@ -322,8 +321,6 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
     if (tell)
         c.serverLink().SendPacket(198, confwire::BuildJoin(channel, false));
     LayoutSpeakerPanel(channel);
-    if (channel == c.chatLines().CurrentChatWindowName())
-        ShowTilesForCurrentChannel();
     c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     for (int i = 0; i < UserListVideo.Count(); ++i)
@@ -505,7 +502,6 @@ void MediaPart::ConferenceSessionEnded()
         return;
     if (currentHad) {
         LayoutSpeakerPanel(current);
-        ShowTilesForCurrentChannel();
         c.shellSkinPart().RelayoutMainWindow(false);
         for (int i = 0; i < UserListVideo.Count(); ++i)
             UserListVideo.ResetTile(i, true);
@@ -578,8 +574,8 @@ void MediaPart::ShowTilesForCurrentChannel(bool onlyIfResized)
 {
     const QString current = chatLines().CurrentChatWindowName();
     const hvChannels::sChans* ch = channelAt(Channels.FindByName(current));
-    const bool wanted = ch && ch->ConferenceJoined && ChannelHasConference(current)
-                        && (sVideoConfSettings.flags & ConfFlagTilePictures);
+    // Joined or not: the tiles show who is there, with their pictures once this user joins.
+    const bool wanted = ch && ChannelHasConference(current) && (sVideoConfSettings.flags & ConfFlagTilePictures);
     if (wanted) {
         if (!ConferenceTileAreaShown())
             ShowConferenceTileArea(true);

@@ -245,8 +245,8 @@ public:
     void sbVideoConferenceULResize() override;
     // Shows the tile area over the user list (same bounds, in front, fast search off) or hides it.
     void ShowConferenceTileArea(bool show);
-    // The tiles cover the current channel's user list once this user has joined its conference
-    // (with participant pictures on); until then, and after leaving, the list stays. With
+    // The tiles cover the current channel's user list while its conference shows participant
+    // pictures, whether this user has joined it or not; otherwise the list shows. With
     // onlyIfResized they are built again only when their shown size changed.
     void ShowTilesForCurrentChannel(bool onlyIfResized = false);
     // The tile area as a widget the main surface places.

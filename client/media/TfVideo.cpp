@@ -519,8 +519,11 @@ void TfVideo::AcceptCallClick(int slot)
         if (isVisible())
             ApplyVideoSource();
     }
-    if (!isVisible())
+    // Conference media yield to the call: the conference's microphone must not hear it.
+    if (!isVisible()) {
+        links_->mediaPart().StopConferenceMedia();
         ShowCallWindow();
+    }
     peer.ringing = false;
     peer.accepted = true;
     links_->serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));

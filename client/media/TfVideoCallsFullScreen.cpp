@@ -142,7 +142,9 @@ void TfVideoCallsFullScreen::Arrange()
                 h = H;
                 w = roundHalfUp(H * A);
             }
-            TileRect[i] = QRect(a * k, 0, w, h);
+            // Each picture stands in the middle of its column, so that a single peer is in the
+            // middle of the screen as the conference's speaker is.
+            TileRect[i] = QRect(a * k + (a - w) / 2, (H - h) / 2, w, h);
             if (!HasTile[i] || Tiles[i].size() != QSize(w, h)) {
                 HasTile[i] = true;
                 Tiles[i] = QImage(qMax(0, w), qMax(0, h), QImage::Format_RGB32);

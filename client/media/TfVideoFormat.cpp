@@ -8,9 +8,11 @@
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/media/AudioPreprocess.h"
+#include "client/media/CameraSettingsWindow.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
 #include "platform/AudioDevices.h"
+#include "platform/CameraControls.h"
 #include "platform/DirectSoundOut.h"
 
 #include <QCheckBox>
@@ -119,7 +121,7 @@ TfVideoFormat::TfVideoFormat(QWidget* parent) : QDialog(parent)
     cbVideoSourceDeviceList = named(new QComboBox(gbVideoDevice), "cbVideoSourceDeviceList");
     deviceRow->addWidget(cbVideoSourceDeviceList, 1);
     btSettings = named(new QPushButton(gbVideoDevice), "btSettings");
-    // A camera's own settings pages are the camera driver's; this platform has none to show.
+    // The camera's own settings: enabled while a camera is chosen.
     btSettings->setEnabled(false);
     deviceRow->addWidget(btSettings);
     // Colour format and size side by side, then frame rate and quality.
@@ -246,6 +248,7 @@ void TfVideoFormat::ApplyServerLocks()
 
 void TfVideoFormat::enableCameraControls(bool camera)
 {
+    btSettings->setEnabled(camera);
     cbColorRange->setEnabled(camera);
     cbResolution->setEnabled(camera && !ResolutionLocked && !locked("cbResolution"));
     cbFPS->setEnabled(camera && !FrameRateLocked && !locked("cbFPS"));
@@ -367,9 +370,22 @@ void TfVideoFormat::cbVideoSourceDeviceListChange()
 
 void TfVideoFormat::btSettingsClick()
 {
-    if (cbVideoSourceDeviceList->currentIndex() < 0)
+    const int camera = cbVideoSourceDeviceList->currentIndex();
+    if (camera < 0) {
         ShowMessageBox(QStringLiteral("Error 625"), mbIconError, mbButtonsOK);
-    // A camera's own settings pages do not exist on this platform: nothing else to show.
+        return;
+    }
+    if (camera == 0)
+        return;
+    // One window at a time: it holds the camera's node open.
+    if (CameraSettings) {
+        CameraSettings->raise();
+        CameraSettings->activateWindow();
+        return;
+    }
+    const QString name = cbVideoSourceDeviceList->currentText();
+    CameraSettings = new TfCameraSettings(this, name, OpenCameraControls(CameraIds.value(camera), name));
+    CameraSettings->show();
 }
 
 void TfVideoFormat::cbColorRangeChange()
@@ -704,5 +720,8 @@ void TfVideoFormat::hideEvent(QHideEvent* event)
         qualityChanged_ = false;
         save();
     }
+    // The camera's settings window goes with its owner.
+    if (!event->spontaneous() && CameraSettings)
+        CameraSettings->close();
     QDialog::hideEvent(event);
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TfCameraSettings;
 
 // The settings dialog of one-to-one calls: camera, colour space, resolution, frame rate and JPEG
 // quality on one page; speakers, microphone, voice compression, filtering and delay on the other;
@@ -112,6 +114,8 @@ public:
     QList<QByteArray> CameraIds;
     // Which cameras the lists show (the environment's choice; tests set the test cameras).
     CameraBackend Cameras = DefaultCameraBackend();
+    // The chosen camera's own settings window while it is open.
+    QPointer<TfCameraSettings> CameraSettings;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -539,10 +539,27 @@ void TfVideo::FitLocalImageToAspect(int width, int height)
     if (wanted == LocalImage->height())
         return;
     localSizing_ = true;
-    resize(this->width(), wanted + ButtonBarHeight());
+    const int windowHeight = wanted + ButtonBarHeight();
+    if (isVisible() && !isMaximized() && !isMinimized()) {
+        // The window changes its height above the picture: the button bar stays where it is,
+        // under the pointer of the user who just pressed one of its buttons (the desktop's
+        // pictures are of another shape than the camera's). The top stays on the screen.
+        QRect r = geometry();
+        r.setTop(r.bottom() + 1 - windowHeight);
+        const int titleBar = geometry().top() - frameGeometry().top();
+        if (QScreen* screen = this->screen()) {
+            const int top = screen->availableGeometry().top() + titleBar;
+            if (r.top() < top)
+                r.moveTop(top);
+        }
+        setGeometry(r);
+    } else {
+        resize(this->width(), windowHeight);
+    }
     setLocalImageHeight(wanted);
     PaintNoVideo(LocalImage);
     localSizing_ = false;
+    rememberPlace();
     UpdateLocalFrameTarget();
 }
 

@@ -49,6 +49,8 @@
 //    tests/support/), where the test serves the service itself. The desktop's file manager the
 //    same way: showinfolder::SetBusAddress (platform/ShowInFolder.h), served by
 //    FakeScreenSaver::ServeFileManager.
+//  - A camera's own controls on its device node (the test cameras have none):
+//    testseams::SetCameraControlsSeam (platform/CameraControls.h).
 //  - Where the multimedia module is looked for: testseams::SetMultimediaModuleSeam
 //    (platform/MultimediaModule.h), so that tests see it missing or broken; the file name of the
 //    encryption library: testseams::SetLibCryptoSeam (platform/LibCrypto.h).

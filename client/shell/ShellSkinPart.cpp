@@ -311,6 +311,8 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     LastTabsWidth = 0;
     createBorderImages();
     c.userLists().ApplyUserListsSkin(skinRoot);
+    // The conference's tile area shows the user list's background: the new skin's.
+    c.mediaLines().sbVideoConferenceULResize();
     // Text panels.
     hvBtPanel* panels[3] = {&MainGraphics.topicPanel, &MainGraphics.namePanel, &MainGraphics.statePanel};
     for (int i = 0; i < 3; ++i) {

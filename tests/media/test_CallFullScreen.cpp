@@ -37,14 +37,16 @@ TEST_F(CallFullScreenTest, TilesAndTheInsetAreLaidOutForTheScreen)
         QRect inset;
         QList<bool> overlaps;
     } cases[] = {
-        {"one 4:3 peer, a 16:9 inset", {{640, 480}}, true, {{0, 0, 1440, 1080}}, {1536, 864, 384, 216}, {false}},
-        {"three peers", {{640, 480}, {640, 480}, {640, 480}}, true,
-         {{0, 0, 640, 480}, {640, 0, 640, 480}, {1280, 0, 640, 480}}, {1536, 864, 384, 216}, {false, false, false}},
-        {"a frame not yet known takes the stored aspect", {{0, 0}}, true, {{0, 0, 1440, 1080}}, {1536, 864, 384, 216}, {false}},
+        {"one 4:3 peer in the middle, under a 16:9 inset", {{640, 480}}, true, {{240, 0, 1440, 1080}}, {1536, 864, 384, 216}, {true}},
+        {"three peers, each in the middle of its column", {{640, 480}, {640, 480}, {640, 480}}, true,
+         {{0, 300, 640, 480}, {640, 300, 640, 480}, {1280, 300, 640, 480}}, {1536, 864, 384, 216}, {false, false, false}},
+        {"three upright peers, each in the middle of its column", {{720, 1280}, {720, 1280}, {720, 1280}}, true,
+         {{16, 0, 608, 1080}, {656, 0, 608, 1080}, {1296, 0, 608, 1080}}, {1536, 864, 384, 216}, {false, false, true}},
+        {"a frame not yet known takes the stored aspect", {{0, 0}}, true, {{240, 0, 1440, 1080}}, {1536, 864, 384, 216}, {true}},
         {"two 16:9 peers end above the inset", {{1280, 720}, {1280, 720}}, true,
-         {{0, 0, 960, 540}, {960, 0, 960, 540}}, {1536, 864, 384, 216}, {false, false}},
+         {{0, 270, 960, 540}, {960, 270, 960, 540}}, {1536, 864, 384, 216}, {false, false}},
         {"one 16:9 peer reaches under the inset", {{1280, 720}}, true, {{0, 0, 1920, 1080}}, {1536, 864, 384, 216}, {true}},
-        {"no local picture: no inset", {{640, 480}}, false, {{0, 0, 1440, 1080}}, {}, {false}},
+        {"no local picture: no inset", {{640, 480}}, false, {{240, 0, 1440, 1080}}, {}, {false}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -82,7 +84,7 @@ TEST_F(CallFullScreenTest, TilesAndTheInsetAreLaidOutForTheScreen)
         view->resize(400, k.height);
         view->Arrange();
         EXPECT_EQ(view->InsetRect, k.inset) << k.height;
-        EXPECT_EQ(view->TileRect[0], QRect(0, 0, 400, 300));
+        EXPECT_EQ(view->TileRect[0], QRect(0, (k.height - 300) / 2, 400, 300));
         EXPECT_FALSE(view->TileOverlapsInset[0]);
     }
 }

@@ -85,6 +85,26 @@ TEST_F(SignallingTest, AnIncomingCallRingsIsAnsweredWithAFreshKeyAndEndsWithAHan
     EXPECT_FALSE(c.mediaPart().CallActive());
 }
 
+// A caller who asks again before the user answered takes his ringing slot again with his new
+// key; nothing is answered for the user, however often he asks.
+TEST_F(SignallingTest, ARequestRepeatedBeforeTheAnswerIsNotAnswered)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    CallSignal(0, QStringLiteral("ben"), "KBN2", RemoteAddress());
+    CallSignal(0, QStringLiteral("ben"), "KBN3", RemoteAddress());
+    ASSERT_EQ(video->FindCallPeerByName(QStringLiteral("ben")), 0);
+    EXPECT_FALSE(CallPeers[1].inUse) << "one slot for the one caller";
+    const sVoiceVideoRemoteUsers& peer = CallPeers[0];
+    EXPECT_EQ(peer.peerKey, QByteArray("KBN3"));
+    EXPECT_TRUE(peer.ringing);
+    EXPECT_FALSE(peer.accepted);
+    EXPECT_NE(peer.acceptButton, nullptr) << "the call still waits for the user";
+    EXPECT_TRUE(SentWith(214, 1).empty()) << "no answer goes out without the user's click";
+    EXPECT_EQ(c.connectionPart().UdpSocket, 0u) << "nor is the media socket opened";
+    EXPECT_FALSE(video->isVisible());
+}
+
 TEST_F(SignallingTest, AnOutgoingCallWaitsForTheAnswerBeforeAnyMediaGo)
 {
     Online(QStringLiteral("ben"));

@@ -364,6 +364,56 @@ TEST_F(CallVideoWindowTest, TheLocalPictureTakesTheShapeOfTheFrames)
     EXPECT_EQ(video->LocalImage->height(), int(width * 9 / 16.0 + 0.5)) << "an unknown size changes nothing";
 }
 
+// The desktop button gives the picture another shape than the camera's (a 16:9 camera, the test
+// screen's own shape for the desktop): the window changes its height above the picture, and the
+// button bar stays where it was, under the pointer that pressed the button. Only where the window
+// has no room above does it grow downwards, its top at the top of the screen's work area.
+TEST_F(CallVideoWindowTest, TheButtonBarStaysUnderThePointerWhenThePictureChangesItsShape)
+{
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoWidth, 1280);
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::VideoHeight, 720);
+    const QSize screen = TfVideo::GrabDesktop().size();
+    ASSERT_FALSE(screen.isEmpty());
+    ASSERT_LT(screen.width() * 9, screen.height() * 16) << "the test needs a screen higher than the camera's pictures";
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    const auto heightFor = [&](QSize frame) { return int(video->LocalImage->width() / (double(frame.width()) / frame.height()) + 0.5); };
+    const auto shapedAs = [&](QSize frame) {
+        return testpeer::PumpUntil([&] { return video->LocalImage->height() == heightFor(frame); }, 5000);
+    };
+    ASSERT_TRUE(shapedAs({1280, 720})) << "the camera's pictures shape the picture";
+    const int grows = heightFor(screen) - video->LocalImage->height();
+    const int areaTop = video->screen()->availableGeometry().top() + video->geometry().top() - video->frameGeometry().top();
+    const struct {
+        const char* what;
+        int top;
+        int lower;  // how much lower the bar stands afterwards
+    } cases[] = {
+        {"room above", areaTop + grows + 40, 0},
+        {"just the room above", areaTop + grows, 0},
+        {"one pixel short of it", areaTop + grows - 1, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        video->setGeometry(QRect(QPoint(video->geometry().left(), k.top), video->size()));
+        const QPoint button = video->btSendDesktop->mapToGlobal(QPoint(0, 0));
+        const QRect before = video->geometry();
+        video->btSendDesktop->click();
+        ASSERT_TRUE(shapedAs(screen)) << "the desktop's pictures shape it now";
+        EXPECT_EQ(video->btSendDesktop->mapToGlobal(QPoint(0, 0)), button + QPoint(0, k.lower));
+        EXPECT_EQ(video->geometry().bottom(), before.bottom() + k.lower);
+        EXPECT_EQ(video->geometry().top(), std::max(areaTop, before.bottom() + 1 - video->height()));
+        EXPECT_EQ(video->geometry().left(), before.left());
+        EXPECT_EQ(video->width(), before.width());
+        EXPECT_EQ(video->height(), video->LocalImage->height() + video->ButtonBarHeight());
+        // Back to the camera: the bar stays again.
+        video->btSendDesktop->click();
+        ASSERT_TRUE(shapedAs({1280, 720}));
+        EXPECT_EQ(video->btSendDesktop->mapToGlobal(QPoint(0, 0)), button + QPoint(0, k.lower));
+        EXPECT_EQ(video->geometry().bottom(), before.bottom() + k.lower);
+    }
+}
+
 TEST_F(CallVideoWindowTest, ASecondPressOnThePictureWithin700msOpensTheFullScreenView)
 {
     const int ben = Answered(QStringLiteral("ben"), remote.localPort());

@@ -213,15 +213,20 @@ TEST_F(CallWindowTest, WithNothingRememberedTheDefaultPlaceIsRememberedAndBefore
 }  // namespace
 
 // The panels under a peer's picture follow the two switches: the level panel and the volume bar
-// 7 pixels apart, the statistics line centred under them, the picture taking the rest.
-TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
+// 7 pixels apart, the statistics line centred under them, the picture taking the rest. The level
+// panel, the gaps and the room below the panels follow the screen's scale (whole pixels, the
+// fraction dropped); the volume bar and the window's smallest size do not.
+TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitchesAndTheScreenScale)
 {
     const struct {
+        double scale;
         bool volume;
         bool statistics;
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    } cases[] = {{1.0, false, false}, {1.0, true, false}, {1.0, false, true}, {1.0, true, true},
+                 {1.5, false, false}, {1.5, true, false}, {1.5, false, true}, {1.5, true, true}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "volume " << k.volume << ", statistics " << k.statistics);
+        SCOPED_TRACE(testing::Message() << "scale " << k.scale << ", volume " << k.volume << ", statistics " << k.statistics);
+        c.foundationPart().ScreenScale = k.scale;
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, k.volume);
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, k.statistics);
         const int slot = Answered(QStringLiteral("ben"), 4000);
@@ -230,11 +235,14 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
         QWidget* w = peer.window;
         w->show();
         w->resize(500, 400);
+        const auto scaled = [&](int pixels) { return int(pixels * k.scale); };
         const int label = peer.statisticsLabel->height();
         ASSERT_GT(label, 0);
-        const int p = k.volume && k.statistics ? 14 + 35 + label + 28
-                      : k.volume               ? 14 + 35 + 21
-                      : k.statistics           ? label + 14
+        const int level = scaled(14);
+        const int gap = scaled(7);
+        const int p = k.volume && k.statistics ? level + 35 + label + scaled(28)
+                      : k.volume               ? level + 35 + scaled(21)
+                      : k.statistics           ? label + scaled(14)
                                                : 0;
         EXPECT_EQ(video->RemotePanelsHeight(slot), p);
         EXPECT_EQ(w->size(), QSize(500, 400));
@@ -244,18 +252,19 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
         EXPECT_EQ(peer.statisticsLabel->isVisibleTo(w), k.statistics);
         int y = 400 - p;
         if (k.volume) {
-            EXPECT_EQ(peer.levelPanel->geometry(), QRect(7, y + 7, 486, 14));
-            EXPECT_EQ(peer.volumeBar->geometry(), QRect(7, y + 28, 486, 35));
-            y += 7 + 14 + 7 + 35 + 7;
+            EXPECT_EQ(peer.levelPanel->geometry(), QRect(gap, y + gap, 500 - scaled(14), level));
+            EXPECT_EQ(peer.volumeBar->geometry(), QRect(gap, y + gap + level + gap, 500 - scaled(14), 35));
+            y += gap + level + gap + 35 + gap;
         }
         if (k.statistics) {
-            EXPECT_EQ(peer.statisticsLabel->y(), y + 7);
+            EXPECT_EQ(peer.statisticsLabel->y(), y + gap);
             EXPECT_LE(qAbs(peer.statisticsLabel->x() * 2 + peer.statisticsLabel->width() - 500), 1) << "centred";
         }
         EXPECT_EQ(w->minimumSize(), QSize(320, p + 134));
         w->close();
         EXPECT_EQ(video->FindCallPeerByName(QStringLiteral("ben")), -1);
     }
+    c.foundationPart().ScreenScale = 1.0;
 }
 
 // Resizing: the picture takes the new width and what the panels leave; a peer window cannot get

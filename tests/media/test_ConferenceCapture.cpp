@@ -392,3 +392,41 @@ TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindThe
     EXPECT_EQ(decode(Speaker(1).back().jpeg).size(), QSize(1, 1));
     display.DestroyWindow(green);
 }
+
+// A new settings record stops the running camera (to be built again for other sizes) only when
+// the sizes it is built for changed: the speaker size counts while speaker pictures are on, and
+// speaker pictures (0x08) are on only with the tribune (0x04); the tile size counts while they
+// are off.
+TEST_F(ConferenceCapture, ARecordStopsTheCameraOnlyForTheSizesItIsBuiltFor)
+{
+    const struct {
+        const char* what;
+        quint16 flags;
+        QSize speaker, tile;
+        bool stopped;
+    } cases[] = {
+        {"speaker pictures without a tribune, another speaker size", 0x01 | 0x08 | 0x10, {640, 480}, {160, 120}, false},
+        {"speaker pictures with a tribune, another speaker size", 0x01 | 0x04 | 0x08 | 0x10, {640, 480}, {160, 120}, true},
+        {"speaker pictures without a tribune, another tile size", 0x01 | 0x08 | 0x10, {320, 240}, {176, 144}, true},
+        {"speaker pictures with a tribune, another tile size", 0x01 | 0x04 | 0x08 | 0x10, {320, 240}, {176, 144}, false},
+        {"the same sizes", 0x01 | 0x08 | 0x10, {320, 240}, {160, 120}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConferenceRecordFields f;
+        f.flags = c.flags;
+        JoinConference(f);
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+        ASSERT_TRUE(VideoConfCapture.Running);
+        f.speakerWidth = c.speaker.width();
+        f.speakerHeight = c.speaker.height();
+        f.tileWidth = c.tile.width();
+        f.tileHeight = c.tile.height();
+        Settings(f);
+        EXPECT_EQ(!VideoConfCapture.Running, c.stopped);
+        client->mediaPart().LeaveConference(QStringLiteral("main"), true);
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+        EXPECT_FALSE(VideoConfCapture.Running);
+        Settings(ConferenceRecordFields());
+    }
+}

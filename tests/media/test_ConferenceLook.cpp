@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -264,4 +267,36 @@ TEST_F(ConferenceLook, FullScreenView)
     const int inside = (panel.width() - 5) * (panel.height() - 5);
     EXPECT_GT(light, inside / 2) << "the panel's ground";
     EXPECT_GT(dark, 20) << "the text";
+}
+
+// A skin switch repaints the tile area with the new skin's user-list background.
+TEST_F(ConferenceLook, ASkinSwitchRepaintsTheTileAreaWithTheNewBackground)
+{
+    join();
+    ASSERT_TRUE(form->mediaPart().ConferenceTileAreaShown());
+    // A skin the user added: the shipped one with a green ground under the user list.
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    const QString from = testenv::programFolder() + QStringLiteral("Skins/Modern");
+    const QString to = programs.path() + QStringLiteral("/Skins/Green");
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + file.mid(from.size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+    }
+    const QColor green(30, 140, 60);
+    QImage ground(16, 16, QImage::Format_RGB32);
+    ground.fill(green);
+    ASSERT_TRUE(ground.save(to + QStringLiteral("/UserList/Background.png")));
+    const QString shipped = form->foundationPart().ProgramFolder;
+    form->foundationPart().ProgramFolder = programs.path() + QLatin1Char('/');
+    form->shellSkinPart().ApplySkin(QStringLiteral("Green"));
+    form->foundationPart().ProgramFolder = shipped;
+    ASSERT_TRUE(form->shellSkinPart().AppliedSkinRoot.endsWith(QStringLiteral("/Skins/Green/")));
+    QCoreApplication::processEvents();
+    // The gap left of the first tile shows the area's ground.
+    const QImage area = form->mediaPart().sbVideoConferenceUL->viewport()->grab().toImage();
+    EXPECT_EQ(area.pixelColor(4, 4), green);
 }

@@ -177,9 +177,9 @@ TEST_F(ConferencePictures, FittingPictureIsDrawnCentredWithTheName)
     EXPECT_GT(name.top(), image.height() / 2);
 }
 
-// The speaker's name reads on any picture: the lime letters have a dark rim on a white, yellow
-// or lime ground, and the name grows with the screen's scale.
-TEST_F(ConferencePictures, TheSpeakersNameReadsOnAnyGroundAndFollowsTheScreenScale)
+// The speaker's name is in points at the screen's resolution: it grows with the screen's scale
+// as the window's own texts do.
+TEST_F(ConferencePictures, TheSpeakersNameFollowsTheScreenScale)
 {
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
     const QSize image = client->mediaPart().imSpeakerFrame->size();
@@ -189,26 +189,6 @@ TEST_F(ConferencePictures, TheSpeakersNameReadsOnAnyGroundAndFollowsTheScreenSca
         client->mediaPart().ShowDecodedConferenceFrame(filled(image.width(), image.height(), ground), marker, 0, QByteArray());
         return Speaker();
     };
-    const auto darkIn = [](const QImage& shown, const QRect& box) {
-        int dark = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qGray(shown.pixel(x, y)) < 60)
-                    ++dark;
-        return dark;
-    };
-    for (const QColor ground : {QColor(Qt::white), QColor(Qt::yellow), QColor(0, 255, 0)}) {
-        SCOPED_TRACE(ground.name().toStdString());
-        const QImage shown = show(ground);
-        // The rim is what tells the name from the ground: dark pixels among the letters.
-        QRect letters;
-        for (int y = image.height() / 2; y < shown.height(); ++y)
-            for (int x = image.width() / 2; x < shown.width(); ++x)
-                if (shown.pixelColor(x, y) != ground)
-                    letters |= QRect(x, y, 1, 1);
-        ASSERT_TRUE(letters.isValid());
-        EXPECT_GT(darkIn(shown, letters), letters.width());
-    }
     const int atOne = nameBox(show(Qt::black)).height();
     client->foundationPart().ScreenScale = 1.5;
     const int atOneAndAHalf = nameBox(show(Qt::black)).height();
@@ -270,10 +250,10 @@ TEST_F(ConferencePictures, ScalerKeepsOnlyTheNewestWaitingPicture)
         << "the newest picture is the last drawn; the panel shows " << Speaker().pixelColor(Speaker().width() / 2, Speaker().height() / 2).name().toStdString();
 }
 
-// The caption grows with the picture: the base size and an 8-pixel margin at 560 pixels, 1.6
-// times the size and a 12-pixel margin from 896 pixels on. Below 560 pixels (the panel's usual
-// pictures) the margin shrinks but the name keeps the base size, high enough to be read.
-TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
+// The caption is the speaker's name in plain lime, growing with the picture: the base size and an
+// 8-pixel margin at 560 pixels, 1.6 times the size and a 12-pixel margin from 896 pixels on, and
+// down to half of both below 560 pixels (320 pixels: 0.57 times, 4 points and 4 pixels).
+TEST_F(ConferencePictures, CaptionIsPlainLimeAndFollowsThePictureWidth)
 {
     client->shellSkinPart().pChatWindow->resize(1200, 1100);
     const struct {
@@ -291,21 +271,32 @@ TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
         Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
         const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben"));
         PendingConferenceFrames.Add(marker);
-        client->mediaPart().ShowDecodedConferenceFrame(filled(c.width, c.height, Qt::black), marker, 0, QByteArray());
+        client->mediaPart().ShowDecodedConferenceFrame(filled(c.width, c.height, Qt::white), marker, 0, QByteArray());
         const QImage shown = Speaker();
-        // The picture is drawn centred; the name stands in its lower right corner.
+        // The picture is drawn centred; the name stands in its lower right corner, lime letters
+        // smoothed into the white ground and nothing else: no rim, no shadow.
         const QRect picture(QPoint((shown.width() - c.width) / 2, (shown.height() - c.height) / 2), QSize(c.width, c.height));
-        const QRect name = nameBox(shown);
+        QRect name;
+        int notLime = 0;
+        for (int y = picture.top(); y <= picture.bottom(); ++y)
+            for (int x = picture.left(); x <= picture.right(); ++x) {
+                const QColor px = shown.pixelColor(x, y);
+                if (px == QColor(Qt::white))
+                    continue;
+                name |= QRect(x, y, 1, 1);
+                notLime += px.green() != 255 || px.red() != px.blue() ? 1 : 0;
+            }
         ASSERT_TRUE(name.isValid()) << c.width;
+        EXPECT_EQ(notLime, 0) << c.width;
         EXPECT_LE(name.right(), picture.right() - c.margin) << c.width;
         EXPECT_GE(name.right(), picture.right() - c.margin - 3) << c.width;
+        EXPECT_LE(name.bottom(), picture.bottom() - c.margin) << c.width;
         heights << name.height();
         Tribune(QStringLiteral("main"), QStringLiteral("ben"), 0);
     }
-    // "ben" from the top of its b to the foot of its letters: 11-pixel text (8 points) is 8 pixels.
-    EXPECT_GE(heights[0], 8) << "a name in the panel's usual picture can be read";
-    EXPECT_EQ(heights[0], heights[1]);
-    EXPECT_GT(heights[2], heights[1] * 13 / 10);
+    // "ben" from the top of its b to the foot of its letters: 4, 8 and 12 points.
+    EXPECT_LT(heights[0] * 10, heights[1] * 7);
+    EXPECT_GT(heights[2] * 10, heights[1] * 13);
 }
 
 // A desktop picture with the cursor at (0.5, 0.5) gets the cursor graphic's corner at its centre.

@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include "client/media/AudioPreprocess.h"
+#include "client/media/CallPeers.h"
+#include "client/media/CallMedia.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
 #include "tests/support/FakeScreenSaver.h"
@@ -249,6 +251,47 @@ TEST_F(ConferenceTest, DeviceControllerYieldsToTheCallWindow)
     fVideo = nullptr;
 }
 
+// Answering a call while the call window is hidden stops the conference's media first: the
+// conference must not hear the private call, and its speakers must not play over it.
+TEST_F(ConferenceTest, AnsweringACallStopsTheConferenceMediaBeforeTheCallWindowShows)
+{
+    CallWaveIn.Backend = AudioBackend::Test;
+    CallSoundOut.SetBackend(AudioBackend::Test);
+    TfVideo video(hvMediaFloorLinks::OfMainForm());
+    fVideo = &video;
+    client->foundationPart().OwnUserFlags = 0x10;
+    client->connectionPart().LocalIpText = "127.0.0.1";
+    client->connectionPart().ConnSettings.Client_UDP_port = 0;
+    JoinConference(fields(0x01 | 0x20));
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x10'))));
+    ASSERT_TRUE(VideoConfWaveIn.IsOpen());
+    ASSERT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), 0);
+
+    // ben calls: the call rings, the conference goes on.
+    Dispatch(74, ByteToBin(0) + PackStringW8(QStringLiteral("ben")) + PackStringA8("KBEN") +
+                     PackStringA8(QByteArray("\x7F\x00\x00\x01\x10\x27", 6)));
+    const int slot = video.FindCallPeerByName(QStringLiteral("ben"));
+    ASSERT_GE(slot, 0);
+    ASSERT_NE(CallPeers[size_t(slot)].acceptButton, nullptr);
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen()) << "a ringing call changes nothing yet";
+    EXPECT_FALSE(video.isVisible());
+
+    CallPeers[size_t(slot)].acceptButton->click();
+    EXPECT_TRUE(CallPeers[size_t(slot)].accepted);
+    EXPECT_TRUE(video.isVisible());
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen()) << "the conference hears nothing of the call";
+    EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+
+    video.EndAllCalls();
+    video.close();
+    client->connectionPart().CloseUdpSocket();
+    fVideo = nullptr;
+    CallWaveIn.Close();
+    CallWaveIn.Backend = DefaultAudioBackend();
+    CallSoundOut.SetBackend(DefaultAudioBackend());
+}
+
 // Participant pictures (0x10) keep a capture worker; with the camera off and no desktop, the
 // controller's tick drives it and participant pictures go out empty at the tile rate.
 TEST_F(ConferenceTest, WithoutACameraEmptyParticipantPicturesGoOutAtTheTileRate)
@@ -377,33 +420,52 @@ TEST_F(ConferenceTest, ConferencesSwitchedOffStopDevicesButKeepTheJoinedFlag)
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
 }
 
-// The channel's user list stays until this user joins the conference: the tiles cover it from
-// the join (participant pictures on) to the leave, the end of the session, or a switch to a
-// channel whose conference this user has not joined.
-TEST_F(ConferenceTest, TilesCoverTheUserListOnlyWhileJoined)
+// The tiles cover the user list whenever the current channel's conference shows participant
+// pictures, whether this user has joined it or not: before joining, each tile shows its user-icon
+// picture; joined, the pictures that come; after leaving, each its user-icon picture again.
+TEST_F(ConferenceTest, TilesCoverTheUserListWheneverTheChannelsConferenceShowsPictures)
 {
     Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben")});
     Settings(fields(0x01 | 0x10));
-    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "before joining";
-    EXPECT_EQ(UserListVideo.Count(), 0);
+    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "before joining";
+    ASSERT_EQ(UserListVideo.Count(), 3);
+    const int ann = UserListVideo.FindByName(QStringLiteral("ann"));
+    const QPoint middle(UserListVideo.TileWidth / 2, UserListVideo.PictureAreaHeight() / 2);
+    auto annShows = [&] { return UserListVideo.Tiles[size_t(ann)]->picture->Picture().pixelColor(middle); };
+    const QColor userIcon = UserListVideo.UserIconPicture.pixelColor(middle);
+    EXPECT_EQ(annShows(), userIcon);
+    // Pictures are shown only to a participant.
+    QImage red(sVideoConfSettings.tileWidth, sVideoConfSettings.tileHeight, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("jpeg"));
+    EXPECT_EQ(PendingConferenceFrames.IndexOf(confwire::TileMarker(QStringLiteral("ann"))), -1);
+
     client->mediaPart().btVideoConferenceConnectClick();
     EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "joined";
     EXPECT_EQ(UserListVideo.Count(), 3);
-    Settings(fields(0x01 | 0x10));
-    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "a new record while joined";
+    PendingConferenceFrames.Add(confwire::TileMarker(QStringLiteral("ann")));
+    client->mediaPart().ShowDecodedConferenceFrame(red, confwire::TileMarker(QStringLiteral("ann")), 0, QByteArray());
+    ASSERT_EQ(annShows(), QColor(Qt::red));
+
+    client->mediaPart().btVideoConferenceDisconnectClick();
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "after leaving";
+    ASSERT_EQ(UserListVideo.Count(), 3);
+    EXPECT_EQ(annShows(), userIcon) << "each tile shows its user-icon picture again";
+
     Settings(fields(0x01));
     EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "participant pictures off";
-    Settings(fields(0x01 | 0x10));
-    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
-    client->mediaPart().btVideoConferenceDisconnectClick();
-    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "after leaving";
     EXPECT_EQ(UserListVideo.Count(), 0);
+    Settings(fields(0x01 | 0x10));
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "on again, not joined";
+    client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "a window without a conference";
+    client->chatLines().SwitchChatWindow(QStringLiteral("main"), false);
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "back to the channel, not joined";
+    EXPECT_EQ(UserListVideo.Count(), 3);
     client->mediaPart().btVideoConferenceConnectClick();
-    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
-    client->mediaPart().ConferenceWindowSwitched();
-    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "back to the joined channel";
     client->mediaPart().ConferenceSessionEnded();
-    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown()) << "session ended";
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown()) << "the session's end leaves the conference, not the tiles";
+    EXPECT_EQ(UserListVideo.Count(), 3);
 }
 
 // A record with 0x01 that no longer lists the channel drops its joined state and restores the list.

@@ -230,7 +230,7 @@ TEST_F(VideoFormatTest, ChoosingACameraResetsItsColourSpaceAndNoVideoSwitchesVid
     EXPECT_EQ(format->cbVideoSourceDeviceList->count(), 3);
     EXPECT_EQ(format->cbVideoSourceDeviceList->itemText(0), QStringLiteral("No video"));
     EXPECT_EQ(format->cbColorRange->currentText(), QStringLiteral("RGB32")) << "the stored colour space";
-    EXPECT_FALSE(format->btSettings->isEnabled()) << "no camera property pages here";
+    EXPECT_TRUE(format->btSettings->isEnabled()) << "the chosen camera's own settings";
     format->cbVideoSourceDeviceList->setCurrentIndex(2);
     EXPECT_EQ(c.shellSettingsPart().MainSettings().VideoStreamDevice, QStringLiteral("Test camera 2"));
     EXPECT_TRUE(IsAnyCameraSubtype(c.shellSettingsPart().MainSettings().ColorRange));
@@ -349,10 +349,9 @@ TEST_F(VideoFormatTest, ACommandWithoutItsExitByteDoesNotRemakeARunningCallsPict
     EXPECT_EQ(SizeOf(jpegs.last()), before) << "the picture is made again only after a whole command";
 }
 
-// A camera's own settings pages do not exist on this platform: the button for them stays disabled
-// with a camera chosen or none, after another camera, after the server's locks come and go and
-// after the language is applied, wherever the camera controls beside it are enabled.
-TEST_F(VideoFormatTest, TheCameraSettingsButtonStaysDisabledWhateverIsChosen)
+// The button for the camera's own settings is enabled exactly while a camera is chosen: after
+// another camera, "No video", the server's locks coming and going and the language applied.
+TEST_F(VideoFormatTest, TheCameraSettingsButtonIsEnabledWhileACameraIsChosen)
 {
     format->Cameras = CameraBackend::TestTwoCameras;
     Answered(QStringLiteral("ben"), remote.localPort());
@@ -372,16 +371,12 @@ TEST_F(VideoFormatTest, TheCameraSettingsButtonStaysDisabledWhateverIsChosen)
         {"the language", [&] { format->ApplyLanguage(); }, true},
         {"the lists again", [&] { format->FillCameraList(); }, true},
         {"shown again", [&] { format->close(); format->show(); }, true},
+        {"no video, shown again", [&] { format->cbVideoSourceDeviceList->setCurrentIndex(0); format->close(); format->show(); }, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         s.step();
         EXPECT_EQ(format->cbColorRange->isEnabled(), s.cameraControls);
-        EXPECT_FALSE(format->btSettings->isEnabled());
+        EXPECT_EQ(format->btSettings->isEnabled(), s.cameraControls);
     }
-    // A click on it changes nothing.
-    const bool running = video->GraphRunning();
-    QTest::mouseClick(format->btSettings, Qt::LeftButton);
-    EXPECT_EQ(video->GraphRunning(), running);
-    EXPECT_TRUE(format->isVisible());
 }
