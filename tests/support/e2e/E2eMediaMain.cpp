@@ -42,8 +42,9 @@
 //                     through the preprocessing the settings start with;
 //   answer [<Hz> <level>]
 //                     waits for the ringing call window ("ringing window: minimised <0|1>, in
-//                     front <0|1|->", in front of the program's other windows where it runs on
-//                     an X display), presses its accept button, listens until enough voice was
+//                     front <0|1|->, active <0|1|->": in front of the program's other windows
+//                     and the active window, where it runs on an X display), presses its
+//                     accept button, listens until enough voice was
 //                     played and prints each played stretch's frequency and level ("heard: <Hz>
 //                     <rms>" per stretch, then "heard <n>"), the highest the caller's level bar
 //                     went meanwhile beside the loudest sample played ("level bar: highest <n>
@@ -598,10 +599,11 @@ void answerScript()
         // asked for is what the display shows.
         testpeer::PumpFor(200);
         const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
-        say(QStringLiteral("ringing window: minimised %1, in front %2")
+        say(QStringLiteral("ringing window: minimised %1, in front %2, active %3")
                 .arg(w->isMinimized() ? 1 : 0)
                 .arg(onX ? QString::number(testx11::StandsInFrontOfTheProgramsWindows(w->winId()) ? 1 : 0)
-                         : QStringLiteral("-")));
+                         : QStringLiteral("-"))
+                .arg(onX ? QString::number(w->isActiveWindow() ? 1 : 0) : QStringLiteral("-")));
     }
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
