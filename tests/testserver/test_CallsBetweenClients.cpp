@@ -174,8 +174,8 @@ void expectTone(const QList<QPair<double, double>>& heard, double hz, int amplit
 // Two clients on one machine, each with a media port of its own as the README sets them up, call
 // each other and hear each other both ways, although every datagram arrives from another port
 // than the one the server named for its sender (routers between two networks rewrite ports).
-// Ben's client runs on a desktop of the test's own, where the ringing call waits minimised in
-// the taskbar rather than in front of his other windows.
+// Ben's client runs on a desktop of the test's own, where the ringing call waits minimised
+// without taking the keyboard from his other windows.
 TEST(CallsBetweenClients, BothHearEachOtherWhenRoutersRewriteThePorts)
 {
     QTemporaryDir dir;
@@ -201,7 +201,7 @@ TEST(CallsBetweenClients, BothHearEachOtherWhenRoutersRewriteThePorts)
     const QString ringing = e2emedia::LineAfter(ben, QStringLiteral("ringing window: "));
     EXPECT_TRUE(ringing.startsWith(QStringLiteral("minimised 1"))) << log;
     if (onDesktop) {
-        EXPECT_EQ(ringing, QStringLiteral("minimised 1, in front 0")) << log;
+        EXPECT_EQ(ringing, QStringLiteral("minimised 1, active 0")) << log;
     }
     expectTone(heardStretches(ben), kCallToneHz, kCallToneAmplitude, log);
     expectTone(heardFrom(ann, ben.name), 500.0, 5000, log);

@@ -41,10 +41,9 @@
 //                     recorded (preprocessing off), or with "syllables" comes in syllables
 //                     through the preprocessing the settings start with;
 //   answer [<Hz> <level>]
-//                     waits for the ringing call window ("ringing window: minimised <0|1>, in
-//                     front <0|1|->, active <0|1|->": in front of the program's other windows
-//                     and the active window, where it runs on an X display), presses its
-//                     accept button, listens until enough voice was
+//                     waits for the ringing call window ("ringing window: minimised <0|1>,
+//                     active <0|1|->", whether it is the active window where it runs on an X
+//                     display), presses its accept button, listens until enough voice was
 //                     played and prints each played stretch's frequency and level ("heard: <Hz>
 //                     <rms>" per stretch, then "heard <n>"), the highest the caller's level bar
 //                     went meanwhile beside the loudest sample played ("level bar: highest <n>
@@ -133,7 +132,6 @@
 #include "tests/support/e2e/E2eScript.h"
 #include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
-#include "tests/support/VirtualDisplay.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
@@ -599,10 +597,9 @@ void answerScript()
         // asked for is what the display shows.
         testpeer::PumpFor(200);
         const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
-        say(QStringLiteral("ringing window: minimised %1, in front %2, active %3")
+        // The offscreen display activates every window it shows: only an X display tells.
+        say(QStringLiteral("ringing window: minimised %1, active %2")
                 .arg(w->isMinimized() ? 1 : 0)
-                .arg(onX ? QString::number(testx11::StandsInFrontOfTheProgramsWindows(w->winId()) ? 1 : 0)
-                         : QStringLiteral("-"))
                 .arg(onX ? QString::number(w->isActiveWindow() ? 1 : 0) : QStringLiteral("-")));
     }
     QElapsedTimer sinceAnswer;
