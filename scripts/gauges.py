@@ -41,7 +41,7 @@ PART_LINKS = "client/parts/PartLinks.h"
 BOUND_PART_LINKS = 60
 BOUND_MAIN_FORM_LINKS = 40
 # The cross-folder figure of the tree's main line when the gauge was set.
-BASE_CROSS_FOLDER = 426
+BASE_CROSS_FOLDER = 239
 MAP = "docs/ARCHITECTURE.md"
 MAP_TABLE_HEADING = "## Where each subsystem lives"
 
@@ -210,8 +210,11 @@ def main():
           f"beside them {tier_calls} through a tier's MainForm() or OfMainForm(), not bounded")
 
     pairs = cross_folder_reaches(codes, folders)
+    roof = sum(1 for p, _ in pairs if folder_of(p, folders) in ("client/mainform", "client"))
+    links = sum(1 for p, _ in pairs if folder_of(p, folders) == "client/parts")
     print(f"(c) cross-folder reaches of concrete parts (file, part class): {len(pairs)} "
-          f"(bound <= {BASE_CROSS_FOLDER // 2}, half of {BASE_CROSS_FOLDER})")
+          f"(bound <= {BASE_CROSS_FOLDER // 2}, half of {BASE_CROSS_FOLDER}); "
+          f"{roof} of them from the roof, {links} from client/parts")
 
     if "-v" in sys.argv[1:]:
         print("\nFiles of (a):")
