@@ -5,8 +5,8 @@
     client/parts/PartLinks.h, directly or through other headers. Each of them is compiled again
     when that header changes. Include lines name headers by their path from the top of the tree
     (the tree's one include folder); a name that is not found there is looked for beside the
-    including file, and a system header (<...>) is never followed. Headers the build generates
-    (moc, the unity batches) are not counted: they follow the sources they are made from.
+    including file, and a system header (<...>) is never followed. Files the build generates
+    (moc output, the unity batches) are not counted: they follow the sources they are made from.
     Bound: 60.
 
 (b) MainFormLinks() calls: the places in client/ (code, not comments or string literals) that
@@ -17,15 +17,16 @@
     OfMainForm() are the same thing spelt otherwise; they are printed beside the figure, not
     bounded. Bound: 40.
 
-(c) Cross-folder part reaches: the pairs (file, part class) where a client file of folder A
-    names a concrete part class defined in folder B != A. A folder is a library's folder: the
+(c) Cross-folder part reaches: the pairs (file, part class) where a client file (a .cpp or .h
+    under client/) of folder A names a concrete part class defined in folder B != A. A folder is a library's folder: the
     longest folder of scripts/floors.txt holding the file (so client/chat/files is not
     client/chat). The concrete part classes are the classes named "<Something>Part" that a
     header under client/ defines (class or struct with a body). A file names one where its code
     (not comments or string literals) holds the class's name as a word or calls its accessor
     (the name with a lower-case first letter followed by "(", e.g. chatPart()). A file naming a
-    part many times counts once per part. Bound: half of the figure at BASE_CROSS_FOLDER, the
-    tree's figure when this gauge was set.
+    part many times counts once per part. The roof (client/mainform, client/main.cpp) and
+    client/parts count like any folder; the output says how many pairs are theirs. Bound: half of
+    BASE_CROSS_FOLDER, the main line's figure when this gauge was set.
 
 It also checks that every path in the table "Where each subsystem lives" of docs/ARCHITECTURE.md
 exists and names each one that does not. All of it only reports: the exit status is 0 whatever it
@@ -40,7 +41,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 PART_LINKS = "client/parts/PartLinks.h"
 BOUND_PART_LINKS = 60
 BOUND_MAIN_FORM_LINKS = 40
-# The cross-folder figure of the tree's main line when the gauge was set.
+# The cross-folder figure of the main line when the gauge was set (its commit 10163b6d).
 BASE_CROSS_FOLDER = 239
 MAP = "docs/ARCHITECTURE.md"
 MAP_TABLE_HEADING = "## Where each subsystem lives"
