@@ -3,30 +3,34 @@
 #include <QApplication>
 #include <QWidget>
 
-namespace taskbarflash {
-
 namespace {
 
-Hook& hook()
+testseams::TaskbarFlashSeam& flashSeam()
 {
-    static Hook h;
-    return h;
+    static testseams::TaskbarFlashSeam seam;
+    return seam;
 }
 
 }  // namespace
+
+namespace taskbarflash {
 
 void Start(QWidget* window)
 {
     if (!window)
         return;
-    if (hook()) {
-        hook()(window);
+    if (flashSeam()) {
+        flashSeam()(window);
         return;
     }
     // No end time: the desktop keeps the button flashing until the window is activated.
     QApplication::alert(window, 0);
 }
 
-void SetHook(Hook h) { hook() = std::move(h); }
-
 }  // namespace taskbarflash
+
+namespace testseams {
+
+void SetTaskbarFlashSeam(TaskbarFlashSeam seam) { flashSeam() = std::move(seam); }
+
+}  // namespace testseams

@@ -4,13 +4,18 @@
 class QWidget;
 
 // Asking for the user's attention through a top-level window's taskbar button: the button
-// flashes until the window is activated. While a hook is set nothing flashes and every request
-// goes to the hook instead, so tests can see which window would flash.
+// flashes until the window is activated.
 namespace taskbarflash {
 
 void Start(QWidget* window);
 
-using Hook = std::function<void(QWidget* window)>;
-void SetHook(Hook hook);
-
 }  // namespace taskbarflash
+
+namespace testseams {
+
+// Takes each request to flash a window's taskbar button in place of the desktop, so tests see
+// which window would flash. Empty: the desktop flashes it.
+using TaskbarFlashSeam = std::function<void(QWidget* window)>;
+void SetTaskbarFlashSeam(TaskbarFlashSeam seam);
+
+}  // namespace testseams

@@ -481,9 +481,9 @@ TEST_F(SignallingTest, TheRingSoundsWhileAnotherSoundFilePlays)
 TEST_F(SignallingTest, WithoutRequestOnTopAnIncomingCallWaitsMinimisedAndFlashes)
 {
     QList<QWidget*> flashed;
-    taskbarflash::SetHook([&](QWidget* w) { flashed << w; });
+    testseams::SetTaskbarFlashSeam([&](QWidget* w) { flashed << w; });
     struct Unhook {
-        ~Unhook() { taskbarflash::SetHook({}); }
+        ~Unhook() { testseams::SetTaskbarFlashSeam({}); }
     } unhook;
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RequestOnTop, false);
     const struct {
