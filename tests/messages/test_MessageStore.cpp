@@ -556,8 +556,11 @@ TEST_F(UnreadPrivateChats, APrivateChatReadByItsTabLeavesTheList) {
     ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&bob"));
     EXPECT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), QStringList{"ann"});
 
-    // The next start opens only the chat still unread.
+    // The next start (the file as this run left it, no window open) opens only the chat still
+    // unread.
+    const QByteArray saved = msgtest::FileBytes(ListPath());
     client->chatLines().CloseChatWindowsKeeping(0);
+    PutFile(ListPath(), saved);
     client->messagesPart().LoadUnreadPrivateChats(QStringLiteral("me"));
     EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
     const int ann = ChanVis.FindWindow(QStringLiteral("&ann"));
