@@ -830,7 +830,9 @@ TEST_F(TransferWindowTest, APeersNameIsOnePlainFolderLevelOfTheReceivedFolder)
         {QStringLiteral("%HV_TRANSFER_PEER_VAR%"), QStringLiteral("%HV_TRANSFER_PEER_VAR%")},
         {QStringLiteral("$HOME"), QStringLiteral("$HOME")},
         {QStringLiteral("x\ny\x01z"), QStringLiteral("x_y_z")},
-        {QString(300, QLatin1Char('n')), QString(255, QLatin1Char('n'))},
+        // The longest name the offer can carry; in two-byte characters, more than a folder name holds.
+        {QString(255, QLatin1Char('n')), QString(255, QLatin1Char('n'))},
+        {QString(200, QChar(0xE9)), QString(127, QChar(0xE9))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.peer.left(40).toStdString());
