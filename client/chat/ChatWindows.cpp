@@ -432,6 +432,10 @@ void ChatPart::SaveChannelOrder()
             Channels.ActiveChannel = name;
         Channels.AddToChannelOrder(name);
     }
+    // Without a current account the order belongs to no file: the folder still set is the one of
+    // the account left, whose saved order stays as that account left it.
+    if (Accounts.CurrentIndex < 0)
+        return;
     Channels.SaveChannelOrder();
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/TestPeer.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,36 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
     // A closed slot is free again and is the lowest free one.
     EXPECT_EQ(ChanVis.FindSlot(QString()), ChanVis.FindSlot(QString()));
     EXPECT_TRUE(ChanVis.Slots[ChanVis.FindSlot(QString())].Name.isEmpty());
+}
+
+// The order of the channel tabs is saved into the current account's folder; once the account is
+// left, changes of the tabs no longer write into the folder of the account left.
+TEST_F(ChatWindowTest, TheChannelOrderIsNeverSavedIntoTheFileOfAnAccountLeft)
+{
+    AddOnline(QStringLiteral("me"));
+    const QString folder = dataFolder.path() + QStringLiteral("/acc/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("channels_sort.hvd");
+    Accounts.CurrentIndex = 0;
+    client->chatLines().LoadChannelOrder(folder);
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#b"), 0, {0});
+    Join(QStringLiteral("#c"), 0, {0});
+    client->chatLines().CloseChatWindow(QStringLiteral("#b"), true);
+    hvChannels saved;
+    saved.LoadChannelOrder(folder);
+    EXPECT_EQ(saved.ResortChannels, (QStringList{"#a", "#c"}));
+    const QByteArray kept = ReadFileBytes(file);
+    ASSERT_FALSE(kept.isEmpty());
+
+    // The account is left: closing, switching and reordering tabs leave its file as it was.
+    Accounts.CurrentIndex = -1;
+    client->chatLines().CloseChatWindow(QStringLiteral("#c"), true);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), true);
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#a"}));
+    EXPECT_EQ(ReadFileBytes(file), kept);
+    // The tabs themselves still know their order.
+    EXPECT_EQ(Channels.ResortChannels, QStringList{"#a"});
 }
 
 TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNeverTheCurrent)
