@@ -236,6 +236,8 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     Composer.AttachChatInput(c, input, windowName);
     Composer.AttachChatView(c, view, windowName);
     QObject::connect(input, &RichViewEdit::Changed, &c.formWindow(), [this] { ChatInputChange(); });
+    // The input's wheel goes to the main window's handlers first, like the view's.
+    RouteWheelToMainWindow(input->viewport());
     AttachSpellChecking(*input);
 
     auto makeTab = [&](int piece) {

@@ -16,7 +16,9 @@
 #include "tests/support/TestPeer.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QDir>
+#include <QWheelEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,6 +308,32 @@ TEST_F(ChatWindowTest, ANamesHintShowsItsAddressOrNAWithoutOne)
             hints.append(view->OnItemHint(i));
     }
     EXPECT_EQ(hints, (QStringList{"bob\nN/A", "bob\n10.0.0.7"}));
+}
+
+// The wheel over a chat input goes to the main window's handlers first: wheel-up is theirs
+// wherever the mouse is, so the input does not move; wheel-down away from the view and the lists
+// is left to the input, which scrolls by its own step.
+TEST_F(ChatWindowTest, TheChatInputsWheelGoesToTheMainWindowFirst)
+{
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    RichViewEdit* input = client->chatPart().FindChatInput(QStringLiteral("#a"));
+    ASSERT_NE(input, nullptr);
+    input->resize(200, 40);
+    for (int i = 0; i < 60; ++i)
+        input->AddText(QStringLiteral("line %1").arg(i), 0, 0);
+    input->Format();
+    ASSERT_GT(input->VScrollMax(), 100);
+    input->SetVScrollPos(60);
+    const auto turn = [&](int delta) {
+        const QPoint at(10, 10);
+        QWheelEvent event(QPointF(at), QPointF(input->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(input->viewport(), &event);
+    };
+    turn(120);
+    EXPECT_EQ(input->VScrollPos(), 60) << "wheel-up is the main window's";
+    turn(-120);
+    EXPECT_EQ(input->VScrollPos(), 60 + input->WheelStep) << "wheel-down is left to the input";
 }
 
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
