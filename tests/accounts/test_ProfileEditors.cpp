@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -248,11 +249,12 @@ TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOn
 TEST_F(ProfileEditorsTest, TheNoticeAfterARegistrationIsShownOnceAndNotOnLaterActivations) {
     const QString notice = client->languagePart().GetLangString(QStringLiteral("System"), 10);
     ASSERT_FALSE(notice.isEmpty());
-    QWidget other;
-    other.resize(100, 100);
     int activations = 0;
     WhenModal([&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(fSetupProfiles, 5000));
+        // A window of the editor's own takes the activation away and gives it back.
+        QDialog other(fSetupProfiles.Get());
+        other.resize(100, 100);
         for (int round = 0; round < 3; ++round) {
             other.show();
             other.activateWindow();
