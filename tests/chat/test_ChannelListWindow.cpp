@@ -114,8 +114,9 @@ TEST_F(ChannelListTest, TheWindowOpensWithinTheScreensWorkArea) {
         const QRect shown = fChannels->frameGeometry();
         EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
         // Shown the first time, it stands in the middle of the screen wherever the main window is.
-        if (k.lastPlace.isNull())
+        if (k.lastPlace.isNull()) {
             EXPECT_LE((shown.center() - area.center()).manhattanLength(), 2);
+        }
         fChannels->close();
     }
 }
