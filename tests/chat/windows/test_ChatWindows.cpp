@@ -288,26 +288,31 @@ TEST_F(ChatWindowTest, TheRecentLinesOfAReopenedPrivateChatEnterItsConversationA
 }
 
 // The hint of a name in a chat view ends with the user's address; a name shown without one (the
-// lines a reopened private chat replays) says "N/A" there.
+// lines of a private chat that the server sends as a list) says "N/A" there.
 TEST_F(ChatWindowTest, ANamesHintShowsItsAddressOrNAWithoutOne)
 {
-    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryUsers, true);
-    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("hello")), ChanVis.FindWindow(QStringLiteral("&bob")));
-    client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
-    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    AddOnline(QStringLiteral("bob"));
-    client->chatPart().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("&bob"), 0, QStringLiteral("bob"));
+    QByteArray packed;
+    AppendWord(packed, 1);
+    AppendStringW16(packed, QStringLiteral("hello"));
+    client->chatLines().ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
     RichView* view = ChanVis.ViewOf(QStringLiteral("&bob"));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->OnItemHint);
-    QStringList hints;
-    for (int i = 0; i < view->ItemCount(); ++i) {
-        const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(i));
-        if (!tag.isEmpty() && quint8(tag.at(0)) == 10)
-            hints.append(view->OnItemHint(i));
-    }
-    EXPECT_EQ(hints, (QStringList{"bob\nN/A", "bob\n10.0.0.7"}));
+    const auto nameHints = [view] {
+        QStringList hints;
+        for (int i = 0; i < view->ItemCount(); ++i) {
+            const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(i));
+            if (!tag.isEmpty() && quint8(tag.at(0)) == 10)
+                hints.append(view->OnItemHint(i));
+        }
+        return hints;
+    };
+    EXPECT_EQ(nameHints(), QStringList{"bob\nN/A"});
+    AddOnline(QStringLiteral("bob"));
+    client->chatPart().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("&bob"), 0, QStringLiteral("bob"));
+    const QStringList hints = nameHints();
+    ASSERT_FALSE(hints.isEmpty());
+    EXPECT_EQ(hints.last(), QStringLiteral("bob\n10.0.0.7"));
 }
 
 // The wheel over a chat input goes to the main window's handlers first: wheel-up is theirs
