@@ -166,8 +166,9 @@ void ChatPart::CreateTextStyles()
 
 void ChatPart::TrimChatView(int position)
 {
-    // The events window (position 0) keeps every line it was given; only chat windows are trimmed.
-    if (position <= 0)
+    // The events window at position 0 is trimmed like the others: the server's greetings and
+    // notices and the module lines would otherwise grow it for as long as the program runs.
+    if (position < 0)
         return;
     const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
     if (!slot || !slot->View)

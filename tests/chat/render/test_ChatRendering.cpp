@@ -716,34 +716,6 @@ TEST_F(ChatRender, TrimmingKeepsTheLimitOfTheJoinedChannelCount)
     }
 }
 
-// The events window keeps every line: a line added beyond the limit trims nothing there, while the
-// same line in a channel's window takes whole paragraphs off its top.
-TEST_F(ChatRender, TheEventsWindowIsNeverTrimmed)
-{
-    const int limit = c.chatPart().GetViewLineLimit();
-    for (const char* window : {";sys", "#main"}) {
-        SCOPED_TRACE(window);
-        RichView& v = *View(QLatin1String(window));
-        v.Clear();
-        for (int p = 0; p < limit / 2 + 1; ++p) {
-            v.AddText(QStringLiteral("p%1").arg(p), 0, 0);
-            v.AddText(QStringLiteral("a"), 0, -1);
-        }
-        v.Format();
-        const int before = v.ItemCount();
-        ASSERT_GT(before, limit);
-        c.chatLines().AddSystemLine(QStringLiteral("one more"), QLatin1String(window), true, true, QStringLiteral("normal"));
-        if (QLatin1String(window) == QLatin1String(";sys")) {
-            EXPECT_GT(v.ItemCount(), before);
-            EXPECT_EQ(v.GetItemText(0), QStringLiteral("p0"));
-        } else {
-            EXPECT_LE(v.ItemCount(), limit);
-            EXPECT_NE(v.GetItemText(0), QStringLiteral("p0"));
-        }
-        EXPECT_TRUE(v.GetItemText(v.ItemCount() - 1).contains(QStringLiteral("one more")));
-    }
-}
-
 // The user scrolls up after a message that came while the view stood at its end: formatting the
 // view again (a font or skin change formats every view) keeps his place; the next message at the
 // end is followed again only once he is back there.
