@@ -19,6 +19,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
 
@@ -138,6 +139,7 @@ struct SilentResolver : hvNameResolver {
     std::condition_variable wake;
     bool answering = false;
     int holding = 0;
+    int answered = 0;
     QMap<QByteArray, hvSrvAnswer> srv;
     QMap<QByteArray, quint32> hosts;
     QList<QByteArray> questions;
@@ -159,6 +161,7 @@ struct SilentResolver : hvNameResolver {
     {
         hold("SRV " + name);
         std::lock_guard lock(mutex);
+        ++answered;
         if (!srv.contains(name))
             return false;
         a = srv.value(name);
@@ -168,6 +171,7 @@ struct SilentResolver : hvNameResolver {
     {
         hold("A " + name);
         std::lock_guard lock(mutex);
+        ++answered;
         if (!hosts.contains(name))
             return false;
         address = hosts.value(name);
@@ -180,6 +184,12 @@ struct SilentResolver : hvNameResolver {
             answering = true;
         }
         wake.notify_all();
+    }
+    // Questions answered so far.
+    int Answered()
+    {
+        std::lock_guard lock(mutex);
+        return answered;
     }
     QList<QByteArray> Questions()
     {
@@ -247,6 +257,36 @@ TEST_F(SlowNameServer, ANewAddressLeavesTheOldLookupUnheard)
     testpeer::PumpFor(200);
     EXPECT_EQ(other.Connections(), 0) << "the old lookup's answer was taken";
     EXPECT_EQ(peer.Connections(), 1);
+}
+
+// The old lookup's answer is already handed back, waiting in the event queue, when a new address
+// is looked up: that answer is never taken, and the client goes only where the new lookup says.
+TEST_F(SlowNameServer, AnOldAnswerStillQueuedIsNotTakenByTheNextLookup)
+{
+    TestPeer other;
+    ASSERT_TRUE(other.Listen());
+    dns.srv["_halvenor._tcp.old.example"] = hvSrvAnswer{"relay.example", other.Port()};
+    dns.srv["_halvenor._tcp.new.example"] = hvSrvAnswer{"relay.example", peer.Port()};
+    dns.hosts["relay.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("old.example");
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Holding() == 1; }));
+    dns.Answer();
+    // The event loop does not run meanwhile: the answer is handed back and stays queued.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dns.Answered() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(dns.Answered(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    c().ConnSettings.Server_address = QStringLiteral("new.example");
+    c().Connect();
+    ASSERT_TRUE(peer.TakePacket(244)) << "the new lookup's answer was not taken";
+    testpeer::PumpFor(200);
+    EXPECT_EQ(other.Connections(), 0) << "the old lookup's answer was taken";
+    EXPECT_EQ(peer.Connections(), 1);
+    EXPECT_EQ(c().ServerPort, peer.Port());
+    EXPECT_EQ(dns.Questions(), (QList<QByteArray>{"SRV _halvenor._tcp.old.example", "A relay.example",
+                                                  "SRV _halvenor._tcp.new.example", "A relay.example"}));
 }
 
 // Quitting, or leaving the server, while a lookup is held neither waits for it nor connects later.
