@@ -25,6 +25,21 @@
 
 namespace {
 constexpr int ReadChunk = 16384;
+
+// The proxy's login or password as UTF-8: the single-byte code page has no room for most of the
+// world's letters, and a proxy compares the bytes it was given. Cut to the 255 bytes the login
+// message holds, at the end of a whole character.
+QByteArray ProxyLoginBytes(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= 0xFF)
+        return bytes;
+    qsizetype n = 0xFF;
+    while (n > 0 && (quint8(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
 }
 
 void ConnectionPart::StartConnecting()
@@ -366,8 +381,8 @@ void ConnectionPart::ProxyHandshake(const QByteArray& data)
             } else {
                 ProxyState = 4;
                 QByteArray login(1, char(1));
-                login.append(PackStringA8(StringToAnsi(ConnSettings.ProxyLogin)));
-                login.append(PackStringA8(StringToAnsi(ConnSettings.ProxyPassword)));
+                login.append(PackStringA8(ProxyLoginBytes(ConnSettings.ProxyLogin)));
+                login.append(PackStringA8(ProxyLoginBytes(ConnSettings.ProxyPassword)));
                 SendProxyMessage(login);
             }
             break;

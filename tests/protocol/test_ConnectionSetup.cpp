@@ -371,6 +371,47 @@ TEST_F(Setup, Socks5WithLoginSplitRepliesAndADomainName)
         << "the server name is left to the proxy";
 }
 
+// The proxy login and password reach the proxy as UTF-8, whatever their letters; one longer than
+// the 255 bytes the login message holds is cut at the end of a whole character.
+TEST_F(Setup, Socks5LoginAndPasswordGoAsUtf8)
+{
+    struct Case {
+        QString login, password;
+        QByteArray seenLogin, seenPassword;
+    } cases[] = {
+        {QString::fromUtf8("юзер"), QString::fromUtf8("пароль€😀"), QByteArray("юзер"), QByteArray("пароль€😀")},
+        {QString(255, QLatin1Char('a')), QString(256, QLatin1Char('b')), QByteArray(255, 'a'), QByteArray(255, 'b')},
+        // 254 bytes of two-byte letters, then one that does not fit whole.
+        {QString(128, QChar(0x0436)), QString::fromUtf8("x") + QString(127, QChar(0x0436)),
+         QString(127, QChar(0x0436)).toUtf8(), (QString::fromUtf8("x") + QString(127, QChar(0x0436))).toUtf8()},
+        // 1 + 84 * 3 bytes of one- and three-byte letters, then two that do not fit whole.
+        {QStringLiteral("a") + QString(86, QChar(0x20AC)), QStringLiteral("pw"),
+         (QStringLiteral("a") + QString(84, QChar(0x20AC))).toUtf8(), QByteArray("pw")},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.seenLogin.size());
+        ASSERT_LE(tc.seenLogin.size(), 255);
+        ASSERT_LE(tc.seenPassword.size(), 255);
+        TestSocks5 proxy;
+        ASSERT_TRUE(proxy.Listen());
+        proxy.Login = tc.seenLogin;
+        proxy.Password = tc.seenPassword;
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+        c.connectionPart().ConnSettings.ProxyAuthentication = true;
+        c.connectionPart().ConnSettings.ProxyLogin = tc.login;
+        c.connectionPart().ConnSettings.ProxyPassword = tc.password;
+        c.connectionPart().Connect();
+        ASSERT_TRUE(peer.TakePacket(244));
+        EXPECT_EQ(proxy.SeenLogin, tc.seenLogin);
+        EXPECT_EQ(proxy.SeenPassword, tc.seenPassword);
+        c.connectionPart().CloseServerSocket();
+    }
+}
+
 TEST_F(Setup, Socks5MethodNoneWithAuthenticationSetSkipsTheLogin)
 {
     TestSocks5 proxy;
