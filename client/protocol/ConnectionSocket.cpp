@@ -262,7 +262,10 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         if (VersionRefused)
             return;
         {
-            const QString text = LangText(QStringLiteral("MainWindow"), 39);
+            // Closed before the proxy's handshake was over: the proxy closed it, not the server.
+            const QString text = ProxyState >= 1 && ProxyState <= 5
+                ? ReplaceFirst(LangText(QStringLiteral("Connection"), 15), QStringLiteral("%SERV%"), ServerTextForErrors())
+                : LangText(QStringLiteral("MainWindow"), 39);
             ShowConnectionLine(text, QStringLiteral("error_nc"));
             ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         }

@@ -15,9 +15,11 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <condition_variable>
+#include <sys/socket.h>
 #include <mutex>
 #include <thread>
 #include "client/mainform/FoundationPart.h"
@@ -546,6 +548,67 @@ TEST_F(Setup, FailuresOnTheWayToTheProxyOrANameSayWhatFailed)
         EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
         EXPECT_GE(c.connectionPart().ReconnectDelay, 30);
         EXPECT_LT(c.connectionPart().ReconnectDelay, 90);
+        c.connectionPart().Events().tmReconnect.stop();
+    }
+}
+
+// A proxy that fails in the middle of its handshake is named as the proxy, never as the server:
+// one that never answers the greeting, one that closes the connection after it, and one that
+// resets it.
+TEST_F(Setup, AProxyFailingInItsHandshakeIsCalledTheProxy)
+{
+    enum Behaviour { Silent, Closes, Resets };
+    struct Case {
+        Behaviour behaviour;
+        int index;
+        const char* code;
+    } cases[] = {{Silent, 2, nullptr}, {Closes, 15, nullptr}, {Resets, 16, "10054 - "}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.index);
+        QTcpServer proxy;
+        ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+        QByteArray greeting;
+        QObject::connect(&proxy, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = proxy.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, [&greeting, s, b = tc.behaviour] {
+                greeting += s->readAll();
+                if (b == Closes) {
+                    s->disconnectFromHost();
+                } else if (b == Resets) {
+                    // No lingering: the close sends a reset.
+                    const linger l{1, 0};
+                    ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                    s->abort();
+                }
+            });
+        });
+        rig.ClearLines();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.serverPort();
+        c.connectionPart().ConnSettings.ProxyAuthentication = false;
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return greeting == QByteArray("\x05\x01\x00", 3); }));
+        if (tc.behaviour == Silent) {
+            testpeer::PumpFor(50);
+            ASSERT_EQ(c.connectionPart().ProxyState, 2);
+            rig.Advance(ConnectionPart::LoginDeadlineMs + 1);
+            c.connectionPart().tmtstcnTimer();
+        }
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), tc.index); }));
+        const QString line = rig.Lines().last().text;
+        const QString proxyName = QStringLiteral("127.0.0.1:%1").arg(proxy.serverPort());
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Connection#%1|%2|").arg(tc.index).arg(proxyName))) << line.toStdString();
+        if (tc.code)
+            EXPECT_TRUE(line.contains(QLatin1String(tc.code))) << line.toStdString();
+        EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), tc.index, QStringLiteral("error_nc")));
+        EXPECT_FALSE(rig.HasLine(MW, 39)) << "the server closed";
+        EXPECT_FALSE(rig.HasLine(MW, 41)) << "a network error of the server";
+        EXPECT_FALSE(rig.HasLine(QStringLiteral("Connection"), 0)) << "the server did not log in";
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_TRUE(c.connectionPart().ReconnectTimerActive());
         c.connectionPart().Events().tmReconnect.stop();
     }
 }
