@@ -135,7 +135,14 @@ void ConnectionPart::Connect()
         ConnectToAddress(LookUpServerAddress(address));
         return;
     }
-    // A name is looked up on a worker: a silent name server must not hold the window.
+    // A name is looked up on a worker: a silent name server must not hold the window, which says
+    // meanwhile what it waits for (a dead name server takes up to 20 seconds to give up).
+    if (ConnSettings.ProxyEnabled)
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 17), QStringLiteral("%SERV%"),
+                                        connaddr::HostOf(address)),
+                           QStringLiteral("normal"));
+    else
+        ShowConnectionLine(LangText(QStringLiteral("MainWindow"), 85), QStringLiteral("normal"));
     AddressLookups().Start(address, [this](const sServerLookup& found) { ConnectToAddress(found); });
 }
 

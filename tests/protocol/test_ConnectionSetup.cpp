@@ -242,6 +242,46 @@ TEST_F(SlowNameServer, TheLookupHoldsAWorkerNotTheWindow)
     EXPECT_EQ(c().ServerPort, peer.Port());
 }
 
+// While a name is being looked up the window says so at once, naming the proxy when it is the
+// proxy's name; a dotted address needs no lookup and no such line.
+TEST_F(SlowNameServer, TheWindowSaysWhileANameIsLookedUp)
+{
+    using namespace testpeer::sections;
+    struct Case {
+        bool proxy;
+        const char* address;
+        const char* section;
+        int index;
+        const char* named;
+    } cases[] = {
+        {false, "chat.example:4000", "MainWindow", 85, nullptr},
+        {true, "proxy.example", "Connection", 17, "proxy.example"},
+        {false, "127.0.0.1:9", nullptr, 0, nullptr},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.address);
+        rig->ClearLines();
+        c().ConnSettings.ProxyEnabled = tc.proxy;
+        c().ConnSettings.ProxyPort = 1080;
+        (tc.proxy ? c().ConnSettings.ProxyAddress : c().ConnSettings.Server_address) = QString::fromLatin1(tc.address);
+        c().Connect();
+        if (!tc.section) {
+            EXPECT_FALSE(rig->HasLine(MW, 85));
+            EXPECT_FALSE(rig->HasLine(QStringLiteral("Connection"), 17));
+        } else {
+            // Said before the name server answers.
+            ASSERT_TRUE(c().AddressLookups().Waiting());
+            ASSERT_TRUE(rig->HasLine(QString::fromLatin1(tc.section), tc.index, QStringLiteral("normal")));
+            if (tc.named)
+                EXPECT_TRUE(rig->Lines().last().text.startsWith(
+                    QStringLiteral("%1#%2|%3|").arg(QLatin1String(tc.section)).arg(tc.index).arg(QLatin1String(tc.named))))
+                    << rig->Lines().last().text.toStdString();
+        }
+        c().CloseServerSocket();
+        c().Events().tmReconnect.stop();
+    }
+}
+
 // A new address while the old one is still being looked up: the new one is looked up at once on
 // a worker of its own, and the old lookup's late answer is ignored.
 TEST_F(SlowNameServer, ANewAddressLeavesTheOldLookupUnheard)
