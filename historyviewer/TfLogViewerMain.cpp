@@ -2040,6 +2040,10 @@ void TfLogViewerMain::DeleteMessageDone()
     }
     EnableControls();
     btApplyClick();
+    // The view was hidden while it was drawn: its scroll bar comes back with the events posted to
+    // it meanwhile. Measured before those, its lines would wrap at the width without the bar, and
+    // be estimated all over again once the bar is there.
+    QCoreApplication::sendPostedEvents(rvMainLog);
     const sViewMark mark = messageMark;
     messageMark = sViewMark{};
     if (!Period || !mark.valid)
@@ -2085,8 +2089,9 @@ void TfLogViewerMain::MarkTopRecord(sViewMark& mark, double deletedTime)
     RVDocData& d = v.Doc();
     if (d.ParaCount() == 0)
         return;
-    v.EnsureLaidOut(0);   // formats what was added since the last paint
     const qint64 pos = v.VScrollPos();
+    // Laid out as a paint lays it out (what was added since the last paint is formatted first).
+    v.EnsureLaidOut(d.heights.Find(pos));
     const int top = d.heights.Find(pos);
     auto headerIn = [&](int p) {
         for (int i = d.ParaFirst(p); i < d.ParaEnd(p); ++i) {

@@ -543,6 +543,8 @@ TEST_F(PeriodView, DeletingAMessageDrawsTheSameRecordsAgainAndKeepsThePlace)
         WaitIdle(*w);
         for (int i = 0; i < c.batches; ++i)
             ASSERT_TRUE(w->LoadOlder());
+        if (c.batches == 0)
+            ScrollToPeriodStart(*w);
         ASSERT_EQ(w->WholePeriodShown(), c.batches == 0);
         RichView& v = *w->rvMainLog;
         v.SetVScrollPos(v.VScrollMax() / 3);
