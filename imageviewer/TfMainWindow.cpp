@@ -545,13 +545,16 @@ void TfMainWindow::DeleteCurrentFile()
     const QString shown = CurrentFile;
     const QString name = QFileInfo(shown).fileName();
     const QString section = QStringLiteral("ImageViewer");
-    // Into the desktop's trash rather than erased, so a slip of the key can be undone; without a
-    // trash the user is asked whether to delete the file for good, as the key always did.
+    // Into the desktop's trash rather than erased, so a slip of the key can be undone, and then
+    // without a question. Only where there is no trash would the file be gone for good: the user
+    // is asked first.
     const bool trash = !TrashDataHome().isEmpty();
-    QString question = GetLangText(section, trash ? 11 : 12);
-    question.replace(QLatin1String("%FILE%"), name);
-    if (!AskViewerQuestion(question, this))
-        return;
+    if (!trash) {
+        QString question = GetLangText(section, 12);
+        question.replace(QLatin1String("%FILE%"), name);
+        if (!AskViewerQuestion(question, this))
+            return;
+    }
     StepFile(1);
     // A file that cannot be moved or deleted (it is gone, or its folder is read-only) stays where
     // it is, and the user is told: the picture moved on, which would otherwise look like a deletion.

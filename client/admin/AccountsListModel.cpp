@@ -480,6 +480,17 @@ int AccountsListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 4;
 }
 
+void AccountsListModel::SetRowHeight(int height)
+{
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    if (RowCount() > 0)
+        emit dataChanged(index(0, 0), index(RowCount() - 1, columnCount() - 1), {Qt::SizeHintRole});
+    else
+        emit layoutChanged();
+}
+
 QVariant AccountsListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= RowCount())
@@ -496,6 +507,9 @@ QVariant AccountsListModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::DecorationRole && index.column() == 1)
         return m_icons[row.female ? 1 : 0];
+    // Only the height counts: the columns have their own widths.
+    if (role == Qt::SizeHintRole && m_rowHeight > 0)
+        return QSize(0, m_rowHeight);
     return {};
 }
 

@@ -104,6 +104,8 @@ public:
     QString DateText(qint32 day) const;
 
     void SetIcons(const QIcon& male, const QIcon& female);
+    // The height of every row (the icon size and its margin), 0 for the style's own.
+    void SetRowHeight(int height);
     void SetHeaderTexts(const QStringList& texts);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -145,6 +147,7 @@ private:
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QIcon m_icons[2];
+    int m_rowHeight = 0;
     QStringList m_headers;
     mutable QHash<qint32, QString> m_dateTexts;
 };

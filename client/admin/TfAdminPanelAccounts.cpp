@@ -80,6 +80,10 @@ void TfAdminPanel::BuildAccountsPage()
     VSTAccountsList->header()->setSectionsClickable(true);
     VSTAccountsList->header()->setSortIndicatorShown(true);
     VSTAccountsList->header()->setStretchLastSection(true);
+    // The header keeps its small type whatever size the rows' text takes.
+    QFont headerFont = VSTAccountsList->header()->font();
+    headerFont.setPointSize(8);
+    VSTAccountsList->header()->setFont(headerFont);
     layout->addWidget(VSTAccountsList);
     auto* bottom = new QHBoxLayout();
     lbAccountsListLastUpdate = new QLabel(panel);
@@ -166,19 +170,22 @@ void TfAdminPanel::LoadAccountIcons()
             CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    // The list speaks in the panel's font, whatever the icons' size, and its columns are never
-    // narrower than their design width at the screen's scale nor than what they show: a
-    // registration day and an address of the widest kind.
-    VSTAccountsList->setFont(QFont());
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    // The rows hold the icon with a margin that grows with the screen's scale.
+    int height = size + 2;
+    if (size >= 32 || scale >= 2)
+        height = scale < 3 ? size + 4 : size + 6;
+    AccountsModel->SetRowHeight(height);
+    // The columns' widths go with the icon size alone.
     const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
-    const double screen = links_ ? std::max(1.0, links_->formFacts().ScreenScale) : 1.0;
-    const QFontMetrics fm(VSTAccountsList->font());
-    const int room = size + fm.horizontalAdvance(QLatin1Char('M')) * 2;
-    const int needed[3] = {fm.horizontalAdvance(QLocale::system().toString(QDate(2026, 12, 28), QLocale::ShortFormat)) + room,
-                           fm.horizontalAdvance(QStringLiteral("MMMMMMMMMMMM")) + room,
-                           fm.horizontalAdvance(QStringLiteral("255.255.255.255")) + room};
     for (int c = 0; c < 3; ++c)
-        VSTAccountsList->setColumnWidth(c, std::max(int(widths[c][sizeSetting] * screen), needed[c]));
+        VSTAccountsList->setColumnWidth(c, widths[c][sizeSetting]);
+    // The text grows with the icons (8, 12 and 16 points at 96 dots per inch), less so on a
+    // scaled screen, whose points are larger already.
+    const double f = scale >= 1 ? (scale - 1) * 0.5 + 1 : 1;
+    QFont font = VSTAccountsList->font();
+    font.setPointSize(std::max(1, int(size * 0.5 / f + 0.5)));
+    VSTAccountsList->setFont(font);
     auto icon = [size](const char* name) {
         if (MainGraphics.ProgramFolder.isEmpty())
             return QIcon();

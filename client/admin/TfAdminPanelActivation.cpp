@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +61,30 @@ QTreeWidget* ActivationList(QWidget* parent, const char* name, int columns)
     list->header()->setSectionsClickable(true);
     return list;
 }
+
+// The group of the picked request's details, titled with its name. An empty title takes no line,
+// so the group's height hints always hold the title's line: a pick must not resize the page.
+class RequestDetailsBox final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+    QSize minimumSizeHint() const override { return withTitleLine(QGroupBox::minimumSizeHint()); }
+    QSize sizeHint() const override { return withTitleLine(QGroupBox::sizeHint()); }
+
+private:
+    QSize withTitleLine(QSize size) const
+    {
+        if (!title().isEmpty())
+            return size;
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const int without = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this).top();
+        option.text = QStringLiteral("W");
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+        const int with = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this).top();
+        size.setHeight(size.height() + std::max(0, with - without));
+        return size;
+    }
+};
 
 QPushButton* ActivationButton(QWidget* parent, QLayout* layout, const char* name)
 {
@@ -123,7 +149,7 @@ void TfAdminPanel::BuildActivationPage()
     btDisactivateAll = ActivationButton(tsActivationNewItems, buttons, "btDisactivateAll");
     left->addLayout(buttons);
     newLayout->addLayout(left, 1);
-    gbCurrentActUser = new QGroupBox(tsActivationNewItems);
+    gbCurrentActUser = new RequestDetailsBox(tsActivationNewItems);
     gbCurrentActUser->setObjectName(QStringLiteral("gbCurrentActUser"));
     auto* details = new QVBoxLayout(gbCurrentActUser);
     auto* hidLabel = new QLabel(gbCurrentActUser);
@@ -139,6 +165,10 @@ void TfAdminPanel::BuildActivationPage()
     mCurrentActUserWarningIP = ActivationMemo(gbCurrentActUser, details, "lbIPinBansList", "mCurrentActUserWarningIP");
     mCurrentActUserMessage =
         ActivationMemo(gbCurrentActUser, details, "lbCurrentActUserMessage", "mCurrentActUserMessage");
+    // The details follow the pick (a title that comes and goes, a long name); the page's layout
+    // must not: the group's width is its share of the row, and its height counts the title's line
+    // whether a request is picked or not.
+    gbCurrentActUser->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     newLayout->addWidget(gbCurrentActUser, 1);
 
     pmActUsers = new QMenu(this);

@@ -204,10 +204,12 @@ void TfAdminPanel::tsRestrictionsShow()
 
 void TfAdminPanel::LoadRestrictions(hvDataGet& data)
 {
-    // A server may send the same list again and again (megabytes a reply): the list shown is
-    // already that one, so only the wait ends.
+    // A server may send the same list again and again (megabytes a reply): the records held are
+    // already that list, so none is read again. The list is still shown afresh, as any reply
+    // shows it: sorted by the column the request set, nothing selected, nothing to delete.
     const QByteArray reply = data.GetRest();
     if (!reply.isEmpty() && reply == RestrictionsReply) {
+        FillRestrictionsList();
         TabDataLoaded(tabRestrictions);
         return;
     }

@@ -122,8 +122,9 @@ void TfRenameChannel::HandleReply(hvDataGet& data)
         return;
     const int result = data.ReadByte();
     if (result == 0) {
-        ShowMessageBox(LangString(QStringLiteral("System"), 46), mbIconInformation, mbButtonsOK);
+        // The dialog's work is done: it goes before the message, not behind it.
         accept();
+        ShowMessageBox(LangString(QStringLiteral("System"), 46), mbIconInformation, mbButtonsOK);
     } else if (result == 1 || result == 2) {
         ShowMessageBox(LangString(QStringLiteral("Administration"), 101), mbIconError, mbButtonsOK);
         lbWait->hide();

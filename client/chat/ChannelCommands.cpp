@@ -196,15 +196,16 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
             s.Channel = newName;
     // The administration panel's and the restriction dialog's channel boxes follow in the
     // administration code (AdminChannelRenamed).
+    // The channel takes its new name first: the tab drawn under that name counts its members.
+    const int channel = Channels.FindByName(oldName);
+    if (channel >= 0)
+        Channels.Items[size_t(channel)]->Name = newName;
     if (hvChanVis::sChanVisBase* s = ChanVis.Find(oldName)) {
         s->Name = newName;
         s->Caption = newName;
         s->FileName = HistoryLogNameOf(newName);
         ChanVis.DrawTab(newName);
     }
-    const int channel = Channels.FindByName(oldName);
-    if (channel >= 0)
-        Channels.Items[size_t(channel)]->Name = newName;
     SaveChannelOrder();
 }
 

@@ -327,7 +327,12 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
     }
     hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
     if (!s->View || s->View->isHidden()) {
+        const bool wasUnreadPrivate = s->State == 2 && hvChanVis::IsPrivateName(name);
         ChanVis.ShowWindow(p, ChanVis.Current);
+        // A private chat that held unread text is read now; the saved list must lose it, or the
+        // next start brings it back unread with its notifier.
+        if (wasUnreadPrivate)
+            messageWindows().SaveUnreadPrivateChats();
         ShowCurrentTopic();
         // The lists split the users by the current window's channel.
         c.contactsPart().RebuildUserListsForCurrentWindow();

@@ -33,6 +33,7 @@
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/DirectSoundOut.h"
+#include "platform/TaskbarFlash.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -452,18 +453,12 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
             w->showNormal();
             w->raise();
             w->activateWindow();
-        } else if (Application.Minimized() || oneModalWindowOpen()) {
-            // The program is down, or a question waits for the user: the call waits in the
-            // taskbar and asks for attention there.
-            w->showMinimized();
-            QApplication::alert(w, 0);
         } else {
-            // The user is at the program: the ringing call stands in front of its other windows,
-            // without taking the keyboard from where he types.
+            // The call waits in the taskbar and asks for attention there: it takes neither the
+            // screen nor the keyboard from what the user is doing.
             w->setAttribute(Qt::WA_ShowWithoutActivating);
-            w->showNormal();
-            w->raise();
-            QApplication::alert(w, 0);
+            w->showMinimized();
+            taskbarflash::Start(w);
         }
     }
     return true;
@@ -494,12 +489,9 @@ void TfVideo::AcceptCallClick(int slot)
     if (peer.accepted)
         return;
     // Without the media socket the call cannot be answered (the user has been told why): it
-    // ends on both sides rather than ringing here and waiting there for ever.
-    if (!links_->connectionPart().OpenUdpSocket()) {
-        if (CallPeers[size_t(slot)].inUse && CallPeers[size_t(slot)].window)
-            CallPeers[size_t(slot)].window->close();
+    // keeps ringing, so that he can answer again once the port is free, or refuse it.
+    if (!links_->connectionPart().OpenUdpSocket())
         return;
-    }
     if (peer.acceptButton) {
         // The button is in its own click: it goes once the click is over, and is hidden now.
         peer.acceptButton->hide();
@@ -625,10 +617,6 @@ void TfVideo::RemoteWindowClose(int slot)
     CallSpeexDecoders.Close(slot);
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
-    // The last call is over: the own side has nobody to show its picture to, so its window goes
-    // too, and with it the camera, the desktop and the microphone.
-    if (!HasActiveCall() && isVisible())
-        close();
     if (c)
         c->mediaPart().UpdateKeepAwake();
 }

@@ -293,12 +293,30 @@ void TfSendMesChoseUsers::PrepareShow()
     const QStringList* registered = MainFormWindow() ? &MainFormLinks().userLists().ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
-        Entries.reserve(size_t(qMin(int(registered->size()), MaxEntries)));
+        // The announced names can miss someone who is online (a name the server never announced,
+        // one past the list's limit): whoever is online now is listed all the same. Room is kept
+        // for them, so the cap only ever drops offline names.
+        const int registeredRoom = qMax(0, MaxEntries - ChatUsers.Count);
+        std::vector<bool> onlineListed(size_t(qMax(0, ChatUsers.Count)), false);
+        Entries.reserve(size_t(qMin(int(registered->size()) + ChatUsers.Count, MaxEntries)));
         for (const QString& name : *registered) {
-            if (int(Entries.size()) >= MaxEntries)
+            if (int(Entries.size()) >= registeredRoom)
                 break;
+            const int online = ChatUsers.FindByName(name);
+            const hvChatUsers::sUsers* u = ChatUsers.At(online);
+            if (u)
+                onlineListed[size_t(online)] = true;
             const quint8 checked = takeWanted(name);
-            AddEntry(name, kindOfOnline(name), checked, 0);
+            AddEntry(name, u ? quint8(u->Female ? 1 : 0) : quint8(3), checked, 0);
+        }
+        for (int i = 0; i < ChatUsers.Count; ++i) {
+            const hvChatUsers::sUsers* u = ChatUsers.At(i);
+            const int first = ChatUsers.FindByName(u->Name);
+            if (first < 0 || onlineListed[size_t(first)])
+                continue;
+            onlineListed[size_t(first)] = true;
+            const quint8 checked = takeWanted(u->Name);
+            AddEntry(u->Name, quint8(u->Female ? 1 : 0), checked, 0);
         }
         for (const QString& name : wanted)
             AddEntry(name, kindOfOnline(name), 1, 0);

@@ -44,6 +44,8 @@
 //    main window is in the foreground: testseams::SetForegroundSeam (client/mainform/ShellMenuPart.h).
 //  - Free space of the history volume: testseams::SetFreeSpaceSeam (client/chat/files/hvClientLogs.h).
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
+//  - A window's taskbar button flashing for attention (a ringing call's peer window):
+//    testseams::SetTaskbarFlashSeam (platform/TaskbarFlash.h).
 //  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
 //    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
 //    tests/support/), where the test serves the service itself. The desktop's file manager the

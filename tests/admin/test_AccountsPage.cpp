@@ -317,34 +317,38 @@ TEST_F(AccountsPageTest, HeaderClickKeepsTheSelectionAndCurrentRowOnTheirAccount
 }
 
 // A new user-list icon size reaches the accounts page when the user lists are refreshed (as the
-// settings dialog's Apply does), not only at the next start: icons and their size. The list keeps
-// the panel's font whatever the icons' size, and its columns hold what they show, at any screen
-// scale.
+// settings dialog's Apply does), not only at the next start: icons and their size, the rows'
+// height, the text's size (8, 12, 16 points, less on a scaled screen) and the columns' design
+// widths, which the screen's scale does not touch. The header stays at 8 points.
 TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
 {
+    Open(TfAdminPanel::tabAccounts);
+    Reply(3, AccountsPayload(three));
+    ASSERT_EQ(TreeNames().size(), 3);
     QTreeView* tree = fAdminPanel->VSTAccountsList;
     const struct {
         int setting;
         int side;
         double scale;
-        int designWidth[3];
-    } cases[] = {{2, 32, 1.0, {170, 260, 200}}, {1, 24, 1.0, {130, 210, 170}}, {0, 16, 1.0, {100, 160, 130}},
-                 {0, 16, 1.5, {100, 160, 130}}, {1, 24, 2.25, {130, 210, 170}}};
+        int rowHeight;
+        int points;
+        int width[3];
+    } cases[] = {{2, 32, 1.0, 36, 16, {170, 260, 200}}, {1, 24, 1.0, 26, 12, {130, 210, 170}},
+                 {0, 16, 1.0, 18, 8, {100, 160, 130}},  {0, 16, 1.5, 18, 6, {100, 160, 130}},
+                 {0, 16, 1.99, 18, 5, {100, 160, 130}}, {0, 16, 2.0, 20, 5, {100, 160, 130}},
+                 {1, 24, 2.25, 28, 7, {130, 210, 170}}, {1, 24, 2.99, 28, 6, {130, 210, 170}},
+                 {2, 32, 3.0, 38, 8, {170, 260, 200}},  {0, 16, 0.75, 18, 8, {100, 160, 130}}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.setting << " at " << k.scale);
         client->foundationPart().ScreenScale = k.scale;
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, k.setting);
         client->contactsPart().RefreshUserLists();
         EXPECT_EQ(tree->iconSize(), QSize(k.side, k.side));
-        EXPECT_EQ(tree->font(), fAdminPanel->pAdvancedAccountsList->font());
-        EXPECT_EQ(tree->font().pointSize(), fAdminPanel->font().pointSize());
-        const QFontMetrics fm(tree->font());
-        const QString widest[3] = {QLocale::system().toString(QDate(2026, 12, 28), QLocale::ShortFormat),
-                                   QStringLiteral("MMMMMMMMMMMM"), QStringLiteral("255.255.255.255")};
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_GE(tree->columnWidth(c), int(k.designWidth[c] * k.scale)) << c;
-            EXPECT_GT(tree->columnWidth(c), fm.horizontalAdvance(widest[c]) + k.side) << c;
-        }
+        EXPECT_EQ(tree->font().pointSize(), k.points);
+        EXPECT_EQ(tree->header()->font().pointSize(), 8);
+        EXPECT_EQ(tree->visualRect(tree->model()->index(1, 1)).height(), k.rowHeight);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(tree->columnWidth(c), k.width[c]) << c;
     }
     client->foundationPart().ScreenScale = 1.0;
 }

@@ -411,3 +411,35 @@ TEST_F(ActivationPageTest, SoundTestButtonShowsThePlayPictureAndNoText)
     MainGraphics.Cleanup();
     MainGraphics.ProgramFolder.clear();
 }
+
+// Picking a request fills the details beside the list; nothing on the page moves for it: the
+// Accept button stays where it was, whatever the details hold, and so does the panel's size.
+TEST_F(ActivationPageTest, SelectingARequestMovesNothing)
+{
+    OpenWith(ActivationReplyBytes(true, "wait", {},
+                                  {{0, 200, "zed", Hex("0a000002"), "hi\nthere\nthree\nlines\nfive\nsix", "old1", "", ""},
+                                   {0, 100, QString(40, QLatin1Char('w')), Hex("0a000003"), "hello", "", "", ""}}));
+    TfAdminPanel* p = fAdminPanel;
+    p->show();
+    p->pcActivation->setCurrentWidget(p->tsActivationNewItems);
+    QCoreApplication::processEvents();
+    auto place = [p] { return QRect(p->btActivate->mapTo(p, QPoint(0, 0)), p->btActivate->size()); };
+    const QRect before = place();
+    const QSize panel = p->size();
+    ASSERT_TRUE(p->btActivate->isVisible());
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        p->lvActUsers->clearSelection();
+        p->lvActUsers->topLevelItem(row)->setSelected(true);
+        ASSERT_FALSE(p->gbCurrentActUser->title().isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(place(), before);
+        EXPECT_EQ(p->size(), panel);
+        // The details still have the room they need.
+        EXPECT_GE(p->gbCurrentActUser->height(), p->gbCurrentActUser->minimumSizeHint().height());
+    }
+    p->lvActUsers->clearSelection();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(place(), before);
+    EXPECT_EQ(p->size(), panel);
+}

@@ -301,7 +301,17 @@ TEST_F(AdminPanelTest, RenameDialogSendsTheNameAndFollowsTheAnswer)
     Dispatch(82, Bytes({0}));
     EXPECT_TRUE(fRenameChannel->isVisible());
     fRenameChannel->btOK->click();
+    // The saved-change message comes with the dialog already gone, not standing behind it.
+    bool dialogShownWithTheMessage = true;
+    SetMessageBoxHook([&](const sShownMessageBox& box) {
+        dialogShownWithTheMessage = fRenameChannel->isVisible();
+        boxes << box;
+        return mbResultOK;
+    });
     Dispatch(82, Bytes({0}));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].icon, mbIconInformation);
+    EXPECT_FALSE(dialogShownWithTheMessage);
     EXPECT_FALSE(fRenameChannel->isVisible());
 }
 

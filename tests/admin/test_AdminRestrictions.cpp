@@ -387,6 +387,39 @@ TEST_F(AdminPanelTest, PressOnEmptySpaceOfTheRestrictionListClearsTheSelection)
     EXPECT_FALSE(fAdminPanel->btDeleteRestriction->isEnabled());
 }
 
+// A reply equal to the list shown is shown afresh as any reply is: sorted by date ascending again,
+// nothing selected and the delete button off.
+TEST_F(AdminPanelTest, TheSameRestrictionsListAgainIsShownAfresh)
+{
+    Rights(0x0008);
+    fAdminPanel->resize(900, 600);
+    Open(0);
+    const QByteArray reply = RestrictionList({{1, 45002, 2, 0x01, "zed", {}, 0, {}, "amy", "flood"},
+                                              {2, 45001, 1, 0x01, "bob", {}, 1, {}, "zoe", "spam"},
+                                              {3, 45003, 1, 0x01, "cid", {}, 1, {}, "max", "spam"}});
+    Dispatch(42, reply);
+    QTreeView* list = fAdminPanel->VSTBansList;
+    ASSERT_EQ(ShownColumn(1), (QStringList{"zoe", "amy", "max"}));
+    // Sorted by moderator, descending, with a row selected.
+    list->header()->sectionClicked(1);
+    list->header()->sectionClicked(1);
+    ASSERT_EQ(ShownColumn(1), (QStringList{"zoe", "max", "amy"}));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    ASSERT_TRUE(list->selectionModel()->hasSelection());
+    ASSERT_TRUE(fAdminPanel->btDeleteRestriction->isEnabled());
+
+    fAdminPanel->RequestTabData(0);
+    Dispatch(42, reply);
+    EXPECT_EQ(ShownColumn(1), (QStringList{"zoe", "amy", "max"}));
+    EXPECT_EQ(list->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_FALSE(list->selectionModel()->hasSelection());
+    EXPECT_FALSE(fAdminPanel->btDeleteRestriction->isEnabled());
+    // A header click goes on from the order shown: column 1 ascending.
+    list->header()->sectionClicked(1);
+    EXPECT_EQ(ShownColumn(1), (QStringList{"amy", "max", "zoe"}));
+}
+
 // A server sending the restrictions list shown again and again (megabytes a reply): a reply the
 // same as the one shown reads no record and only ends the wait; one record changed reads the list
 // again, and a list closed and asked for again is read again.

@@ -410,7 +410,8 @@ TEST_F(ViewerWindow, AFileThatFailsWhileSteppingEndsTheProgram)
     EXPECT_EQ(messages.errors, QStringList{englishText(2)});
 }
 
-TEST_F(ViewerWindow, DeleteAsksThenStepsOnAndMovesTheFileToTheTrash)
+// Where the desktop has a trash, Delete asks nothing: the file goes there, which can be undone.
+TEST_F(ViewerWindow, DeleteStepsOnAndMovesTheFileToTheTrashWithoutAsking)
 {
     EnvironmentVariable dataHome("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
@@ -418,15 +419,10 @@ TEST_F(ViewerWindow, DeleteAsksThenStepsOnAndMovesTheFileToTheTrash)
     picture("b.jpg", jpegOf(marked(40, 20)));
     auto window = open(a);
 
+    // An answer the question would take has no say: none is asked.
     messages.answer = false;
     QTest::keyClick(window.get(), Qt::Key_Delete);
-    ASSERT_EQ(messages.questions.size(), 1);
-    EXPECT_TRUE(messages.questions.first().contains("a.jpg"));
-    EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(window->CurrentFile, a);
-
-    messages.answer = true;
-    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_TRUE(messages.questions.isEmpty());
     EXPECT_EQ(window->CurrentFile, folder + "b.jpg");
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(dir.path() + "/data/Trash/files/a.jpg"));
@@ -437,6 +433,8 @@ TEST_F(ViewerWindow, DeleteAsksThenStepsOnAndMovesTheFileToTheTrash)
     EXPECT_TRUE(QFile::exists(dir.path() + "/data/Trash/files/b.jpg"));
     EXPECT_EQ(window->Picture.Width(), 40);
     EXPECT_FALSE(window->Terminated());
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_TRUE(messages.errors.isEmpty());
 }
 
 TEST_F(ViewerWindow, AFileThatCannotGoToTheTrashIsReportedNotDeleted)
@@ -492,7 +490,7 @@ TEST_F(ViewerWindow, WithoutADataFolderTheTrashIsMadeThereAndNothingLandsInTheWo
     auto window = open(a);
     messages.answer = true;
     QTest::keyClick(window.get(), Qt::Key_Delete);
-    EXPECT_EQ(messages.questions, QStringList{englishText(11).replace("%FILE%", "a.jpg")});
+    EXPECT_TRUE(messages.questions.isEmpty());
     EXPECT_EQ(window->CurrentFile, folder + "b.jpg");
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(home + "/.local/share/Trash/files/a.jpg"));

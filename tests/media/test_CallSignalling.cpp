@@ -3,10 +3,13 @@
 #include "tests/media/CallFixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include <memory>
 
 #include "client/contacts/ContactStores.h"
 #include "client/shell/EventSound.h"
@@ -19,6 +22,7 @@
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
+#include "platform/TaskbarFlash.h"
 
 namespace {
 
@@ -403,13 +407,13 @@ TEST_F(SignallingTest, SlotNumbersOutsideTheTableAreLeftAlone)
 }
 
 // The media port is taken (another client on this machine kept the default one): answering says
-// so and ends the call on both sides, with a hang-up the caller's client acts on, instead of
-// ringing here while the caller waits for ever.
-TEST_F(SignallingTest, AnAnswerWhoseMediaPortIsTakenEndsTheCallOnBothSides)
+// so and the call keeps ringing, unanswered and without a hang-up; once the port is free the
+// same button answers it.
+TEST_F(SignallingTest, AnAnswerWhoseMediaPortIsTakenLeavesTheCallRingingUntilItCanBeAnswered)
 {
-    QUdpSocket other;
-    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
-    c.connectionPart().ConnSettings.Client_UDP_port = other.localPort();
+    auto other = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(other->bind(QHostAddress::LocalHost, 0));
+    c.connectionPart().ConnSettings.Client_UDP_port = other->localPort();
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     ASSERT_TRUE(CallPeers[0].inUse);
@@ -417,12 +421,31 @@ TEST_F(SignallingTest, AnAnswerWhoseMediaPortIsTakenEndsTheCallOnBothSides)
     EXPECT_EQ(c.connectionPart().UdpSocket, 0u);
     ASSERT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_EQ(rig.messageBoxes[0], QStringLiteral("System#12|%NAME%")) << "the port is in use";
-    EXPECT_FALSE(CallPeers[0].inUse) << "the call ended here";
-    EXPECT_FALSE(c.mediaPart().CallActive());
+    const sVoiceVideoRemoteUsers& peer = CallPeers[0];
+    EXPECT_TRUE(peer.inUse) << "the call goes on";
+    EXPECT_TRUE(peer.ringing);
+    EXPECT_FALSE(peer.accepted);
+    ASSERT_NE(peer.window, nullptr);
+    EXPECT_TRUE(peer.window->isVisible());
+    ASSERT_NE(peer.acceptButton, nullptr) << "the answer button stays for another try";
+    EXPECT_FALSE(peer.acceptButton->isHidden());
+    EXPECT_TRUE(video->tmRingin.isActive());
+    EXPECT_TRUE(c.mediaPart().CallActive());
+    EXPECT_FALSE(video->isVisible()) << "the call window waits for an answer";
     EXPECT_TRUE(SentWith(214, 1).empty()) << "nothing was answered";
-    ASSERT_EQ(SentWith(214, 2).size(), 1u) << "the caller is told";
-    EXPECT_EQ(SentWith(214, 2)[0], ByteToBin(2) + PackStringW8(QStringLiteral("ben")));
-    EXPECT_FALSE(video->tmRingin.isActive());
+    EXPECT_TRUE(SentWith(214, 2).empty()) << "nor hung up";
+
+    // The other program let the port go: the same button answers now.
+    other.reset();
+    testpeer::PumpFor(10);
+    CallPeers[0].acceptButton->click();
+    EXPECT_NE(c.connectionPart().UdpSocket, 0u);
+    EXPECT_EQ(rig.messageBoxes.size(), 1);
+    EXPECT_TRUE(peer.accepted);
+    EXPECT_FALSE(peer.ringing);
+    ASSERT_EQ(SentWith(214, 1).size(), 1u);
+    EXPECT_EQ(SentWith(214, 1)[0], w8a8(1, QStringLiteral("ben"), peer.ownKey));
+    EXPECT_TRUE(SentWith(214, 2).empty());
 }
 
 // The ring sounds while any other sound file plays: only the caller's own ring waits for his MP3
@@ -452,25 +475,60 @@ TEST_F(SignallingTest, TheRingSoundsWhileAnotherSoundFilePlays)
     EXPECT_EQ(played[0].second, c.foundationPart().EventSoundPaths.value(int(EventSound::RingIn)));
 }
 
-// A call that comes in while the user is at the program stands in front of its windows, shown
-// rather than minimised; with the program down it waits in the taskbar (the shown case is
-// checked on a real desktop by the end-to-end call test).
-TEST_F(SignallingTest, AnIncomingCallIsShownInFrontUnlessTheProgramIsDown)
+// Without RequestOnTop an incoming call never takes the screen or the keyboard: whether the user
+// is at the program, the program is down or a question waits for him, the peer window comes up
+// minimised, not activated, and its taskbar button flashes.
+TEST_F(SignallingTest, WithoutRequestOnTopAnIncomingCallWaitsMinimisedAndFlashes)
 {
-    c.show();
-    Online(QStringLiteral("ben"));
-    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
-    QWidget* w = CallPeers[0].window;
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->isMinimized()) << "the ringing call waits minimised while the user is at the program";
-
-    c.showMinimized();
-    Online(QStringLiteral("cat"));
-    CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
-    const int cat = video->FindCallPeerByName(QStringLiteral("cat"));
-    ASSERT_GE(cat, 0);
-    EXPECT_TRUE(CallPeers[size_t(cat)].window->isMinimized());
+    QList<QWidget*> flashed;
+    testseams::SetTaskbarFlashSeam([&](QWidget* w) { flashed << w; });
+    struct Unhook {
+        ~Unhook() { testseams::SetTaskbarFlashSeam({}); }
+    } unhook;
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RequestOnTop, false);
+    const struct {
+        const char* how;
+        const char* caller;
+        bool minimised, question;
+    } cases[] = {
+        {"the user is at the program", "ben", false, false},
+        {"the program is down", "cat", true, false},
+        {"a question waits", "dan", false, true},
+    };
+    quint16 port = 4100;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.how);
+        flashed.clear();
+        c.showNormal();
+        c.activateWindow();
+        if (k.minimised)
+            c.showMinimized();
+        QDialog question;
+        question.setModal(true);
+        if (k.question)
+            question.show();
+        const QString name = QString::fromLatin1(k.caller);
+        Online(name);
+        CallSignal(0, name, "KEYS", Address(port++));
+        const int slot = video->FindCallPeerByName(name);
+        ASSERT_GE(slot, 0);
+        QWidget* w = CallPeers[size_t(slot)].window;
+        ASSERT_NE(w, nullptr);
+        // The offscreen display activates every window it shows, whatever the program asked,
+        // once its events run: what the program asked for is checked before they do (the
+        // end-to-end call test sees the window on an X display).
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->isMinimized());
+        EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating)) << "shown without activating it";
+        EXPECT_FALSE(w->isActiveWindow());
+        EXPECT_TRUE(CallPeers[size_t(slot)].ringing) << "nothing took it as noticed";
+        ASSERT_EQ(flashed.size(), 1);
+        EXPECT_EQ(flashed[0], w) << "its taskbar button flashes";
+        testpeer::PumpFor(20);
+        EXPECT_TRUE(w->isMinimized());
+        EXPECT_EQ(flashed.size(), 1);
+        question.hide();
+    }
     c.hide();
 }
 

@@ -564,9 +564,10 @@ TEST_F(CallVideoWindowTest, BeforeItsFirstFrameAPeersWindowKeepsTheLastSeenShape
     EXPECT_EQ(peer.videoImage->size(), QSize(800, 450));
 }
 
-// Each way a call ends: when it was the last one, the own call window closes with it, and with
-// the window its camera, encoder and microphone stop; while another call goes on, it stays.
-TEST_F(CallVideoWindowTest, TheCallWindowClosesWithTheLastCallAndItsCameraStops)
+// Each way a call ends: the own call window stays open, the last call's end included, with its
+// picture going on; nothing more goes to the peer. Only closing the window itself stops its
+// camera, encoder and microphone.
+TEST_F(CallVideoWindowTest, TheCallWindowStaysOpenAfterTheLastCallEndsAndItsCameraStopsWhenItCloses)
 {
     const struct {
         const char* how;
@@ -594,14 +595,18 @@ TEST_F(CallVideoWindowTest, TheCallWindowClosesWithTheLastCallAndItsCameraStops)
         }
         way.end(QStringLiteral("ben"));
         EXPECT_FALSE(video->HasActiveCall());
+        EXPECT_TRUE(video->isVisible()) << "the call window stays open after the last call";
+        EXPECT_TRUE(video->GraphRunning()) << "its own picture goes on";
+        testpeer::PumpFor(100);
+        RemoteDatagrams();
+        testpeer::PumpFor(300);
+        EXPECT_TRUE(RemoteDatagrams().isEmpty()) << "nothing is sent after the call";
+
+        video->close();
         EXPECT_FALSE(video->isVisible());
         EXPECT_FALSE(video->GraphRunning()) << "the camera stops";
         EXPECT_FALSE(video->LocalFrameProcessThread) << "the encoder stops";
         EXPECT_FALSE(CallWaveIn.IsOpen()) << "the microphone stops";
-        testpeer::PumpFor(100);
-        RemoteDatagrams();
-        testpeer::PumpFor(300);
-        EXPECT_TRUE(Frames().isEmpty()) << "nothing is sent after the call";
     }
 }
 

@@ -540,6 +540,34 @@ TEST_F(UnreadPrivateChats, APrivateChatReadThroughTheTrayLeavesTheList) {
     EXPECT_FALSE(QFileInfo::exists(ListPath())) << "nothing unread any more: the file goes";
 }
 
+// A private chat read by picking its tab is no longer in the list either: a normal quit and start
+// must not bring it back unread.
+TEST_F(UnreadPrivateChats, APrivateChatReadByItsTabLeavesTheList) {
+    client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#general"), false);
+    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    ASSERT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), (QStringList{"ann", "bob"}));
+    const int slot = ChanVis.FindSlot(QStringLiteral("&bob"));
+    ASSERT_GE(slot, 0);
+    client->chatPart().TabClick(ChanVis.Slots[slot].TabCenter.data());
+    ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&bob"));
+    EXPECT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), QStringList{"ann"});
+
+    // The next start (the file as this run left it, no window open) opens only the chat still
+    // unread.
+    const QByteArray saved = msgtest::FileBytes(ListPath());
+    client->chatLines().CloseChatWindowsKeeping(0);
+    PutFile(ListPath(), saved);
+    client->messagesPart().LoadUnreadPrivateChats(QStringLiteral("me"));
+    EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
+    const int ann = ChanVis.FindWindow(QStringLiteral("&ann"));
+    ASSERT_GE(ann, 0);
+    EXPECT_EQ(ChanVis.SlotAt(ann)->State, 2);
+}
+
 TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
     client->messagesPart().UnreadChatsLoading = true;
     client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);

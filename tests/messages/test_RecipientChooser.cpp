@@ -54,15 +54,39 @@ TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButSta
     EXPECT_EQ(DraftNames(), NameList({"bob", "zed"})) << "checked entries in entry order";
 }
 
-TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
+// The announced account names add the offline users; whoever is online is listed even when the
+// server never announced his name (bob and cid here), once each.
+TEST_F(RecipientChooser, RegisteredNamesJoinTheOnlineListAndMatchTheDraft) {
     client->contactsPart().RegisteredUserNames = {"kim", "ann", "lou"};
     client->contactsPart().RegisteredUserNamesSorted = false;
-    Draft({"lou", "max"});
+    Draft({"lou", "max", "cid"});
     d().PrepareShow();
     EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
-    EXPECT_EQ(Tree(), NameList({"-ann", "-kim", "+lou", "+max"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "-bob", "+cid", "-kim", "+lou", "+max"}));
     EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
+    EXPECT_EQ(ImageOf("bob"), SendMesUsersModel::ImageMale);
     EXPECT_EQ(ImageOf("kim"), SendMesUsersModel::ImageUserHidden);
+    client->contactsPart().RegisteredUserNames.clear();
+}
+
+// A full list of announced names leaves room for the online users it does not hold: the cap
+// drops offline names only.
+TEST_F(RecipientChooser, AFullRegisteredListStillListsTheOnlineUsers) {
+    QStringList names;
+    for (int i = 0; i < TfSendMesChoseUsers::MaxEntries + 1; ++i)
+        names << QStringLiteral("r%1").arg(i, 5, 10, QLatin1Char('0'));
+    names << QStringLiteral("ann");
+    client->contactsPart().RegisteredUserNames = names;
+    client->contactsPart().RegisteredUserNamesSorted = true;
+    Draft({""});
+    d().PrepareShow();
+    EXPECT_EQ(int(d().Entries.size()), TfSendMesChoseUsers::MaxEntries);
+    for (const char* online : {"ann", "bob", "cid"}) {
+        EXPECT_GE(d().FindEntry(QLatin1String(online)), 0) << online;
+        EXPECT_NE(ImageOf(QLatin1String(online)), SendMesUsersModel::ImageUserHidden) << online;
+    }
+    EXPECT_GE(d().FindEntry(QStringLiteral("r00000")), 0);
+    EXPECT_EQ(d().FindEntry(QStringLiteral("r39999")), -1) << "an offline name gave way";
     client->contactsPart().RegisteredUserNames.clear();
 }
 

@@ -66,9 +66,9 @@ void expectAnsweredCallHeard(const CallRun& run, bool relayed)
     EXPECT_TRUE(run.ann.output.contains("ann: answered")) << run.ann.output.toStdString();
     EXPECT_TRUE(run.ann.output.contains("ann: the partner hung up")) << run.ann.output.toStdString();
     EXPECT_TRUE(run.ben.output.contains("ben: hung up")) << run.ben.output.toStdString();
-    // With the call over, neither side's own window stays open with its camera and microphone.
-    EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ben.output.toStdString();
-    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ann.output.toStdString();
+    // With the call over, each side's own window stays open until its user closes it.
+    EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("call window: ")), QStringLiteral("open")) << run.ben.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("call window: ")), QStringLiteral("open")) << run.ann.output.toStdString();
     EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("path: ")), relayed ? QStringLiteral("relay 1") : QStringLiteral("relay 0"))
         << run.ben.output.toStdString();
     if (relayed) {
@@ -109,8 +109,8 @@ TEST(CallsBetweenClients, WithTheDirectPathBlockedBenHearsAnnsToneThroughTheRela
 
 // Ann speaks in syllables through the voice preprocessing the settings start with: ben's level
 // bar for her goes up to about her level (the loudest sample he played, high byte), not to a
-// sliver of it, and each call window closes with the call.
-TEST(CallsBetweenClients, BensLevelBarFollowsAnnsVoiceAndBothCallWindowsCloseWithTheCall)
+// sliver of it, and each call window stays open after the call.
+TEST(CallsBetweenClients, BensLevelBarFollowsAnnsVoiceAndBothCallWindowsStayOpenAfterTheCall)
 {
     CallRun run;
     ASSERT_TRUE(run.Run(QStringLiteral("answer"), false, {QStringLiteral("syllables")})) << e2emedia::BothOutputs(run.ann, run.ben);
@@ -126,8 +126,8 @@ TEST(CallsBetweenClients, BensLevelBarFollowsAnnsVoiceAndBothCallWindowsCloseWit
     EXPECT_NEAR(highest, loudest / 256.0, 2.0) << run.ben.output.toStdString();
     EXPECT_GE(highest, 14) << run.ben.output.toStdString();
     EXPECT_LE(highest, 40) << run.ben.output.toStdString();
-    EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ben.output.toStdString();
-    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("call window: ")), QStringLiteral("closed")) << run.ann.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("call window: ")), QStringLiteral("open")) << run.ben.output.toStdString();
+    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("call window: ")), QStringLiteral("open")) << run.ann.output.toStdString();
 }
 
 TEST(CallsBetweenClients, BenRefusesByClosingTheRingingWindow)
@@ -174,8 +174,8 @@ void expectTone(const QList<QPair<double, double>>& heard, double hz, int amplit
 // Two clients on one machine, each with a media port of its own as the README sets them up, call
 // each other and hear each other both ways, although every datagram arrives from another port
 // than the one the server named for its sender (routers between two networks rewrite ports).
-// Ben's client runs on a desktop of the test's own, where the ringing call stands in front of
-// his other windows.
+// Ben's client runs on a desktop of the test's own, where the ringing call waits minimised
+// without taking the keyboard from his other windows.
 TEST(CallsBetweenClients, BothHearEachOtherWhenRoutersRewriteThePorts)
 {
     QTemporaryDir dir;
@@ -199,9 +199,9 @@ TEST(CallsBetweenClients, BothHearEachOtherWhenRoutersRewriteThePorts)
     EXPECT_TRUE(ben.output.contains("ben: the partner hung up")) << log;
     EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("path: ")), QStringLiteral("relay 0")) << log;
     const QString ringing = e2emedia::LineAfter(ben, QStringLiteral("ringing window: "));
-    EXPECT_TRUE(ringing.startsWith(QStringLiteral("minimised 0"))) << log;
+    EXPECT_TRUE(ringing.startsWith(QStringLiteral("minimised 1"))) << log;
     if (onDesktop) {
-        EXPECT_EQ(ringing, QStringLiteral("minimised 0, in front 1")) << log;
+        EXPECT_EQ(ringing, QStringLiteral("minimised 1, active 0")) << log;
     }
     expectTone(heardStretches(ben), kCallToneHz, kCallToneAmplitude, log);
     expectTone(heardFrom(ann, ben.name), 500.0, 5000, log);
@@ -233,9 +233,9 @@ TEST(CallsBetweenClients, TwoPartnersTalkingAtOnceAreEachHeardClean)
 }
 
 // Both profiles keep one media port (the second client was started without a port of its own):
-// the callee's answer cannot open it, he is told so, and the call ends on both sides instead of
-// waiting for ever.
-TEST(CallsBetweenClients, WithBothClientsOnOneMediaPortTheAnswerEndsTheCallOnBothSides)
+// the callee's answer cannot open it and he is told so; the call rings on unanswered until he
+// refuses it, which ends it on both sides.
+TEST(CallsBetweenClients, WithBothClientsOnOneMediaPortTheAnswerFailsAndTheCallRingsOn)
 {
     QTemporaryDir dir;
     TestServer server;
@@ -251,6 +251,8 @@ TEST(CallsBetweenClients, WithBothClientsOnOneMediaPortTheAnswerEndsTheCallOnBot
     EXPECT_TRUE(e2emedia::EndedClean(ann)) << log;
     EXPECT_TRUE(e2emedia::EndedClean(ben)) << log;
     EXPECT_TRUE(ben.output.contains("ben: message box: The UDP port is already in use")) << log;
-    EXPECT_TRUE(ben.output.contains("ben: the answer failed and the call ended")) << log;
+    EXPECT_TRUE(ben.output.contains("ben: the answer failed; ringing 1")) << log;
+    EXPECT_TRUE(ben.output.contains("ben: refused")) << log;
     EXPECT_TRUE(ann.output.contains("ann: not answered")) << log;
+    EXPECT_FALSE(ann.output.contains("ann: answered")) << log;
 }

@@ -1252,6 +1252,33 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
     Channels.RemoveChannel(QStringLiteral("#second"));
 }
 
+// Code 30 sub-code 3: a channel renamed by an administrator keeps its tab's member count, drawn
+// under the new name.
+TEST_F(ChatRender, ARenamedChannelsTabKeepsItsCount)
+{
+    PlainTabs tabs;
+    const int me = ChatUsers.FindByName(QStringLiteral("me"));
+    const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
+    Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                        ChatUsers.Count);
+    c.chatLines().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
+    ChanVis.LayoutTabs(2000);
+    for (int user : {me, ann})
+        Channels.AddMember(QStringLiteral("#second"), user);
+    ChanVis.RedrawTabs();
+    ASSERT_EQ(PlainTabs::Text(QStringLiteral("#second")), QStringLiteral("#second [2]"));
+
+    QByteArray renamed;
+    AppendByte(renamed, 3);
+    AppendStringW8(renamed, QStringLiteral("boss"));
+    AppendStringW8(renamed, QStringLiteral("#second"));
+    AppendStringW8(renamed, QStringLiteral("#other"));
+    ASSERT_TRUE(SendAndWait(*this, 30, renamed));
+    EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#second")), -1);
+    EXPECT_EQ(PlainTabs::Text(QStringLiteral("#other")), QStringLiteral("#other [2]"));
+    Channels.RemoveChannel(QStringLiteral("#other"));
+}
+
 TEST_F(ChatRender, TheOnlineListRedrawsThePrivateTabsOfPartnersNowOnline)
 {
     PlainTabs tabs;

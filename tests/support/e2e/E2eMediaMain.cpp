@@ -41,9 +41,9 @@
 //                     recorded (preprocessing off), or with "syllables" comes in syllables
 //                     through the preprocessing the settings start with;
 //   answer [<Hz> <level>]
-//                     waits for the ringing call window ("ringing window: minimised <0|1>, in
-//                     front <0|1|->", in front of the program's other windows where it runs on
-//                     an X display), presses its accept button, listens until enough voice was
+//                     waits for the ringing call window ("ringing window: minimised <0|1>,
+//                     active <0|1|->", whether it is the active window where it runs on an X
+//                     display), presses its accept button, listens until enough voice was
 //                     played and prints each played stretch's frequency and level ("heard: <Hz>
 //                     <rms>" per stretch, then "heard <n>"), the highest the caller's level bar
 //                     went meanwhile beside the loudest sample played ("level bar: highest <n>
@@ -52,7 +52,9 @@
 //                     ("path: relay <0|1>"), then hangs up by closing the call window ("hung
 //                     up"). Given a tone, it speaks with it and leaves the hanging up to the
 //                     caller ("the partner hung up"). Either way it then says whether its own
-//                     call window is still open ("call window: <open|closed>");
+//                     call window is still open ("call window: <open|closed>"). When the answer
+//                     fails (the media port is taken) it says whether the call still rings
+//                     ("the answer failed; ringing <0|1>") and refuses it ("refused");
 //   refuse            waits for the ringing call window and closes it ("refused");
 //   video-call, video-answer, desktop-call, desktop-answer: the video roles (E2eVideoScript.h).
 //   share, watch      desktop sharing with remote control (E2eScreenRoles.h).
@@ -130,7 +132,6 @@
 #include "tests/support/e2e/E2eScript.h"
 #include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
-#include "tests/support/VirtualDisplay.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
@@ -596,20 +597,29 @@ void answerScript()
         // asked for is what the display shows.
         testpeer::PumpFor(200);
         const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
-        say(QStringLiteral("ringing window: minimised %1, in front %2")
+        // The offscreen display activates every window it shows: only an X display tells.
+        say(QStringLiteral("ringing window: minimised %1, active %2")
                 .arg(w->isMinimized() ? 1 : 0)
-                .arg(onX ? QString::number(testx11::StandsInFrontOfTheProgramsWindows(w->winId()) ? 1 : 0)
-                         : QStringLiteral("-")));
+                .arg(onX ? QString::number(w->isActiveWindow() ? 1 : 0) : QStringLiteral("-")));
     }
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
     QTest::mouseClick(CallPeers[size_t(slot)].acceptButton, Qt::LeftButton);
-    step("the call is answered or over", [slot] { return CallPeers[size_t(slot)].accepted || partnerSlot() < 0; });
-    if (exitCode != 0)
+    // The click answers at once, or fails at once with its message.
+    if (partnerSlot() != slot) {
+        say(QStringLiteral("step failed: the call ended before the answer"));
+        exitCode = 1;
         return;
-    if (partnerSlot() < 0) {
-        // The answer could not be made (the media port is taken): the call is over.
-        say(QStringLiteral("the answer failed and the call ended"));
+    }
+    if (!CallPeers[size_t(slot)].accepted) {
+        // The answer could not be made (the media port is taken): the call rings on, unanswered,
+        // until the user refuses it.
+        testpeer::PumpFor(500);
+        say(QStringLiteral("the answer failed; ringing %1").arg(partnerSlot() == slot && ringing(slot) ? 1 : 0));
+        CallPeers[size_t(slot)].window->close();
+        step("the call is over", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); });
+        if (exitCode == 0)
+            say(QStringLiteral("refused"));
         return;
     }
     // About a second and a half of voice; the first stretch is left out of the figures (the
