@@ -170,7 +170,8 @@ QString UnusedFilePathIn(const QString& folder, const QString& name)
 
 QString WriteNewFileIn(const QString& folder, const QString& name, const QByteArray& bytes)
 {
-    const QString safe = SafeReceivedFileName(name);
+    // A launcher from someone else never lands where the desktop looks for launchers.
+    const QString safe = LauncherSafeFileName(folder, SafeReceivedFileName(name));
     const QDir dir(folder);
     ConfinedFolder confined;
     if (!confined.Open(dir.absolutePath()))

@@ -21,7 +21,8 @@ QString SafeReceivedFileName(const QString& name);
 QString UnusedFilePathIn(const QString& folder, const QString& name);
 // Writes bytes under a file name from outside as a new file in the folder: the first of the
 // names UnusedFilePathIn would try that does not exist, created below the folder's descriptor
-// (no link in the folder is followed) and never over another file. The path written, or an empty
+// (no link in the folder is followed) and never over another file. A desktop launcher is kept as
+// text where the desktop would read it (LauncherSafeFileName). The path written, or an empty
 // text when nothing could be written (a cut-off file is removed again).
 QString WriteNewFileIn(const QString& folder, const QString& name, const QByteArray& bytes);
 // WriteNewFileIn for bytes another user sent, into the received-files folder.

@@ -187,16 +187,15 @@ void hvComposer::ChatViewJump(hvAccountsFloorLinks& c, const QString& tagText)
     if (!DownloadServerFile(c, fileKind, data, name, &c.formWindow()))
         return;
     // A launcher from someone else never lands where the desktop looks for launchers: there it
-    // is kept as text.
+    // is kept as text (WriteNewFileIn keeps that rule for the received folder).
     if (kind != 52) {
-        const QString folder = GetReceivedFilesFolder(c);
-        QString safe = SafeReceivedFileName(name);
-        if (IsDesktopEntryName(safe) && IsFolderReadByDesktop(folder))
-            safe += QStringLiteral(".txt");
-        target = WriteNewFileIn(folder, safe, ServerFileData);
+        target = WriteNewFileIn(GetReceivedFilesFolder(c), SafeReceivedFileName(name), ServerFileData);
     } else {
-        if (IsDesktopEntryName(target) && IsFolderReadByDesktop(QFileInfo(target).absolutePath()))
-            target = UnusedFilePathIn(QFileInfo(target).absolutePath(), QFileInfo(target).fileName() + QStringLiteral(".txt"));
+        const QString chosenFolder = QFileInfo(target).absolutePath();
+        const QString chosenName = QFileInfo(target).fileName();
+        const QString kept = LauncherSafeFileName(chosenFolder, chosenName);
+        if (kept != chosenName)
+            target = UnusedFilePathIn(chosenFolder, kept);
         if (!target.isEmpty()) {
             WriteFileBytes(ServerFileData, target);
             // A file written over one that could be run keeps no execute bit either.

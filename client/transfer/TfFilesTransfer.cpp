@@ -24,6 +24,7 @@
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfCustomDialog.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
@@ -69,6 +70,9 @@ TfFilesTransfer::TfFilesTransfer(hvTransferFloorLinks* links, QWidget* parent) :
     auto label = [this](const char* name) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
+        // What the labels show is the program's own texts, file names and the peer's name and
+        // offer text: all shown as they are, never as rich text.
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
     auto button = [this](const char* name) {
@@ -537,18 +541,7 @@ QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
     QString folder = CurrentMainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = links_->formFacts().ReceivedFilesFolder;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    if (CurrentMainSettings().DivideFilesFromDifferentUsers) {
-        // The sender's name is one folder level, whatever characters it holds.
-        QString part = peer;
-        part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            part = QStringLiteral("_");
-        folder += part + QLatin1Char('/');
-    }
-    return ExpandEnvironmentText(folder);
+    return ReceiveFolderForPeer(folder, peer, CurrentMainSettings().DivideFilesFromDifferentUsers);
 }
 
 int TfFilesTransfer::RelayPolicy() const
@@ -579,46 +572,33 @@ void TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 new
     // Asked while a socket event is handled: the box stays open beside the window and its answer
     // comes back later; the transfer waits for it. The engine asks one file at a time.
     WithdrawReplaceQuestion();
+    TfCustomDialog* box = fCustomDialog.Get();
+    if (!box) {
+        // No question box to ask with: the file is kept, as when the question is closed.
+        QMetaObject::invokeMethod(this, [this] { Engine.AnswerReplaceQuestion(ReplaceAnswer::No); }, Qt::QueuedConnection);
+        return;
+    }
     QString q = ReplaceFirst(text(48), QStringLiteral("%FILENAME%"), path);
     q = ReplaceFirst(q, QStringLiteral("%OLDFILESIZE%"), FormatFileSize(oldSize));
     q = ReplaceFirst(q, QStringLiteral("%NEWFILESIZE%"), FormatFileSize(newSize));
-    auto* box = new QMessageBox(QMessageBox::Question, GetProgramTitle(), q, QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("ReplaceQuestion"));
-    // The file's name comes from the peer: shown as it is, never as markup.
-    box->setTextFormat(Qt::PlainText);
-    QPushButton* yes = box->addButton(QMessageBox::Yes);
-    QPushButton* no = box->addButton(QMessageBox::No);
-    QPushButton* all = box->addButton(text(49), QMessageBox::YesRole);
-    QPushButton* none = box->addButton(text(50), QMessageBox::NoRole);
-    yes->setObjectName(QStringLiteral("btYes"));
-    no->setObjectName(QStringLiteral("btNo"));
-    all->setObjectName(QStringLiteral("btYesToAll"));
-    none->setObjectName(QStringLiteral("btNoToAll"));
-    box->setEscapeButton(no);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     replaceQuestion = box;
-    connect(box, &QMessageBox::finished, this, [this, box, yes, all, none] {
-        if (replaceQuestion != box)
-            return;
+    replaceAnswered = connect(box, &TfCustomDialog::Answered, this, [this](int answer) {
+        disconnect(std::exchange(replaceAnswered, {}));
         replaceQuestion = nullptr;
-        // Closed without a button: the file is kept, as with No.
-        QAbstractButton* clicked = box->clickedButton();
-        const ReplaceAnswer answer = clicked == yes    ? ReplaceAnswer::Yes
-                                     : clicked == all  ? ReplaceAnswer::YesToAll
-                                     : clicked == none ? ReplaceAnswer::NoToAll
-                                                       : ReplaceAnswer::No;
-        Engine.AnswerReplaceQuestion(answer);
+        // Closed without a button (Esc, the close box): the file is kept, as with No.
+        Engine.AnswerReplaceQuestion(answer == 1   ? ReplaceAnswer::Yes
+                                     : answer == 3 ? ReplaceAnswer::YesToAll
+                                     : answer == 4 ? ReplaceAnswer::NoToAll
+                                                   : ReplaceAnswer::No);
     });
-    box->show();
-    box->raise();
+    box->Ask(q, this);
 }
 
 void TfFilesTransfer::WithdrawReplaceQuestion()
 {
-    QMessageBox* box = std::exchange(replaceQuestion, nullptr);
-    if (box)
-        box->close();
+    disconnect(std::exchange(replaceAnswered, {}));
+    if (TfCustomDialog* box = std::exchange(replaceQuestion, nullptr))
+        box->Withdraw();
 }
 
 QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const
@@ -632,13 +612,12 @@ void TfFilesTransfer::AskAboutConnection(const QString& address)
     // Asked from a socket event: the question must not hold the handler up, so it stays open
     // beside the window and its answer comes back later. The engine asks one at a time.
     WithdrawConnectionQuestion();
-    const QString peer = Engine.PeerName;
-    const QString question =
-        QStringLiteral("A connection for the file transfer with %1 comes from %2, an address the server does not know for %1.\n\n"
-                       "Take it only if this is %1's computer (on your own network, for example). Otherwise it is refused and the "
-                       "transfer goes on waiting for %1.")
-            .arg(peer, address);
+    QString question = text(58);
+    question.replace(QStringLiteral("%NAME%"), Engine.PeerName);
+    question.replace(QStringLiteral("%ADDRESS%"), address);
     auto* box = new QMessageBox(QMessageBox::Warning, GetProgramTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box->button(QMessageBox::Yes)->setText(langText(links_, "Buttons", 48));
+    box->button(QMessageBox::No)->setText(langText(links_, "Buttons", 49));
     box->setObjectName(QStringLiteral("ConnectionQuestion"));
     // The peer's name is shown as typed, never as markup.
     box->setTextFormat(Qt::PlainText);
@@ -758,10 +737,11 @@ void TfFilesTransfer::TransferEnded(TransferEndReason reason)
     const QString why = ReasonText(reason);
     if (links_) {
         QString line = langText(links_, "MainWindow", Engine.IsReceiver ? 100 : 101);
-        line = ReplaceFirst(line, QStringLiteral("%FILES%"), lbName->text());
-        line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
+        line = ReplaceFirst(line, QStringLiteral("%FILES%"), TransferMarkupData(lbName->text()));
+        line = ReplaceFirst(line, QStringLiteral("%NAME%"), TransferMarkupData(lbIP->text()));
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-        line = ReplaceFirst(line, QStringLiteral("%REASON%"), why);
+        // A reason may name a path, which is no markup either.
+        line = ReplaceFirst(line, QStringLiteral("%REASON%"), TransferMarkupData(why));
         links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
@@ -797,21 +777,14 @@ void TfFilesTransfer::TransferFinished()
         if (Engine.IsReceiver) {
             btChangeDir->setText(langText(links_, "Buttons", 14));
             btChangeDir->setEnabled(true);
-            const QString folder = Engine.ReceiveFolder;
-            const QString object = Engine.ObjectText;
-            QString link;
-            if (object.contains(QLatin1Char(',')) || object.contains(QStringLiteral("...")))
-                link = QStringLiteral("[url=\"") + folder + QStringLiteral("\"]") + object + QStringLiteral("[/url]");
-            else
-                link = QStringLiteral("[url=\"/showfile:") + object + QLatin1Char('|') + folder + QStringLiteral("\"]")
-                       + object + QStringLiteral("[/url]");
+            const QString link = ReceivedObjectLink(Engine.ReceiveFolder, Engine.ObjectText);
             QString line = ReplaceFirst(langText(links_, "MainWindow", 97), QStringLiteral("%FILES%"), link);
-            line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
+            line = ReplaceFirst(line, QStringLiteral("%NAME%"), TransferMarkupData(lbIP->text()));
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
             links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         } else if (CurrentMainSettings().SendFilesLogging) {
-            QString line = ReplaceFirst(langText(links_, "MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
-            line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
+            QString line = ReplaceFirst(langText(links_, "MainWindow", 99), QStringLiteral("%FILES%"), TransferMarkupData(lbName->text()));
+            line = ReplaceFirst(line, QStringLiteral("%NAME%"), TransferMarkupData(lbIP->text()));
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
             links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }

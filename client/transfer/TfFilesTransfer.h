@@ -13,6 +13,7 @@ class QPushButton;
 class QGroupBox;
 class QAction;
 class QMessageBox;
+class TfCustomDialog;
 
 // The file-transfer window. One instance, built the first time it is used and kept until exit. It
 // shows the one transfer that its engine runs and speaks for the main form to the engine.
@@ -99,7 +100,7 @@ public:
     void WithdrawReplaceQuestion() override;
     // The question whether a received file replaces one that exists, while it is open (not
     // modal: the window and everything else go on; the transfer waits for the answer).
-    QMessageBox* ReplaceQuestion() const { return replaceQuestion; }
+    TfCustomDialog* ReplaceQuestion() const { return replaceQuestion; }
     QByteArray PeerServerAddress(const QString& name) const override;
     void AskAboutConnection(const QString& address) override;
     void WithdrawConnectionQuestion() override;
@@ -134,7 +135,8 @@ private:
     void ShowIncomingOfferDisplay();
     bool closing = false;
     QMessageBox* connectionQuestion = nullptr;
-    QMessageBox* replaceQuestion = nullptr;
+    TfCustomDialog* replaceQuestion = nullptr;
+    QMetaObject::Connection replaceAnswered;
 };
 
 extern FormHolder<TfFilesTransfer> fFilesTransfer;

@@ -482,3 +482,12 @@ QString SafeReceivedName(const QString& wireName);
 // The safe name with ".txt" added when it is a desktop launcher that would land in a folder the
 // desktop reads launchers from (the receive folder ends with "/").
 QString LauncherSafeReceivedName(const QString& receiveFolder, const QString& safeName);
+// The one folder level a peer's name makes under the receive folder: a plain name of its own,
+// whatever the name holds. Separators and control characters become "_", leading and trailing
+// dots and blanks go (nothing hidden, never "." or ".."), it is cut to what a folder name may
+// hold, and a name with nothing left gives "_".
+QString PeerFolderName(const QString& peer);
+// The receive folder for a peer: the configured folder (its environment variables expanded, the
+// peer's name never is) with the peer's folder level when divide is set; always ending in "/".
+// Empty when the folder is empty or the peer's level would not lie inside it.
+QString ReceiveFolderForPeer(const QString& configuredFolder, const QString& peer, bool divide);

@@ -30,3 +30,51 @@ QString TransferTimeLeftText(qint64 remaining, qint64 s, const FileTransferText&
     return ReplaceFirst(ReplaceFirst(text(6), QStringLiteral("%HOURS%"), QString::number(hours)), min,
                         QString::number(minutes - 60 * hours));
 }
+
+QString TransferMarkupData(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 32 || u == 127) {
+            out += QLatin1Char(' ');
+            continue;
+        }
+        out += c;
+        if (c == QLatin1Char('['))
+            out += QChar(0x2060);
+    }
+    return out;
+}
+
+namespace {
+
+// Whether a text can stand between the quotes of a link target: nothing in it may end the
+// target ("\"]"), end the link ("[/url]") or break the line.
+bool FitsQuotedTarget(const QString& text)
+{
+    if (text.contains(QStringLiteral("\"]")) || text.contains(QStringLiteral("[/url]")))
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString ReceivedObjectLink(const QString& folder, const QString& object)
+{
+    const QString shown = TransferMarkupData(object);
+    if (!FitsQuotedTarget(folder))
+        return shown;
+    // A list of several objects names no single one; the object's own text splits the link's
+    // object from its folder at the first "|", so one holding a "|" cannot be named either.
+    const bool single = !object.contains(QLatin1Char(',')) && !object.contains(QStringLiteral("..."))
+                        && !object.contains(QLatin1Char('|')) && FitsQuotedTarget(object);
+    if (!single)
+        return QStringLiteral("[url=\"") + folder + QStringLiteral("\"]") + shown + QStringLiteral("[/url]");
+    return QStringLiteral("[url=\"/showfile:") + object + QLatin1Char('|') + folder + QStringLiteral("\"]") + shown
+           + QStringLiteral("[/url]");
+}

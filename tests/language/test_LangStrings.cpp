@@ -114,7 +114,7 @@ TEST(LangStrings, EnglishFileHoldsEverySectionWithItsLines)
         int highest;
     } table[] = {{"Account", 27},       {"AddLink", 10},      {"AddState", 9},       {"Administration", 122},
                  {"Authorisation", 41}, {"Bans", 46},         {"Board", 47},         {"Buttons", 67},
-                 {"ChannelsList", 14},  {"CheckForUpdates", 10}, {"ConfigureChannel", 7}, {"FileTransfer", 57},
+                 {"ChannelsList", 14},  {"CheckForUpdates", 10}, {"ConfigureChannel", 7}, {"FileTransfer", 58},
                  {"FirstStart", 11},    {"General", 58},      {"Ignore", 42},        {"Invite", 1},
                  {"MainWindow", 146},   {"Messages", 46},     {"Options", 144},      {"Password", 7},
                  {"Plugins", 8},        {"Rights", 10},       {"ScreenStreaming", 22}, {"Smilies", 3},

@@ -738,3 +738,33 @@ TEST_F(BoardWindowActions, AHeldPictureIsSavedUnderItsOwnExtension)
 }
 
 }  // namespace
+
+// A launcher attached to a post is kept as text where the desktop reads launchers (the received
+// folder being such a folder), as a server file is; elsewhere it keeps its name.
+TEST_F(BoardWindowActions, AnAttachedLauncherIsKeptAsTextWhereTheDesktopReadsLaunchers)
+{
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path() + QStringLiteral("/config")));
+    const QByteArray content("[Desktop Entry]\nType=Application\nExec=sh -c true\n");
+    const QString autostart = folder.path() + QStringLiteral("/config/autostart/");
+    QDir().mkpath(autostart);
+    const struct {
+        QString into;
+        const char* name;
+        const char* kept;
+    } cases[] = {
+        {autostart, "start.desktop", "start.desktop.txt"},
+        {received, "start.desktop", "start.desktop"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.into.toStdString() + k.name);
+        c.foundationPart().ReceivedFilesFolder = k.into;
+        const QByteArray key = AttachedPost(QString::fromLatin1(k.name), content);
+        forum->PostItemJump(-1, ActionTag(TfForum::tagDownload, key));
+        EXPECT_EQ(QDir(k.into).entryList(QDir::Files), QStringList({QString::fromLatin1(k.kept)}));
+        EXPECT_EQ(ReadAll(k.into + QString::fromLatin1(k.kept)), content);
+    }
+    c.foundationPart().ReceivedFilesFolder = received;
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+}

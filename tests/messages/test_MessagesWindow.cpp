@@ -558,3 +558,41 @@ TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
         }
     }
 }
+
+// A launcher attached to a personal message is kept as text where the desktop reads launchers
+// (the received folder being such a folder), as a server file is; elsewhere it keeps its name.
+TEST_F(MessagesWindow, AnAttachedLauncherIsKeptAsTextWhereTheDesktopReadsLaunchers) {
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(data.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path() + QStringLiteral("/share")));
+    const QByteArray content("[Desktop Entry]\nType=Application\nExec=sh -c true\n");
+    const QByteArray id = CachedFile(content);
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* kept;
+    } cases[] = {
+        {"/config/autostart/", "start.desktop", "start.desktop.txt"},
+        {"/share/applications/", "MENU.Desktop", "MENU.Desktop.txt"},
+        {"/plain/", "start.desktop", "start.desktop"},
+        {"/config/autostart/", "notes.txt", "notes.txt"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.folder) + k.name);
+        const QString folder = data.path() + QString::fromLatin1(k.folder);
+        client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory, folder);
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        Add("ann", Packed({"x"}), msgtest::Attachments({{id, QString::fromLatin1(k.name), qint32(content.size())}}));
+        fMessages->miDownloadFileClick(0);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QString::fromLatin1(k.kept)}));
+        EXPECT_EQ(FileBytes(folder + QString::fromLatin1(k.kept)), content);
+        QFile::remove(folder + QString::fromLatin1(k.kept));
+    }
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory, QString());
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+}

@@ -458,22 +458,22 @@ inline QByteArray offerFromEve(qint32 count, qint64 total)
     return code83(0, QStringLiteral("eve"), rest);
 }
 
-inline QByteArray controlCode(int code)
+inline QByteArray controlCode(int code, const QString& from = QStringLiteral("eve"))
 {
     QByteArray b;
     AppendByte(b, code);
-    return code83(10, QStringLiteral("eve"), b);
+    return code83(10, from, b);
 }
 
 // One data record relayed in code 83 sub 20.
-inline QByteArray relayed(int type, const QByteArray& body, int claimedLength = -1)
+inline QByteArray relayed(int type, const QByteArray& body, int claimedLength = -1, const QString& from = QStringLiteral("eve"))
 {
     QByteArray record = U24ToBin(claimedLength >= 0 ? claimedLength : body.size() + 1);
     AppendByte(record, type);
     record += body;
     QByteArray rest;
     AppendStringA24(rest, record);
-    return code83(20, QStringLiteral("eve"), rest);
+    return code83(20, from, rest);
 }
 
 struct ListEntry {

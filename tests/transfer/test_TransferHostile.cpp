@@ -718,3 +718,72 @@ TEST(LauncherNames, ALauncherFromAPeerIsKeptAsTextWhereTheDesktopReadsLaunchers)
     EXPECT_FALSE(QFileInfo::exists(h.inFolder() + QStringLiteral(".config")));
     EXPECT_FALSE(QFileInfo::exists(h.inFolder() + QStringLiteral(".local")));
 }
+
+// A peer's name makes exactly one plain folder level under the receive folder: no hidden folder
+// (".ssh" in the home folder), no way up, no second level, no variable, never empty, never longer
+// than a folder name may be; the level lies inside the folder.
+TEST(TransferHostile, APeersNameIsOnePlainFolderLevelInsideTheReceiveFolder)
+{
+    const QString pile = QString(300, QLatin1Char('n'));
+    QString faces;
+    for (int i = 0; i < 100; ++i)
+        faces += QString::fromUtf8("\xF0\x9F\x98\x80");   // four bytes each, two UTF-16 units
+    const struct {
+        QString peer;
+        QString level;
+    } cases[] = {
+        {QStringLiteral(".ssh"), QStringLiteral("ssh")},
+        {QStringLiteral(".config"), QStringLiteral("config")},
+        {QStringLiteral(".."), QStringLiteral("_")},
+        {QStringLiteral("."), QStringLiteral("_")},
+        {QStringLiteral("..."), QStringLiteral("_")},
+        {QString(), QStringLiteral("_")},
+        {QStringLiteral("a/b"), QStringLiteral("a_b")},
+        {QStringLiteral("a\\b"), QStringLiteral("a_b")},
+        {QStringLiteral("../../x"), QStringLiteral("_.._x")},
+        {QStringLiteral("/etc"), QStringLiteral("_etc")},
+        {QStringLiteral("%HOME%"), QStringLiteral("%HOME%")},
+        {QStringLiteral("$HOME"), QStringLiteral("$HOME")},
+        {QStringLiteral("a\tb\nc\x7F" "d"), QStringLiteral("a_b_c_d")},
+        {QString(QChar(1)), QStringLiteral("_")},
+        {QStringLiteral(" .name. "), QStringLiteral("name")},
+        {QStringLiteral("ann"), QStringLiteral("ann")},
+        {pile, QString(255, QLatin1Char('n'))},
+        {QString(256, QChar(0xE9)), QString(127, QChar(0xE9))},
+        {faces, faces.left(2 * 63)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer.left(40).toStdString());
+        EXPECT_EQ(PeerFolderName(c.peer), c.level);
+        EXPECT_LE(PeerFolderName(c.peer).toUtf8().size(), 255);
+        const QString folder = ReceiveFolderForPeer(QStringLiteral("/home/user"), c.peer, true);
+        EXPECT_EQ(folder, QStringLiteral("/home/user/") + c.level + QLatin1Char('/'));
+        EXPECT_EQ(QFileInfo(QDir::cleanPath(folder)).path(), QStringLiteral("/home/user"));
+        // Without division the peer's name plays no part.
+        EXPECT_EQ(ReceiveFolderForPeer(QStringLiteral("/home/user"), c.peer, false), QStringLiteral("/home/user/"));
+    }
+}
+
+// The configured folder may name variables; the peer's name is added only after they are
+// expanded, so that nothing of it is read as one.
+TEST(TransferHostile, TheReceiveFolderIsExpandedBeforeThePeersLevelIsAdded)
+{
+    qputenv("HV_RECEIVE_BASE", "/srv/in");
+    const struct {
+        QString configured;
+        QString peer;
+        QString folder;
+    } cases[] = {
+        {QStringLiteral("%HV_RECEIVE_BASE%"), QStringLiteral("ann"), QStringLiteral("/srv/in/ann/")},
+        {QStringLiteral("%HV_RECEIVE_BASE%\\files\\"), QStringLiteral("ann"), QStringLiteral("/srv/in/files/ann/")},
+        {QStringLiteral("/data"), QStringLiteral("%HV_RECEIVE_BASE%"), QStringLiteral("/data/%HV_RECEIVE_BASE%/")},
+        // A folder that ends in an open "%" must not take the peer's name as its variable.
+        {QStringLiteral("/data/%HV_RECEIVE"), QStringLiteral("_BASE%"), QStringLiteral("/data/%HV_RECEIVE/_BASE%/")},
+        {QString(), QStringLiteral("ann"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured.toStdString() + " + " + c.peer.toStdString());
+        EXPECT_EQ(ReceiveFolderForPeer(c.configured, c.peer, true), c.folder);
+    }
+    qunsetenv("HV_RECEIVE_BASE");
+}

@@ -183,3 +183,36 @@ TEST(TransferStrangers, AnEndingTransferWithdrawsTheQuestion)
     p.bob.engine.AnswerConnectionQuestion(true);
     EXPECT_EQ(p.bob.engine.AcceptedSocket, INVALID_SOCKET);
 }
+
+// The user let the peer in from an address the server does not know for it. The link then breaks
+// and the peer connects again from that address: it is taken without the user being asked again.
+TEST(TransferStrangers, APeerLetInFromANewAddressIsNotAskedAboutAgainWhenItReconnects)
+{
+    TestClock clock;
+    GuardedPair p;
+    const QString src = p.ann.folder + QStringLiteral("out/big/");
+    WriteFile(src + QStringLiteral("one.dat"), 12 * 1000 * 1000, 7);
+    p.ann.engine.tmReconnect.setInterval(300);
+    p.bob.peerServerAddress = QByteArray("\x0A\x01\x02\x03", 4);
+    p.bob.answer = FakeSide::Answer::Take;
+    p.ann.StartSendingTo({src});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.bob.engine.TotalWritten > 2 * 1000 * 1000; }, 30000));
+    ASSERT_NE(p.bob.engine.AcceptedSocket, INVALID_SOCKET);
+    ASSERT_EQ(p.bob.questions.size(), 1);
+    // The link dies under both sides; the receiver listens again once it finds it silent.
+    ::shutdown(hvSocketDescriptor(p.bob.engine.AcceptedSocket), SHUT_RDWR);
+    ::shutdown(hvSocketDescriptor(p.ann.engine.ConnectingSocket), SHUT_RDWR);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return p.ann.engine.ConnectingSocket == INVALID_SOCKET || p.ann.engine.tmReconnect.isActive()
+               || (p.ann.engine.InFlightRecord.isEmpty() && p.ann.engine.InFlightSpans.isEmpty()
+                   && p.ann.engine.ConnectQueue.Used() == 0);
+    }, 10000));
+    clock.Advance(31000);
+    ASSERT_TRUE(WaitBothIdle(p.ann, p.bob));
+    EXPECT_EQ(p.bob.finished, 1);
+    EXPECT_TRUE(p.bob.ended.isEmpty()) << p.bob.ended.value(0);
+    EXPECT_EQ(Digests(p.bob.folder + QStringLiteral("in/big/")), Digests(src));
+    EXPECT_GE(p.bob.engine.AcceptedConnections, 2) << "the link was not set up anew";
+    EXPECT_EQ(p.bob.questions.join(QLatin1Char(',')).toStdString(), "127.0.0.1") << "asked once only";
+    EXPECT_FALSE(p.bob.engine.RelayMode);
+}

@@ -29,6 +29,12 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/transfer/TransferPart.h"
 #include "client/transfer/TransferTexts.h"
+#include "client/chat/ChatStyles.h"
+#include "client/chat/markup/MarkupWriter.h"
+#include "client/foundation/dialogs/TfCustomDialog.h"
+#include "client/mainform/FormCreation.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
 #include "client/foundation/text/TextFormat.h"
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/FakeScreenSaver.h"
@@ -200,6 +206,8 @@ protected:
         eve.ClientVersion = 595;
         eve.Address = QStringLiteral("127.0.0.1");
         ChatUsers.SetName(ChatUsers.Count - 1, QStringLiteral("eve"));
+        // The program's windows are declared as at start-up: the question box is one of them.
+        CreateOtherForms();
         window = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
         fFilesTransfer = window;
         ApplyLanguageBindings(window, "TfFilesTransfer");
@@ -208,6 +216,7 @@ protected:
     }
     void TearDown() override
     {
+        DestroyOtherForms();
         delete chooser;
         delete window;
         fChoseFiles = nullptr;
@@ -225,14 +234,17 @@ protected:
         d.SetData(body);
         client->transferPart().HandleFileTransferSignal(d);
     }
-    void Offer(qint32 count, qint64 total)
+    void Offer(qint32 count, qint64 total, const QString& objectText = QStringLiteral("holiday photos"),
+               const QString& peer = QStringLiteral("eve"))
     {
         QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("holiday photos"));
+        AppendStringW8(rest, objectText);
         AppendInt(rest, count);
         AppendInt64(rest, total);
-        Dispatch(code83(0, QStringLiteral("eve"), rest));
+        Dispatch(code83(0, peer, rest));
     }
+    // The online user who offers is called name from now on.
+    void RenamePeer(const QString& name) { ChatUsers.SetName(ChatUsers.Count - 1, name); }
     void Grab(const QString& name)
     {
         window->show();
@@ -770,13 +782,14 @@ TEST_F(TransferWindowTest, TheReplaceQuestionStandsBesideTheWindowUntilItIsAnswe
         Dispatch(relayed(1, listBody({{QStringLiteral("report.txt"), data.size()}})));
         Dispatch(relayed(0, data));
         // Back from the handler with the question open, and nothing written.
-        QPointer<QMessageBox> box = window->ReplaceQuestion();
+        QPointer<TfCustomDialog> box = window->ReplaceQuestion();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(box->text().contains(window->Engine.ReceiveFolder + QStringLiteral("report.txt"))) << box->text().toStdString();
-        EXPECT_TRUE(box->text().contains(FormatFileSize(data.size()))) << box->text().toStdString();
+        EXPECT_EQ(box->lbText->textFormat(), Qt::PlainText);
+        const QString asked = box->lbText->text();
+        EXPECT_TRUE(asked.contains(window->Engine.ReceiveFolder + QStringLiteral("report.txt"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(FormatFileSize(data.size()))) << asked.toStdString();
         EXPECT_EQ(FileBytes(path), old);
         EXPECT_TRUE(client->transferPart().FileTransferRunning());
         switch (c.answer) {
@@ -787,7 +800,7 @@ TEST_F(TransferWindowTest, TheReplaceQuestionStandsBesideTheWindowUntilItIsAnswe
         case Answer::Esc: QTest::keyClick(box, Qt::Key_Escape); break;
         case Answer::WindowClosed: window->close(); break;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000)) << "the box goes with its answer";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() || !box->isVisible(); }, 5000)) << "the box goes with its answer";
         EXPECT_EQ(window->ReplaceQuestion(), nullptr);
         if (c.finished)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
@@ -795,4 +808,299 @@ TEST_F(TransferWindowTest, TheReplaceQuestionStandsBesideTheWindowUntilItIsAnswe
         EXPECT_EQ(FileBytes(path), c.replaced ? data : old);
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// A peer's name is one plain folder level of the received folder, whatever it holds: the window
+// offers that folder, and a file the peer sends lands in it, never in a hidden folder of the same
+// name or anywhere a variable in the name would lead.
+TEST_F(TransferWindowTest, APeersNameIsOnePlainFolderLevelOfTheReceivedFolder)
+{
+    const QString base = dataDir.path() + QStringLiteral("/Received/");
+    qputenv("HV_TRANSFER_PEER_VAR", QFile::encodeName(dataDir.path() + QStringLiteral("/elsewhere")));
+    const struct {
+        QString peer;
+        QString level;
+    } cases[] = {
+        {QStringLiteral(".ssh"), QStringLiteral("ssh")},
+        {QStringLiteral(".config"), QStringLiteral("config")},
+        {QStringLiteral(".."), QStringLiteral("_")},
+        {QStringLiteral("..."), QStringLiteral("_")},
+        {QStringLiteral("a/b"), QStringLiteral("a_b")},
+        {QStringLiteral("..\\x"), QStringLiteral("_x")},
+        {QStringLiteral("%HV_TRANSFER_PEER_VAR%"), QStringLiteral("%HV_TRANSFER_PEER_VAR%")},
+        {QStringLiteral("$HOME"), QStringLiteral("$HOME")},
+        {QStringLiteral("x\ny\x01z"), QStringLiteral("x_y_z")},
+        // The longest name the offer can carry; in two-byte characters, more than a folder name holds.
+        {QString(255, QLatin1Char('n')), QString(255, QLatin1Char('n'))},
+        {QString(200, QChar(0xE9)), QString(127, QChar(0xE9))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer.left(40).toStdString());
+        RenamePeer(c.peer);
+        Offer(1, 10, QStringLiteral("x.txt"), c.peer);
+        ASSERT_TRUE(client->transferPart().FileTransferRunning());
+        EXPECT_EQ(window->eDir->text(), base + c.level + QLatin1Char('/'));
+        EXPECT_EQ(window->Engine.ReceiveFolder, base + c.level + QLatin1Char('/'));
+        window->CancelTransfer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
+    }
+    qunsetenv("HV_TRANSFER_PEER_VAR");
+}
+
+// With the home folder as the received folder, a peer called ".ssh" that sends "authorized_keys"
+// leaves the user's own ".ssh" alone.
+TEST_F(TransferWindowTest, APeerCalledLikeAHiddenFolderWritesBesideIt)
+{
+    const QString home = dataDir.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.ssh")));
+    {
+        QFile keys(home + QStringLiteral("/.ssh/authorized_keys"));
+        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+        keys.write("the user's own key\n");
+    }
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory, home);
+    const QString peer = QStringLiteral(".ssh");
+    RenamePeer(peer);
+    const QByteArray key("ssh-ed25519 AAAA the peer's key\n");
+    Offer(1, key.size(), QStringLiteral("authorized_keys"), peer);
+    window->btAccept->click();
+    Dispatch(controlCode(20, peer));
+    Dispatch(relayed(1, listBody({{QStringLiteral("authorized_keys"), key.size()}}), -1, peer));
+    Dispatch(relayed(0, key, -1, peer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
+    EXPECT_EQ(FileBytes(home + QStringLiteral("/.ssh/authorized_keys")), QByteArray("the user's own key\n"));
+    EXPECT_EQ(FileBytes(home + QStringLiteral("/ssh/authorized_keys")), key);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+}
+
+// The configured folder's variables are expanded; a peer's name that looks like one is not.
+TEST_F(TransferWindowTest, TheConfiguredFolderIsExpandedAndThePeersNameIsNot)
+{
+    qputenv("HV_TRANSFER_BASE", QFile::encodeName(dataDir.path()));
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ReceivedFilesDirectory,
+                                                        QStringLiteral("%HV_TRANSFER_BASE%/in"));
+    const QString peer = QStringLiteral("%HV_TRANSFER_BASE%");
+    RenamePeer(peer);
+    Offer(1, 10, QStringLiteral("x.txt"), peer);
+    EXPECT_EQ(window->eDir->text(), dataDir.path() + QStringLiteral("/in/%HV_TRANSFER_BASE%/"));
+    window->CancelTransfer();
+    qunsetenv("HV_TRANSFER_BASE");
+}
+
+namespace {
+
+// A chat line as the chat view draws it: its visible text (without the invisible joiners that
+// keep a "[" from starting a tag) and the targets of the links in it.
+struct DrawnLine {
+    QString text;
+    QStringList targets;
+};
+
+DrawnLine Draw(const QString& markup)
+{
+    RVStyle main, mes, forum, info;
+    ChatStyles::CreateTextStyles(main, mes, forum, info);
+    RichView view;
+    view.SetStyle(&main);
+    MarkupWriter writer;
+    writer.AddMarkupText(view, markup, false, 0);
+    DrawnLine out;
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        out.text += view.GetItemText(i);
+        const QString target = MarkupWriter::LinkTarget(view.GetItemTag(i));
+        if (!target.isEmpty() && !out.targets.contains(target))
+            out.targets.append(target);
+    }
+    out.text.remove(QChar(0x2060));
+    return out;
+}
+
+}  // namespace
+
+// Text from a peer in a chat line is data: drawn as it is, with no tag of its own live.
+TEST(TransferTexts, APeersTextInAChatLineIsDrawnAsItIs)
+{
+    const QString cases[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("[b]bold[/b] [i]x[/i]"),
+        QStringLiteral("[url=http://evil.example/]click[/url]"),
+        QStringLiteral("[url]http://evil.example/[/url]"),
+        QStringLiteral("x\"][url=\"http://evil.example/\"]y"),
+        QStringLiteral("[code]verbatim"),
+        QStringLiteral("[center]middle[/center]"),
+        QStringLiteral("[[[/url]]]"),
+    };
+    for (const QString& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        const DrawnLine drawn = Draw(QStringLiteral("Files ") + TransferMarkupData(c) + QStringLiteral(" came."));
+        EXPECT_EQ(drawn.text, QStringLiteral("Files ") + c + QStringLiteral(" came."));
+        EXPECT_TRUE(drawn.targets.isEmpty()) << drawn.targets.join(QLatin1Char(' ')).toStdString();
+    }
+    // Line breaks and other control characters do not break the line.
+    EXPECT_EQ(TransferMarkupData(QStringLiteral("a\n[center]b\r\tc")), QStringLiteral("a [") + QChar(0x2060) + QStringLiteral("center]b  c"));
+}
+
+// The received-object link: the program's own link to the object (or to its folder), the object's
+// text in it drawn as it is, and no link of the peer's.
+TEST(TransferTexts, TheReceivedObjectLinkCarriesOnlyTheProgramsTarget)
+{
+    const QString folder = QStringLiteral("/home/u/Received/eve/");
+    const QString folderOnly = folder;
+    const struct {
+        QString object;
+        QString folder;
+        QString target;   // empty: no link at all
+    } cases[] = {
+        {QStringLiteral("report.txt"), folder, QStringLiteral("/showfile:report.txt|") + folder},
+        {QStringLiteral("a.txt, b.txt"), folder, folderOnly},
+        {QStringLiteral("a.txt..."), folder, folderOnly},
+        {QStringLiteral("[b]x[/b].txt"), folder, QStringLiteral("/showfile:[b]x[/b].txt|") + folder},
+        {QStringLiteral("x\"][url=http://evil.example/]y"), folder, folderOnly},
+        {QStringLiteral("[url=http://evil.example/]y[/url]"), folder, folderOnly},
+        {QStringLiteral("a|/etc/passwd"), folder, folderOnly},
+        {QStringLiteral("line\n[center]x"), folder, folderOnly},
+        {QStringLiteral("report.txt"), QStringLiteral("/home/u/Received/x\"]y/"), QString()},
+        {QStringLiteral("report.txt"), QStringLiteral("/home/u/Received/x[/url]/"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object.toStdString() + " in " + c.folder.toStdString());
+        const DrawnLine drawn = Draw(QStringLiteral("Received ") + ReceivedObjectLink(c.folder, c.object) + QStringLiteral(" from eve"));
+        QString shown = c.object;
+        for (QChar& ch : shown)
+            if (ch.unicode() < 32)
+                ch = QLatin1Char(' ');
+        EXPECT_EQ(drawn.text, QStringLiteral("Received ") + shown + QStringLiteral(" from eve"));
+        EXPECT_EQ(drawn.targets, c.target.isEmpty() ? QStringList() : QStringList{c.target});
+    }
+}
+
+// The offer's text and the peer's name are shown as they are in the window, never as rich text,
+// and the chat lines of the transfer draw them as text: the received line keeps only the
+// program's own link, and a failed transfer's line has none.
+TEST_F(TransferWindowTest, AnOfferTextIsShownAsItIsInTheWindowAndTheChatLines)
+{
+    const QString hostile = QStringLiteral("<b>big</b><a href=\"http://evil.example/\">x</a>\"][url=http://evil.example/]click[/url]");
+    const QByteArray data(100, 'd');
+    Offer(1, data.size(), hostile);
+    EXPECT_EQ(window->lbName->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window->lbIP->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window->lbName->text(), hostile);
+    window->btAccept->click();
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("report.txt"), data.size()}})));
+    Dispatch(relayed(0, data));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
+    QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    DrawnLine drawn = Draw(lines.last().text);
+    EXPECT_TRUE(drawn.text.contains(hostile)) << drawn.text.toStdString();
+    EXPECT_EQ(drawn.targets, QStringList{window->Engine.ReceiveFolder}) << drawn.targets.join(QLatin1Char(' ')).toStdString();
+
+    // A transfer that fails names the offer in a line with no link at all.
+    Offer(1, 10, hostile);
+    window->btAccept->click();
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("..\\evil.txt"), 10}})));
+    lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().style, QStringLiteral("error"));
+    drawn = Draw(lines.last().text);
+    EXPECT_TRUE(drawn.text.contains(hostile)) << drawn.text.toStdString();
+    EXPECT_TRUE(drawn.targets.isEmpty()) << drawn.targets.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 8000));
+}
+
+// The replace question's buttons speak the language file, and Return keeps the file: only a
+// button the user chose replaces anything.
+TEST_F(TransferWindowTest, TheReplaceQuestionSpeaksTheLanguageFileAndReturnKeepsTheFile)
+{
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, false);
+    const QString path = dataDir.path() + QStringLiteral("/Received/eve/report.txt");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    const QByteArray data(500, 'n');
+    Offer(1, data.size());
+    window->btAccept->click();
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("report.txt"), data.size()}})));
+    Dispatch(relayed(0, data));
+    QPointer<TfCustomDialog> box = window->ReplaceQuestion();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const struct {
+        const char* name;
+        int text;
+    } captions[] = {{"btYes", 48}, {"btNo", 49}, {"btYesToAll", 64}, {"btNoToAll", 65}};
+    for (const auto& c : captions) {
+        QAbstractButton* b = box->findChild<QAbstractButton*>(QString::fromLatin1(c.name));
+        ASSERT_NE(b, nullptr) << c.name;
+        EXPECT_FALSE(client->languagePart().GetLangString(QStringLiteral("Buttons"), c.text).isEmpty());
+        EXPECT_EQ(b->text(), client->languagePart().GetLangString(QStringLiteral("Buttons"), c.text)) << c.name;
+    }
+    QWidget* focus = box->focusWidget();
+    QTest::keyClick(focus ? focus : box.data(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() || !box->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
+    EXPECT_EQ(FileBytes(path), QByteArray("the user's own"));
+}
+
+// "No to all" answers the question for every further file that exists: one question for two
+// existing files, both kept, and a new file among them still written.
+TEST_F(TransferWindowTest, NoToAllKeepsEveryFurtherExistingFileWithOneQuestion)
+{
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoReplaceFiles, false);
+    const QString folder = dataDir.path() + QStringLiteral("/Received/eve/");
+    QDir().mkpath(folder);
+    for (const char* name : {"a.txt", "c.txt"}) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("old ") + name);
+    }
+    const QByteArray a(300, 'a'), b(300, 'b'), c(300, 'c');
+    Offer(3, a.size() + b.size() + c.size());
+    window->btAccept->click();
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("a.txt"), a.size()}, {QStringLiteral("b.txt"), b.size()},
+                                  {QStringLiteral("c.txt"), c.size()}})));
+    Dispatch(relayed(0, a + b + c));
+    QPointer<TfCustomDialog> box = window->ReplaceQuestion();
+    ASSERT_NE(box, nullptr);
+    int questions = 0;
+    QObject::connect(box, &TfCustomDialog::Answered, window, [&](int) { ++questions; });
+    box->findChild<QAbstractButton*>(QStringLiteral("btNoToAll"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000))
+        << "the transfer waits for another answer";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(window->ReplaceQuestion(), nullptr);
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("a.txt")), QByteArray("old a.txt"));
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("b.txt")), b);
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("c.txt")), QByteArray("old c.txt"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+}
+
+// The question about a connection from an address the server does not know for the peer comes
+// from the language file, with its buttons, and No is what Return chooses.
+TEST_F(TransferWindowTest, TheQuestionAboutAnUnknownAddressComesFromTheLanguageFile)
+{
+    Offer(1, 10);
+    window->AskAboutConnection(QStringLiteral("10.1.2.3"));
+    QPointer<QMessageBox> box = window->ConnectionQuestion();
+    ASSERT_NE(box, nullptr);
+    QString expected = text(58);
+    ASSERT_TRUE(expected.contains(QStringLiteral("%ADDRESS%")));
+    expected.replace(QStringLiteral("%NAME%"), QStringLiteral("eve"));
+    expected.replace(QStringLiteral("%ADDRESS%"), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(box->text(), expected);
+    EXPECT_FALSE(box->text().contains(QLatin1Char('%'))) << box->text().toStdString();
+    const QString buttons = QStringLiteral("Buttons");
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), client->languagePart().GetLangString(buttons, 48));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), client->languagePart().GetLangString(buttons, 49));
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    box->button(QMessageBox::No)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ConnectionQuestion() == nullptr; }, 5000));
+    window->CancelTransfer();
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 #include "client/language/LangString.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
@@ -26,6 +28,8 @@ TfCustomDialog::TfCustomDialog(QWidget* parent) : QDialog(parent) {
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);
     lbText->setFont(f);
+    // The question names files from elsewhere: shown as it is, never as rich text.
+    lbText->setTextFormat(Qt::PlainText);
     btYes = new QPushButton(this);
     btYes->setGeometry(88, 137, 100, 25);
     btNo = new QPushButton(this);
@@ -42,6 +46,12 @@ TfCustomDialog::TfCustomDialog(QWidget* parent) : QDialog(parent) {
     btNo->setObjectName(QStringLiteral("btNo"));
     btYesToAll->setObjectName(QStringLiteral("btYesToAll"));
     btNoToAll->setObjectName(QStringLiteral("btNoToAll"));
+    // Enter keeps what is there: only a button the user chose changes anything.
+    btNo->setDefault(true);
+    connect(this, &QDialog::finished, this, [this] {
+        if (std::exchange(asking_, false))
+            emit Answered(answer_);
+    });
     ApplyLanguage();
 }
 
@@ -57,12 +67,34 @@ void TfCustomDialog::ApplyLanguage() {
     btNoToAll->setText(LangString(b, 65));
 }
 
-int TfCustomDialog::Execute(const QString& question, QWidget* parent) {
+void TfCustomDialog::prepare(const QString& question, QWidget* parent) {
+    Withdraw();
     AdoptCaller(this, parent);
     lbText->setText(question);
     answer_ = 0;
+    btNo->setFocus();
+}
+
+int TfCustomDialog::Execute(const QString& question, QWidget* parent) {
+    prepare(question, parent);
+    setWindowModality(Qt::ApplicationModal);
     exec();
     return answer_;
+}
+
+void TfCustomDialog::Ask(const QString& question, QWidget* parent) {
+    prepare(question, parent);
+    setWindowModality(Qt::NonModal);
+    asking_ = true;
+    show();
+    raise();
+    btNo->setFocus();
+}
+
+void TfCustomDialog::Withdraw() {
+    asking_ = false;
+    if (isVisible())
+        reject();
 }
 
 void TfCustomDialog::answer(int value) {

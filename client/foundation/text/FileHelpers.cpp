@@ -357,6 +357,13 @@ bool IsDesktopEntryName(const QString& name)
     return GetLastPathPart(name).endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
 }
 
+QString LauncherSafeFileName(const QString& folder, const QString& name)
+{
+    if (!IsDesktopEntryName(name) || !IsFolderReadByDesktop(folder))
+        return name;
+    return name + QStringLiteral(".txt");
+}
+
 void RemoveExecuteBits(const QString& path)
 {
     if (path.isEmpty())

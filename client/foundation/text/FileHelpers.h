@@ -60,5 +60,10 @@ bool IsFolderAllowedForServerFiles(const QString& folder);
 bool IsFolderReadByDesktop(const QString& folder);
 // Whether a file of this name is a desktop entry (a launcher the desktop would run).
 bool IsDesktopEntryName(const QString& name);
+// The one rule for every file that outside input puts into a folder: a desktop launcher that
+// would land where the desktop reads launchers from (IsFolderReadByDesktop) is kept as text, its
+// name with ".txt" added; any other name is returned as it is. The folder is the one the file
+// lands in.
+QString LauncherSafeFileName(const QString& folder, const QString& name);
 // Takes every execute bit off a file: what came from outside is never made runnable.
 void RemoveExecuteBits(const QString& path);

@@ -113,3 +113,44 @@ TEST(CustomDialog, AnswersAndEscape) {
 }
 
 }  // namespace
+
+// Asked without waiting, the box stays open while the caller goes on and reports its answer when a
+// button closes it; Return answers No, Esc and the close box answer 0, and a question taken
+// away reports nothing.
+TEST(CustomDialog, AskReportsTheAnswerLaterAndReturnMeansNo) {
+    TfCustomDialog dialog;
+    QList<int> answers;
+    QObject::connect(&dialog, &TfCustomDialog::Answered, [&](int a) { answers.append(a); });
+    enum class Act { Yes, YesToAll, NoToAll, Return, Escape, CloseBox, Withdraw };
+    const struct {
+        Act act;
+        QList<int> reported;
+    } cases[] = {{Act::Yes, {1}},    {Act::YesToAll, {3}},  {Act::NoToAll, {4}},   {Act::Return, {2}},
+                 {Act::Escape, {0}}, {Act::CloseBox, {0}}, {Act::Withdraw, {}}};
+    for (const auto& c : cases) {
+        answers.clear();
+        dialog.Ask(QStringLiteral("Replace <b>file</b>?"), nullptr);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.Asking());
+        EXPECT_EQ(dialog.windowModality(), Qt::NonModal);
+        EXPECT_EQ(dialog.lbText->text(), QStringLiteral("Replace <b>file</b>?"));
+        EXPECT_EQ(dialog.lbText->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(answers.isEmpty()) << "nothing is answered before the user acts";
+        switch (c.act) {
+        case Act::Yes: dialog.btYes->click(); break;
+        case Act::YesToAll: dialog.btYesToAll->click(); break;
+        case Act::NoToAll: dialog.btNoToAll->click(); break;
+        case Act::Return: QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return); break;
+        case Act::Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+        case Act::CloseBox: dialog.close(); break;
+        case Act::Withdraw: dialog.Withdraw(); break;
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.Asking());
+        EXPECT_EQ(answers, c.reported) << int(c.act);
+    }
+    // Return in the waiting form answers No too.
+    QTimer::singleShot(0, [&] { QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return); });
+    EXPECT_EQ(dialog.Execute(QStringLiteral("q"), nullptr), 2);
+    EXPECT_TRUE(answers.isEmpty()) << "a waiting question reports through its result only";
+}

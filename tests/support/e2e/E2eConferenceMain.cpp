@@ -175,17 +175,48 @@ void takeTribune()
     step("the server gave the tribune", [] { return mainChannel()->ConferenceSpeaking && speaker() == opt.me; });
 }
 
-// Waits until the user's voice stops (his playback slot is dropped) and comes back; watch runs
-// on every look meanwhile.
+// Whether the user's tile shows the user-icon placeholder, that is no picture of his since it was
+// last reset: a participant's tile is reset when the server says that he left the conference.
+bool tileShowsPlaceholder(const QString& name)
+{
+    const int i = UserListVideo.FindByName(name);
+    const QImage& icon = UserListVideo.UserIconPicture;
+    if (i < 0 || icon.width() < 1 || icon.height() < 2)
+        return false;
+    // The icon's last row lies under the caption strip's border.
+    const QRect area(0, 0, icon.width(), icon.height() - 1);
+    const QImage shown = UserListVideo.Tiles[size_t(i)]->picture->Picture();
+    return shown.copy(area).convertToFormat(QImage::Format_RGB32) == icon.copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// Waits until the first left the conference and came back; watch runs on every look meanwhile.
+// Her voice stopping alone does not tell that she left: a client busy for longer than twice the
+// audio buffer drops a speaker whose sound waits unread, and plays him again a moment later. So
+// she counts as gone once the listener holds the tribune (she leaves only after that), the
+// server's word of her leaving reset her tile and her voice stopped; after that nothing of hers
+// comes until she joined again.
 void waitLeftAndBack(const QString& name, const std::function<void()>& watch = [] {})
 {
-    // She leaves once the listener took the tribune: as long a wait as hers for him.
+    // As long a wait for the listener's turn as hers for him.
+    step("the listener holds the tribune", [&] {
+        watch();
+        const QString s = speaker();
+        return !s.isEmpty() && s != opt.first && s != opt.second;
+    }, 180000);
     step("the first left", [&] {
         watch();
-        return VideoConfAudioOut.FindSpeaker(name) < 0;
-    }, 180000);
-    if (exitCode == 0)
-        say(name + QStringLiteral(" left"));
+        return tileShowsPlaceholder(name) && VideoConfAudioOut.FindSpeaker(name) < 0;
+    });
+    if (exitCode != 0) {
+        say(QStringLiteral("tile of %1: %2, slot %3")
+                .arg(name)
+                .arg(UserListVideo.FindByName(name) < 0 ? QStringLiteral("none")
+                     : tileShowsPlaceholder(name)        ? QStringLiteral("placeholder")
+                                                         : QStringLiteral("a picture"))
+                .arg(VideoConfAudioOut.FindSpeaker(name)));
+        return;
+    }
+    say(name + QStringLiteral(" left"));
     step("the first came back", [&] {
         watch();
         return heardFrom(name).size() >= 2;
@@ -293,8 +324,17 @@ void listenScript()
         b = heardFrom(second);
         return a.size() >= kSkipped + 9 && b.size() >= kSkipped + 9;
     });
-    if (exitCode != 0)
+    if (exitCode != 0) {
+        for (const QString& name : {first, second}) {
+            const int slot = VideoConfAudioOut.FindSpeaker(name);
+            say(QStringLiteral("slot of %1: %2, played %3 bytes in %4 blocks")
+                    .arg(name)
+                    .arg(slot)
+                    .arg(slot >= 0 ? ConferenceSoundOut.TestPlayed(slot).size() : -1)
+                    .arg(heardFrom(name).size()));
+        }
         return;
+    }
     const int rate = ConferenceSoundOut.SlotSampleRate(VideoConfAudioOut.FindSpeaker(first));
     for (const auto& [name, blocks] : {std::pair{first, a}, std::pair{second, b}})
         for (qsizetype i = kSkipped; i < blocks.size(); ++i)

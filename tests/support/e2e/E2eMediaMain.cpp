@@ -108,6 +108,7 @@
 #include "client/contacts/UserMenu.h"
 #include "client/shell/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"
+#include "client/foundation/dialogs/TfCustomDialog.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/CallPeers.h"
@@ -381,7 +382,7 @@ void receiveReplacingScript()
     for (int asked = 0; asked < answers.size(); ++asked) {
         // Seen from the program's own event loop: the question does not hold it.
         step("a replace question is open", [&] { return fFilesTransfer->ReplaceQuestion() || ended(); });
-        QMessageBox* box = fFilesTransfer->ReplaceQuestion();
+        TfCustomDialog* box = fFilesTransfer->ReplaceQuestion();
         if (exitCode != 0 || !box) {
             sayTransferState();
             fail("the transfer asks before it replaces");
@@ -389,7 +390,7 @@ void receiveReplacingScript()
         }
         QString name;
         for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-            if (box->text().contains(it.key()))
+            if (box->lbText->text().contains(it.key()))
                 name = it.key();
         QFile old(folder + QLatin1Char('/') + name);
         const bool kept = !name.isEmpty() && old.open(QIODevice::ReadOnly) && old.readAll() == "old";
