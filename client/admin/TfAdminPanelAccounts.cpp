@@ -49,10 +49,6 @@ namespace {
 
 QString AdminText(int index) { return LangString(QStringLiteral("Administration"), index); }
 
-QString DateTimeText(double value)
-{
-    return QLocale::system().toString(VclToDateTime(value), QLocale::ShortFormat);
-}
 
 }  // namespace
 
@@ -202,7 +198,7 @@ void TfAdminPanel::SetAccountsButtonCaptions(double received)
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btUseOldAccountsBase)
-        ->setText(ReplaceFirst(AdminText(24), QStringLiteral("%DATETIME%"), DateTimeText(received)));
+        ->setText(ReplaceFirst(AdminText(24), QStringLiteral("%DATETIME%"), VclShortDateLongTimeText(received)));
 }
 
 void TfAdminPanel::RequestAccountsList()
@@ -298,7 +294,7 @@ void TfAdminPanel::ParseAccountsList()
 void TfAdminPanel::showAccountsListTime()
 {
     lbAccountsListLastUpdate->setVisible(!AccountsModel->Identity().isEmpty());
-    lbAccountsListLastUpdate->setText(DateTimeText(AccountsModel->Received()) + QStringLiteral(", ")
+    lbAccountsListLastUpdate->setText(VclShortDateLongTimeText(AccountsModel->Received()) + QStringLiteral(", ")
                                       + ReplaceFirst(AdminText(49), QStringLiteral("%COUNT%"), QString::number(AccountsModel->RecordCount())));
 }
 

@@ -42,17 +42,6 @@
 
 namespace {
 QString BansText(int index) { return LangString(QStringLiteral("Bans"), index); }
-
-QString VclDateTimeText(double value)
-{
-    // The server's value is read as a wall clock would show it; one that is no date at all (not a
-    // number, beyond any calendar) shows as the day the count starts from.
-    QDate date;
-    QTime time;
-    VclToWallClock(value, date, time);
-    const QLocale locale;
-    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
-}
 }  // namespace
 
 // ---- the list model ----
@@ -296,7 +285,7 @@ QString TfAdminPanel::FormatTimeLeft(double timeLeft)
 QString TfAdminPanel::RestrictionColumnText(const sAdminRestrictionItem& item, int column)
 {
     switch (column) {
-    case 0: return VclDateTimeText(item.Date);
+    case 0: return VclShortDateLongTimeText(item.Date);
     case 1: return item.Moderator;
     case 2: return FormatRestrictionObject(item.ObjectFlags, item.UserName, item.Address, item.Range, item.HardwareId);
     case 3: return FormatRestrictionArea(item.AreaCode, item.Channel);

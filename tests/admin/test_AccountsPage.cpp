@@ -84,6 +84,10 @@ TEST_F(AccountsPageTest, SmallListIsAskedForAndTheReplyFillsTheTreeAndTheCache)
     EXPECT_TRUE(fAdminPanel->lbAccountsListLastUpdate->text().endsWith(
         QStringLiteral(", ") + ReplaceFirst(LangString(QStringLiteral("Administration"), 49), QStringLiteral("%COUNT%"), QStringLiteral("3"))))
         << fAdminPanel->lbAccountsListLastUpdate->text().toStdString();
+    // The time of the list's arrival reads to the second, as every date of the panel does.
+    EXPECT_TRUE(fAdminPanel->lbAccountsListLastUpdate->text().contains(
+        QLocale().toString(VclToDateTime(vclNow).time(), QLocale::LongFormat)))
+        << fAdminPanel->lbAccountsListLastUpdate->text().toStdString();
     const QByteArray expected = MakeAccountsListData(AccountsCacheIdentity(QStringLiteral("chat.test:9750")), vclNow, AccountsPayload(three));
     EXPECT_EQ(ReadFileBytes(CachePath()), expected);
     EXPECT_EQ(fAdminPanel->AccountsListData, expected);

@@ -1,5 +1,7 @@
 #include "client/chat/files/VclTime.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -42,6 +44,15 @@ void VclToWallClock(double value, QDate& date, QTime& time)
     qint64 ms = qint64(std::llround((value - whole) * 86400000.0));
     date = kEpoch.addDays(qint64(whole) + ms / 86400000);
     time = QTime::fromMSecsSinceStartOfDay(int(ms % 86400000));
+}
+
+QString VclShortDateLongTimeText(double value)
+{
+    QDate date;
+    QTime time;
+    VclToWallClock(value, date, time);
+    const QLocale locale;
+    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
 }
 
 double VclNow()

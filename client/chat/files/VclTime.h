@@ -11,6 +11,8 @@ QDateTime VclToDateTime(double value);
 // The date and the time of day a value holds, as a wall clock shows them: no time zone is looked
 // up, and noon stays noon on the days the clocks change. Values out of range give the epoch.
 void VclToWallClock(double value, QDate& date, QTime& time);
+// A value as the lists show it: the wall clock's short date and long time (seconds included).
+QString VclShortDateLongTimeText(double value);
 // Month number of a date-time: year * 12 + month (1..12).
 int VclMonthNumber(double value);
 // Folder name of a month number: "YYYY_MM" (a remainder of 0 is month 12 of the year before).
