@@ -37,6 +37,9 @@
 #include "tests/support/TestPeer.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/mainform/FoundationPart.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -194,6 +197,15 @@ TEST_F(PersonalMessagesPeer, TheReceiptGoesOnlyOnceTheMessageAndItsUnreadMarkAre
 // names the file not written, and a later message, the disk back, is answered again.
 TEST_F(PersonalMessagesPeer, AMessageTheDiskDidNotTakeIsNotAnsweredAndTheNextOneIsOnceTheDiskIsBack) {
     const QString unreadPath = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText());
+    // The shipped texts, for the error line to read as the user sees it.
+    QTemporaryDir programDir;
+    ASSERT_TRUE(QDir(programDir.path()).mkpath(QStringLiteral("Languages")));
+    ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
+                            programDir.path() + QStringLiteral("/Languages/English.lng")));
+    c.foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+    c.languagePart().ListLanguages();
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
+    ASSERT_TRUE(c.languagePart().LoadLanguage());
     // Frames the client sends after a message tell when its receipt would have come.
     auto receiptsNow = [&] {
         c.connectionPart().SendPacket(200, {});
