@@ -301,11 +301,15 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     // receipt vouches for, takes it right after, in this handler, so the receipt never depends
     // on a listener being there.
     Conversations.Append(PersonalConversation(m.Sender), {received});
-    // Into the list and the store whether the window exists or not.
-    ReceivedMessageStore.AddReceived(m.Sender, text, m.Attachments,
-                                     position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
-                                     m.Time);
-    answer();
+    // Into the list and the store whether the window exists or not. A record or mark the disk
+    // did not take (a full disk) holds the receipt back: the message stays shown in this session,
+    // the error line says what was not written, and the server delivers it again at the next
+    // log-in rather than forgetting a message that was never saved.
+    const bool saved = ReceivedMessageStore.AddReceived(
+        m.Sender, text, m.Attachments,
+        position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(), m.Time);
+    if (saved)
+        answer();
     if (!c.shellSoundPart().PlayUserSound(m.Sender, address, 3))
         c.shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     if (important && fMessages.Get()) {

@@ -35,15 +35,16 @@ hvMessageStoreModel::hvMessageStoreModel(hvMesVis& list, Host& host) : list_(lis
 
 QString hvMessageStoreModel::storeOwner() const { return host_.StorePlace().Owner; }
 
-void hvMessageStoreModel::AddReceived(const QString& sender, const hvReceivedMessageText& text,
+bool hvMessageStoreModel::AddReceived(const QString& sender, const hvReceivedMessageText& text,
                                       const QByteArray& files, const QByteArray& picture, double time)
 {
-    AddMessage(sender, text.Packed(), -1, 0, 1, files, picture, time);
+    return AddMessage(sender, text.Packed(), -1, 0, 1, files, picture, time);
 }
 
-void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read,
+bool hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read,
                                      quint8 store, const QByteArray& files, const QByteArray& picture, double time)
 {
+    bool written = true;
     const bool added = list_.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
     const sMessageStorePlace place = host_.StorePlace();
     // Without a history root there is no account folder: the paths would name the working folder.
@@ -51,7 +52,7 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
                           && !place.HistoryRoot.isEmpty() && place.LoggedIn;
     if (added) {
         if (storable)
-            storeArrival(storedOf(list_.At(list_.Count - 1), files));
+            written = storeArrival(storedOf(list_.At(list_.Count - 1), files));
     } else {
         // The list is full: the message waits behind the list (no held message gives up its
         // place, nor its attachments on the server) and comes into the list as messages are
@@ -74,7 +75,7 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         kept.Stored = storable;
         StoreOverflow.append(kept);
         if (storable)
-            storeArrival(kept.Message);
+            written = storeArrival(kept.Message);
         host_.ListFull();
     }
     if (read == 0) {
@@ -84,10 +85,11 @@ void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         // messages no longer held drop out. The notifiers follow once the arrivals of this turn
         // of the event loop are in: a burst starts or flashes them once, not once per message.
         if (storable)
-            writeUnreadFile();
+            written = writeUnreadFile() && written;
         scheduleNotifierUpdate();
     }
     emit MessageAdded(added ? list_.Count - 1 : -1);
+    return written;
 }
 
 void hvMessageStoreModel::scheduleNotifierUpdate()
@@ -106,17 +108,18 @@ void hvMessageStoreModel::scheduleNotifierUpdate()
         Qt::QueuedConnection);
 }
 
-void hvMessageStoreModel::storeArrival(const sStoredMessage& message)
+bool hvMessageStoreModel::storeArrival(const sStoredMessage& message)
 {
     if (StoreDamaged) {
         // Appending behind damage would lose the record at the next reading: the store is
         // written whole, without the damage, instead.
-        SaveStore(storeOwner());
-        return;
+        return SaveStore(storeOwner());
     }
     const QString path = GetStorePath(storeOwner());
-    if (!AppendStoreFile(BuildStoreRecord(message), path))
-        storeFailed(path);
+    if (AppendStoreFile(BuildStoreRecord(message), path))
+        return true;
+    storeFailed(path);
+    return false;
 }
 
 void hvMessageStoreModel::takeFromOverflow()
@@ -137,10 +140,10 @@ QString hvMessageStoreModel::GetStorePath(const QString& account) const
     return MessageStorePath(place.HistoryRoot, account, place.ServerAddress);
 }
 
-void hvMessageStoreModel::SaveStore(const QString& account)
+bool hvMessageStoreModel::SaveStore(const QString& account)
 {
     if (account.isEmpty() || host_.StorePlace().HistoryRoot.isEmpty())
-        return;
+        return false;
     QByteArray bytes;
     for (int i = 0; i < list_.Count; ++i) {
         const hvMesVis::sMessageVisual& r = list_.At(i);
@@ -152,10 +155,12 @@ void hvMessageStoreModel::SaveStore(const QString& account)
         if (waiting.Stored)
             bytes += BuildStoreRecord(waiting.Message);
     const QString path = GetStorePath(account);
-    if (WriteStoreFile(bytes, path))
-        StoreDamaged = false;
-    else
+    if (!WriteStoreFile(bytes, path)) {
         storeFailed(path);
+        return false;
+    }
+    StoreDamaged = false;
+    return true;
 }
 
 void hvMessageStoreModel::SaveUnreadList()
@@ -165,11 +170,11 @@ void hvMessageStoreModel::SaveUnreadList()
     host_.UnreadMarksChanged();
 }
 
-void hvMessageStoreModel::writeUnreadFile()
+bool hvMessageStoreModel::writeUnreadFile()
 {
     const sMessageStorePlace place = host_.StorePlace();
     if (place.Owner.isEmpty() || place.HistoryRoot.isEmpty())
-        return;
+        return false;
     QList<qint32> ids;
     for (int i = 0; i < list_.Count; ++i)
         if (list_.At(i).Read == 0)
@@ -178,8 +183,10 @@ void hvMessageStoreModel::writeUnreadFile()
         if (waiting.Unread && waiting.Stored)
             ids.append(waiting.Message.Id);
     const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
-    if (!WriteStoreFile(BuildUnreadIds(ids), path))
-        storeFailed(path);
+    if (WriteStoreFile(BuildUnreadIds(ids), path))
+        return true;
+    storeFailed(path);
+    return false;
 }
 
 void hvMessageStoreModel::MessagesRemoved()

@@ -51,22 +51,25 @@ public:
     hvMesVis& List() { return list_; }
     const hvMesVis& List() const { return list_; }
 
-    // A message that has just arrived, read 0, its record appended to the store.
-    void AddReceived(const QString& sender, const hvReceivedMessageText& text, const QByteArray& files,
+    // A message that has just arrived, read 0, its record appended to the store. False when the
+    // store was to keep it and its record or unread mark did not reach the disk.
+    bool AddReceived(const QString& sender, const hvReceivedMessageText& text, const QByteArray& files,
                      const QByteArray& picture, double time);
     // A message into the list (id -1: a new id); store 1 appends it to the store file, and with
     // read 0 its unread mark to the unread file, both on the disk when this returns (the receipt
     // to the server may go then); the notifiers hear of the mark once the arrivals of this turn
-    // of the event loop are in.
-    void AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
+    // of the event loop are in. False when a record or mark to be written did not reach the disk
+    // (the message is listed all the same).
+    bool AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
                     const QByteArray& files, const QByteArray& picture, double time);
 
     QString GetStorePath(const QString& account) const;
     // Replaces the list with the store of `account` (the older form converted) and its unread
     // marks.
     void LoadStore(const QString& account);
-    // Writes the list and the messages waiting behind it as the store of `account`.
-    void SaveStore(const QString& account);
+    // Writes the list and the messages waiting behind it as the store of `account`; false when
+    // nothing was written.
+    bool SaveStore(const QString& account);
     // Writes the unread marks whole, then the notifiers follow.
     void SaveUnreadList();
     // Messages were taken out of the list: waiting ones move in and the store is rewritten, so
@@ -101,11 +104,12 @@ private:
     QString storeOwner() const;
     void storeFailed(const QString& path);
     // Writes the record of a message just added (or kept behind the list) to the store.
-    void storeArrival(const sStoredMessage& message);
+    bool storeArrival(const sStoredMessage& message);
     // Takes waiting stored messages into the list while it has room.
     void takeFromOverflow();
-    // The unread file written whole, beside and renamed, as the list's marks are now.
-    void writeUnreadFile();
+    // The unread file written whole, beside and renamed, as the list's marks are now; false when
+    // it was not written.
+    bool writeUnreadFile();
     void scheduleNotifierUpdate();
 
     hvMesVis& list_;

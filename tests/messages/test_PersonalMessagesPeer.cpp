@@ -31,10 +31,15 @@
 #include "richview/RichView.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ServerBodies.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "tests/support/TestPeer.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/mainform/FoundationPart.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -184,6 +189,86 @@ TEST_F(PersonalMessagesPeer, TheReceiptGoesOnlyOnceTheMessageAndItsUnreadMarkAre
     }
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, false);
     c.connectionPart().PacketCapture = nullptr;
+}
+
+// The server forgets a message once it has the receipt: a message whose record or unread mark
+// the disk did not take (a full disk) is not answered, so that the server delivers it again at
+// the next log-in instead of a kill losing it. It stays shown in this session, the error line
+// names the file not written, and a later message, the disk back, is answered again.
+TEST_F(PersonalMessagesPeer, AMessageTheDiskDidNotTakeIsNotAnsweredAndTheNextOneIsOnceTheDiskIsBack) {
+    const QString unreadPath = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText());
+    // The shipped texts, for the error line to read as the user sees it.
+    QTemporaryDir programDir;
+    ASSERT_TRUE(QDir(programDir.path()).mkpath(QStringLiteral("Languages")));
+    ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
+                            programDir.path() + QStringLiteral("/Languages/English.lng")));
+    c.foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+    c.languagePart().ListLanguages();
+    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
+    ASSERT_TRUE(c.languagePart().LoadLanguage());
+    // Frames the client sends after a message tell when its receipt would have come.
+    auto receiptsNow = [&] {
+        c.connectionPart().SendPacket(200, {});
+        EXPECT_TRUE(peer.TakePacket(200));
+        return Receipts();
+    };
+    Code31 first;
+    first.packed = Packed({"first"});
+    Send(31, first.Body());
+    ASSERT_EQ(receiptsNow(), 1);
+    const struct {
+        const char* name;
+        bool storeFails;  // otherwise the unread mark fails
+    } cases[] = {{"the record does not fit on the disk", true}, {"the unread mark cannot be written", false}};
+    int expectedReceipts = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        testpeer::SystemLines().Clear();
+        const int before = ReceivedMessages.Count;
+        const QByteArray storeBefore = msgtest::FileBytes(StorePath());
+        ASSERT_FALSE(storeBefore.isEmpty());
+        Code31 lost;
+        lost.packed = Packed({"not saved"});
+        if (k.storeFails) {
+            // Room for a few bytes more than the store holds: the record does not fit.
+            FileSizeLimit full(rlim_t(storeBefore.size()) + 4);
+            Send(31, lost.Body());
+        } else {
+            // A folder where the unread file goes: the marks cannot be renamed into place.
+            ASSERT_TRUE(QFile::remove(unreadPath));
+            ASSERT_TRUE(QDir().mkpath(unreadPath + QStringLiteral("/held")));
+            Send(31, lost.Body());
+        }
+        EXPECT_EQ(receiptsNow(), expectedReceipts) << "a message not on the disk was answered";
+        // Still shown in this session.
+        ASSERT_EQ(ReceivedMessages.Count, before + 1);
+        EXPECT_EQ(ReceivedMessages.At(before).Body, lost.packed);
+        const QString failedPath = k.storeFails ? StorePath() : unreadPath;
+        bool told = false;
+        for (const sSystemLine& l : testpeer::SystemLines().Lines(QStringLiteral(";sys")))
+            told = told || (l.style == QStringLiteral("error") && l.text.contains(failedPath));
+        EXPECT_TRUE(told) << "no error line names " << failedPath.toStdString();
+        if (k.storeFails)
+            EXPECT_EQ(msgtest::FileBytes(StorePath()), storeBefore);
+        else
+            ASSERT_TRUE(QDir(unreadPath).removeRecursively());
+
+        // The disk back: the next message is stored and answered.
+        Code31 next;
+        next.packed = Packed({"saved"});
+        Send(31, next.Body());
+        ++expectedReceipts;
+        EXPECT_EQ(receiptsNow(), expectedReceipts) << "a message on the disk was not answered";
+        ASSERT_EQ(ReceivedMessages.Count, before + 2);
+        const qint32 id = ReceivedMessages.At(before + 1).Id;
+        const QList<sStoredMessage> stored = ParseStoreRecords(msgtest::FileBytes(StorePath()), false, 100);
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored.last().Id, id);
+        EXPECT_TRUE(ParseUnreadIds(msgtest::FileBytes(unreadPath)).contains(id));
+    }
+    PeerFrame receipt;
+    ASSERT_TRUE(peer.TakePacket(206, &receipt));
+    EXPECT_EQ(receipt.payload, PackStringW8("ann"));
 }
 
 // A received message goes through its conversation with the sender, which logs it and tells its

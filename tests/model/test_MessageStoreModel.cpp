@@ -574,3 +574,72 @@ TEST_F(MessageStoreModel, ADamagedStoreIsKeptBesideTheNewOneAndSaidOnce)
         EXPECT_EQ(host.damagedKept.size(), k.damaged ? 1 : 0);
     }
 }
+
+// The caller answers the server only when the arrival says it reached the disk: false whenever
+// its record or its unread mark was to be written and was not; true when everything to write
+// was written, or when no store was to keep the message.
+TEST_F(MessageStoreModel, AnArrivalSaysWhetherItsRecordAndUnreadMarkReachedTheDisk)
+{
+    enum class Fault { None, StoreFull, UnreadBlocked, DamagedStoreFull, NotLoggedIn };
+    const struct {
+        const char* name;
+        Fault fault;
+        bool written;
+    } cases[] = {
+        {"both written", Fault::None, true},
+        {"the record does not fit", Fault::StoreFull, false},
+        {"the unread mark cannot be renamed into place", Fault::UnreadBlocked, false},
+        {"a damaged store rewritten whole does not fit", Fault::DamagedStoreFull, false},
+        {"no store open: nothing to write", Fault::NotLoggedIn, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        model->Reset();
+        host.failed.clear();
+        host.place.LoggedIn = true;
+        QFile::remove(storePath());
+        QDir(unreadPath()).removeRecursively();
+        QFile::remove(unreadPath());
+        ASSERT_TRUE(model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("first"))),
+                                       QByteArray(), QByteArray(), 1));
+        const QByteArray storeBefore = fileBytes(storePath());
+        ASSERT_FALSE(storeBefore.isEmpty());
+        bool written = false;
+        auto arrive = [&] {
+            written = model->AddReceived(QStringLiteral("ann"),
+                                         hvReceivedMessageText(packed(QStringLiteral("second"))), QByteArray(),
+                                         QByteArray(), 2);
+        };
+        switch (k.fault) {
+        case Fault::None:
+            arrive();
+            break;
+        case Fault::StoreFull: {
+            FileSizeLimit full(rlim_t(storeBefore.size()) + 4);
+            arrive();
+            break;
+        }
+        case Fault::UnreadBlocked:
+            ASSERT_TRUE(QFile::remove(unreadPath()));
+            ASSERT_TRUE(QDir().mkpath(unreadPath() + QStringLiteral("/held")));
+            arrive();
+            break;
+        case Fault::DamagedStoreFull: {
+            model->StoreDamaged = true;
+            FileSizeLimit full(rlim_t(storeBefore.size()) + 4);
+            arrive();
+            break;
+        }
+        case Fault::NotLoggedIn:
+            host.place.LoggedIn = false;
+            arrive();
+            break;
+        }
+        EXPECT_EQ(written, k.written);
+        EXPECT_EQ(host.failed.isEmpty(), k.written) << host.failed.join(QLatin1Char(' ')).toStdString();
+        // Listed in every case.
+        EXPECT_EQ(list->Count, 2);
+    }
+    QDir(unreadPath()).removeRecursively();
+    host.place.LoggedIn = true;
+}
