@@ -3,6 +3,8 @@
 #include "tests/transfer/EnginePair.h"
 
 
+#include <QScopeGuard>
+
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -150,6 +152,76 @@ TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
         h.bob.Receive(relayed(0, data));
         EXPECT_EQ(h.bob.ended, QList<int>{9}) << QString::fromUtf16(name).toStdString();
         EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+}
+
+// The level named after the peer is made by the program; one found there already as a link (to a
+// folder elsewhere, or to nothing yet) is never written through, whatever the file is called. The
+// user's own folder may be a link: without the peer's level it is written through as before, and a
+// real folder at the peer's level is written as usual.
+TEST(TransferHostile, APeersLevelThatIsALinkIsNeverWrittenThrough)
+{
+    const struct {
+        const char* label;
+        bool divides;
+        const char* level;   // what "in" is before the offer: "link", "dangling", "folder"
+        bool written;        // false: the transfer ends with reason 9 or is never accepted
+    } cases[] = {
+        {"peerLevelLinkToAFolderElsewhere", true, "link", false},
+        {"peerLevelLinkToNothingYet", true, "dangling", false},
+        {"peerLevelRealFolder", true, "folder", true},
+        {"ownFolderThatIsALink", false, "link", true},
+    };
+    // On the kernel's one-step resolution and on the walk older kernels get alike.
+    for (const bool walk : {false, true})
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (walk ? " (walk)" : " (kernel)"));
+        int walks = 0;
+        testseams::SetBeneathResolutionSeam([&] {
+            ++walks;
+            return !walk;
+        });
+        const auto restore = qScopeGuard([] { testseams::SetBeneathResolutionSeam(nullptr); });
+        Hostile h;
+        h.bob.dividesByPeer = c.divides;
+        QTemporaryDir elsewhere;
+        const QString in = h.inFolder().chopped(1);
+        const QString level = QLatin1String(c.level);
+        if (level == QLatin1String("link"))
+            ASSERT_TRUE(QFile::link(elsewhere.path(), in));
+        else if (level == QLatin1String("dangling"))
+            ASSERT_TRUE(QFile::link(elsewhere.path() + QStringLiteral("/made"), in));
+        else
+            ASSERT_TRUE(QDir().mkpath(in));
+        const QByteArray data(100, 'y');
+        h.bob.Receive(offerFromEve(2, 2 * data.size()));
+        const bool accepted = QTest::qWaitFor([&] { return h.bob.engine.Accepted; }, 2000);
+        if (accepted) {
+            h.bob.Receive(controlCode(20));
+            h.bob.Receive(relayed(1, listBody({{QStringLiteral("authorized_keys"), data.size()},
+                                               {QStringLiteral("sub\\evil.desktop"), data.size()}})));
+            h.bob.Receive(relayed(0, data + data));
+        }
+        if (c.written) {
+            ASSERT_TRUE(accepted);
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+            QFile f(h.inFolder() + QStringLiteral("authorized_keys"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), data);
+        } else {
+            EXPECT_TRUE(!accepted || h.bob.ended == QList<int>{9}) << h.bob.ended.value(0);
+            EXPECT_FALSE(h.opsSent().contains(5));
+            QStringList there;
+            for (QDirIterator it(elsewhere.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                there.append(it.next());
+            EXPECT_EQ(there.join(QLatin1Char(' ')).toStdString(), std::string());
+        }
+        if (level != QLatin1String("folder"))
+            EXPECT_TRUE(QFileInfo(in).isSymLink()) << "the link itself is left as it was";
+        if (accepted)
+            EXPECT_GT(walks, 0) << "the names were never resolved below the folder";
     }
 }
 
