@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 #include <utility>
 #include <sys/resource.h>
 
@@ -88,7 +89,7 @@ struct ScriptedRelayReceiver {
 
 struct NameCase {
     const char* label;
-    const char16_t* wire;
+    std::u16string_view wire;
     const char* landsAs;   // nullptr: the transfer is refused with reason 8
 };
 
@@ -100,7 +101,7 @@ TEST_P(HostileNames, NothingLandsOutsideTheReceiveFolder)
     Hostile h;
     const QByteArray data(5000, 'x');
     h.Start(1, data.size());
-    h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire), data.size()}})));
+    h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire.data(), qsizetype(c.wire.size())), data.size()}})));
     h.bob.Receive(relayed(0, data));
     if (c.landsAs) {
         ASSERT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
@@ -133,8 +134,51 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"hiddenFile", u".bashrc", "bashrc"},
                       NameCase{"hiddenFolders", u".config\\autostart\\evil.desktop", "config/autostart/evil.desktop"},
                       NameCase{"hiddenInside", u"a\\..hidden\\x.txt", "a/hidden/x.txt"},
-                      NameCase{"onlyDotsAndBlanks", u"a\\. .\\x.txt", nullptr}),
+                      NameCase{"onlyDotsAndBlanks", u"a\\. .\\x.txt", nullptr},
+                      NameCase{"singleDot", u".", nullptr},
+                      NameCase{"threeDots", u"...", nullptr},
+                      NameCase{"dotDotThenName", u"..\\x", nullptr},
+                      NameCase{"dotDotBetweenSlashes", u"a/../../x", nullptr},
+                      NameCase{"slashFolders", u"a/b", "a/b"},
+                      NameCase{"backslashFolder", u"a\\b", "a/b"},
+                      // Variables and the home sign are plain characters of a name.
+                      NameCase{"percentVariable", u"%HOME%", "%HOME%"},
+                      NameCase{"dollarVariable", u"$HOME\\x", "$HOME/x"},
+                      NameCase{"tilde", u"~", "~"},
+                      NameCase{"tildeHidden", u"~\\.ssh\\authorized_keys", "~/ssh/authorized_keys"},
+                      NameCase{"hiddenKeys", u".ssh\\authorized_keys", "ssh/authorized_keys"},
+                      NameCase{"hiddenLauncher", u".desktop", "desktop"},
+                      NameCase{"nul", std::u16string_view(u"a\0b.txt", 7), "a_b.txt"},
+                      NameCase{"lineBreaks", u"x\r\n.txt\n", "x__.txt_"},
+                      NameCase{"folderColon", u"ab:c\\d.txt", "ab_c/d.txt"},
+                      NameCase{"rightToLeftMark", u"gpj.\u202Eexe", "gpj.\u202Eexe"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A name as long as the disk allows lands; one byte more ends the transfer as failed, with
+// nothing written anywhere and nothing reported as received.
+TEST(TransferHostile, ANameTooLongForTheDiskEndsTheTransferAsFailed)
+{
+    for (const int length : {255, 256}) {
+        SCOPED_TRACE(length);
+        Hostile h;
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+        const QByteArray data(100, 'z');
+        h.Start(1, data.size());
+        h.bob.Receive(relayed(1, listBody({{QStringLiteral("deep\\") + name, data.size()}})));
+        h.bob.Receive(relayed(0, data));
+        if (length == 255) {
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+            QFile f(h.inFolder() + QStringLiteral("deep/") + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), data);
+        } else {
+            EXPECT_EQ(h.bob.ended, QList<int>{9});
+            EXPECT_FALSE(h.opsSent().contains(5));
+            EXPECT_EQ(h.bob.finished, 0);
+        }
+        EXPECT_EQ(h.outside(), QStringList());
+    }
+}
 
 TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
 {
