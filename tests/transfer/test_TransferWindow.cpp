@@ -959,6 +959,17 @@ TEST(TransferTexts, TheReceivedObjectLinkCarriesOnlyTheProgramsTarget)
         {QStringLiteral("[url=http://evil.example/]y[/url]"), folder, folderOnly},
         {QStringLiteral("a|/etc/passwd"), folder, folderOnly},
         {QStringLiteral("line\n[center]x"), folder, folderOnly},
+        // An object that leads out of the folder names no object in it: the link is the folder's.
+        {QStringLiteral(".."), folder, folderOnly},
+        {QStringLiteral("."), folder, folderOnly},
+        {QStringLiteral("../../.ssh"), folder, folderOnly},
+        {QStringLiteral("..\\..\\.ssh"), folder, folderOnly},
+        {QStringLiteral("a/.."), folder, folderOnly},
+        {QStringLiteral("a/b"), folder, QStringLiteral("/showfile:a/b|") + folder},
+        {QStringLiteral("..a"), folder, QStringLiteral("/showfile:..a|") + folder},
+        {QStringLiteral(".."), QStringLiteral("/home/u/Received/x\"]y/"), QString()},
+        {QStringLiteral(".hidden"), folder, QStringLiteral("/showfile:.hidden|") + folder},
+        {QStringLiteral("$HOME"), folder, QStringLiteral("/showfile:$HOME|") + folder},
         {QStringLiteral("report.txt"), QStringLiteral("/home/u/Received/x\"]y/"), QString()},
         {QStringLiteral("report.txt"), QStringLiteral("/home/u/Received/x[/url]/"), QString()},
     };
