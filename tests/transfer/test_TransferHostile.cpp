@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace transfertest;
 
@@ -176,6 +177,72 @@ TEST(TransferHostile, ANameTooLongForTheDiskEndsTheTransferAsFailed)
             EXPECT_FALSE(h.opsSent().contains(5));
             EXPECT_EQ(h.bob.finished, 0);
         }
+        EXPECT_EQ(h.outside(), QStringList());
+    }
+}
+
+// Names that meet what the receive folder already holds, with replacing unasked switched on: only
+// a plain file is written over; a folder, a pipe or a file where a folder is named end the transfer
+// as failed with what was there left as it was; names differing only in case are two files.
+TEST(TransferHostile, ANameMeetingWhatIsThereOnlyEverReplacesAPlainFile)
+{
+    const QByteArray data(100, 'r');
+    const struct {
+        const char* label;
+        QList<ListEntry> list;
+        const char* landsAs;   // nullptr: ends with reason 9
+    } cases[] = {
+        {"plainFile", {{QStringLiteral("authorized_keys"), 100}}, "authorized_keys"},
+        {"existingFolder", {{QStringLiteral("sub"), 100}}, nullptr},
+        {"pipe", {{QStringLiteral("pipe"), 100}}, nullptr},
+        {"fileWhereAFolderIsNamed", {{QStringLiteral("authorized_keys\\x.txt"), 100}}, nullptr},
+        {"fileWhereAFolderEntryIsNamed", {{QStringLiteral("authorized_keys\\"), 0}, {QStringLiteral("y.txt"), 100}}, nullptr},
+        {"namesDifferingInCase", {{QStringLiteral("Case.txt"), 50}, {QStringLiteral("case.txt"), 50}}, "case.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Hostile h;
+        ASSERT_TRUE(QDir().mkpath(h.inFolder() + QStringLiteral("sub")));
+        WriteFile(h.inFolder() + QStringLiteral("sub/kept.txt"), 7, 3);
+        WriteFile(h.inFolder() + QStringLiteral("authorized_keys"), 30, 4);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(h.inFolder() + QStringLiteral("pipe")).constData(), 0600), 0);
+        // What the folder holds, read without opening the pipe (a read of it would wait for a writer).
+        const auto state = [&] {
+            QStringList out;
+            for (QDirIterator it(h.inFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                const QString path = it.next();
+                QByteArray bytes;
+                if (it.fileInfo().isFile()) {
+                    QFile f(path);
+                    f.open(QIODevice::ReadOnly);
+                    bytes = f.readAll().toHex();
+                }
+                out.append(path + QLatin1Char(' ') + QString::fromLatin1(bytes));
+            }
+            out.sort();
+            return out.join(QLatin1Char('\n')).toStdString();
+        };
+        const std::string before = state();
+        qint64 total = 0;
+        for (const ListEntry& e : c.list)
+            total += e.size;
+        h.Start(int(c.list.size()), total);
+        h.bob.Receive(relayed(1, listBody(c.list)));
+        h.bob.Receive(relayed(0, data.left(total)));
+        if (c.landsAs) {
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+            EXPECT_TRUE(h.opsSent().contains(5));
+            QFile f(h.inFolder() + QLatin1String(c.landsAs));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), data.left(c.list.last().size));
+        } else {
+            EXPECT_EQ(h.bob.ended, QList<int>{9});
+            EXPECT_FALSE(h.opsSent().contains(5));
+            EXPECT_EQ(state(), before);
+        }
+        EXPECT_TRUE(QFileInfo(h.inFolder() + QStringLiteral("sub")).isDir());
         EXPECT_EQ(h.outside(), QStringList());
     }
 }
