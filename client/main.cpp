@@ -2,6 +2,7 @@
 #include "client/mainform/ProgramEntry.h"
 #include "client/mainform/hvApplication.h"
 #include "platform/FontConfigWarmUp.h"
+#include "platform/SessionBus.h"
 
 #include <QDateTime>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     StartFontConfigWarmUp();
     // One device pixel is one pixel: the forms scale themselves by the screen's DPI.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    KeepFromStartingSessionBus();
     hvApplication app(argc, argv);
     return RunClientProgram(QApplication::arguments().mid(1), startedAtMs);
 }

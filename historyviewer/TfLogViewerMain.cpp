@@ -54,6 +54,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -2019,6 +2021,7 @@ void TfLogViewerMain::DeleteMessage(const QString& name, double time)
                    lastDrawnTime,
                    rvMainLog->VScrollPos(),
                    rvMainLog->VScrollMax() - rvMainLog->VScrollPos()};
+    MarkTopRecord(messageMark, time);
     ClearView();
     rvMainLog->Format();
     DisableControls();
@@ -2037,6 +2040,10 @@ void TfLogViewerMain::DeleteMessageDone()
     }
     EnableControls();
     btApplyClick();
+    // The view was hidden while it was drawn: its scroll bar comes back with the events posted to
+    // it meanwhile. Measured before those, its lines would wrap at the width without the bar, and
+    // be estimated all over again once the bar is there.
+    QCoreApplication::sendPostedEvents(rvMainLog);
     const sViewMark mark = messageMark;
     messageMark = sViewMark{};
     if (!Period || !mark.valid)
@@ -2048,9 +2055,104 @@ void TfLogViewerMain::DeleteMessageDone()
         while (Period && !BottomReached && lastDrawnTime < mark.bottomTime)
             LoadNewer(nullptr, std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax));
     }
-    // A view that held the whole period keeps its place from the top, as it always did; one
-    // drawn from the end keeps its distance from the end.
+    // The record that stood at the top of the view stands there again: the deleted message,
+    // above or below it, moves nothing on screen.
+    if (RestoreTopRecord(mark))
+        return;
+    // Without that record drawn: a view that held the whole period keeps its place from the top;
+    // one drawn from the end keeps its distance from the end.
     const int pos = mark.top || !mark.bottom ? mark.fromTop : rvMainLog->VScrollMax() - mark.fromBottom;
     if (rvMainLog->VScrollPos() != pos)
         rvMainLog->SetVScrollPos(std::max(0, pos));
+}
+
+namespace {
+
+// The time in a message header's tag; false for any other tag.
+bool HeaderTagTime(const QString& tag, double& time)
+{
+    if (tag.isEmpty())
+        return false;
+    const QByteArray bytes = UnpackBytesFromStringW(tag);
+    if (bytes.size() < 9 || quint8(bytes[0]) != ViewerRenderer::tagHeader)
+        return false;
+    std::memcpy(&time, bytes.constData() + 1, 8);
+    return true;
+}
+
+}  // namespace
+
+void TfLogViewerMain::MarkTopRecord(sViewMark& mark, double deletedTime)
+{
+    mark.anchorTag.clear();
+    RichView& v = *rvMainLog;
+    RVDocData& d = v.Doc();
+    if (d.ParaCount() == 0)
+        return;
+    const qint64 pos = v.VScrollPos();
+    // Laid out as a paint lays it out (what was added since the last paint is formatted first).
+    v.EnsureLaidOut(d.heights.Find(pos));
+    const int top = d.heights.Find(pos);
+    auto headerIn = [&](int p) {
+        for (int i = d.ParaFirst(p); i < d.ParaEnd(p); ++i) {
+            double t = 0;
+            if (HeaderTagTime(v.GetItemTag(i), t) && t != deletedTime)
+                return i;
+        }
+        return -1;
+    };
+    // The first header on screen; else the nearest one above it (a record taller than the view).
+    int item = -1, para = -1;
+    const qint64 bottom = pos + v.viewport()->height();
+    for (int p = top; item < 0 && p < d.ParaCount() && v.ParaTop(p) < bottom; ++p)
+        if ((item = headerIn(p)) >= 0)
+            para = p;
+    for (int p = top - 1; item < 0 && p >= 0; --p)
+        if ((item = headerIn(p)) >= 0)
+            para = p;
+    if (item < 0)
+        return;
+    // Measured, not estimated, between the view's top and that header.
+    for (int p = std::min(top, para); p <= std::max(top, para); ++p)
+        v.EnsureLaidOut(p);
+    mark.anchorTag = v.GetItemTag(item);
+    mark.anchorFromEnd = d.ParaCount() - para;
+    mark.anchorOffset = v.ParaTop(para) - pos;
+}
+
+bool TfLogViewerMain::RestoreTopRecord(const sViewMark& mark)
+{
+    if (mark.anchorTag.isEmpty())
+        return false;
+    RichView& v = *rvMainLog;
+    RVDocData& d = v.Doc();
+    // Of records with the same header, the one that stands as far from the end as it did.
+    int para = -1, distance = INT_MAX;
+    for (int i = 0; i < v.ItemCount(); ++i) {
+        if (v.GetItemTag(i) != mark.anchorTag)
+            continue;
+        const int p = d.ParaOfItem(i);
+        const int off = std::abs(d.ParaCount() - p - mark.anchorFromEnd);
+        if (off < distance) {
+            distance = off;
+            para = p;
+        }
+    }
+    if (para < 0)
+        return false;
+    // What lies between the view's top and the header is measured, so that painting it replaces
+    // no estimate there; measuring may move the header, so look again until it stays.
+    qint64 pos = 0;
+    for (int round = 0; round < 8; ++round) {
+        v.EnsureLaidOut(para);
+        const qint64 headerTop = v.ParaTop(para);
+        pos = std::max<qint64>(0, headerTop - mark.anchorOffset);
+        const int top = d.heights.Find(pos);
+        for (int p = std::min(top, para); p <= std::max(top, para); ++p)
+            v.EnsureLaidOut(p);
+        if (v.ParaTop(para) == headerTop)
+            break;
+    }
+    v.SetExactVScrollPos(int(std::min<qint64>(pos, INT_MAX)));
+    return true;
 }

@@ -318,6 +318,16 @@ private:
         bool top = false, bottom = false;   // the first and the last records of the period were drawn
         double topTime = 0, bottomTime = 0;
         int fromTop = 0, fromBottom = 0;
+        // The record the view is kept at: a message header's tag, how many paragraphs from the
+        // document's end it stood (to tell apart records with the same tag) and how far its
+        // paragraph's top stood below the view's top.
+        QString anchorTag;
+        int anchorFromEnd = 0;
+        qint64 anchorOffset = 0;
     };
     sViewMark messageMark;
+    // The header nearest the top of the view, the deleted message's excepted.
+    void MarkTopRecord(sViewMark& mark, double deletedTime);
+    // Puts that header back where it stood on screen; false when it is not drawn.
+    bool RestoreTopRecord(const sViewMark& mark);
 };

@@ -1,4 +1,5 @@
 #include "notify/NotifierPresence.h"
+#include "platform/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -42,7 +43,7 @@ NotifierPresence::Kind NotifierPresence::ForThisDesktop()
 {
     if (DesktopShowsTaskbar())
         return TaskbarButton;
-    return Choose(false, NotificationServiceOn(QDBusConnection::sessionBus()));
+    return Choose(false, SessionBusAvailable() && NotificationServiceOn(QDBusConnection::sessionBus()));
 }
 
 NotifierPresence::NotifierPresence(QWidget& w, std::function<void()> c, std::function<void()> d)
@@ -74,7 +75,7 @@ void NotifierPresence::Start(Kind k, const QDBusConnection& onBus)
         showOpen();
         return;
     }
-    bus = onBus.isConnected() ? onBus : QDBusConnection::sessionBus();
+    bus = onBus.isConnected() || !SessionBusAvailable() ? onBus : QDBusConnection::sessionBus();
     const bool watched =
         bus.isConnected()
         && bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),

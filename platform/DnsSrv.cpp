@@ -9,22 +9,36 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
+
+int systemSrvQuery(const char* name, unsigned char* answer, int size)
+{
+    struct __res_state state;
+    std::memset(&state, 0, sizeof state);
+    if (res_ninit(&state) != 0)
+        return -1;
+    const int length = res_nquery(&state, name, ns_c_in, ns_t_srv, answer, size);
+    res_nclose(&state);
+    return length;
+}
+
+hvSrvQuery srvQuery = nullptr;
 
 class SystemResolver : public hvNameResolver {
 public:
     bool QuerySrv(const QByteArray& name, hvSrvAnswer& answer) override
     {
-        struct __res_state state;
-        std::memset(&state, 0, sizeof state);
-        if (res_ninit(&state) != 0)
+        std::vector<unsigned char> reply(SrvAnswerRoom);
+        const int length = (srvQuery ? srvQuery : systemSrvQuery)(name.constData(), reply.data(), int(reply.size()));
+        // The resolver gives the answer's whole length even when it cut the answer to the buffer:
+        // only what is really in the buffer is parsed.
+        if (length <= 0 || length > int(reply.size()))
             return false;
-        unsigned char reply[NS_PACKETSZ * 4];
-        int length = res_nquery(&state, name.constData(), ns_c_in, ns_t_srv, reply, sizeof reply);
         bool found = false;
         ns_msg message;
-        if (length > 0 && HV_LAZY(ResolvLibrary, ns_initparse)(reply, length, &message) == 0 && ns_msg_count(message, ns_s_an) > 0) {
+        if (HV_LAZY(ResolvLibrary, ns_initparse)(reply.data(), length, &message) == 0 && ns_msg_count(message, ns_s_an) > 0) {
             ns_rr record;
             // Only the first record counts, and only when it is an SRV record.
             if (HV_LAZY(ResolvLibrary, ns_parserr)(&message, ns_s_an, 0, &record) == 0 && ns_rr_type(record) == ns_t_srv
@@ -38,7 +52,6 @@ public:
                 }
             }
         }
-        res_nclose(&state);
         return found;
     }
 
@@ -70,3 +83,4 @@ hvNameResolver* current = nullptr;
 
 hvNameResolver& NameResolver() { return current ? *current : systemResolver; }
 void hvSetNameResolver(hvNameResolver* resolver) { current = resolver; }
+void hvSetSrvQuery(hvSrvQuery query) { srvQuery = query; }

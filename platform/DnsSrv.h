@@ -23,3 +23,14 @@ public:
 // system resolver back; the caller keeps ownership of what it installs.
 hvNameResolver& NameResolver();
 void hvSetNameResolver(hvNameResolver* resolver);
+
+// The system resolver's raw question for an SRV record, as res_nquery asks it: writes at most size
+// bytes of the answer and returns the answer's full length (larger than size when a long answer
+// was cut to the buffer) or a negative number. Tests put a fake in its place with
+// hvSetSrvQuery to hand the system resolver's parser answers of their own; nullptr puts the
+// system's question back.
+using hvSrvQuery = int (*)(const char* name, unsigned char* answer, int size);
+void hvSetSrvQuery(hvSrvQuery query);
+// The room the system resolver gives an SRV answer: the largest DNS message there is. An answer
+// said to be longer than this is refused, never parsed.
+constexpr int SrvAnswerRoom = 65536;

@@ -1,4 +1,5 @@
 #include "platform/ScreenSaverInhibit.h"
+#include "platform/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,7 +33,7 @@ struct hvScreenSaverInhibit::Impl {
     QDBusConnection bus()
     {
         if (address.isEmpty())
-            return QDBusConnection::sessionBus();
+            return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
         if (!connectionMade) {
             static int count = 0;
             connectionName = QStringLiteral("hv-screensaver-%1").arg(++count);

@@ -1,4 +1,5 @@
 #include "platform/ShowInFolder.h"
+#include "platform/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -33,7 +34,7 @@ QDBusConnection connection()
 {
     Bus& b = bus();
     if (b.address.isEmpty())
-        return QDBusConnection::sessionBus();
+        return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
     if (b.connectionName.isEmpty()) {
         b.connectionName = QStringLiteral("hv-showinfolder-%1").arg(++b.generation);
         QDBusConnection::connectToBus(b.address, b.connectionName);

@@ -379,18 +379,6 @@ void RichViewEdit::InsertAroundSelection(const QString& before, const QString& a
     if (readOnly)
         return;
     if (!SelectionExists()) {
-        // The caret right before the closing tag of a pair: the press closes it, stepping over
-        // the tag, rather than opening another pair inside the first.
-        if (caret.item >= 0 && caret.item < ItemCount()) {
-            const RVItem& item = doc.items[size_t(caret.item)];
-            if (item.type == RVItemType::Text && !after.isEmpty()
-                && QStringView(item.text).mid(caret.offset).startsWith(after)) {
-                caret = anchor = Pos{caret.item, caret.offset + int(after.size())};
-                hasSelection = false;
-                update();
-                return;
-            }
-        }
         // Nothing selected: the pair goes in at the caret, which stays between the two, ready
         // for the text they are to wrap.
         SaveUndo();

@@ -268,8 +268,12 @@ void TfSetupProfiles::showEvent(QShowEvent* event)
 void TfSetupProfiles::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ShowNoticeOnActivate)
+    // The notice is shown once per opening: the box itself takes the activation away, and
+    // closing it activates the editor again, which would otherwise show the box for ever.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ShowNoticeOnActivate) {
+        ShowNoticeOnActivate = false;
         ShowMessageBox(LangString(QStringLiteral("System"), 10), mbIconInformation, mbButtonsOK);
+    }
 }
 
 QByteArray TfSetupProfiles::PreparePhoto(const QByteArray& bytes, int kind, bool quiet, QWidget* owner)

@@ -748,7 +748,13 @@ void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
         messageWindows().AddTextPopup(BuildSenderHeader(e.name, e.address) + QLatin1Char(' '), e.shown, QByteArray(), 0,
                                        e.window, 1, header);
     } else {
-        messageWindows().AddTextPopup(QString(), e.shown, QByteArray(), 0, e.window, 1, header);
+        // An invitation: the whole line, the shown name in place of its placeholder. The name goes
+        // in as an item of its own, as in a join line, never through the markup parser.
+        const sNamedEventLine l = SplitNamedEventLine(e, c.shellSettingsPart().MainSettings().ChatWindow3);
+        const QString name = l.hasName ? l.name : QString();
+        messageWindows().AddTextPopup(QString(), l.before + name + l.after,
+                                       PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(name), 1,
+                                       e.window, 1, header);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/hvBtPanel.h"
 #include "client/shell/hvGraphics.h"
@@ -125,10 +126,8 @@ QString ChatPart::ChatViewItemHint(RichView& view, int item)
         const int group = UserGroups.FindGroupOfMember(name);
         if (group >= 0)
             hint += ReplaceBarsWithSlashes(UserGroups.Group(group).Name) + QLatin1Char('\n');
-        QStringList octets;
-        for (char b : address)
-            octets.append(QString::number(quint8(b)));
-        return hint + octets.join(QLatin1Char('.'));
+        // A name without a known address (a replayed line, a user not online) says so.
+        return hint + BinToIPv4(address);
     }
     case 50: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 59);
     case 51: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 14);

@@ -236,6 +236,8 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     Composer.AttachChatInput(c, input, windowName);
     Composer.AttachChatView(c, view, windowName);
     QObject::connect(input, &RichViewEdit::Changed, &c.formWindow(), [this] { ChatInputChange(); });
+    // The input's wheel goes to the main window's handlers first, like the view's.
+    RouteWheelToMainWindow(input->viewport());
     AttachSpellChecking(*input);
 
     auto makeTab = [&](int piece) {
@@ -437,6 +439,10 @@ void ChatPart::SaveChannelOrder()
             Channels.ActiveChannel = name;
         Channels.AddToChannelOrder(name);
     }
+    // Without a current account the order belongs to no file: the folder still set is the one of
+    // the account left, whose saved order stays as that account left it.
+    if (Accounts.CurrentIndex < 0)
+        return;
     Channels.SaveChannelOrder();
 }
 

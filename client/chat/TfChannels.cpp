@@ -500,8 +500,9 @@ void TfChannels::placeWithinScreen()
     // The frame is known once the window was shown; the first time the client area stands for it.
     const QRect frame = frameGeometry();
     TRect r = RectFromQRect(frame);
+    // The first showing centres the window on the screen; later ones keep where the user left it.
     if (!placedOnce) {
-        r = CentreRect(owner ? RectFromQRect(owner->frameGeometry()) : area, r);
+        r = CentreRect(area, r);
         placedOnce = true;
     }
     FitRectIntoArea(r, area);

@@ -388,9 +388,11 @@ void ContactsPart::RebuildStatesMenu()
 
 void ContactsPart::pmStatesPopup()
 {
+    // Every state can be chosen, the one in use too: choosing it again with other flags than the
+    // current ones takes its flags, and with the same flags does nothing (SelectState).
     for (int i = 0; i < hvAccounts::MaxStates; ++i)
         if (StateMenuItems[i])
-            StateMenuItems[i]->setEnabled(Accounts.States[i].State != Accounts.StateText);
+            StateMenuItems[i]->setEnabled(true);
 }
 
 void ContactsPart::OnStateMenuClick(int tag)

@@ -3,6 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
+#include <QLineEdit>
 #include "client/parts/MessageWindows.h"
 #include "client/parts/ChannelEvents.h"
 #include <QDir>
@@ -77,9 +78,20 @@ void ContactsPart::FillUserNames(QComboBox* combo) {
         names.sort();
     }
     if (names.isEmpty()) return;
+    // Filling the list changes nothing typed: an editable combo box makes the first name current
+    // when items arrive in an empty list, so the typed text and its caret go back, and no entry
+    // stays current (picking the first name later is then a change like any other).
+    QLineEdit* edit = combo->lineEdit();
+    const QString typed = combo->currentText();
+    const int caret = edit ? edit->cursorPosition() : 0;
     const QSignalBlocker blocker(combo);
     combo->setUpdatesEnabled(false);
     combo->addItems(names);
+    if (combo->isEditable()) {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(typed);
+        if (edit) edit->setCursorPosition(caret);
+    }
     combo->setUpdatesEnabled(true);
 }
 

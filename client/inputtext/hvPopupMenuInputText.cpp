@@ -253,7 +253,7 @@ void hvPopupMenuInputText::OnMenuPopup()
         if (e && e->IsSingleLineStartingWithPicture()) {
             InputItems[5]->setEnabled(true);
             InputItems[4]->setEnabled(false);
-        } else if (e && !e->GetPlainText().trimmed().isEmpty()) {
+        } else if (e && !e->GetPlainText().isEmpty()) {
             InputItems[5]->setEnabled(true);
             InputItems[4]->setEnabled(e->ParaCount() == 1);
         } else {
@@ -326,14 +326,7 @@ void hvPopupMenuInputText::FormatItemClick(int tag)
     const QString close = FormatClose(tag);
     if (open.isEmpty())
         return;
-    // With nothing selected and the caret right before the closing tag of a pair, the press
-    // closes the pair, stepping over its tag, rather than opening another inside it.
     if (auto* line = qobject_cast<QLineEdit*>(MenuEdit.data())) {
-        if (!line->hasSelectedText() && !close.isEmpty()
-            && QStringView(line->text()).mid(line->cursorPosition()).startsWith(close)) {
-            line->setCursorPosition(line->cursorPosition() + int(close.size()));
-            return;
-        }
         const bool empty = !line->hasSelectedText();
         line->insert(open + line->selectedText() + close);
         // An empty pair waits for its text with the caret inside it.
@@ -343,15 +336,6 @@ void hvPopupMenuInputText::FormatItemClick(int tag)
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(MenuEdit.data())) {
         QTextCursor cursor = memo->textCursor();
-        if (!cursor.hasSelection() && !close.isEmpty()) {
-            QTextCursor ahead = cursor;
-            ahead.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(close.size()));
-            if (ahead.selectedText() == close) {
-                cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, int(close.size()));
-                memo->setTextCursor(cursor);
-                return;
-            }
-        }
         const bool empty = !cursor.hasSelection();
         cursor.insertText(open + cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')) + close);
         if (empty) {

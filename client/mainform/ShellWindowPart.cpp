@@ -268,6 +268,8 @@ void ShellWindowPart::ApplicationEvents1Restore()
     hvRoofLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
+    else if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
+        detached->SetBordersActive(true);
     if (fMessages.IsVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
 }

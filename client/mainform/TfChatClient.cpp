@@ -182,6 +182,14 @@ bool TfChatClient::event(QEvent* e)
         if (!e->spontaneous())
             shellWindowPart().FormHide();
         break;
+    // The application comes back from the taskbar: the main window leaves its minimised state.
+    case QEvent::WindowStateChange:
+        if ((static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+            const bool result = QMainWindow::event(e);
+            shellWindowPart().ApplicationEvents1Restore();
+            return result;
+        }
+        break;
     case QEvent::WindowActivate: shellWindowPart().FormActivate(); break;
     case QEvent::WindowDeactivate: shellWindowPart().FormDeactivate(); break;
     // Moves and resizes are recorded once the event has been handled (the default handling first).

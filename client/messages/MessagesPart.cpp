@@ -289,8 +289,8 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     received.author = m.Sender;
     received.ipv4 = IPv4ToBin(address);
     if (!c.shellSettingsPart().MainSettings().HistoryImages && (m.Flags & 0x04)) {
-        received.text = text.QuotedText();
-        text.QuotedTextWithInsertion(position, pictureMark, received.text);
+        // Pictures are not kept: the text says at its end that a picture came with it.
+        received.text = text.QuotedText() + pictureMark;
     } else {
         received.pictureData = picture;
         received.picturePosition = position;

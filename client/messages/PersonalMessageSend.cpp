@@ -109,8 +109,8 @@ void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessage
     sent.recipients = m.ToList ? recipients : QByteArray();
     sent.ipv4 = IPv4ToBin(own ? own->Address : QString());
     if (!s.HistoryImages && m.HasPicture) {
-        const QByteArray marked = InsertIntoMessageText(m.PackedText, m.PicturePosition, composerLang("MainWindow", 19));
-        sent.text = GetQuotedMessageText(marked.isEmpty() ? m.PackedText : marked);
+        // Pictures are not kept: the text says at its end that a picture went with it.
+        sent.text = GetQuotedMessageText(m.PackedText) + composerLang("MainWindow", 19);
     } else {
         sent.pictureData = m.PicturePart;
         sent.picturePosition = m.HasPicture ? m.PicturePosition : -1;

@@ -124,6 +124,9 @@ bool hvChatUsers::RemoveAt(int i) {
     }
     Items[last].reset();
     --Count;
+    // A user who left no longer counts: the reconnect delay and the pack download's spread
+    // follow the users really online.
+    LastKnownCount = Count;
     return true;
 }
 

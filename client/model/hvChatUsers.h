@@ -31,6 +31,8 @@ public:
         uint16_t Restrictions = 0;
     };
 
+    // The number of users online as last known: set when the list is loaded, grows or loses a
+    // user; kept by Clear, so that it still holds the last session's size after a disconnect.
     int32_t LastKnownCount = 0;
     int32_t Count = 0;
 
@@ -63,7 +65,8 @@ public:
     // Renames user i, keeping the name index right. Does nothing for an invalid position.
     void SetName(int i, const QString& name);
     // Removes user i by moving the last user into position i (the caller renumbers whatever
-    // holds the last position). Returns false for an invalid position.
+    // holds the last position); LastKnownCount follows the new count. Returns false for an invalid
+    // position.
     bool RemoveAt(int i);
 
 private:

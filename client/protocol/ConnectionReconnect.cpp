@@ -50,9 +50,11 @@ void ConnectionPart::HandleSocketError(int code, int event)
     // While the connection goes to the proxy, a failure is the proxy's, and the line says so.
     const bool toProxy = ProxyState >= 1 && ProxyState <= 5;
     auto proxyLine = [&](int index) {
-        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), index), QStringLiteral("%SERV%"),
-                                        ServerTextForErrors()),
-                           QStringLiteral("error_nc"));
+        QString text = ReplaceFirst(LangText(QStringLiteral("Connection"), index), QStringLiteral("%SERV%"),
+                                    ServerTextForErrors());
+        text = ReplaceFirst(text, QStringLiteral("%CODE%"), codeText);
+        ShowConnectionLine(text, QStringLiteral("error_nc"));
+        return text;
     };
 
     switch (code) {
@@ -112,7 +114,7 @@ void ConnectionPart::HandleSocketError(int code, int event)
         EndAndReconnect(70, 90);
         return;
     case 100: {
-        const QString text = line(82, QStringLiteral("error_nc"));
+        const QString text = toProxy ? proxyLine(2) : line(82, QStringLiteral("error_nc"));
         ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         EndAndReconnect(10, 80);
         return;
@@ -122,7 +124,8 @@ void ConnectionPart::HandleSocketError(int code, int event)
         return;
     default: {
         AddressInUseCount = 0;
-        const QString text = line(41, QStringLiteral("error_nc"), false, true);
+        // A reset or any other fault on the way to the proxy is the proxy's.
+        const QString text = toProxy ? proxyLine(16) : line(41, QStringLiteral("error_nc"), false, true);
         ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         EndAndReconnect(10, 80);
         return;
@@ -213,8 +216,10 @@ void ConnectionPart::tmtstcnTimer()
             LoginStartTick = now;
         if (now - LoginStartTick > LoginDeadlineMs) {
             LoginDeadlineArmed = false;
-            ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 0), QStringLiteral("%SERV%"),
-                                            ServerTextForErrors()),
+            // A proxy that has not finished its handshake by then is the one that does not answer.
+            const bool toProxy = ProxyState >= 1 && ProxyState <= 5;
+            ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), toProxy ? 2 : 0),
+                                            QStringLiteral("%SERV%"), ServerTextForErrors()),
                                QStringLiteral("error_nc"));
             // A connection that never logged in is no working one: the attempt's own delays
             // apply, not the quick return after a lasting connection.

@@ -25,6 +25,21 @@
 
 namespace {
 constexpr int ReadChunk = 16384;
+
+// The proxy's login or password as UTF-8: the single-byte code page has no room for most of the
+// world's letters, and a proxy compares the bytes it was given. Cut to the 255 bytes the login
+// message holds, at the end of a whole character.
+QByteArray ProxyLoginBytes(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= 0xFF)
+        return bytes;
+    qsizetype n = 0xFF;
+    while (n > 0 && (quint8(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
 }
 
 void ConnectionPart::StartConnecting()
@@ -120,7 +135,14 @@ void ConnectionPart::Connect()
         ConnectToAddress(LookUpServerAddress(address));
         return;
     }
-    // A name is looked up on a worker: a silent name server must not hold the window.
+    // A name is looked up on a worker: a silent name server must not hold the window, which says
+    // meanwhile what it waits for (a dead name server takes up to 20 seconds to give up).
+    if (ConnSettings.ProxyEnabled)
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("Connection"), 17), QStringLiteral("%SERV%"),
+                                        connaddr::HostOf(address)),
+                           QStringLiteral("normal"));
+    else
+        ShowConnectionLine(LangText(QStringLiteral("MainWindow"), 85), QStringLiteral("normal"));
     AddressLookups().Start(address, [this](const sServerLookup& found) { ConnectToAddress(found); });
 }
 
@@ -247,7 +269,10 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         if (VersionRefused)
             return;
         {
-            const QString text = LangText(QStringLiteral("MainWindow"), 39);
+            // Closed before the proxy's handshake was over: the proxy closed it, not the server.
+            const QString text = ProxyState >= 1 && ProxyState <= 5
+                ? ReplaceFirst(LangText(QStringLiteral("Connection"), 15), QStringLiteral("%SERV%"), ServerTextForErrors())
+                : LangText(QStringLiteral("MainWindow"), 39);
             ShowConnectionLine(text, QStringLiteral("error_nc"));
             ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         }
@@ -366,8 +391,8 @@ void ConnectionPart::ProxyHandshake(const QByteArray& data)
             } else {
                 ProxyState = 4;
                 QByteArray login(1, char(1));
-                login.append(PackStringA8(StringToAnsi(ConnSettings.ProxyLogin)));
-                login.append(PackStringA8(StringToAnsi(ConnSettings.ProxyPassword)));
+                login.append(PackStringA8(ProxyLoginBytes(ConnSettings.ProxyLogin)));
+                login.append(PackStringA8(ProxyLoginBytes(ConnSettings.ProxyPassword)));
                 SendProxyMessage(login);
             }
             break;

@@ -99,6 +99,29 @@ void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
 
 double ScaleOf(const hvShellFloorLinks& c) { return c.formFacts().ScreenScale > 0.0 ? c.formFacts().ScreenScale : 1.0; }
 
+// Saved pixel sizes carry the screen scale they were taken at, in percent, beside them in
+// Config/Position.ini: "Scale" for the two panel sizes, "PlacesScale" for the window places of
+// Config/Windows.hvpos. A size with no recorded scale was saved at 100 %, as older files were.
+const QString kSizesScaleKey = QStringLiteral("Scale");
+const QString kPlacesScaleKey = QStringLiteral("PlacesScale");
+
+int ScalePercent(double scale) { return qRound(scale * 100.0); }
+
+int SavedScalePercent(const TMemIniFile& ini, const QString& key)
+{
+    const int percent = ini.ReadInteger(QStringLiteral("Main"), key, 100);
+    // Screens run from 100 % to a few hundred; anything else is no scale we could have written.
+    return percent >= 25 && percent <= 1000 ? percent : 100;
+}
+
+// A size saved at one scale as it is at the current one, truncated like every scaled size.
+int ConvertSavedPixels(int pixels, int savedPercent, double scale)
+{
+    if (savedPercent == ScalePercent(scale))
+        return pixels;
+    return int(double(pixels) * scale * 100.0 / savedPercent);
+}
+
 }  // namespace
 
 QString ShellSettingsPart::ConfigPath(const char* fileName) const
@@ -233,6 +256,18 @@ void ShellSettingsPart::LoadWindowPositions()
     if (file.open(QIODevice::ReadOnly))
         bytes = file.read(8 * 256);
     ParseWindowPositions(bytes, WindowPlaces);
+    // The places were saved at some scale: their sizes are taken to the current one, so a window
+    // saved at a larger scale does not come back too large (or the other way round). The records
+    // then hold current-scale pixels; the next save notes that scale.
+    const double scale = ScaleOf(links());
+    const int saved = SavedScalePercent(TMemIniFile(ConfigPath("Position.ini")), kPlacesScaleKey);
+    for (int slot = 1; slot <= kWindowPlaceSlots; ++slot) {
+        sWindowPlace& place = WindowPlaces[slot];
+        if (place.NoSavedPlace)
+            continue;
+        place.Right = place.Left + ConvertSavedPixels(place.Right - place.Left, saved, scale);
+        place.Bottom = place.Top + ConvertSavedPixels(place.Bottom - place.Top, saved, scale);
+    }
 }
 
 void ShellSettingsPart::ScheduleSaveWindowPositions()
@@ -249,6 +284,14 @@ void ShellSettingsPart::tmSaveWindowsTimer()
         return;
     hvReplaceFile(ConfigPath("Windows.hvpos"), BuildWindowPositions(WindowPlaces));
     tmSaveWindows()->stop();
+    // The records are in pixels of the current scale: note it unless it is noted already (no note
+    // reads as 100 %).
+    TMemIniFile ini(ConfigPath("Position.ini"));
+    const int percent = ScalePercent(ScaleOf(links()));
+    if (SavedScalePercent(ini, kPlacesScaleKey) != percent) {
+        ini.WriteInteger(QStringLiteral("Main"), kPlacesScaleKey, percent);
+        ini.UpdateFile();
+    }
 }
 
 void ShellSettingsPart::LoadPanelSizes()
@@ -264,10 +307,17 @@ void ShellSettingsPart::LoadPanelSizes()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         screenSize = screen->size();
     const TMemIniFile ini(ConfigPath("Position.ini"));
+    // Saved sizes are converted from the scale they were saved at; the defaults are already at
+    // the current scale.
+    const int saved = SavedScalePercent(ini, kSizesScaleKey);
     PanelSizeUserList = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size1"), int(200 * scale));
+    if (ini.ValueExists(QStringLiteral("Main"), QStringLiteral("Size1")))
+        PanelSizeUserList = ConvertSavedPixels(PanelSizeUserList, saved, scale);
     if (PanelSizeUserList < 0 || PanelSizeUserList > screenSize.width() + 1000)
         PanelSizeUserList = int(220 * scale);
     PanelSizeInput = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size2"), int(21 * scale));
+    if (ini.ValueExists(QStringLiteral("Main"), QStringLiteral("Size2")))
+        PanelSizeInput = ConvertSavedPixels(PanelSizeInput, saved, scale);
     if (PanelSizeInput < 0 || PanelSizeInput > screenSize.height() + 1000)
         PanelSizeInput = int(21 * scale);
 }
@@ -292,6 +342,7 @@ void ShellSettingsPart::SavePanelSizes(int width, int height)
     TMemIniFile ini(ConfigPath("Position.ini"));
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Size1"), PanelSizeUserList);
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Size2"), PanelSizeInput);
+    ini.WriteInteger(QStringLiteral("Main"), kSizesScaleKey, ScalePercent(ScaleOf(links())));
     ini.UpdateFile();
 }
 

@@ -126,6 +126,7 @@ ShellSkinPart::~ShellSkinPart()
     MainGraphics.topicPanel.image = nullptr;
     MainGraphics.namePanel.image = nullptr;
     MainGraphics.statePanel.image = nullptr;
+    MainGraphics.statePanel.OnCaptionTooWide = nullptr;
     MainGraphics.OnButtonClick = nullptr;
 }
 
@@ -283,6 +284,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
     MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
     MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.statePanel.OnCaptionTooWide = [this] { RelayoutMainWindow(false); };
     MainGraphics.OnHideSmiliesPanel = [&c] { c.chatLines().ShowSmiliesPanel(false); };
     // Views: backgrounds in their draw styles.
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
@@ -707,8 +709,11 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     hvBtPanel& name = MainGraphics.namePanel;
     hvBtPanel& state = MainGraphics.statePanel;
     const int listSpan = U + list.leftWidth + list.rightWidth;
-    const int topicWidth = W - X - listSpan;
     const int nameWidth = listSpan / 2;
+    // The state panel gets at least the room its caption needs (its font grows with the skin's
+    // scale while the user-list width may have been saved narrower); the topic gives it up.
+    const int stateWidth = std::max(listSpan - nameWidth, std::min(state.CaptionWidth(), W - X - nameWidth));
+    const int topicWidth = W - X - nameWidth - stateWidth;
     if (topic.image) {
         topic.image->move(X, y);
         topic.SetWidth(topicWidth);
@@ -719,7 +724,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     }
     if (state.image) {
         state.image->move(X + topicWidth + nameWidth, y);
-        state.SetWidth(listSpan - nameWidth);
+        state.SetWidth(stateWidth);
     }
     if (topic.image)
         y = topic.image->y() + topic.image->height();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolTip>
 
 #include "client/language/LanguagePart.h"
@@ -68,6 +69,14 @@ TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
     eAddress->setGeometry(8, 26, 305, 21);
     eAddress->setMaxLength(1000);
     eAddress->installEventFilter(this);
+    bhServerAddressDelay = new QTimer(this);
+    bhServerAddressDelay->setSingleShot(true);
+    bhServerAddressDelay->setInterval(200);
+    connect(bhServerAddressDelay, &QTimer::timeout, this, [this] {
+        // Shown for ten seconds at most, where the mouse is.
+        if (eAddress->isVisible())
+            QToolTip::showText(QCursor::pos(), bhServerAddressText, eAddress, QRect(), 10000);
+    });
     lbAddress->setBuddy(eAddress);
     cbProxyEnabled = new QCheckBox(this);
     cbProxyEnabled->setGeometry(8, 56, 305, 17);
@@ -266,11 +275,18 @@ void TfFirstStart::showEvent(QShowEvent* event) {
 bool TfFirstStart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == eAddress) {
         if (event->type() == QEvent::Enter)
-            QToolTip::showText(QCursor::pos(), bhServerAddressText, eAddress, QRect(), 10000);
+            eAddressMouseEnter();
         else if (event->type() == QEvent::Leave)
-            QToolTip::hideText();
+            eAddressMouseLeave();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfFirstStart::eAddressMouseEnter() { bhServerAddressDelay->start(); }
+
+void TfFirstStart::eAddressMouseLeave() {
+    bhServerAddressDelay->stop();
+    QToolTip::hideText();
 }
 
 void TfFirstStart::keyPressEvent(QKeyEvent* event) {

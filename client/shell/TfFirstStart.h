@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 // The first-start network settings: the server address and, optionally, a SOCKS5 proxy with its
 // login. Shown once, modally, when no server address is set; closing it without OK ends the
@@ -30,6 +31,10 @@ public:
     void eAddressChange();
     void btOKClick();
     void cbShowPasswordClick();
+    // The mouse came onto the address field (the hint follows once it stayed there for the hint's
+    // delay) or left it (the hint goes).
+    void eAddressMouseEnter();
+    void eAddressMouseLeave();
 
     QLabel* lbAddress;
     QLineEdit* eAddress;
@@ -47,6 +52,8 @@ public:
     QCheckBox* cbShowPassword;
     QPushButton* btOK;
     QString bhServerAddressText;
+    // The hint's delay: 200 ms on the field before the hint shows.
+    QTimer* bhServerAddressDelay;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

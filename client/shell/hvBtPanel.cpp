@@ -188,6 +188,17 @@ void hvBtPanel::SetCaption(const QString& text)
         return;
     caption = text;
     Paint(shownState);
+    if (sized && OnCaptionTooWide && CaptionWidth() > width)
+        OnCaptionTooWide();
+}
+
+int hvBtPanel::CaptionWidth() const
+{
+    int widest = 0;
+    for (const sBtPanelObject& st : states)
+        widest = qMax(widest, QFontMetrics(SkinFont(st.fontName, st.fontSize, st.bold, st.italic)).horizontalAdvance(caption));
+    // FitCaption keeps the whole caption only when it is narrower than the room less 6.
+    return widest + spaceLeft + spaceRight + 7;
 }
 
 void hvBtPanel::SetHint(const QString& text)

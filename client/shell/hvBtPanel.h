@@ -53,6 +53,8 @@ public:
 
     // The caption that fits: the caption, or its start followed by "..".
     static QString FitCaption(const QString& caption, int available, const std::function<int(const QString&)>& textWidth);
+    // The least width at which the whole caption shows in every state's font.
+    int CaptionWidth() const;
 
     QString hint;
     int shownState = 0;
@@ -76,4 +78,6 @@ public:
     std::function<void(Qt::MouseButton, int x, int y)> ParentMouseDown;
     std::function<void(int x, int y)> ParentMouseMove;
     std::function<void(int tag, Qt::MouseButton)> OnClick;
+    // Told when a new caption no longer fits the panel's width, so the host can lay it out again.
+    std::function<void()> OnCaptionTooWide;
 };

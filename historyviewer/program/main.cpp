@@ -4,12 +4,14 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "platform/SessionBus.h"
 #include "historyviewer/TfLogViewerMain.h"
 
 int main(int argc, char** argv)
 {
     // One device pixel is one pixel, as everywhere in the program.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    KeepFromStartingSessionBus();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Halvenor History Viewer"));
     QStringList arguments = QCoreApplication::arguments();

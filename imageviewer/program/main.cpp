@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 
+#include "platform/SessionBus.h"
 #include "imageviewer/TfMainWindow.h"
 #include "imageviewer/ViewerMessages.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     // One device pixel is one pixel, as everywhere in the program.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    KeepFromStartingSessionBus();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Halvenor Image Viewer"));
     try {

@@ -3,6 +3,7 @@
 // platform/NotifierContract.h; the channel token comes in the environment.
 #include <QApplication>
 
+#include "platform/SessionBus.h"
 #include "notify/NotifierWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     // One device pixel is one pixel, as everywhere in the program.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    KeepFromStartingSessionBus();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Halvenor Notification"));
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -38,6 +39,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 namespace {
 
@@ -240,6 +242,41 @@ TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOn
     EXPECT_TRUE(Accounts.FullName.isEmpty());
     EXPECT_TRUE(Accounts.Photo.isEmpty());
     EXPECT_TRUE(fSetupProfiles->EditorPhoto.isEmpty());
+}
+
+// Opened after a name was registered, the editor tells once what it is for: the notice comes with
+// the first activation only, not again each time the editor is activated while it stays open.
+TEST_F(ProfileEditorsTest, TheNoticeAfterARegistrationIsShownOnceAndNotOnLaterActivations) {
+    const QString notice = client->languagePart().GetLangString(QStringLiteral("System"), 10);
+    ASSERT_FALSE(notice.isEmpty());
+    int activations = 0;
+    WhenModal([&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(fSetupProfiles, 5000));
+        // A window of the editor's own takes the activation away and gives it back.
+        QDialog other(fSetupProfiles.Get());
+        other.resize(100, 100);
+        for (int round = 0; round < 3; ++round) {
+            other.show();
+            other.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
+            fSetupProfiles->activateWindow();
+            if (QTest::qWaitForWindowActive(fSetupProfiles, 5000))
+                ++activations;
+        }
+        fSetupProfiles->reject();
+    });
+    client->shellMenuPart().OpenOwnProfileEditor();
+    EXPECT_EQ(activations, 3);
+    EXPECT_EQ(boxes, QStringList{notice});
+    EXPECT_FALSE(fSetupProfiles->ShowNoticeOnActivate);
+    // An opening from the menu brings no notice.
+    boxes.clear();
+    WhenModal([&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(fSetupProfiles, 5000));
+        fSetupProfiles->reject();
+    });
+    client->shellMenuPart().miAccountConfigClick();
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(ProfileEditorsTest, PhotoChooserOpensAtHomeThenWhereThePhotoWasChosen) {

@@ -77,8 +77,8 @@ TEST_F(ChannelListTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
     EXPECT_FALSE(fChannels->stWait->isVisible());
 }
 
-// The window opens on the work area of the main window's screen, whole: centred over the main
-// window as far as that allows, and brought back in when it was left partly outside.
+// The window opens on the work area of the main window's screen, whole: centred on the screen the
+// first time, and brought back in when it was left partly outside.
 TEST_F(ChannelListTest, TheWindowOpensWithinTheScreensWorkArea) {
     QWidget& main = client->formWindow();
     QScreen* screen = main.screen();
@@ -113,8 +113,9 @@ TEST_F(ChannelListTest, TheWindowOpensWithinTheScreensWorkArea) {
         ASSERT_TRUE(fChannels->isVisible());
         const QRect shown = fChannels->frameGeometry();
         EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
-        if (k.lastPlace.isNull() && area.contains(QRect(k.mainPlace.center() - QPoint(shown.width() / 2, shown.height() / 2), shown.size()))) {
-            EXPECT_LE((shown.center() - k.mainPlace.center()).manhattanLength(), 2);
+        // Shown the first time, it stands in the middle of the screen wherever the main window is.
+        if (k.lastPlace.isNull()) {
+            EXPECT_LE((shown.center() - area.center()).manhattanLength(), 2);
         }
         fChannels->close();
     }

@@ -140,6 +140,24 @@ TEST_F(ChatUsersTest, RemovalMovesTheLastUserIntoTheHole) {
     EXPECT_FALSE(users.RemoveAt(-1));
 }
 
+// A user who leaves lowers the count last known; emptying the list at a session's end keeps it.
+TEST_F(ChatUsersTest, LeavesLowerTheLastKnownCountAndClearKeepsIt) {
+    Load(UserListBody({{.name = QStringLiteral("a")}, {.name = QStringLiteral("b")}, {.name = QStringLiteral("c")}},
+                      false),
+         false);
+    ASSERT_EQ(users.LastKnownCount, 3);
+    ASSERT_TRUE(users.RemoveAt(1));
+    EXPECT_EQ(users.LastKnownCount, 2);
+    ASSERT_TRUE(users.RemoveAt(1));
+    EXPECT_EQ(users.LastKnownCount, 1);
+    EXPECT_FALSE(users.RemoveAt(1));
+    EXPECT_EQ(users.LastKnownCount, 1) << "a failed removal changes nothing";
+    ASSERT_TRUE(users.AddUser());
+    EXPECT_EQ(users.LastKnownCount, 2);
+    users.Clear();
+    EXPECT_EQ(users.LastKnownCount, 2);
+}
+
 TEST_F(ChatUsersTest, RenameKeepsPositionAndIndex) {
     Load(UserListBody({{.name = QStringLiteral("a")}, {.name = QStringLiteral("b")}}, false), false);
     users.SetName(0, QStringLiteral("z"));

@@ -348,21 +348,22 @@ TEST_F(AccountStateMenusTest, StatesMenuShowsTheStatesTheirIconsAndTheDeleteSubm
     EXPECT_EQ(client->contactsPart().pmStates->actions().size(), 9);
 }
 
-// The state in use is the one item the menu greys out; with no state set that is the first item,
-// named as the state of being available, and no other state looks chosen.
-TEST_F(AccountStateMenusTest, TheStateInUseIsTheGreyedItemAndNoStateIsAvailable) {
+// The state in use stays an item to choose like the others; with no state set that is the first
+// item, named as the state of being available, and no state looks chosen.
+TEST_F(AccountStateMenusTest, TheStateInUseStaysEnabledAndNoStateIsAvailable) {
     client->contactsPart().RebuildStatesMenu();
     const struct {
         QString state;
-        int greyed;
+        int inUse;
     } cases[] = {{QString(), 0}, {QStringLiteral("Away"), 1}, {QStringLiteral("Do not disturb"), 2}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.state.toStdString());
         Accounts.StateText = k.state;
         client->contactsPart().pmStatesPopup();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(client->contactsPart().StateMenuItems[i]->isEnabled(), i != k.greyed) << i;
-        EXPECT_FALSE(client->contactsPart().StateMenuItems[k.greyed]->isChecked());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(client->contactsPart().StateMenuItems[i]->isEnabled()) << i;
+            EXPECT_FALSE(client->contactsPart().StateMenuItems[i]->isChecked()) << i;
+        }
     }
     EXPECT_EQ(client->contactsPart().StateMenuItems[0]->text(), QStringLiteral("Available"));
     EXPECT_NE(client->contactsPart().StateMenuItems[0]->text(), client->languagePart().GetLangString(QStringLiteral("Buttons"), 20));
@@ -407,7 +408,11 @@ TEST_F(AccountStateMenusTest, ChoosingAStateSends221AndAgesTheCustomStates) {
     EXPECT_TRUE(MainGraphics.statePanel.enabled);
     EXPECT_EQ(MainGraphics.statePanel.caption, QStringLiteral("meeting"));
     client->contactsPart().pmStatesPopup();
-    EXPECT_FALSE(client->contactsPart().StateMenuItems[4]->isEnabled());
+    EXPECT_TRUE(client->contactsPart().StateMenuItems[4]->isEnabled());
+    // Chosen again with the same flags, nothing is sent.
+    sent.clear();
+    client->contactsPart().StateMenuItems[4]->trigger();
+    EXPECT_TRUE(SentWith(221).empty());
 }
 
 // The State panel names the state in use for every state, "Available" (the empty text on the
@@ -537,12 +542,24 @@ TEST_F(AccountStateMenusTest, NewStateIsAddedAndTheDigitZeroSelectsTheTenth) {
     EXPECT_EQ(SentWith(221)[0].second, PackStringW8(QStringLiteral("tenth")));
 }
 
-TEST_F(AccountStateMenusTest, PopupDisablesTheCurrentStateItem) {
+// The state in use, shown with other flags than its own, can be chosen from the menu: its flags
+// become the current ones and the menu is rebuilt, without sending anything.
+TEST_F(AccountStateMenusTest, PopupKeepsTheCurrentStateItemSoItsFlagsCanBeTakenAgain) {
     CustomStates({QStringLiteral("lunch")});
     Accounts.StateText = QStringLiteral("lunch");
+    Accounts.StateSounds = false;
+    Accounts.StateTrayPopupMessages = false;
     client->contactsPart().pmStatesPopup();
-    EXPECT_FALSE(client->contactsPart().StateMenuItems[3]->isEnabled());
+    EXPECT_TRUE(client->contactsPart().StateMenuItems[3]->isEnabled());
     EXPECT_TRUE(client->contactsPart().StateMenuItems[1]->isEnabled());
+    const QAction* before = client->contactsPart().StateMenuItems[3];
+    sent.clear();
+    client->contactsPart().StateMenuItems[3]->trigger();
+    EXPECT_TRUE(SentWith(221).empty());
+    EXPECT_TRUE(Accounts.StateSounds);
+    EXPECT_TRUE(Accounts.StateTrayPopupMessages);
+    EXPECT_EQ(Accounts.StateText, QStringLiteral("lunch"));
+    EXPECT_NE(client->contactsPart().StateMenuItems[3], before) << "the menu was rebuilt";
 }
 
 TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {

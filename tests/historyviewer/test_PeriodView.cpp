@@ -519,36 +519,64 @@ TEST_F(PeriodView, AfterASearchMovedTheViewScrollingBothWaysDrawsThePeriodAsInOn
     ExpectSameItems(*w->rvMainLog, *reference);
 }
 
+// After a message is deleted the view shows the same records again, each where it stood on
+// screen, whether the message stood above or below them and whether the view held the whole
+// period or was drawn from its end.
 TEST_F(PeriodView, DeletingAMessageDrawsTheSameRecordsAgainAndKeepsThePlace)
 {
-    WriteMonths("#main", true, Busy(now - 40, now - 0.001, 2600, 9, 400));
-    auto w = Open({"-source", "channel", "#main"});
-    w->cbPeriod->setCurrentIndex(3);
-    WaitIdle(*w);
-    // Scrolled up a few batches, and then a bit down again.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(w->LoadOlder());
-    w->rvMainLog->SetVScrollPos(w->rvMainLog->VScrollMax() / 3);
-    QTest::qWait(20);
-    ASSERT_FALSE(w->TopReached);
-    const double firstTime = w->FirstDrawnTime();
-    const int fromBottom = w->rvMainLog->VScrollMax() - w->rvMainLog->VScrollPos();
-    // A message among those drawn, by its header's tag.
-    double time = 0;
-    for (int i = w->rvMainLog->ItemCount() - 1; i >= 0 && time == 0; --i) {
-        const QByteArray tag = UnpackBytesFromStringW(w->rvMainLog->GetItemTag(i));
-        if (tag.size() >= 9 && quint8(tag[0]) == ViewerRenderer::tagHeader && i < w->rvMainLog->ItemCount() / 2)
-            std::memcpy(&time, tag.constData() + 1, 8);
+    struct Case {
+        const char* name;
+        int count;      // records in the period
+        int batches;    // older batches drawn before the delete
+        bool above;     // the message stands above the view, else below it
+    } cases[] = {{"drawn from the end, the message below the view", 2600, 3, false},
+                 {"drawn from the end, the message above the view", 2600, 3, true},
+                 {"the whole period, the message below the view", 400, 0, false},
+                 {"the whole period, the message above the view", 400, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(hist + "acc").removeRecursively();
+        QDir().mkpath(hist + "acc/System");
+        WriteMonths("#main", true, Busy(now - 40, now - 0.001, c.count, 9, 400));
+        auto w = Open({"-source", "channel", "#main"});
+        w->cbPeriod->setCurrentIndex(3);
+        WaitIdle(*w);
+        for (int i = 0; i < c.batches; ++i)
+            ASSERT_TRUE(w->LoadOlder());
+        if (c.batches == 0)
+            ScrollToPeriodStart(*w);
+        ASSERT_EQ(w->WholePeriodShown(), c.batches == 0);
+        RichView& v = *w->rvMainLog;
+        v.SetVScrollPos(v.VScrollMax() / 3);
+        QTest::qWait(20);
+        const double firstTime = w->FirstDrawnTime();
+        // The items shown, and a message some hundred items away from them.
+        const RVDocData& d = v.Doc();
+        const int topItem = d.ParaFirst(d.heights.Find(v.VScrollPos()));
+        const int bottomItem = d.ParaFirst(d.heights.Find(v.VScrollPos() + v.viewport()->height()));
+        ASSERT_GT(topItem, 200);
+        ASSERT_LT(bottomItem + 200, v.ItemCount());
+        double time = 0;
+        for (int k = 0; k < v.ItemCount() && time == 0; ++k) {
+            const int i = c.above ? topItem - 200 - k : bottomItem + 200 + k;
+            if (i < 0 || i >= v.ItemCount())
+                break;
+            const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
+            if (tag.size() >= 9 && quint8(tag[0]) == ViewerRenderer::tagHeader)
+                std::memcpy(&time, tag.constData() + 1, 8);
+        }
+        ASSERT_GE(time, firstTime);
+        const QImage shown = v.viewport()->grab().toImage();
+        const QString path = Path("#main", true, VclMonthNumber(time));
+        const int before = ReadFile(path).size();
+        w->DeleteMessage("#main", time);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->DeletingMessage() && !w->Reading; }, 10000));
+        QTest::qWait(20);
+        EXPECT_LT(ReadFile(path).size(), before);
+        EXPECT_LE(w->FirstDrawnTime(), firstTime);
+        EXPECT_EQ(w->WholePeriodShown(), c.batches == 0);
+        EXPECT_TRUE(v.viewport()->grab().toImage() == shown) << "the view does not show what it showed";
     }
-    ASSERT_GT(time, firstTime);
-    const QString path = Path("#main", true, VclMonthNumber(time));
-    const int before = ReadFile(path).size();
-    w->DeleteMessage("#main", time);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->DeletingMessage() && !w->Reading; }, 10000));
-    QTest::qWait(20);
-    EXPECT_LT(ReadFile(path).size(), before);
-    EXPECT_LE(w->FirstDrawnTime(), firstTime);
-    EXPECT_NEAR(w->rvMainLog->VScrollMax() - w->rvMainLog->VScrollPos(), fromBottom, 60);
 }
 
 TEST_F(PeriodView, TheFirstScreenStaysAtThePeriodsEndOnceShown)

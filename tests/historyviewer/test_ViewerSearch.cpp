@@ -155,3 +155,39 @@ TEST(RecordTextMatching, SaysNoWhereNothingDrawnCanHoldTheWordAndFindsDeletionTe
     EXPECT_TRUE(RecordTextMatch("* *", true, false, lang, now - 2, now).HeaderMatches("#main"));
     EXPECT_FALSE(quasar.HeaderMatches("#main"));
 }
+
+// A record the search passes over because the word's bytes are not in it must be one whose
+// drawing cannot hold the word: for every kind of record (joins and leaves of both forms, with
+// their language texts around the name), the bytes decide only where they do hold it.
+TEST(RecordTextMatching, ARecordPassedOverForItsBytesNeverHoldsTheWord)
+{
+    QTemporaryDir dir;
+    const QString hist = dir.path() + "/hist/";
+    QDir().mkpath(hist);
+    TfLogViewerMain w({"-halvenor", "-ld", hist});
+    const auto lang = [&](const QString& s, int n) { return w.GetLangText(s, n); };
+    const double now = VclNow();
+    const std::vector<sLogRecord> records = Samples(now - 1);
+    const char* words[] = {"left", "joined", "channel", "has", "carol", "Quasar", "quasar", "here",
+                           "shown", "hello", "older", "ПРИВЕТ", "lunch", "state"};
+    int decided = 0;
+    for (const char* w8 : words) {
+        const QString word = QString::fromUtf8(w8);
+        const RecordTextMatch match(word, true, false, lang, now - 2, now);
+        ASSERT_TRUE(match.SearchesBytes());
+        for (const sLogRecord& r : records) {
+            const QByteArray bytes = EncodeLogRecord(r);
+            ASSERT_GT(bytes.size(), kLogHeadSize);
+            if (match.Match(bytes.constData(), bytes.size()) != RecordTextMatch::Hit::Here)
+                continue;
+            if (!match.BytesDecide(r.kind, quint8(bytes[kLogHeadSize])))
+                continue;
+            ++decided;
+            const char* end = bytes.constData() + bytes.size();
+            EXPECT_LT(match.NextCandidate(bytes.constData(), end), end)
+                << w8 << " kind " << int(r.kind) << " flags " << int(r.flags);
+        }
+    }
+    // The bytes do decide for most of these records: the check above is not empty.
+    EXPECT_GT(decided, 10);
+}

@@ -248,6 +248,28 @@ TEST_F(ViewerWindow, KeysDriveTheView)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(ViewerWindow, TheKeypadsPlusAndMinusWithCtrlOrAltDoNotZoom)
+{
+    auto window = open(picture("a.jpg", jpegOf(marked(1600, 1200), 80)));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_DOUBLE_EQ(window->Scale, 0.5);
+    const Qt::KeyboardModifiers others[] = {Qt::ControlModifier, Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier};
+    for (const Qt::KeyboardModifiers m : others) {
+        QTest::keyClick(window.get(), Qt::Key_Plus, m | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(window->Scale, 0.5) << int(m);
+    }
+    // The keypad's own plus still zooms in, and with Ctrl or Alt its minus does not zoom out.
+    QTest::keyClick(window.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    ASSERT_DOUBLE_EQ(window->Scale, 0.55);
+    for (const Qt::KeyboardModifiers m : others) {
+        QTest::keyClick(window.get(), Qt::Key_Minus, m | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(window->Scale, 0.55) << int(m);
+    }
+    QTest::keyClick(window.get(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_NEAR(window->Scale, 0.5, 1e-12);
+}
+
 TEST_F(ViewerWindow, ASmallPictureShowsAtItsOwnSizeCentredOnWhite)
 {
     auto window = open(picture("small.jpg", jpegOf(marked(200, 100))));

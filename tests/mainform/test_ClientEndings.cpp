@@ -208,43 +208,41 @@ protected:
 }  // namespace
 
 // The receipt lets the server forget a message. The client is killed while it writes a new
-// message's record, or its unread mark, into the store (the file a full pipe, so the write
-// waits): no receipt has gone out by then, so the server still holds the message and delivers it
-// again, rather than it being lost or coming back read.
+// message's record into the store (the file a full pipe, so the write waits): no receipt has gone
+// out by then, so the server still holds the message and delivers it again, rather than it being
+// lost or coming back read; nor is its unread mark on the disk, which follows the record. (The
+// unread marks file is replaced whole, through a new file synced beside it, so a pipe in its place
+// is replaced, never written into: that the mark is on the disk before the receipt leaves is
+// checked inside the client, where the receipt can be caught as it is sent.)
 TEST_F(ClientEndings, AKillWhileAMessageIsWrittenComesBeforeItsReceipt)
 {
-    struct Case {
-        const char* name;
-        bool storeBlocks;  // else the unread file blocks
-    } cases[] = {{"killed inside the record's write", true}, {"killed inside the unread mark's write", false}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        QDir(history()).removeRecursively();
-        log.clear();
-        start();
-        // The message of the log-in is in the store, and the store was read: the log-in is over.
-        ASSERT_TRUE(server.TakeCommand(kAccount, 206, nullptr, 30000)) << output().toStdString();
-        ASSERT_TRUE(testpeer::PumpUntil([this] { return storedId(QStringLiteral("came at log-in")) >= 0; }, 30000));
-        const QString blocked = k.storeBlocks ? storePath() : unreadPath();
-        FullPipe pipe;
-        ASSERT_TRUE(pipe.Make(blocked));
-        server.SendTo(kAccount, 31, endingsCode31(QStringLiteral("bob"), QStringLiteral("second")));
-        bool receipt = false;
-        ASSERT_TRUE(testpeer::PumpUntil(
-            [&] {
-                receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
-                return receipt || HoldsOpen(client.processId(), blocked);
-            },
-            30000))
-            << "the client never wrote the message: " << output().toStdString();
-        endWith(SIGKILL);
-        // Everything the client sent before its end has been read by now.
-        receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
-        EXPECT_FALSE(receipt) << "the receipt went before the message was on the disk";
-        if (!k.storeBlocks) {
-            EXPECT_GE(storedId(QStringLiteral("second")), 0) << "the record comes before its mark";
-        }
-    }
+    QDir(history()).removeRecursively();
+    log.clear();
+    start();
+    // The message of the log-in is in the store, and the store was read: the log-in is over.
+    ASSERT_TRUE(server.TakeCommand(kAccount, 206, nullptr, 30000)) << output().toStdString();
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return storedId(QStringLiteral("came at log-in")) >= 0; }, 30000));
+    const qint32 first = storedId(QStringLiteral("came at log-in"));
+    ASSERT_TRUE(testpeer::PumpUntil(
+        [&] { return ParseUnreadIds(endingsFileBytes(unreadPath())) == QList<qint32>{first}; }, 30000))
+        << "the message of the log-in is marked unread";
+    FullPipe pipe;
+    ASSERT_TRUE(pipe.Make(storePath()));
+    server.SendTo(kAccount, 31, endingsCode31(QStringLiteral("bob"), QStringLiteral("second")));
+    bool receipt = false;
+    ASSERT_TRUE(testpeer::PumpUntil(
+        [&] {
+            receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
+            return receipt || HoldsOpen(client.processId(), storePath());
+        },
+        30000))
+        << "the client never wrote the message: " << output().toStdString();
+    endWith(SIGKILL);
+    // Everything the client sent before its end has been read by now.
+    receipt = receipt || server.TakeCommand(kAccount, 206, nullptr, 0);
+    EXPECT_FALSE(receipt) << "the receipt went before the message was on the disk";
+    EXPECT_EQ(ParseUnreadIds(endingsFileBytes(unreadPath())), QList<qint32>{first})
+        << "a mark went to the disk before its record";
 }
 
 // Killed while its start still holds its files, the client has left on the disk every message it

@@ -14,10 +14,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -451,3 +454,76 @@ TEST_F(StartupProgram, TheTrayIconDocksIntoATrayHostThatStartsLater)
 }
 
 }  // namespace
+
+namespace {
+
+// The message-bus programs (a bus daemon, or the launcher that starts one) whose environment holds
+// this mark: only the processes this test's own program started carry it.
+QList<qint64> busProgramsMarked(const QByteArray& mark)
+{
+    QList<qint64> found;
+    for (const QFileInfo& fi : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = fi.fileName().toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile comm(fi.absoluteFilePath() + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if (name != "dbus-daemon" && name != "dbus-launch")
+            continue;
+        QFile environ(fi.absoluteFilePath() + QStringLiteral("/environ"));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            found.append(pid);
+    }
+    return found;
+}
+
+}  // namespace
+
+// A desktop without a session bus (a bare X display, as under Xvfb): the program, the toolkit
+// under it included, starts no bus of its own, so none stays behind when it ends.
+TEST_F(StartupProgram, WithoutASessionBusNoBusIsStartedNorLeftBehind)
+{
+    const QString built = testenv::programFolder() + QStringLiteral("halvenor");
+    if (!QFileInfo::exists(built))
+        GTEST_SKIP() << "the client program is not built";
+    testx11::VirtualDisplay display;
+    if (!display.Start())
+        GTEST_SKIP() << "no virtual display (Xvfb is not installed)";
+    saveServerAddress(program + QStringLiteral("AppData/"));
+    // A runtime folder of the user's with no bus socket in it.
+    const QString runtime = dir.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray mark = "HALVENOR_BUS_CHECK=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+
+    QProcess p;
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.Name());
+    env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), QStringLiteral("1"));
+    const QList<QByteArray> markParts = mark.split('=');
+    env.insert(QString::fromLatin1(markParts[0]), QString::fromLatin1(markParts[1]));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(built, {QStringLiteral("-portable")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const bool finished = testpeer::PumpUntil([&p] { return p.state() == QProcess::NotRunning; }, 60000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    const QString output = QString::fromUtf8(p.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("window=shown"))) << output.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    const QList<qint64> left = busProgramsMarked(mark);
+    // What the program started goes with the test, whatever the verdict.
+    for (qint64 pid : left)
+        ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " bus programs left behind";
+}

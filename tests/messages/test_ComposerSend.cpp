@@ -671,7 +671,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     ASSERT_NE(ann, nullptr);
     ASSERT_EQ(ann->size(), 1u);
     EXPECT_EQ(ann->at(0).name, "me");
-    EXPECT_EQ(ann->at(0).text, "abc" + Lang(client, "MainWindow", 19) + "def");
+    EXPECT_EQ(ann->at(0).text, "abcdef" + Lang(client, "MainWindow", 19)) << "the picture's line at the end";
     EXPECT_EQ(ann->at(0).flags, 0) << "no picture in the record";
     EXPECT_EQ(ann->at(0).ipv4, QByteArray::fromHex("0a010203")) << "the own address";
 

@@ -245,8 +245,8 @@ TEST_F(RunningMessages, TheRecipientChooserListsAccountsMadeAfterTheLogIn)
 }
 
 // A received message with a picture is logged with the picture's place in its text, so the
-// history shows the picture there; with pictures not kept, the text carries the line that stands
-// for it and the record no picture.
+// history shows the picture there; with pictures not kept, the text ends with the line that stands
+// for it and the record has no picture.
 TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
 {
     StartAs("ann");
@@ -259,7 +259,7 @@ TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
         bool keepPictures;
         quint8 flags;
         QString text;
-    } cases[] = {{true, 0x01, "look at this"}, {false, 0x00, "look" + mark + " at this"}};
+    } cases[] = {{true, 0x01, "look at this"}, {false, 0x00, "look at this" + mark}};
     int received = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.keepPictures);

@@ -15,10 +15,13 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <condition_variable>
+#include <sys/socket.h>
 #include <mutex>
+#include <thread>
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
 
@@ -138,6 +141,7 @@ struct SilentResolver : hvNameResolver {
     std::condition_variable wake;
     bool answering = false;
     int holding = 0;
+    int answered = 0;
     QMap<QByteArray, hvSrvAnswer> srv;
     QMap<QByteArray, quint32> hosts;
     QList<QByteArray> questions;
@@ -159,6 +163,7 @@ struct SilentResolver : hvNameResolver {
     {
         hold("SRV " + name);
         std::lock_guard lock(mutex);
+        ++answered;
         if (!srv.contains(name))
             return false;
         a = srv.value(name);
@@ -168,6 +173,7 @@ struct SilentResolver : hvNameResolver {
     {
         hold("A " + name);
         std::lock_guard lock(mutex);
+        ++answered;
         if (!hosts.contains(name))
             return false;
         address = hosts.value(name);
@@ -180,6 +186,12 @@ struct SilentResolver : hvNameResolver {
             answering = true;
         }
         wake.notify_all();
+    }
+    // Questions answered so far.
+    int Answered()
+    {
+        std::lock_guard lock(mutex);
+        return answered;
     }
     QList<QByteArray> Questions()
     {
@@ -230,6 +242,46 @@ TEST_F(SlowNameServer, TheLookupHoldsAWorkerNotTheWindow)
     EXPECT_EQ(c().ServerPort, peer.Port());
 }
 
+// While a name is being looked up the window says so at once, naming the proxy when it is the
+// proxy's name; a dotted address needs no lookup and no such line.
+TEST_F(SlowNameServer, TheWindowSaysWhileANameIsLookedUp)
+{
+    using namespace testpeer::sections;
+    struct Case {
+        bool proxy;
+        const char* address;
+        const char* section;
+        int index;
+        const char* named;
+    } cases[] = {
+        {false, "chat.example:4000", "MainWindow", 85, nullptr},
+        {true, "proxy.example", "Connection", 17, "proxy.example"},
+        {false, "127.0.0.1:9", nullptr, 0, nullptr},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.address);
+        rig->ClearLines();
+        c().ConnSettings.ProxyEnabled = tc.proxy;
+        c().ConnSettings.ProxyPort = 1080;
+        (tc.proxy ? c().ConnSettings.ProxyAddress : c().ConnSettings.Server_address) = QString::fromLatin1(tc.address);
+        c().Connect();
+        if (!tc.section) {
+            EXPECT_FALSE(rig->HasLine(MW, 85));
+            EXPECT_FALSE(rig->HasLine(QStringLiteral("Connection"), 17));
+        } else {
+            // Said before the name server answers.
+            ASSERT_TRUE(c().AddressLookups().Waiting());
+            ASSERT_TRUE(rig->HasLine(QString::fromLatin1(tc.section), tc.index, QStringLiteral("normal")));
+            if (tc.named)
+                EXPECT_TRUE(rig->Lines().last().text.startsWith(
+                    QStringLiteral("%1#%2|%3|").arg(QLatin1String(tc.section)).arg(tc.index).arg(QLatin1String(tc.named))))
+                    << rig->Lines().last().text.toStdString();
+        }
+        c().CloseServerSocket();
+        c().Events().tmReconnect.stop();
+    }
+}
+
 // A new address while the old one is still being looked up: the new one is looked up at once on
 // a worker of its own, and the old lookup's late answer is ignored.
 TEST_F(SlowNameServer, ANewAddressLeavesTheOldLookupUnheard)
@@ -247,6 +299,36 @@ TEST_F(SlowNameServer, ANewAddressLeavesTheOldLookupUnheard)
     testpeer::PumpFor(200);
     EXPECT_EQ(other.Connections(), 0) << "the old lookup's answer was taken";
     EXPECT_EQ(peer.Connections(), 1);
+}
+
+// The old lookup's answer is already handed back, waiting in the event queue, when a new address
+// is looked up: that answer is never taken, and the client goes only where the new lookup says.
+TEST_F(SlowNameServer, AnOldAnswerStillQueuedIsNotTakenByTheNextLookup)
+{
+    TestPeer other;
+    ASSERT_TRUE(other.Listen());
+    dns.srv["_halvenor._tcp.old.example"] = hvSrvAnswer{"relay.example", other.Port()};
+    dns.srv["_halvenor._tcp.new.example"] = hvSrvAnswer{"relay.example", peer.Port()};
+    dns.hosts["relay.example"] = 0x7F000001;
+    c().ConnSettings.Server_address = QStringLiteral("old.example");
+    c().Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return dns.Holding() == 1; }));
+    dns.Answer();
+    // The event loop does not run meanwhile: the answer is handed back and stays queued.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dns.Answered() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(dns.Answered(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    c().ConnSettings.Server_address = QStringLiteral("new.example");
+    c().Connect();
+    ASSERT_TRUE(peer.TakePacket(244)) << "the new lookup's answer was not taken";
+    testpeer::PumpFor(200);
+    EXPECT_EQ(other.Connections(), 0) << "the old lookup's answer was taken";
+    EXPECT_EQ(peer.Connections(), 1);
+    EXPECT_EQ(c().ServerPort, peer.Port());
+    EXPECT_EQ(dns.Questions(), (QList<QByteArray>{"SRV _halvenor._tcp.old.example", "A relay.example",
+                                                  "SRV _halvenor._tcp.new.example", "A relay.example"}));
 }
 
 // Quitting, or leaving the server, while a lookup is held neither waits for it nor connects later.
@@ -329,6 +411,47 @@ TEST_F(Setup, Socks5WithLoginSplitRepliesAndADomainName)
     EXPECT_EQ(peer.LastHello().helloFlags, 0x0B);
     EXPECT_TRUE(dns.srvQueries.isEmpty() || !dns.srvQueries[0].contains("chat.example"))
         << "the server name is left to the proxy";
+}
+
+// The proxy login and password reach the proxy as UTF-8, whatever their letters; one longer than
+// the 255 bytes the login message holds is cut at the end of a whole character.
+TEST_F(Setup, Socks5LoginAndPasswordGoAsUtf8)
+{
+    struct Case {
+        QString login, password;
+        QByteArray seenLogin, seenPassword;
+    } cases[] = {
+        {QString::fromUtf8("юзер"), QString::fromUtf8("пароль€😀"), QByteArray("юзер"), QByteArray("пароль€😀")},
+        {QString(255, QLatin1Char('a')), QString(256, QLatin1Char('b')), QByteArray(255, 'a'), QByteArray(255, 'b')},
+        // 254 bytes of two-byte letters, then one that does not fit whole.
+        {QString(128, QChar(0x0436)), QString::fromUtf8("x") + QString(127, QChar(0x0436)),
+         QString(127, QChar(0x0436)).toUtf8(), (QString::fromUtf8("x") + QString(127, QChar(0x0436))).toUtf8()},
+        // 1 + 84 * 3 bytes of one- and three-byte letters, then two that do not fit whole.
+        {QStringLiteral("a") + QString(86, QChar(0x20AC)), QStringLiteral("pw"),
+         (QStringLiteral("a") + QString(84, QChar(0x20AC))).toUtf8(), QByteArray("pw")},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.seenLogin.size());
+        ASSERT_LE(tc.seenLogin.size(), 255);
+        ASSERT_LE(tc.seenPassword.size(), 255);
+        TestSocks5 proxy;
+        ASSERT_TRUE(proxy.Listen());
+        proxy.Login = tc.seenLogin;
+        proxy.Password = tc.seenPassword;
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+        c.connectionPart().ConnSettings.ProxyAuthentication = true;
+        c.connectionPart().ConnSettings.ProxyLogin = tc.login;
+        c.connectionPart().ConnSettings.ProxyPassword = tc.password;
+        c.connectionPart().Connect();
+        ASSERT_TRUE(peer.TakePacket(244));
+        EXPECT_EQ(proxy.SeenLogin, tc.seenLogin);
+        EXPECT_EQ(proxy.SeenPassword, tc.seenPassword);
+        c.connectionPart().CloseServerSocket();
+    }
 }
 
 TEST_F(Setup, Socks5MethodNoneWithAuthenticationSetSkipsTheLogin)
@@ -465,6 +588,67 @@ TEST_F(Setup, FailuresOnTheWayToTheProxyOrANameSayWhatFailed)
         EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
         EXPECT_GE(c.connectionPart().ReconnectDelay, 30);
         EXPECT_LT(c.connectionPart().ReconnectDelay, 90);
+        c.connectionPart().Events().tmReconnect.stop();
+    }
+}
+
+// A proxy that fails in the middle of its handshake is named as the proxy, never as the server:
+// one that never answers the greeting, one that closes the connection after it, and one that
+// resets it.
+TEST_F(Setup, AProxyFailingInItsHandshakeIsCalledTheProxy)
+{
+    enum Behaviour { Silent, Closes, Resets };
+    struct Case {
+        Behaviour behaviour;
+        int index;
+        const char* code;
+    } cases[] = {{Silent, 2, nullptr}, {Closes, 15, nullptr}, {Resets, 16, "10054 - "}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.index);
+        QTcpServer proxy;
+        ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+        QByteArray greeting;
+        QObject::connect(&proxy, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = proxy.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, [&greeting, s, b = tc.behaviour] {
+                greeting += s->readAll();
+                if (b == Closes) {
+                    s->disconnectFromHost();
+                } else if (b == Resets) {
+                    // No lingering: the close sends a reset.
+                    const linger l{1, 0};
+                    ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                    s->abort();
+                }
+            });
+        });
+        rig.ClearLines();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.serverPort();
+        c.connectionPart().ConnSettings.ProxyAuthentication = false;
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return greeting == QByteArray("\x05\x01\x00", 3); }));
+        if (tc.behaviour == Silent) {
+            testpeer::PumpFor(50);
+            ASSERT_EQ(c.connectionPart().ProxyState, 2);
+            rig.Advance(ConnectionPart::LoginDeadlineMs + 1);
+            c.connectionPart().tmtstcnTimer();
+        }
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("Connection"), tc.index); }));
+        const QString line = rig.Lines().last().text;
+        const QString proxyName = QStringLiteral("127.0.0.1:%1").arg(proxy.serverPort());
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Connection#%1|%2|").arg(tc.index).arg(proxyName))) << line.toStdString();
+        if (tc.code)
+            EXPECT_TRUE(line.contains(QLatin1String(tc.code))) << line.toStdString();
+        EXPECT_TRUE(rig.HasLine(QStringLiteral("Connection"), tc.index, QStringLiteral("error_nc")));
+        EXPECT_FALSE(rig.HasLine(MW, 39)) << "the server closed";
+        EXPECT_FALSE(rig.HasLine(MW, 41)) << "a network error of the server";
+        EXPECT_FALSE(rig.HasLine(QStringLiteral("Connection"), 0)) << "the server did not log in";
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_TRUE(c.connectionPart().ReconnectTimerActive());
         c.connectionPart().Events().tmReconnect.stop();
     }
 }

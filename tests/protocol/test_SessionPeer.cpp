@@ -131,6 +131,25 @@ TEST_F(SessionPeer, OptionsAndActivityReportsReachTheServer) {
     EXPECT_EQ(d.ReadU24(), 15);
 }
 
+// Users who leave lower the count the reconnect delay is scaled by: 60 online (three quarters of
+// the delay) of whom 20 leave are 40 (half of it), also after the session's end emptied the list.
+TEST_F(SessionPeer, UsersWhoLeftNoLongerScaleTheReconnectDelay) {
+    QStringList names;
+    for (int i = 0; i < 59; ++i) names << QStringLiteral("u%1").arg(i);
+    names << QStringLiteral("me");
+    std::vector<std::pair<int, QByteArray>> commands{{17, UserList(names)}, {33, {}}};
+    for (int i = 0; i < 20; ++i) commands.push_back({22, W8(names[i])});
+    Send(commands);
+    ASSERT_EQ(ChatUsers.Count, 40);
+    EXPECT_EQ(ChatUsers.LastKnownCount, 40);
+    peer.DropClient();
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return c.sessionPart().OutOfSession; }));
+    EXPECT_EQ(ChatUsers.LastKnownCount, 40);
+    c.connectionPart().Events().tmReconnect.stop();
+    c.connectionPart().ScheduleReconnect(20, 20, false, true);
+    EXPECT_EQ(c.connectionPart().ReconnectDelay, 10);
+}
+
 TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
     QByteArray p;
     AppendByte(p, 2);

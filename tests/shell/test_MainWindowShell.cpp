@@ -237,6 +237,32 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
     EXPECT_EQ(form->foundationPart().LastCheckpoint, 608) << "the hiding, last";
 }
 
+// The program restored from the taskbar brings a minimised personal-messages window back with it;
+// a messages window that is not shown stays hidden, and a window that only changes its other states
+// restores nothing.
+TEST_F(MainWindowShell, RestoringTheProgramRestoresTheMinimisedMessagesWindow)
+{
+    form->show();
+    fMessages->show();
+    fMessages->showMinimized();
+    form->showMaximized();
+    ASSERT_TRUE(fMessages->isMinimized());
+    EXPECT_TRUE(fMessages->isMinimized()) << "no restore without a minimised program";
+    form->showMinimized();
+    ASSERT_TRUE(form->isMinimized());
+    form->showNormal();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(fMessages->isVisible());
+    EXPECT_FALSE(fMessages->isMinimized());
+    EXPECT_EQ(form->foundationPart().LastCheckpoint, 611);
+
+    fMessages->showMinimized();
+    fMessages->hide();
+    form->showMinimized();
+    form->showNormal();
+    EXPECT_TRUE(fMessages->isHidden());
+}
+
 TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)
 {
     // The exit item's text is line 22 of the language file's Buttons section.

@@ -218,3 +218,132 @@ TEST_F(WindowFilesTest, PanelSizesAreWrittenOnlyWhenTheyChange)
     form->shellSettingsPart().LoadPanelSizes();
     EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, 200) << "the file is gone, so the defaults come back";
 }
+
+// Saved panel sizes are pixels of the scale they were saved at: loaded at another scale they are
+// converted by the ratio, so a user list saved at 100 % is not too narrow at 150 % and one saved at
+// 150 % is not too wide back at 100 %. A file without a recorded scale (older files) counts as
+// 100 %; the corrections apply to the converted value.
+TEST_F(WindowFilesTest, PanelSizesFollowTheScaleTheyWereSavedAt)
+{
+    const struct {
+        const char* scaleLine;   // the recorded scale line, or none
+        const char* size1;
+        const char* size2;
+        double scale;
+        int expected1, expected2;
+    } cases[] = {
+        {nullptr, "200", "40", 1.5, 300, 60},
+        {"Scale=150", "300", "60", 1.0, 200, 40},
+        {"Scale=150", "300", "60", 1.5, 300, 60},
+        {"Scale=125", "250", "26", 1.5, 300, 31},
+        {"Scale=100", "200", "21", 1.0, 200, 21},
+        {"Scale=0", "200", "21", 1.5, 300, 31},      // no scale that could have been written: 100 %
+        {"Scale=abc", "200", "21", 2.0, 400, 42},
+        {"Scale=150", "-5", nullptr, 1.0, 220, 21},  // corrected after conversion; default unconverted
+        {"Scale=100", nullptr, "-1", 1.5, 300, 31},
+    };
+    for (const auto& c : cases) {
+        form->foundationPart().ScreenScale = c.scale;
+        QStringList lines{"[Main]"};
+        if (c.size1)
+            lines << QStringLiteral("Size1=%1").arg(QLatin1String(c.size1));
+        if (c.size2)
+            lines << QStringLiteral("Size2=%1").arg(QLatin1String(c.size2));
+        if (c.scaleLine)
+            lines << QLatin1String(c.scaleLine);
+        QFile::remove(config("Position.ini"));
+        TMemIniFile ini(config("Position.ini"));
+        ini.SetStrings(lines);
+        ASSERT_TRUE(ini.UpdateFile());
+        form->shellSettingsPart().LoadPanelSizes();
+        const std::string trace = lines.join(QLatin1Char(' ')).toStdString() + " at " + std::to_string(c.scale);
+        EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, c.expected1) << trace;
+        EXPECT_EQ(form->shellSettingsPart().PanelSizeInput, c.expected2) << trace;
+    }
+}
+
+// The user's round trip: sizes saved at 150 % come back at 100 % at their 100 % size, and the
+// file keeps the plain integer keys older versions read.
+TEST_F(WindowFilesTest, PanelSizesSavedAtOneScaleComeBackAtAnother)
+{
+    form->foundationPart().ScreenScale = 1.5;
+    form->shellSettingsPart().LoadPanelSizes();
+    ASSERT_EQ(form->shellSettingsPart().PanelSizeUserList, 300);
+    form->shellSettingsPart().SavePanelSizes(330, 75);
+    const TMemIniFile saved(config("Position.ini"));
+    EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size1"), 0), 330);
+    EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size2"), 0), 75);
+    EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Scale"), 0), 150);
+
+    form->foundationPart().ScreenScale = 1.0;
+    form->shellSettingsPart().LoadPanelSizes();
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, 220);
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeInput, 50);
+    // Nothing changed at 100 %: nothing is written, and the sizes still load the same.
+    form->shellSettingsPart().SavePanelSizes(220, 50);
+    form->shellSettingsPart().LoadPanelSizes();
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, 220);
+    form->shellSettingsPart().SavePanelSizes(240, 50);
+    const TMemIniFile again(config("Position.ini"));
+    EXPECT_EQ(again.ReadInteger(QStringLiteral("Main"), QStringLiteral("Scale"), 0), 100);
+    form->foundationPart().ScreenScale = 1.5;
+    form->shellSettingsPart().LoadPanelSizes();
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, 360);
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeInput, 75);
+}
+
+// Window places saved at 150 % come back at 100 % with their sizes converted (the left and top
+// edges stay), so the main window is not left taller. Config/Windows.hvpos keeps its layout; the
+// scale is noted beside the panel sizes, and an old file without a note counts as 100 %.
+TEST_F(WindowFilesTest, WindowPlacesFollowTheScaleTheyWereSavedAt)
+{
+    auto save = [this] {
+        form->shellSettingsPart().ScheduleSaveWindowPositions();
+        now += 250;
+        form->shellSettingsPart().tmSaveWindowsTimer();
+    };
+    // At 100 % with no note nothing but the places file is written.
+    form->foundationPart().ScreenScale = 1.0;
+    form->shellSettingsPart().LoadWindowPositions();
+    WindowPlaces[1] = {100, 50, 900, 650, false, true, true, true};
+    save();
+    ASSERT_TRUE(QFile::exists(config("Windows.hvpos")));
+    EXPECT_FALSE(QFile::exists(config("Position.ini")));
+
+    // That old-style file loaded at 150 %: the sizes grow by half.
+    ResetWindowPlaceFlags(WindowPlaces);
+    form->foundationPart().ScreenScale = 1.5;
+    form->shellSettingsPart().LoadWindowPositions();
+    EXPECT_EQ(WindowPlaces[1].Left, 100);
+    EXPECT_EQ(WindowPlaces[1].Top, 50);
+    EXPECT_EQ(WindowPlaces[1].Right, 100 + 1200);
+    EXPECT_EQ(WindowPlaces[1].Bottom, 50 + 900);
+    EXPECT_TRUE(WindowPlaces[2].NoSavedPlace);
+
+    // Saved at 150 %: the file is the same 25-byte layout, and the scale is noted.
+    WindowPlaces[1] = {100, 50, 100 + 1500, 50 + 1050, true, true, true, true};
+    save();
+    QFile file(config("Windows.hvpos"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), FullEntry(100, 50, 1600, 1100, 1) + QByteArray(7, '\0'));
+    file.close();
+    EXPECT_EQ(TMemIniFile(config("Position.ini")).ReadInteger(QStringLiteral("Main"), QStringLiteral("PlacesScale"), 0), 150);
+
+    // Back at 100 %: 1000 x 700, still maximized as saved.
+    ResetWindowPlaceFlags(WindowPlaces);
+    form->foundationPart().ScreenScale = 1.0;
+    form->shellSettingsPart().LoadWindowPositions();
+    EXPECT_EQ(WindowPlaces[1].Left, 100);
+    EXPECT_EQ(WindowPlaces[1].Top, 50);
+    EXPECT_EQ(WindowPlaces[1].Right, 1100);
+    EXPECT_EQ(WindowPlaces[1].Bottom, 750);
+    EXPECT_TRUE(WindowPlaces[1].Maximized);
+    // The next save notes 100 % again, so a later start at 100 % keeps the sizes as they are.
+    WindowPlaces[1].Placed = true;
+    save();
+    EXPECT_EQ(TMemIniFile(config("Position.ini")).ReadInteger(QStringLiteral("Main"), QStringLiteral("PlacesScale"), 0), 100);
+    ResetWindowPlaceFlags(WindowPlaces);
+    form->shellSettingsPart().LoadWindowPositions();
+    EXPECT_EQ(WindowPlaces[1].Right, 1100);
+    EXPECT_EQ(WindowPlaces[1].Bottom, 750);
+}

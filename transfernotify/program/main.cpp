@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include "platform/SessionBus.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
 #include "platform/ProgramChannelSender.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
 {
     // One device pixel is one pixel, as everywhere in the program.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    KeepFromStartingSessionBus();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Halvenor File Transfer Notification"));
     app.setWindowIcon(TransferNotifyWindow::ProgramIcon());

@@ -207,6 +207,32 @@ TEST_F(FileCacheTest, EveryNameTheIndexGivesIsAPlainFileNameOrTheEntryIsDropped)
     }
 }
 
+// A name that is not one plain file name is dropped as the index is read, not only once its
+// entry expires: a recent entry named so is no entry either (its size would count against the
+// cache and it would be written back into the index for good).
+TEST_F(FileCacheTest, ARecentEntryWhoseNameIsNoPlainFileNameIsDroppedToo)
+{
+    const QStringList bad = {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("../x.jpg"),
+                             QStringLiteral("sub/x.jpg"), QString(), QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    for (const QString& name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        SetCacheFolder(folder);
+        std::vector<sCacheFileItem> items;
+        items.push_back({QStringLiteral("first.jpg"), 3, now - 1});
+        items.push_back({name, 1 << 30, now - 1});
+        items.push_back({QStringLiteral("last.hvpic"), 5, now - 1});
+        WriteCheckedFile(EncodeCacheIndex(items), folder + QStringLiteral("data_0.hvcd"), folder + QStringLiteral("data_1.hvcd"));
+        LoadCacheIndex();
+        QStringList kept;
+        for (const sCacheFileItem& item : CacheFiles())
+            kept << item.name;
+        EXPECT_EQ(kept, (QStringList{QStringLiteral("first.jpg"), QStringLiteral("last.hvpic")}));
+        EXPECT_EQ(CachedBytesTotal(), 8);
+        QFile::remove(folder + QStringLiteral("data_0.hvcd"));
+        QFile::remove(folder + QStringLiteral("data_1.hvcd"));
+    }
+}
+
 TEST_F(FileCacheTest, BothCopiesBadStartsEmptyButFilesAreStillFound)
 {
     StoreCachedFile(QByteArray("data"), key(1), QStringLiteral("hvfp"));

@@ -60,6 +60,7 @@
 #include "tests/support/SystemLinesHeard.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/mainform/FoundationPart.h"
+#include "client/messages/TfChatInTip.h"
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/shell/SoundPlayback.h"
@@ -1697,4 +1698,53 @@ TEST_F(ChatRender, TheTrayPopupAndTheSoundOfAMessageFollowItsViewInEveryCase)
     Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#main")));
     Channels.RemoveChannel(QStringLiteral("#shut"));
     Channels.RemoveChannel(QStringLiteral("#fence"));
+}
+
+// The popup of an invitation reads as the line does: the inviter's name (with the address when
+// addresses are shown) and the channel both in place of their placeholders. A name that looks like
+// markup shows as it is.
+TEST_F(ChatRender, AnInvitationsPopupNamesTheInviterAndTheChannel)
+{
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("[b]eve[/b]"), true));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    ASSERT_TRUE(c.languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    const QString pattern = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 74);
+    ASSERT_TRUE(pattern.contains(QStringLiteral("%NAME%")) && pattern.contains(QStringLiteral("%CHAN%")))
+        << pattern.toStdString();
+    const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
+    const int eve = ChatUsers.FindByName(QStringLiteral("[b]eve[/b]"));
+    ASSERT_GE(ann, 0);
+    ASSERT_GE(eve, 0);
+    const QString address = ChatUsers.At(ann)->Address;
+    hvMainSettingsStore& store = c.shellSettingsPart().MainSettingsStore();
+    const sMainSettingsRecord savedSettings = store.Values();
+    const hvTrayPopupMessagesClass::sEnvironment savedEnv = TrayPopupMessages.Env;
+    TrayPopupMessages.Env.PopupsAllowed = [] { return true; };
+    TrayPopupMessages.Env.StartTickTimer = [] { return false; };
+    const struct {
+        int user;
+        bool showAddresses;
+        QString name;
+    } cases[] = {{ann, false, QStringLiteral("ann")},
+                 {ann, true, QStringLiteral("ann (") + address + QLatin1Char(')')},
+                 {eve, false, QStringLiteral("[b]eve[/b]")}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name.toStdString());
+        {
+            auto settings = store.Change();
+            settings->TrayPopupMessagesEnabled = true;
+            settings->ChatWindow3 = k.showAddresses;
+        }
+        TrayPopupMessages.Clear();
+        TrayPopupMessages.LastKey.clear();
+        c.chatPart().ShowChannelEvent(ceInvitedIn, k.user, QString(), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+        ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
+        const QString shown = TrayPopupMessages.Popups[0].Window->rvTrayPopupMessage->GetPlainText();
+        QString expected = pattern;
+        expected.replace(QStringLiteral("%NAME%"), k.name).replace(QStringLiteral("%CHAN%"), QStringLiteral("#main"));
+        EXPECT_EQ(shown.simplified().toStdString(), expected.simplified().toStdString());
+    }
+    TrayPopupMessages.Clear();
+    TrayPopupMessages.Env = savedEnv;
+    *store.Change() = savedSettings;
 }

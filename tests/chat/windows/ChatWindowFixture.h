@@ -91,6 +91,7 @@ protected:
         Channels.ActiveChannel.clear();
         ChatUsers.Clear();
         Accounts.CurrentLogin.clear();
+        Accounts.CurrentIndex = -1;
         HistoryReplayRunning = false;
         SetMessageBoxHook(nullptr);
         testseams::SetFileChooserSeam(nullptr);

@@ -493,9 +493,9 @@ TEST_F(ChatWindowTest, FormatItemsWrapTheSelectionOfAPlainEditOrInsertBothTags)
     menu.Detach();
 }
 
-// A second press with the caret before the pair's closing tag closes the pair (the caret steps
-// over the tag) rather than opening another inside it; elsewhere a press adds a pair.
-TEST_F(ChatWindowTest, ASecondFormatPressClosesTheOpenPair)
+// A press with nothing selected puts a pair in at the caret, also right before the closing tag of
+// a pair: the caret waits between the new tags, and a second press nests another pair there.
+TEST_F(ChatWindowTest, AFormatPressBeforeAClosingTagAddsAnotherPair)
 {
     hvPopupMenuInputText menu;
     auto* line = new QLineEdit(client.get());
@@ -504,10 +504,10 @@ TEST_F(ChatWindowTest, ASecondFormatPressClosesTheOpenPair)
     QTest::keyClicks(line, QStringLiteral("bold"));
     EXPECT_EQ(line->text(), "[b]bold[/b]");
     menu.FormatItemClick(2);
-    QTest::keyClicks(line, QStringLiteral(" plain"));
-    EXPECT_EQ(line->text(), "[b]bold[/b] plain");
+    QTest::keyClicks(line, QStringLiteral("x"));
+    EXPECT_EQ(line->text(), "[b]bold[b]x[/b][/b]");
     menu.FormatItemClick(3);
-    EXPECT_EQ(line->text(), "[b]bold[/b] plain[i][/i]") << "another tag's pair is added";
+    EXPECT_EQ(line->text(), "[b]bold[b]x[i][/i][/b][/b]") << "another tag's pair is added the same way";
     menu.Detach();
 
     auto* memo = new QPlainTextEdit(client.get());
@@ -516,7 +516,7 @@ TEST_F(ChatWindowTest, ASecondFormatPressClosesTheOpenPair)
     QTest::keyClicks(memo, QStringLiteral("bold"));
     menu.FormatItemClick(2);
     QTest::keyClicks(memo, QStringLiteral("!"));
-    EXPECT_EQ(memo->toPlainText(), "[b]bold[/b]!");
+    EXPECT_EQ(memo->toPlainText(), "[b]bold[b]![/b][/b]");
     menu.Detach();
 
     RichViewEdit rich(client.get());
@@ -525,7 +525,7 @@ TEST_F(ChatWindowTest, ASecondFormatPressClosesTheOpenPair)
     rich.InsertText(QStringLiteral("bold"));
     rich.InsertAroundSelection(QStringLiteral("[b]"), QStringLiteral("[/b]"));
     rich.InsertText(QStringLiteral("!"));
-    EXPECT_EQ(rich.GetPlainText(), QStringLiteral("[b]bold[/b]!"));
+    EXPECT_EQ(rich.GetPlainText(), QStringLiteral("[b]bold[b]![/b][/b]"));
 }
 
 TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
@@ -541,6 +541,18 @@ TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
     InputTextMenu.OnMenuPopup();
     EXPECT_TRUE(InputTextMenu.InputItems[5]->isEnabled());
     EXPECT_TRUE(InputTextMenu.InputItems[4]->isEnabled());
+    // Blanks are text: the send item is enabled for them as for any other text, F9 for one line.
+    const struct {
+        const char* text;
+        bool send, action;
+    } cases[] = {{" ", true, true}, {"  \t ", true, true}, {" \n ", true, false}, {"", false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        client->chatPart().FindChatInput("#a")->SetPlainText(QString::fromLatin1(k.text));
+        InputTextMenu.OnMenuPopup();
+        EXPECT_EQ(InputTextMenu.InputItems[5]->isEnabled(), k.send);
+        EXPECT_EQ(InputTextMenu.InputItems[4]->isEnabled(), k.action);
+    }
 }
 
 TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)

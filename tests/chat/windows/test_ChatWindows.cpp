@@ -16,6 +16,9 @@
 #include "tests/support/TestPeer.h"
 
 #include <QFile>
+#include <QApplication>
+#include <QDir>
+#include <QWheelEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +130,36 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
     // A closed slot is free again and is the lowest free one.
     EXPECT_EQ(ChanVis.FindSlot(QString()), ChanVis.FindSlot(QString()));
     EXPECT_TRUE(ChanVis.Slots[ChanVis.FindSlot(QString())].Name.isEmpty());
+}
+
+// The order of the channel tabs is saved into the current account's folder; once the account is
+// left, changes of the tabs no longer write into the folder of the account left.
+TEST_F(ChatWindowTest, TheChannelOrderIsNeverSavedIntoTheFileOfAnAccountLeft)
+{
+    AddOnline(QStringLiteral("me"));
+    const QString folder = dataFolder.path() + QStringLiteral("/acc/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("channels_sort.hvd");
+    Accounts.CurrentIndex = 0;
+    client->chatLines().LoadChannelOrder(folder);
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#b"), 0, {0});
+    Join(QStringLiteral("#c"), 0, {0});
+    client->chatLines().CloseChatWindow(QStringLiteral("#b"), true);
+    hvChannels saved;
+    saved.LoadChannelOrder(folder);
+    EXPECT_EQ(saved.ResortChannels, (QStringList{"#a", "#c"}));
+    const QByteArray kept = ReadFileBytes(file);
+    ASSERT_FALSE(kept.isEmpty());
+
+    // The account is left: closing, switching and reordering tabs leave its file as it was.
+    Accounts.CurrentIndex = -1;
+    client->chatLines().CloseChatWindow(QStringLiteral("#c"), true);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), true);
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#a"}));
+    EXPECT_EQ(ReadFileBytes(file), kept);
+    // The tabs themselves still know their order.
+    EXPECT_EQ(Channels.ResortChannels, QStringList{"#a"});
 }
 
 TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNeverTheCurrent)
@@ -252,6 +285,60 @@ TEST_F(ChatWindowTest, TheRecentLinesOfAReopenedPrivateChatEnterItsConversationA
     store.Unsubscribe(listener);
     EXPECT_EQ(heard, QStringList({"first replayed", "second replayed", "waves now"}));
     client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
+}
+
+// The hint of a name in a chat view ends with the user's address; a name shown without one (the
+// lines of a private chat that the server sends as a list) says "N/A" there.
+TEST_F(ChatWindowTest, ANamesHintShowsItsAddressOrNAWithoutOne)
+{
+    QByteArray packed;
+    AppendWord(packed, 1);
+    AppendStringW16(packed, QStringLiteral("hello"));
+    client->chatLines().ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
+    RichView* view = ChanVis.ViewOf(QStringLiteral("&bob"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->OnItemHint);
+    const auto nameHints = [view] {
+        QStringList hints;
+        for (int i = 0; i < view->ItemCount(); ++i) {
+            const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(i));
+            if (!tag.isEmpty() && quint8(tag.at(0)) == 10)
+                hints.append(view->OnItemHint(i));
+        }
+        return hints;
+    };
+    EXPECT_EQ(nameHints(), QStringList{"bob\nN/A"});
+    AddOnline(QStringLiteral("bob"));
+    client->chatPart().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("&bob"), 0, QStringLiteral("bob"));
+    const QStringList hints = nameHints();
+    ASSERT_FALSE(hints.isEmpty());
+    EXPECT_EQ(hints.last(), QStringLiteral("bob\n10.0.0.7"));
+}
+
+// The wheel over a chat input goes to the main window's handlers first: wheel-up is theirs
+// wherever the mouse is, so the input does not move; wheel-down away from the view and the lists
+// is left to the input, which scrolls by its own step.
+TEST_F(ChatWindowTest, TheChatInputsWheelGoesToTheMainWindowFirst)
+{
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    RichViewEdit* input = client->chatPart().FindChatInput(QStringLiteral("#a"));
+    ASSERT_NE(input, nullptr);
+    input->resize(200, 40);
+    for (int i = 0; i < 60; ++i)
+        input->AddText(QStringLiteral("line %1").arg(i), 0, 0);
+    input->Format();
+    ASSERT_GT(input->VScrollMax(), 100);
+    input->SetVScrollPos(60);
+    const auto turn = [&](int delta) {
+        const QPoint at(10, 10);
+        QWheelEvent event(QPointF(at), QPointF(input->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(input->viewport(), &event);
+    };
+    turn(120);
+    EXPECT_EQ(input->VScrollPos(), 60) << "wheel-up is the main window's";
+    turn(-120);
+    EXPECT_EQ(input->VScrollPos(), 60 + input->WheelStep) << "wheel-down is left to the input";
 }
 
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QEnterEvent>
+#include <QToolTip>
+#include "tests/support/TestPeer.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -82,6 +85,37 @@ TEST_F(FirstStartTest, AddressRules) {
         typeAddress(QString::fromLatin1(c.text));
         EXPECT_EQ(fFirstStart->btOK->isEnabled(), c.ok) << c.text;
     }
+}
+
+// The address hint waits until the mouse has rested on the address field for the hint's delay;
+// leaving the field before then shows none.
+TEST_F(FirstStartTest, TheAddressHintComesAfterItsDelay) {
+    QFile lng(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"));
+    ASSERT_TRUE(lng.open(QIODevice::ReadOnly));
+    client->languagePart().LanguageFile.LoadFromBytes(lng.readAll());
+    fFirstStart->ApplyLanguage();
+    ASSERT_FALSE(fFirstStart->bhServerAddressText.isEmpty());
+    fFirstStart->show();
+    const QPoint inside(5, 5);
+    auto enter = [&] {
+        QEnterEvent e(inside, fFirstStart->eAddress->mapTo(fFirstStart, inside), fFirstStart->eAddress->mapToGlobal(inside));
+        QCoreApplication::sendEvent(fFirstStart->eAddress, &e);
+    };
+    auto leave = [&] {
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(fFirstStart->eAddress, &e);
+    };
+    enter();
+    EXPECT_FALSE(QToolTip::isVisible()) << "shown at once";
+    ASSERT_TRUE(testpeer::PumpUntil([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(QToolTip::text(), fFirstStart->bhServerAddressText);
+    leave();
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !QToolTip::isVisible(); }, 5000));
+
+    enter();
+    leave();
+    testpeer::PumpFor(500);
+    EXPECT_FALSE(QToolTip::isVisible()) << "shown though the mouse left before the delay";
 }
 
 TEST_F(FirstStartTest, SpacesAreRemovedAndCaretKept) {

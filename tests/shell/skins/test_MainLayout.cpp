@@ -11,13 +11,16 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
+#include "client/shell/SkinDraw.h"
 #include "client/shell/SkinImage.h"
+#include "client/shell/hvBtPanel.h"
 #include "client/shell/SkinSurface.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QContextMenuEvent>
@@ -147,6 +150,57 @@ TEST_F(MainLayout, AreasTileTheWindowWithoutGaps)
     // Size constraints follow the skin.
     EXPECT_EQ(form->minimumWidth(), 480);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Whether the state panel shows its whole caption, by the panel's own fitting in its own font.
+bool StateCaptionShowsWhole(const hvBtPanel& p)
+{
+    for (const hvBtPanel::sBtPanelObject& st : p.states) {
+        const QFontMetrics fm(SkinFont(st.fontName, st.fontSize, st.bold, st.italic));
+        const int room = p.image->width() - p.spaceLeft - p.spaceRight;
+        if (hvBtPanel::FitCaption(p.caption, room, [&fm](const QString& t) { return fm.horizontalAdvance(t); }) != p.caption)
+            return false;
+    }
+    return true;
+}
+
+// A user list narrower than the state caption (a width kept from a smaller scale, or dragged
+// narrow) still leaves the state panel room for the whole caption; the topic panel gives it up and
+// the three panels still tile the row to the right edge. One pixel of room short is widened, an
+// exact fit is left as it is.
+TEST_F(MainLayout, StatePanelKeepsRoomForItsCaption)
+{
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        applyAt(scale, int(900 * scale), int(600 * scale));
+        hvBtPanel& state = MainGraphics.statePanel;
+        state.SetCaption(QStringLiteral("Available"));
+        const hvBorders& list = MainGraphics.borders[hvGraphics::bUserList];
+        const int need = state.CaptionWidth();
+        const int W = form->shellSkinPart().MainSurface->width();
+        // U gives the state panel half the list's span (the larger half): short by `gap` pixels.
+        for (const int gap : {60, 1, 0}) {
+            SCOPED_TRACE(gap);
+            const int span = 2 * (need - gap);
+            form->shellSkinPart().UserListWidth = span - list.leftWidth - list.rightWidth;
+            form->shellSkinPart().RelayoutMainWindow(true);
+            ASSERT_EQ(form->shellSkinPart().UserListView->width(), span - list.leftWidth - list.rightWidth);
+            const QRect topic = MainGraphics.topicPanel.image->geometry();
+            const QRect name = MainGraphics.namePanel.image->geometry();
+            const QRect box = state.image->geometry();
+            EXPECT_EQ(box.width(), gap > 0 ? need : span / 2);
+            EXPECT_TRUE(StateCaptionShowsWhole(state));
+            EXPECT_EQ(name.width(), span / 2);
+            EXPECT_EQ(name.left(), topic.right() + 1);
+            EXPECT_EQ(box.left(), name.right() + 1);
+            EXPECT_EQ(box.right() + 1, W);
+        }
+        // A longer caption arriving later lays the row out again at once.
+        state.SetCaption(QStringLiteral("Available for a long talk about anything"));
+        EXPECT_EQ(state.image->width(), state.CaptionWidth());
+        EXPECT_TRUE(StateCaptionShowsWhole(state));
+        EXPECT_EQ(state.image->geometry().right() + 1, W);
+    }
 }
 
 TEST_F(MainLayout, UpperBoundsWinOnATinyWindow)
