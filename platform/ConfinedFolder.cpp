@@ -124,6 +124,26 @@ bool ConfinedFolder::Open(const QString& folder)
     return true;
 }
 
+bool ConfinedFolder::OpenLevel(const QString& folder, const QString& level)
+{
+    if (level.isEmpty() || level.contains(QLatin1Char('/')) || level == QLatin1String("..")
+        || level == QLatin1String("."))
+        return false;
+    if (!Open(folder))
+        return false;
+    const int fd = OpenFile(level, O_PATH | O_DIRECTORY);
+    const int err = errno;
+    Close();
+    if (fd < 0) {
+        errno = err;
+        return false;
+    }
+    descriptor = fd;
+    path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    path += level + QLatin1Char('/');
+    return true;
+}
+
 void ConfinedFolder::Close()
 {
     if (descriptor >= 0)

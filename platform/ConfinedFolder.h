@@ -25,6 +25,9 @@ public:
 
     // Opens the folder (closing one held before); false when it is not a folder that can be opened.
     bool Open(const QString& folder);
+    // Opens one level of a folder as the folder: the level is a single name and never a link,
+    // whatever the folder above it is. Path() is then the folder, the level and "/".
+    bool OpenLevel(const QString& folder, const QString& level);
     void Close();
     bool IsOpen() const { return descriptor >= 0; }
     // The folder as it was opened, empty when none is held.

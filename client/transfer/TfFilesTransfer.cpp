@@ -544,6 +544,11 @@ QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
     return ReceiveFolderForPeer(folder, peer, CurrentMainSettings().DivideFilesFromDifferentUsers);
 }
 
+bool TfFilesTransfer::DividesFilesByPeer() const
+{
+    return links_ && CurrentMainSettings().DivideFilesFromDifferentUsers;
+}
+
 int TfFilesTransfer::RelayPolicy() const
 {
     return sServerOptions.FileRelayMode;

@@ -92,6 +92,7 @@ public:
     bool IgnoresOffersFrom(const QString& name) const override;
     bool AcceptsWithoutAsking(const QString& name) const override;
     QString ReceiveFolderFor(const QString& peer) const override;
+    bool DividesFilesByPeer() const override;
     int RelayPolicy() const override;
     QByteArray OwnAddress() const override;
     quint16 ListenPort() const override;

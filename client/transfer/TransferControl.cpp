@@ -252,6 +252,7 @@ void TransferEngine::ShowIncomingOffer(const QString& peer, const QString& objec
     ReceiveFolder = receiveFolder;
     if (!ReceiveFolder.isEmpty() && !ReceiveFolder.endsWith(QLatin1Char('/')))
         ReceiveFolder += QLatin1Char('/');
+    PeerLevelFolder = host.DividesFilesByPeer() ? ReceiveFolder : QString();
     IsReceiver = true;
     UpdateProgress();
     tmConnectionControl.start();

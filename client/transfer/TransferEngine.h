@@ -107,6 +107,8 @@ public:
     virtual bool AcceptsWithoutAsking(const QString&) const { return false; }
     // Where an offer from this user is received (ending with "/").
     virtual QString ReceiveFolderFor(const QString& peer) const = 0;
+    // Whether the last level of that folder is the peer's own (files kept apart by peer).
+    virtual bool DividesFilesByPeer() const { return false; }
     // The server's relay policy: 0 direct only, 1 relay after both directions failed, 2 always.
     virtual int RelayPolicy() const = 0;
     // The local address that reaches the server (4 bytes).
@@ -191,6 +193,9 @@ public:
     // The offer's object text and the receive folder (ending with "/").
     QString ObjectText;
     QString ReceiveFolder;
+    // The folder the offer was given when its last level is the peer's own; while ReceiveFolder
+    // is still that folder, the level is made here and one found there as a link is not used.
+    QString PeerLevelFolder;
     // The reason of the last end.
     TransferEndReason EndReason = TransferEndReason::None;
     // The full path named by an UnreadableFile end.

@@ -679,6 +679,13 @@ const ConfinedFolder* TransferEngine::receiveRoot()
 {
     if (ReceiveRoot.IsOpen() && ReceiveRoot.Path() == ReceiveFolder)
         return &ReceiveRoot;
+    if (!PeerLevelFolder.isEmpty() && ReceiveFolder == PeerLevelFolder) {
+        // The level named after the peer: someone who could put a link there (a shared folder)
+        // would otherwise choose where the peer's files land.
+        const QString folder = ReceiveFolder.chopped(1);
+        const qsizetype cut = folder.lastIndexOf(QLatin1Char('/'));
+        return ReceiveRoot.OpenLevel(folder.left(cut + 1), folder.mid(cut + 1)) ? &ReceiveRoot : nullptr;
+    }
     return ReceiveRoot.Open(ReceiveFolder) ? &ReceiveRoot : nullptr;
 }
 

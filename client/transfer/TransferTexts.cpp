@@ -62,6 +62,18 @@ bool FitsQuotedTarget(const QString& text)
     return true;
 }
 
+// Whether a name read below a folder stays in it: a part "." or ".." would have a link to it show
+// the folder above, or one of the peer's choosing.
+bool StaysInTheFolder(const QString& name)
+{
+    QString parts = name;
+    parts.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (const QString& part : parts.split(QLatin1Char('/')))
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 QString ReceivedObjectLink(const QString& folder, const QString& object)
@@ -72,7 +84,7 @@ QString ReceivedObjectLink(const QString& folder, const QString& object)
     // A list of several objects names no single one; the object's own text splits the link's
     // object from its folder at the first "|", so one holding a "|" cannot be named either.
     const bool single = !object.contains(QLatin1Char(',')) && !object.contains(QStringLiteral("..."))
-                        && !object.contains(QLatin1Char('|')) && FitsQuotedTarget(object);
+                        && !object.contains(QLatin1Char('|')) && StaysInTheFolder(object) && FitsQuotedTarget(object);
     if (!single)
         return QStringLiteral("[url=\"") + folder + QStringLiteral("\"]") + shown + QStringLiteral("[/url]");
     return QStringLiteral("[url=\"/showfile:") + object + QLatin1Char('|') + folder + QStringLiteral("\"]") + shown

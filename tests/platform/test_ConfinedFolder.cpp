@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,49 @@ TEST_P(Confined, NewFilesLandOnlyBelowTheFolder)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.name;
         EXPECT_EQ(written.readAll(), QByteArray(c.name));
     }
+    EXPECT_EQ(outside(), QStringList());
+    EXPECT_EQ(siblingTarget(), QByteArray("sibling's own"));
+    expectResolution();
+}
+
+// One level of a folder opened as the folder: a real folder is, a link (wherever it points) or
+// anything but one plain name is not, and names opened below it land in it.
+TEST_P(Confined, ALevelIsOpenedOnlyWhenItIsARealFolder)
+{
+    const struct {
+        const char* level;
+        bool opens;
+    } cases[] = {
+        {"sub", true},
+        {"sibling", false},
+        {"siblingAbsolute", false},
+        {"out", false},
+        {"inward", false},
+        {"fileLink", false},
+        {"missing", false},
+        {"..", false},
+        {".", false},
+        {"", false},
+        {"sub/", false},
+        {"sub/..", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        ConfinedFolder level;
+        ASSERT_EQ(level.OpenLevel(root + QLatin1Char('/'), QString::fromUtf8(c.level)), c.opens);
+        EXPECT_EQ(level.IsOpen(), c.opens);
+        if (!c.opens)
+            continue;
+        EXPECT_EQ(level.Path(), root + QStringLiteral("/sub/"));
+        const int fd = level.OpenFile(QStringLiteral("in-level.txt"), O_WRONLY | O_CREAT | O_EXCL);
+        ASSERT_GE(fd, 0) << strerror(errno);
+        ::close(fd);
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/sub/in-level.txt")).isFile());
+    }
+    // The folder above may be given without its "/".
+    ConfinedFolder level;
+    EXPECT_TRUE(level.OpenLevel(root, QStringLiteral("sub")));
+    EXPECT_EQ(level.Path(), root + QStringLiteral("/sub/"));
     EXPECT_EQ(outside(), QStringList());
     EXPECT_EQ(siblingTarget(), QByteArray("sibling's own"));
     expectResolution();

@@ -105,6 +105,8 @@ public:
     QStringList alsoOnline;   // other users the fake server has online
     int peerVersion = 595;
     bool autoReplace = true;
+    // The receive folder's last level ("in") is the peer's own, as when files are kept apart by peer.
+    bool dividesByPeer = false;
     bool autoAccept = false;
     ReplaceAnswer replaceAnswer = ReplaceAnswer::Yes;
     int replaceQuestions = 0;
@@ -132,6 +134,7 @@ public:
     int PeerVersion(const QString& n) const override { return PeerOnline(n) ? peerVersion : 0; }
     bool AcceptsWithoutAsking(const QString&) const override { return autoAccept; }
     QString ReceiveFolderFor(const QString&) const override { return folder + QStringLiteral("in/"); }
+    bool DividesFilesByPeer() const override { return dividesByPeer; }
     int RelayPolicy() const override { return pipe.relayPolicy; }
     QByteArray OwnAddress() const override { return QByteArray("\x7F\x00\x00\x01", 4); }
     quint16 ListenPort() const override { return 0; }

@@ -3,10 +3,14 @@
 #include "tests/transfer/EnginePair.h"
 
 
+#include <QScopeGuard>
+
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 #include <utility>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace transfertest;
 
@@ -86,7 +90,7 @@ struct ScriptedRelayReceiver {
 
 struct NameCase {
     const char* label;
-    const char16_t* wire;
+    std::u16string_view wire;
     const char* landsAs;   // nullptr: the transfer is refused with reason 8
 };
 
@@ -98,7 +102,7 @@ TEST_P(HostileNames, NothingLandsOutsideTheReceiveFolder)
     Hostile h;
     const QByteArray data(5000, 'x');
     h.Start(1, data.size());
-    h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire), data.size()}})));
+    h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire.data(), qsizetype(c.wire.size())), data.size()}})));
     h.bob.Receive(relayed(0, data));
     if (c.landsAs) {
         ASSERT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
@@ -131,8 +135,117 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"hiddenFile", u".bashrc", "bashrc"},
                       NameCase{"hiddenFolders", u".config\\autostart\\evil.desktop", "config/autostart/evil.desktop"},
                       NameCase{"hiddenInside", u"a\\..hidden\\x.txt", "a/hidden/x.txt"},
-                      NameCase{"onlyDotsAndBlanks", u"a\\. .\\x.txt", nullptr}),
+                      NameCase{"onlyDotsAndBlanks", u"a\\. .\\x.txt", nullptr},
+                      NameCase{"singleDot", u".", nullptr},
+                      NameCase{"threeDots", u"...", nullptr},
+                      NameCase{"dotDotThenName", u"..\\x", nullptr},
+                      NameCase{"dotDotBetweenSlashes", u"a/../../x", nullptr},
+                      NameCase{"slashFolders", u"a/b", "a/b"},
+                      NameCase{"backslashFolder", u"a\\b", "a/b"},
+                      // Variables and the home sign are plain characters of a name.
+                      NameCase{"percentVariable", u"%HOME%", "%HOME%"},
+                      NameCase{"dollarVariable", u"$HOME\\x", "$HOME/x"},
+                      NameCase{"tilde", u"~", "~"},
+                      NameCase{"tildeHidden", u"~\\.ssh\\authorized_keys", "~/ssh/authorized_keys"},
+                      NameCase{"hiddenKeys", u".ssh\\authorized_keys", "ssh/authorized_keys"},
+                      NameCase{"hiddenLauncher", u".desktop", "desktop"},
+                      NameCase{"nul", std::u16string_view(u"a\0b.txt", 7), "a_b.txt"},
+                      NameCase{"lineBreaks", u"x\r\n.txt\n", "x__.txt_"},
+                      NameCase{"folderColon", u"ab:c\\d.txt", "ab_c/d.txt"},
+                      NameCase{"rightToLeftMark", u"gpj.\u202Eexe", "gpj.\u202Eexe"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A name as long as the disk allows lands; one byte more ends the transfer as failed, with
+// nothing written anywhere and nothing reported as received.
+TEST(TransferHostile, ANameTooLongForTheDiskEndsTheTransferAsFailed)
+{
+    for (const int length : {255, 256}) {
+        SCOPED_TRACE(length);
+        Hostile h;
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+        const QByteArray data(100, 'z');
+        h.Start(1, data.size());
+        h.bob.Receive(relayed(1, listBody({{QStringLiteral("deep\\") + name, data.size()}})));
+        h.bob.Receive(relayed(0, data));
+        if (length == 255) {
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+            QFile f(h.inFolder() + QStringLiteral("deep/") + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), data);
+        } else {
+            EXPECT_EQ(h.bob.ended, QList<int>{9});
+            EXPECT_FALSE(h.opsSent().contains(5));
+            EXPECT_EQ(h.bob.finished, 0);
+        }
+        EXPECT_EQ(h.outside(), QStringList());
+    }
+}
+
+// Names that meet what the receive folder already holds, with replacing unasked switched on: only
+// a plain file is written over; a folder, a pipe or a file where a folder is named end the transfer
+// as failed with what was there left as it was; names differing only in case are two files.
+TEST(TransferHostile, ANameMeetingWhatIsThereOnlyEverReplacesAPlainFile)
+{
+    const QByteArray data(100, 'r');
+    const struct {
+        const char* label;
+        QList<ListEntry> list;
+        const char* landsAs;   // nullptr: ends with reason 9
+    } cases[] = {
+        {"plainFile", {{QStringLiteral("authorized_keys"), 100}}, "authorized_keys"},
+        {"existingFolder", {{QStringLiteral("sub"), 100}}, nullptr},
+        {"pipe", {{QStringLiteral("pipe"), 100}}, nullptr},
+        {"fileWhereAFolderIsNamed", {{QStringLiteral("authorized_keys\\x.txt"), 100}}, nullptr},
+        {"fileWhereAFolderEntryIsNamed", {{QStringLiteral("authorized_keys\\"), 0}, {QStringLiteral("y.txt"), 100}}, nullptr},
+        {"namesDifferingInCase", {{QStringLiteral("Case.txt"), 50}, {QStringLiteral("case.txt"), 50}}, "case.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Hostile h;
+        ASSERT_TRUE(QDir().mkpath(h.inFolder() + QStringLiteral("sub")));
+        WriteFile(h.inFolder() + QStringLiteral("sub/kept.txt"), 7, 3);
+        WriteFile(h.inFolder() + QStringLiteral("authorized_keys"), 30, 4);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(h.inFolder() + QStringLiteral("pipe")).constData(), 0600), 0);
+        // What the folder holds, read without opening the pipe (a read of it would wait for a writer).
+        const auto state = [&] {
+            QStringList out;
+            for (QDirIterator it(h.inFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                const QString path = it.next();
+                QByteArray bytes;
+                if (it.fileInfo().isFile()) {
+                    QFile f(path);
+                    f.open(QIODevice::ReadOnly);
+                    bytes = f.readAll().toHex();
+                }
+                out.append(path + QLatin1Char(' ') + QString::fromLatin1(bytes));
+            }
+            out.sort();
+            return out.join(QLatin1Char('\n')).toStdString();
+        };
+        const std::string before = state();
+        qint64 total = 0;
+        for (const ListEntry& e : c.list)
+            total += e.size;
+        h.Start(int(c.list.size()), total);
+        h.bob.Receive(relayed(1, listBody(c.list)));
+        h.bob.Receive(relayed(0, data.left(total)));
+        if (c.landsAs) {
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+            EXPECT_TRUE(h.opsSent().contains(5));
+            QFile f(h.inFolder() + QLatin1String(c.landsAs));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), data.left(c.list.last().size));
+        } else {
+            EXPECT_EQ(h.bob.ended, QList<int>{9});
+            EXPECT_FALSE(h.opsSent().contains(5));
+            EXPECT_EQ(state(), before);
+        }
+        EXPECT_TRUE(QFileInfo(h.inFolder() + QStringLiteral("sub")).isDir());
+        EXPECT_EQ(h.outside(), QStringList());
+    }
+}
 
 TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
 {
@@ -150,6 +263,76 @@ TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
         h.bob.Receive(relayed(0, data));
         EXPECT_EQ(h.bob.ended, QList<int>{9}) << QString::fromUtf16(name).toStdString();
         EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+}
+
+// The level named after the peer is made by the program; one found there already as a link (to a
+// folder elsewhere, or to nothing yet) is never written through, whatever the file is called. The
+// user's own folder may be a link: without the peer's level it is written through as before, and a
+// real folder at the peer's level is written as usual.
+TEST(TransferHostile, APeersLevelThatIsALinkIsNeverWrittenThrough)
+{
+    const struct {
+        const char* label;
+        bool divides;
+        const char* level;   // what "in" is before the offer: "link", "dangling", "folder"
+        bool written;        // false: the transfer ends with reason 9 or is never accepted
+    } cases[] = {
+        {"peerLevelLinkToAFolderElsewhere", true, "link", false},
+        {"peerLevelLinkToNothingYet", true, "dangling", false},
+        {"peerLevelRealFolder", true, "folder", true},
+        {"ownFolderThatIsALink", false, "link", true},
+    };
+    // On the kernel's one-step resolution and on the walk older kernels get alike.
+    for (const bool walk : {false, true})
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (walk ? " (walk)" : " (kernel)"));
+        int walks = 0;
+        testseams::SetBeneathResolutionSeam([&] {
+            ++walks;
+            return !walk;
+        });
+        const auto restore = qScopeGuard([] { testseams::SetBeneathResolutionSeam(nullptr); });
+        Hostile h;
+        h.bob.dividesByPeer = c.divides;
+        QTemporaryDir elsewhere;
+        const QString in = h.inFolder().chopped(1);
+        const QString level = QLatin1String(c.level);
+        if (level == QLatin1String("link"))
+            ASSERT_TRUE(QFile::link(elsewhere.path(), in));
+        else if (level == QLatin1String("dangling"))
+            ASSERT_TRUE(QFile::link(elsewhere.path() + QStringLiteral("/made"), in));
+        else
+            ASSERT_TRUE(QDir().mkpath(in));
+        const QByteArray data(100, 'y');
+        h.bob.Receive(offerFromEve(2, 2 * data.size()));
+        const bool accepted = QTest::qWaitFor([&] { return h.bob.engine.Accepted; }, 2000);
+        if (accepted) {
+            h.bob.Receive(controlCode(20));
+            h.bob.Receive(relayed(1, listBody({{QStringLiteral("authorized_keys"), data.size()},
+                                               {QStringLiteral("sub\\evil.desktop"), data.size()}})));
+            h.bob.Receive(relayed(0, data + data));
+        }
+        if (c.written) {
+            ASSERT_TRUE(accepted);
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+            QFile f(h.inFolder() + QStringLiteral("authorized_keys"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), data);
+        } else {
+            EXPECT_TRUE(!accepted || h.bob.ended == QList<int>{9}) << h.bob.ended.value(0);
+            EXPECT_FALSE(h.opsSent().contains(5));
+            QStringList there;
+            for (QDirIterator it(elsewhere.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                there.append(it.next());
+            EXPECT_EQ(there.join(QLatin1Char(' ')).toStdString(), std::string());
+        }
+        if (level != QLatin1String("folder"))
+            EXPECT_TRUE(QFileInfo(in).isSymLink()) << "the link itself is left as it was";
+        if (accepted)
+            EXPECT_GT(walks, 0) << "the names were never resolved below the folder";
     }
 }
 

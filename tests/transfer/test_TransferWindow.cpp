@@ -873,6 +873,28 @@ TEST_F(TransferWindowTest, APeerCalledLikeAHiddenFolderWritesBesideIt)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
 }
 
+// A link put where the peer's own folder would be (in a received folder others can write to) is
+// not followed: the peer's files never land where it points, and the transfer ends as failed.
+TEST_F(TransferWindowTest, ALinkWhereThePeersFolderWouldBeIsNotFollowed)
+{
+    const QString elsewhere = dataDir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(dataDir.path() + QStringLiteral("/Received")));
+    ASSERT_TRUE(QFile::link(elsewhere, dataDir.path() + QStringLiteral("/Received/eve")));
+    const QByteArray key("ssh-ed25519 AAAA the peer's key\n");
+    Offer(1, key.size(), QStringLiteral("authorized_keys"));
+    EXPECT_EQ(window->eDir->text(), dataDir.path() + QStringLiteral("/Received/eve/"));
+    window->btAccept->click();
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("authorized_keys"), key.size()}})));
+    Dispatch(relayed(0, key));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 8000));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().style, QStringLiteral("error"));
+}
+
 // The configured folder's variables are expanded; a peer's name that looks like one is not.
 TEST_F(TransferWindowTest, TheConfiguredFolderIsExpandedAndThePeersNameIsNot)
 {
@@ -959,6 +981,17 @@ TEST(TransferTexts, TheReceivedObjectLinkCarriesOnlyTheProgramsTarget)
         {QStringLiteral("[url=http://evil.example/]y[/url]"), folder, folderOnly},
         {QStringLiteral("a|/etc/passwd"), folder, folderOnly},
         {QStringLiteral("line\n[center]x"), folder, folderOnly},
+        // An object that leads out of the folder names no object in it: the link is the folder's.
+        {QStringLiteral(".."), folder, folderOnly},
+        {QStringLiteral("."), folder, folderOnly},
+        {QStringLiteral("../../.ssh"), folder, folderOnly},
+        {QStringLiteral("..\\..\\.ssh"), folder, folderOnly},
+        {QStringLiteral("a/.."), folder, folderOnly},
+        {QStringLiteral("a/b"), folder, QStringLiteral("/showfile:a/b|") + folder},
+        {QStringLiteral("..a"), folder, QStringLiteral("/showfile:..a|") + folder},
+        {QStringLiteral(".."), QStringLiteral("/home/u/Received/x\"]y/"), QString()},
+        {QStringLiteral(".hidden"), folder, QStringLiteral("/showfile:.hidden|") + folder},
+        {QStringLiteral("$HOME"), folder, QStringLiteral("/showfile:$HOME|") + folder},
         {QStringLiteral("report.txt"), QStringLiteral("/home/u/Received/x\"]y/"), QString()},
         {QStringLiteral("report.txt"), QStringLiteral("/home/u/Received/x[/url]/"), QString()},
     };
