@@ -96,12 +96,15 @@ protected:
         QApplication::processEvents();
     }
     // Runs the event loop until a pass paints nothing: a repaint can take more than one pass.
+    // Until neither the rows nor the scroll bar draw again: the view lays itself out on a timer, and
+    // on a loaded machine that timer may come due only after a first quiet pass.
     void Settle()
     {
-        for (int pass = 0; pass < 5; ++pass) {
+        for (int pass = 0; pass < 20; ++pass) {
             PaintRecorder settling(tree->viewport());
-            QApplication::processEvents();
-            if (settling.paints == 0)
+            PaintRecorder bar(tree->verticalScrollBar());
+            QTest::qWait(5);
+            if (settling.paints == 0 && bar.paints == 0)
                 break;
         }
     }
