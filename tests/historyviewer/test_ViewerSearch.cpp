@@ -191,3 +191,37 @@ TEST(RecordTextMatching, ARecordPassedOverForItsBytesNeverHoldsTheWord)
     // The bytes do decide for most of these records: the check above is not empty.
     EXPECT_GT(decided, 10);
 }
+
+TEST(PeriodHitIndexDeletions, ADeletionJustPastTheAskedRecordsIsNotAmongThem)
+{
+    // Six messages, a deletion, two more messages: the deletion is the seventh shown record.
+    QTemporaryDir dir;
+    const double now = VclNow();
+    const double t0 = now - 1;
+    QByteArray log;
+    std::vector<sPeriodPos> starts;
+    for (int i = 0; i < 9; ++i) {
+        starts.push_back({0, log.size()});
+        sLogRecord r = i == 6 ? Kind(t0 + 0.001, LogKind::Deleted, "ann") : Text(t0 + i * 0.01, "ann", QString("line %1").arg(i));
+        log += EncodeLogRecord(r);
+    }
+    const QString path = dir.path() + "/a.hvlog";
+    WriteFile(path, log);
+    const qint64 deletion = 6;
+    LogPeriod period({{"#main", path, 0}}, now - 2, now, now);
+    const RecordTextMatch match("line", true, false, [](const QString&, int) { return QString("x"); }, now - 2, now);
+    PeriodHitIndex hits(period, match, false);
+    // A find of the last place reads the whole period.
+    sPeriodPos hit, context;
+    int between = 0;
+    ASSERT_EQ(hits.Find(sPeriodPos{0, 0}, nullptr, true, hit, context, between), PeriodHitIndex::Result::Found);
+    ASSERT_TRUE(hits.Complete());
+    EXPECT_EQ(hit, starts[8]);
+    for (qint64 first = 0; first <= deletion; ++first) {
+        const qint64 reach = deletion - first;   // records before the deletion, from `first` on
+        EXPECT_FALSE(hits.MayHoldDeletion(starts[size_t(first)], reach)) << "from " << first;
+        EXPECT_TRUE(hits.MayHoldDeletion(starts[size_t(first)], reach + 1)) << "from " << first;
+    }
+    for (qint64 first = deletion + 1; first < 9; ++first)
+        EXPECT_FALSE(hits.MayHoldDeletion(starts[size_t(first)], 100)) << "from " << first;
+}
