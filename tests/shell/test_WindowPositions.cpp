@@ -239,6 +239,11 @@ TEST_F(WindowFilesTest, PanelSizesFollowTheScaleTheyWereSavedAt)
         {"Scale=100", "200", "21", 1.0, 200, 21},
         {"Scale=0", "200", "21", 1.5, 300, 31},      // no scale that could have been written: 100 %
         {"Scale=abc", "200", "21", 2.0, 400, 42},
+        // The recorded scales the program could have written run from 25 % to 1000 %.
+        {"Scale=25", "60", "10", 1.0, 240, 40},
+        {"Scale=24", "60", "10", 1.0, 60, 10},
+        {"Scale=1000", "500", "100", 1.0, 50, 10},
+        {"Scale=1001", "500", "100", 1.0, 500, 100},
         {"Scale=150", "-5", nullptr, 1.0, 220, 21},  // corrected after conversion; default unconverted
         {"Scale=100", nullptr, "-1", 1.5, 300, 31},
     };
