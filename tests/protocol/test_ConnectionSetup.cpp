@@ -597,12 +597,14 @@ TEST_F(Setup, FailuresOnTheWayToTheProxyOrANameSayWhatFailed)
 // resets it.
 TEST_F(Setup, AProxyFailingInItsHandshakeIsCalledTheProxy)
 {
-    enum Behaviour { Silent, Closes, Resets };
+    // ClosesOnTheRequest takes the greeting and closes on the request to reach the server: the
+    // handshake's last step is still the proxy's.
+    enum Behaviour { Silent, Closes, Resets, ClosesOnTheRequest };
     struct Case {
         Behaviour behaviour;
         int index;
         const char* code;
-    } cases[] = {{Silent, 2, nullptr}, {Closes, 15, nullptr}, {Resets, 16, "10054 - "}};
+    } cases[] = {{Silent, 2, nullptr}, {Closes, 15, nullptr}, {Resets, 16, "10054 - "}, {ClosesOnTheRequest, 15, nullptr}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.index);
         QTcpServer proxy;
@@ -612,7 +614,12 @@ TEST_F(Setup, AProxyFailingInItsHandshakeIsCalledTheProxy)
             QTcpSocket* s = proxy.nextPendingConnection();
             QObject::connect(s, &QTcpSocket::readyRead, [&greeting, s, b = tc.behaviour] {
                 greeting += s->readAll();
-                if (b == Closes) {
+                if (b == ClosesOnTheRequest) {
+                    if (greeting.size() == 3)
+                        s->write(QByteArray("\x05\x00", 2));
+                    else if (greeting.size() > 3)
+                        s->disconnectFromHost();
+                } else if (b == Closes) {
                     s->disconnectFromHost();
                 } else if (b == Resets) {
                     // No lingering: the close sends a reset.
@@ -630,7 +637,7 @@ TEST_F(Setup, AProxyFailingInItsHandshakeIsCalledTheProxy)
         c.connectionPart().ConnSettings.ProxyPort = proxy.serverPort();
         c.connectionPart().ConnSettings.ProxyAuthentication = false;
         c.connectionPart().Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return greeting == QByteArray("\x05\x01\x00", 3); }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return greeting.startsWith(QByteArray("\x05\x01\x00", 3)); }));
         if (tc.behaviour == Silent) {
             testpeer::PumpFor(50);
             ASSERT_EQ(c.connectionPart().ProxyState, 2);
