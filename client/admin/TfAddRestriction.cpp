@@ -185,12 +185,6 @@ TfAddRestriction::~TfAddRestriction()
         fAddRestriction = nullptr;
 }
 
-void TfAddRestriction::ApplyLanguage()
-{
-    // Captions come from the language bindings; the radio buttons' captions and the area items
-    // are the dialog's own (UpdateLayout, Prepare).
-}
-
 void TfAddRestriction::SetUserName(const QString& name)
 {
     if (cbUser)

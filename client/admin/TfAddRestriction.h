@@ -23,7 +23,6 @@ public:
     ~TfAddRestriction() override;
 
     // Sets the texts of the controls from the loaded language file.
-    void ApplyLanguage();
 
     void Prepare();
     void UpdateLayout();

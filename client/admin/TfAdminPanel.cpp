@@ -69,12 +69,6 @@ TfAdminPanel::~TfAdminPanel()
         fAdminPanel = nullptr;
 }
 
-void TfAdminPanel::ApplyLanguage()
-{
-    // The captions come from the language bindings by control name; the wait label's text is
-    // set with them.
-}
-
 void TfAdminPanel::BuildFrame()
 {
     auto* layout = new QVBoxLayout(this);

@@ -75,7 +75,6 @@ public:
     ~TfAdminPanel() override;
 
     // Sets the texts of the controls from the loaded language file.
-    void ApplyLanguage();
 
     // ---- the frame ----
     static constexpr int kTabCount = 9;

@@ -54,11 +54,6 @@ TfRenameChannel::~TfRenameChannel()
         fRenameChannel = nullptr;
 }
 
-void TfRenameChannel::ApplyLanguage()
-{
-    // Captions come from the language bindings; the window caption is set when opened.
-}
-
 void TfRenameChannel::ShowFor(const QString& oldName, QWidget* popupParent)
 {
     Q_UNUSED(popupParent);

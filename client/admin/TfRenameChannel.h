@@ -16,7 +16,6 @@ public:
     ~TfRenameChannel() override;
 
     // Sets the texts of the controls from the loaded language file.
-    void ApplyLanguage();
 
     // Shows the dialog for a channel and returns when it closes.
     void Open(const QString& oldName, QWidget* popupParent);

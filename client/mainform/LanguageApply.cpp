@@ -98,6 +98,12 @@ void relabelStateful(QWidget* widget, const char* formClass, const QString&)
     static_cast<F*>(widget)->ApplyLanguage();
 }
 
+// Windows whose every text comes from the table.
+void relabelFromTable(QWidget* widget, const char* formClass, const QString&)
+{
+    ApplyLanguageBindings(widget, formClass);
+}
+
 // Windows without rows of their own.
 template <class F>
 void applyOwn(QWidget* widget, const char*, const QString&)
@@ -140,7 +146,7 @@ const LanguageForm kLanguageForms[] = {
     {fUserInfo, relabel<TfUserInfo>},
     {fUserGroupsConfigure, relabel<TfUserGroupsConfigure>},
     {fChannelSettings, relabel<TfChannelSettings>},
-    {fAdminPanel, relabel<TfAdminPanel>},
+    {fAdminPanel, relabelFromTable},
     {fChannels, relabelStateful<TfChannels>},
     {fInviteToChannel, relabelStateful<TfInviteToChannel>},
     {fCustomDialog, relabel<TfCustomDialog>},
@@ -148,8 +154,8 @@ const LanguageForm kLanguageForms[] = {
     {fUserListExternalCommandsConfigure, relabel<TfUserListExternalCommandsConfigure>},
     {fProcessAccountActivation, relabel<TfProcessAccountActivation>},
     {fEditList, relabel<TfEditList>},
-    {fAddRestriction, relabel<TfAddRestriction>},
-    {fRenameChannel, relabel<TfRenameChannel>},
+    {fAddRestriction, relabelFromTable},
+    {fRenameChannel, relabelFromTable},
     {fEditAccount, relabel<TfEditAccount>},
     {fInputPassword, relabel<TfInputPassword>},
     {fNewChannel, relabelStateful<TfNewChannel>},
