@@ -492,6 +492,16 @@ protected:
     QString ListPath() const {
         return UnreadPrivateChatsPath(ClientLogs.HistoryFolder, "me", client->connectionPart().ServerAddressText());
     }
+    // ann's and bob's private chats with unread text behind the channel shown, both in the list.
+    void ShowTwoUnreadPrivateChats() {
+    client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#general"), false);
+    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    ASSERT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), (QStringList{"ann", "bob"}));
+    }
 };
 
 TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
@@ -525,13 +535,7 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
 // A private chat read by switching to it from the tray is no longer in the list: after a restart
 // it does not come back unread.
 TEST_F(UnreadPrivateChats, APrivateChatReadThroughTheTrayLeavesTheList) {
-    client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
-    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    client->chatLines().SwitchChatWindow(QStringLiteral("#general"), false);
-    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
-    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
-    ASSERT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), (QStringList{"ann", "bob"}));
+    ASSERT_NO_FATAL_FAILURE(ShowTwoUnreadPrivateChats());
     client->chatLines().SwitchToUnreadChatWindow();
     ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&ann"));
     EXPECT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), QStringList{"bob"});
@@ -543,13 +547,7 @@ TEST_F(UnreadPrivateChats, APrivateChatReadThroughTheTrayLeavesTheList) {
 // A private chat read by picking its tab is no longer in the list either: a normal quit and start
 // must not bring it back unread.
 TEST_F(UnreadPrivateChats, APrivateChatReadByItsTabLeavesTheList) {
-    client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
-    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    client->chatLines().SwitchChatWindow(QStringLiteral("#general"), false);
-    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
-    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
-    ASSERT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), (QStringList{"ann", "bob"}));
+    ASSERT_NO_FATAL_FAILURE(ShowTwoUnreadPrivateChats());
     const int slot = ChanVis.FindSlot(QStringLiteral("&bob"));
     ASSERT_GE(slot, 0);
     client->chatPart().TabClick(ChanVis.Slots[slot].TabCenter.data());

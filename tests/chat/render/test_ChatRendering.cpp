@@ -118,6 +118,14 @@ struct ChatRender : ::testing::Test {
     ScriptedDesktop desktop;
     QTemporaryDir history;
 
+    // A second channel beside #main, its window open and the tabs laid out wide enough for both.
+    void OpenSecondChannel() {
+        Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                            ChatUsers.Count);
+        c.chatLines().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
+        ChanVis.LayoutTabs(2000);
+    }
+
     void SetUp() override {
         ASSERT_TRUE(peer.Listen());
         SetUserActivitySource(&desktop);
@@ -1203,10 +1211,7 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
     PlainTabs tabs;
     const int me = ChatUsers.FindByName(QStringLiteral("me"));
     const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
-    Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
-                        ChatUsers.Count);
-    c.chatLines().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
-    ChanVis.LayoutTabs(2000);
+    OpenSecondChannel();
     for (int user : {me, ann})
         Channels.AddMember(QStringLiteral("#main"), user);
     Channels.AddMember(QStringLiteral("#second"), ann);
@@ -1260,10 +1265,7 @@ TEST_F(ChatRender, ARenamedChannelsTabKeepsItsCount)
     PlainTabs tabs;
     const int me = ChatUsers.FindByName(QStringLiteral("me"));
     const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
-    Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
-                        ChatUsers.Count);
-    c.chatLines().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
-    ChanVis.LayoutTabs(2000);
+    OpenSecondChannel();
     for (int user : {me, ann})
         Channels.AddMember(QStringLiteral("#second"), user);
     ChanVis.RedrawTabs();
