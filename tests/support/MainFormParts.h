@@ -4,11 +4,11 @@
 // among themselves: tests and benchmarks stand on no floor and reach any part of the form they
 // drive (chatPart().AddSystemLine(...)). Only while a main form exists.
 
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/MainForm.h"
 
 namespace mainformparts {
-inline const hvRoofLinks& form() { return hvRoofLinks::Of(MainFormLinks()); }
+inline const hvLinks& form() { return hvLinks::Of(MainFormLinks()); }
 }  // namespace mainformparts
 
 inline FoundationPart& foundationPart() { return mainformparts::form().foundationPart(); }
