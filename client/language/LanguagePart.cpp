@@ -1,5 +1,6 @@
 #include "client/language/LanguagePart.h"
 
+#include <QMainWindow>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "client/parts/Links.h"
 
 #include "client/parts/MainForm.h"
-#include "client/parts/Links.h"
+#include "client/parts/PartLinks.h"
 
 const hvPartSet* hvLinks::Making = nullptr;
 

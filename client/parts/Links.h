@@ -12,6 +12,10 @@
 // Code outside the parts that nothing hands links to finds the program's main form through
 // hvLinks::OfMainForm(); a window made by a part takes its maker's links instead.
 
+#include <QMainWindow>
+
+#include "client/parts/MainForm.h"
+
 class hvFormFacts;
 class hvMainWindowShell;
 class hvMainMenus;
@@ -33,7 +37,6 @@ class hvAccountPanels;
 class hvMessageWindows;
 class hvCompanionPrograms;
 class hvMediaLines;
-class QMainWindow;
 class hvMessageWindow;
 class FoundationPart;
 class ConnectionPart;
@@ -54,7 +57,7 @@ class MediaPart;
 class AdminPart;
 class ShellWindowPart;
 class ShellMenuPart;
-class hvPartSet;
+struct hvPartSet;
 
 class hvLinks {
 public:
