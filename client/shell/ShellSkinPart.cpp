@@ -432,6 +432,11 @@ void ShellSkinPart::LoadGraphicPacks()
 
 // ---- Surface and images ----
 
+QWidget* ShellSkinPart::EnsureMainSurfaceArea() { return EnsureMainSurface(); }
+QWidget* ShellSkinPart::MainSurfaceArea() const { return MainSurface; }
+QWidget* ShellSkinPart::UserListArea() const { return UserListView; }
+QWidget* ShellSkinPart::InputArea() const { return InputView; }
+
 SkinSurface* ShellSkinPart::EnsureMainSurface()
 {
     if (MainSurface)

@@ -23,6 +23,9 @@
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/transfer/TransferPart.h"
 
@@ -83,6 +86,9 @@ TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
         {"panel buttons", &c.panelButtons(), static_cast<hvPanelButtons*>(&c.shellSkinPart())},
         {"tray icon", &c.trayIcon(), static_cast<hvTrayIcon*>(&c.shellTrayPart())},
         {"main settings", &c.mainSettings(), static_cast<hvMainSettings*>(&c.shellSettingsPart())},
+        {"skin", &c.skin(), static_cast<hvSkin*>(&c.shellSkinPart())},
+        {"session", &c.session(), static_cast<hvSession*>(&c.sessionPart())},
+        {"connection", &c.connection(), static_cast<hvConnection*>(&c.connectionPart())},
         {"own account", &c.ownAccount(), static_cast<hvOwnAccount*>(&c.accountsPart())},
         {"user lists", &c.userLists(), static_cast<hvUserLists*>(&c.contactsPart())},
         {"account panels", &c.accountPanels(), static_cast<hvAccountPanels*>(&c.contactsPart())},
