@@ -41,7 +41,7 @@ public:
     // The switch to a skin.
     void ApplySkin(const QString& name) override;
     bool LoadAndApplySkin(const QString& skinRoot);
-    void ColorFileTransferFrames();
+    void ColorFileTransferFrames() override;
     void SetSkinActiveLook(quint8 active) override;
     bool SkinApplied = false;
     bool IsSkinApplied() const override { return SkinApplied; }
@@ -71,7 +71,7 @@ public:
     const hvSkinImageList& StateModeImages() const override { return ilStateModeIcons; }
 
     // Main-panel buttons.
-    void CreatePanelButtons();
+    void CreatePanelButtons() override;
     bool PanelButtonsCreated = false;
     bool ArePanelButtonsCreated() const override { return PanelButtonsCreated; }
     // Buttons 16 and 17 on the detached user-list window, made with that window.
@@ -99,10 +99,10 @@ public:
     // Once the first window has shown: the skin's pictures a pack handed out unasked while the
     // start ran are asked about, and a skin of which a picture changed on the disk since its pack
     // was made is loaded again, showing that picture as the disk has it.
-    void AskSkinFilesAfterFirstWindow();
+    void AskSkinFilesAfterFirstWindow() override;
     // Before the skin first lays the window out: the size its first placement will give it, so
     // that the window is laid out once, at that size.
-    void GiveMainWindowItsFirstSize();
+    void GiveMainWindowItsFirstSize() override;
     void FormResize();
     void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormMouseMove(int x, int y);

@@ -70,10 +70,16 @@ public:
     virtual const hvSkinImageList& ConferenceMiniButtonImages() const = 0;
     virtual const hvSkinImageList& StateModeImages() const = 0;
 
-    // The start-up steps: the graphic packs, the skin's pictures decoded ahead, the image lists.
+    // The start-up steps: the graphic packs, the skin's pictures decoded ahead, the image lists,
+    // the main-panel buttons and the transfer frames' colours, the window's first size, and the
+    // skin's pictures asked about once the first window has shown.
     virtual void LoadGraphicPacks() = 0;
     virtual void StartSkinPrefetch() = 0;
     virtual void CreateImageLists() = 0;
+    virtual void CreatePanelButtons() = 0;
+    virtual void ColorFileTransferFrames() = 0;
+    virtual void GiveMainWindowItsFirstSize() = 0;
+    virtual void AskSkinFilesAfterFirstWindow() = 0;
 
 protected:
     ~hvSkin() = default;
