@@ -178,11 +178,11 @@ void ShellMenuPart::BuildSkinsMenu()
     for (QAction* a : SkinMenuItems)
         delete a;
     SkinMenuItems.clear();
-    c.skin().ListSkins(c.mainSettings().Values().SkinScale, c.skin().SkinMenuList());
-    for (int i = 0; i < c.skin().SkinMenuList().size(); ++i) {
-        QAction* a = nColor->addAction(c.skin().SkinMenuList()[i]);
+    const QStringList& skins = c.skin().ListSkinMenu(c.mainSettings().Values().SkinScale);
+    for (int i = 0; i < skins.size(); ++i) {
+        QAction* a = nColor->addAction(skins[i]);
         a->setCheckable(true);
-        a->setChecked(c.skin().SkinMenuList()[i] == c.mainSettings().Values().CurrentSkin);
+        a->setChecked(skins[i] == c.mainSettings().Values().CurrentSkin);
         QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.skin().SkinMenuItemClick(i); });
         SkinMenuItems.append(a);
     }

@@ -166,6 +166,12 @@ bool ShellSkinPart::MatchSkinScale(QString& name, int scale) const
     return false;
 }
 
+const QStringList& ShellSkinPart::ListSkinMenu(int scale)
+{
+    ListSkins(scale, SkinList);
+    return SkinList;
+}
+
 void ShellSkinPart::ListSkins(int scale, QStringList& list)
 {
     list.clear();

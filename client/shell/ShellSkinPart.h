@@ -36,7 +36,7 @@ public:
     void ListSkins(int scale, QStringList& list) override;
     void SkinMenuItemClick(int tag) override;
     QStringList SkinList;
-    const QStringList& SkinMenuList() const override { return SkinList; }
+    const QStringList& ListSkinMenu(int scale) override;
 
     // The switch to a skin.
     void ApplySkin(const QString& name) override;

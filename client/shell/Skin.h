@@ -29,9 +29,10 @@ public:
     virtual bool IsSkinApplied() const = 0;
     virtual QString AppliedSkinFolder() const = 0;
     virtual void ApplySkin(const QString& name) = 0;
-    // The skins at a scale, and the list the skin menu was last built from.
+    // The skins at a scale.
     virtual void ListSkins(int scale, QStringList& list) = 0;
-    virtual const QStringList& SkinMenuList() const = 0;
+    // Lists the skins at a scale for the skin menu, whose item `tag` picks the skin of that place.
+    virtual const QStringList& ListSkinMenu(int scale) = 0;
     virtual void SkinMenuItemClick(int tag) = 0;
     virtual void SetSkinActiveLook(quint8 active) = 0;
     // A window built after the skin was applied takes the skin's pieces it shows.
