@@ -12,6 +12,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/WindowPlacement.h"
