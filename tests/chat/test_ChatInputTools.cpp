@@ -164,14 +164,15 @@ TEST(StarCorrections, AuthorWindowBlankAndRing)
     ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), v.Add(QStringLiteral("*x")), QStringLiteral("*x"));
     ring.Remember(QStringLiteral("Lobby"), QString(), v.Add(QStringLiteral("no author")), QStringLiteral("no author"));
     EXPECT_EQ(ring.Position(), 1);
+    int last = 0;
     for (int i = 0; i < 100; ++i)
-        v.Remember(ring, QStringLiteral("ann"), QStringLiteral("filler %1").arg(i));
+        last = v.Remember(ring, QStringLiteral("ann"), QStringLiteral("filler %1").arg(i));
     EXPECT_EQ(ring.Position(), 1);
     EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("ann"), &v.view,
                                   entry, corrected),
               hvRecentMessages::Outcome::NotApplied);
     ring.ShiftItems(QStringLiteral("Lobby"), 50);
-    EXPECT_EQ(ring.At(0).item, 103 - 50);
+    EXPECT_EQ(ring.At(0).item, last - 50);
     ring.ClearWindow(QStringLiteral("Lobby"));
     EXPECT_TRUE(ring.At(0).window.isEmpty());
     EXPECT_TRUE(ring.At(0).author.isEmpty());
