@@ -53,7 +53,7 @@ struct AdminBench {
         client->connectionPart().Connected = true;
         client->connectionPart().PacketCapture = [](int, const QByteArray&) {};
         client->connectionPart().NoteServerVersion(592);
-        fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
+        fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
         client->shellMenuPart().ApplyAdminRights(0x0200, {});
         fAdminPanel->OpenTab(QString(), QString(), 0);
         log = MakeLog();

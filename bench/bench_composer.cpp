@@ -47,7 +47,7 @@ struct ChooserSetup {
         for (int i = 0; i < kNames; ++i)
             client->contactsPart().RegisteredUserNames.append(QStringLiteral("user%1").arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')));
         client->contactsPart().RegisteredUserNamesSorted = false;
-        fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
+        fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
         fSendMesChoseUsers = new TfSendMesChoseUsers();
         DraftHistory.Add(PackRecipientList({QStringLiteral("user00000")}), QString(), -1, 1, QByteArray(), QByteArray(),
                          QByteArray(), QString(), 46000);
@@ -144,7 +144,7 @@ void BM_SendMessageWithHundredMegabyteAttachment(benchmark::State& state)
         peer.TakePacket(244);
         rig.WaitForMode(1);
         c.connectionPart().NoteServerVersion(600);
-        auto* composer = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
+        auto* composer = new TfSendMessages(hvLinks::OfMainForm());
         fSendMessages = composer;
         qint64 received = 0, peak = 0;
         peer.OnFrame = [&](const PeerFrame& f) {

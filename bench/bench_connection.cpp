@@ -71,7 +71,7 @@ QByteArray makeStream(int mode, int count, int bodySize)
 
 // Bodies that reached the command table's handler for code 0 (which has none of its own).
 int dispatchedBodies = 0;
-void countBody(hvPartLinks&, hvDataGet&) { ++dispatchedBodies; }
+void countBody(hvLinks&, hvDataGet&) { ++dispatchedBodies; }
 
 void parse(benchmark::State& state, int mode, int count, int bodySize)
 {

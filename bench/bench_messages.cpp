@@ -129,7 +129,7 @@ struct MessagesBench {
         Accounts.CurrentLogin = QStringLiteral("me");
         Accounts.MessageStoreLogin = QStringLiteral("me");
         ReceivedMessageStore.Reset();
-        fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
+        fMessages = new TfMessages(hvLinks::OfMainForm());
         rig->client->chatRendering().EnsureChatStyles();
         if (rig->client->chatRendering().StyleSheet(ChatStyleSheet::Messages))
             fMessages->rvMes->SetStyle(rig->client->chatRendering().StyleSheet(ChatStyleSheet::Messages));
@@ -139,7 +139,7 @@ struct MessagesBench {
     TfForum* ShowForum()
     {
         rig->client->chatLines().CreateTextStyles();
-        auto* forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
+        auto* forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(800, 600);
         forum->show();

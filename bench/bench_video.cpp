@@ -102,7 +102,7 @@ struct EchoCall {
         fVideoFormat = new TfVideoFormat();
         fVideoFormat->Cameras = CameraBackend::Test;
         fVideoCallsFullScreen = new TfVideoCallsFullScreen();
-        fVideo = new TfVideo(hvMediaFloorLinks::OfMainForm());
+        fVideo = new TfVideo(hvLinks::OfMainForm());
         peer.bind(QHostAddress::LocalHost, 0);
         dispatch(20, callbench::BenOnline());
         QByteArray request;

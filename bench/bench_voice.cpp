@@ -118,7 +118,7 @@ struct LoopbackCall {
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Delay, delay);
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::Test;
-        fVideo = new TfVideo(hvMediaFloorLinks::OfMainForm());
+        fVideo = new TfVideo(hvLinks::OfMainForm());
         peer.bind(QHostAddress::LocalHost, 0);
         dispatch(20, callbench::BenOnline());
         QByteArray request;

@@ -2,20 +2,21 @@
 """Three gauges of how tightly the client's folders hang together, read from the source tree.
 
 (a) PartLinks reach: the client's source files (client/**/*.cpp) whose includes reach
-    client/parts/PartLinks.h, directly or through other headers. Each of them is compiled again
+    client/parts/PartLinks.h (the form's wiring, hvPartSet), directly or through other headers. Each of them is compiled again
     when that header changes. Include lines name headers by their path from the top of the tree
     (the tree's one include folder); a name that is not found there is looked for beside the
     including file, and a system header (<...>) is never followed. Files the build generates
     (moc output, the unity batches) are not counted: they follow the sources they are made from.
-    Bound: 60.
+    Bound: 60. Beside it, not bounded, the files reaching client/parts/Links.h: the parts' accessors,
+    declared out of line on incomplete classes, so that header changes only when a part or an
+    interface is added, never when the wiring changes.
 
 (b) MainFormLinks() calls: the places in client/ (code, not comments or string literals) that
     call MainFormLinks() by that name, leaving out its own declaration and definition
-    (client/parts/MainForm.h, client/parts/MainForm.cpp) and the one call inside the tiers' own
-    MainForm() (client/parts/PartLinks.h). Each is code outside the parts reaching the program's
-    one main form instead of being handed its links. The reaches through a tier's MainForm() or
-    OfMainForm() are the same thing spelt otherwise; they are printed beside the figure, not
-    bounded. Bound: 40.
+    (client/parts/MainForm.h, client/parts/MainForm.cpp) and the accessors' (client/parts/Links.cpp).
+    Each is code outside the parts reaching the program's one main form instead of being handed
+    its links. The reaches through hvLinks::MainForm() or OfMainForm() are the same thing spelt
+    otherwise; they are printed beside the figure, not bounded. Bound: 40.
 
 (c) Cross-folder part reaches: the pairs (file, part class) where a client file (a .cpp or .h
     under client/) of folder A names a concrete part class defined in folder B != A. A folder is a library's folder: the
@@ -23,7 +24,9 @@
     client/chat). The concrete part classes are the classes named "<Something>Part" that a
     header under client/ defines (class or struct with a body). A file names one where its code
     (not comments or string literals) holds the class's name as a word or calls its accessor
-    (the name with a lower-case first letter followed by "(", e.g. chatPart()). A file naming a
+    (the name with a lower-case first letter followed by "(", e.g. chatPart()). The accessors'
+    own declarations and bodies and the wiring (LINK_MECHANISM) name every part by construction
+    and are not counted (they added 19 pairs to the base figure). A file naming a
     part many times counts once per part. The roof (client/mainform, client/main.cpp) and
     client/parts count like any folder; the output says how many pairs are theirs. Bound: half of
     BASE_CROSS_FOLDER, the main line's figure when this gauge was set.
@@ -39,6 +42,8 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 PART_LINKS = "client/parts/PartLinks.h"
+ACCESSORS = "client/parts/Links.h"
+LINK_MECHANISM = {PART_LINKS, ACCESSORS, "client/parts/Links.cpp"}
 BOUND_PART_LINKS = 60
 BOUND_MAIN_FORM_LINKS = 40
 # The cross-folder figure of the main line when the gauge was set (its commit 10163b6d).
@@ -87,7 +92,7 @@ def resolve(include, including):
     return None
 
 
-def reaches_part_links(sources, texts):
+def reaches_part_links(sources, texts, target=PART_LINKS):
     includes = {}
 
     def includes_of(path):
@@ -101,7 +106,7 @@ def reaches_part_links(sources, texts):
     memo = {}
 
     def reaches(path, stack):
-        if path == PART_LINKS:
+        if path == target:
             return True
         if path in memo:
             return memo[path]
@@ -156,6 +161,8 @@ def cross_folder_reaches(codes, folders):
     names = re.compile(r"\b(%s)\b(\s*\()?" % "|".join(sorted(list(parts) + list(accessors), key=len, reverse=True)))
     pairs = []
     for path, code in codes.items():
+        if path in LINK_MECHANISM:
+            continue
         here = folder_of(path, folders)
         named = set()
         for word, call in names.findall(code):
@@ -169,7 +176,7 @@ def cross_folder_reaches(codes, folders):
 
 MAIN_FORM_LINKS = re.compile(r"(?<![\w:.>])MainFormLinks\s*\(\s*\)")
 TIER_MAIN_FORM = re.compile(r"\b\w+::(?:MainForm|OfMainForm)\s*\(\s*\)")
-MAIN_FORM_LINKS_OWN = {"client/parts/MainForm.h", "client/parts/MainForm.cpp", PART_LINKS}
+MAIN_FORM_LINKS_OWN = {"client/parts/MainForm.h", "client/parts/MainForm.cpp", "client/parts/Links.cpp"}
 
 
 def map_paths():
@@ -199,7 +206,8 @@ def main():
     sources = [p for p in files if p.endswith(".cpp")]
     reaching = reaches_part_links(sources, texts)
     print(f"(a) client source files whose includes reach {PART_LINKS}: {len(reaching)} of {len(sources)} "
-          f"(bound <= {BOUND_PART_LINKS})")
+          f"(bound <= {BOUND_PART_LINKS}); beside it {len(reaches_part_links(sources, texts, ACCESSORS))} reach "
+          f"{ACCESSORS}, the accessors, not bounded")
 
     calls = tier_calls = 0
     for path, code in codes.items():
@@ -208,7 +216,7 @@ def main():
         calls += len(MAIN_FORM_LINKS.findall(code))
         tier_calls += len(TIER_MAIN_FORM.findall(code))
     print(f"(b) places calling MainFormLinks() in client/: {calls} (bound <= {BOUND_MAIN_FORM_LINKS}); "
-          f"beside them {tier_calls} through a tier's MainForm() or OfMainForm(), not bounded")
+          f"beside them {tier_calls} through hvLinks::MainForm() or OfMainForm(), not bounded")
 
     pairs = cross_folder_reaches(codes, folders)
     roof = sum(1 for p, _ in pairs if folder_of(p, folders) in ("client/mainform", "client"))

@@ -3,7 +3,7 @@
 #include "client/accounts/TfSetupProfiles.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 
 
 void AccountsPart::CloseOwnProfileEditor()

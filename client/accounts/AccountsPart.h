@@ -1,12 +1,12 @@
 #pragma once
 #include "client/parts/OwnAccount.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 
 class TfChatClient;
 
 // The main form's members for saved accounts, login and own profile. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class AccountsPart : public hvAccountsFloorLinks, public hvOwnAccount {
+class AccountsPart : public hvLinks, public hvOwnAccount {
 public:
     // The saved accounts and the login window as the connection, the session and the sounds ask
     // of them.

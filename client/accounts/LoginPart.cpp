@@ -9,7 +9,7 @@
 #include <QTextBrowser>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
@@ -85,7 +85,7 @@ QByteArray LoginPart::MachineIdentifier() {
 
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     c.messageWindows().SetUnreadChatsLoading(true);
     Accounts.SetPendingLogin(login, digest);
     LoginRequest r;
@@ -131,7 +131,7 @@ void LoginPart::ReadTemplate(hvDataGet& data) {
 }
 
 void LoginPart::LoginWithTemplateName(const QString& name) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     const int i = Accounts.FindAccount(name);
     if (i >= 0) {
         Accounts.Current = i;
@@ -151,7 +151,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
 }
 
 void LoginPart::HandleGreeting(hvDataGet& data) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     // The greeting came; a login request sent from here starts the deadline again, and none is
     // due while the client waits for the user.
     c.connectionPart().EndLoginDeadline();
@@ -162,7 +162,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             if (login.size() > 40) login = NormaliseNick(login.left(40), true);
         }
     }
-    c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
+    c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 78)
                         .replace(QLatin1String("%VER%"), versionText(c.serverLink().ServerVersionNumber())),
                     SysWindow, true, false, QStringLiteral("system"));
     // A greeting that was sent has its line, even one that unpacks to nothing.
@@ -198,7 +198,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     c.connectionPart().EndLoginDeadline();
     c.connectionPart().NoteServerVersion(data.ReadWord());
     ReadTemplate(data);
@@ -221,22 +221,22 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
 }
 
 void LoginPart::HandleConnectionRefused(hvDataGet& data) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     connectionPart().EndLoginDeadline();
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
     if (reason == 3) {
-        c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
+        c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
         c.sessionPart().EndSession();
     } else if (reason == 4) {
-        c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
+        c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
         c.sessionPart().EndSession();
         c.connectionPart().ScheduleReconnect(120, 180, false, false);
     } else if (reason == 5) {
         c.connectionPart().VersionRefused = true;
         data.ReadWord();
         const QString required = data.ReadStringW8();
-        QString line = c.languagePart().GetLangString(QStringLiteral("System"), 37);
+        QString line = c.languageTexts().GetLangString(QStringLiteral("System"), 37);
         line.replace(QLatin1String("%SERV%"), c.serverLink().ServerAddressText());
         line.replace(QLatin1String("%VER%"), required);
         c.chatLines().AddSystemLine(line, SysWindow, true, true, error);
@@ -245,7 +245,7 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
 }
 
 void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadStores) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     // Every later hello of this run says that a login was accepted.
     c.connectionPart().LoginAcceptedThisRun = true;
     if (fAuthorisation.Get()) fAuthorisation->CloseQuitsProgram = false;
@@ -275,7 +275,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     // From the log-in on the program writes what the user receives: a start that still holds
     // its files lets them out first, and holds nothing after.
     hvReleaseReplacements();
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     c.mainMenus().ApplyAdminRights(0, QStringList());
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
@@ -289,7 +289,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     c.messageWindows().HideComposerSmilies();
     c.chatLines().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
-        c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
+        c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
     if ((sServerOptions.Flags & 0x04) != 0) c.mainMenus().UpdateBulletinBoardButton(data.ReadDouble());
     c.sessionPart().ReportActivity();
@@ -299,7 +299,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     connectionPart().EndLoginDeadline();
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     const QString password = data.ReadStringW8();
     if (c.sessionPart().FindOwnUser() < 0) return;
     const int own = c.sessionPart().FindOwnUser();
@@ -343,12 +343,12 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
 }
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     connectionPart().EndLoginDeadline();
     TfAuthorisation* f = fAuthorisation.Get();
     if (!f) return;
     const int reason = data.ReadByte();
-    auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
+    auto lang = [&](int n) { return c.languageTexts().GetLangString(QStringLiteral("Authorisation"), n); };
     auto firstPanel = [&](int n) {
         f->ShowPanel("pFirstAuthorisation");
         f->lbError1->setText(lang(n));
@@ -418,8 +418,8 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
 void LoginPart::NoteDeletionRequested(const QString& login) { DeletionsRequested.insert(login); }
 
 void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
-    hvAccountsFloorLinks& c = links();
-    auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
+    hvLinks& c = links();
+    auto lang = [&](int n) { return c.languageTexts().GetLangString(QStringLiteral("Authorisation"), n); };
     hvServerBoxes& boxes = connectionPart().ServerBoxes();
     const QString resultBox = QStringLiteral("account result");
     const int kind = data.ReadByte();
@@ -504,7 +504,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
 }
 
 void LoginPart::AnswerDeletionQuestion(const QString& name, const QByteArray& confirmation, bool yes) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     DeletionsRequested.remove(name);
     const int i = Accounts.FindAccount(name);
     // Without the connection the confirmation cannot reach the server: nothing is deleted.
@@ -525,7 +525,7 @@ void LoginPart::AnswerDeletionQuestion(const QString& name, const QByteArray& co
 }
 
 void LoginPart::DeleteAccountDeletedOnServer(const QString& name) {
-    hvAccountsFloorLinks& c = links();
+    hvLinks& c = links();
     const int i = Accounts.FindAccount(name);
     if (i < 0) return;
     Accounts.CurrentLogin.clear();

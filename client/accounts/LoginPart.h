@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 
 class hvDataGet;
 class TfChatClient;
@@ -23,7 +23,7 @@ class TfChatClient;
 // parts through the part links (client/parts/PartLinks.h). What the login learns or sends that
 // the connection and the features read (the server's version, the version refusal, the option
 // flags) is kept by the connection part.
-class LoginPart : public hvAccountsFloorLinks {
+class LoginPart : public hvLinks {
 public:
     // Records the login in progress and sends 224 (or 223 while online) when connected.
     void SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,

@@ -1,6 +1,5 @@
 #include "client/accounts/TfAuthorisation.h"
-#include "client/parts/PartLinks.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <QApplication>
@@ -48,7 +47,7 @@
 #include "platform/IniFile.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAuthorisation, fAuthorisation, hvAccountsFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfAuthorisation, fAuthorisation, hvLinks::OfMainForm());
 
 namespace {
 const char* const PanelNames[] = {"pAuthorisation", "pFirstAuthorisation", "pUserRegistered",
@@ -91,7 +90,7 @@ void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral(
 }  // namespace
 
 namespace {
-double screenScaleOf(const hvAccountsFloorLinks* c) {
+double screenScaleOf(const hvLinks* c) {
     return c && c->formFacts().ScreenScale > 0 ? c->formFacts().ScreenScale : 1.0;
 }
 }  // namespace
@@ -106,7 +105,7 @@ bool TfAuthorisation::connected() const { return links_ && links_->serverLink().
 
 void TfAuthorisation::showNotConnected() { ShowMessageBox(lang("System", 9), 3, 0); }
 
-TfAuthorisation::TfAuthorisation(hvAccountsFloorLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
+TfAuthorisation::TfAuthorisation(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fAuthorisation"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(296, 252);

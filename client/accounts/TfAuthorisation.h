@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QDialog>
 
-class hvAccountsFloorLinks;
+class hvLinks;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -25,7 +25,7 @@ class TfAuthorisation : public QDialog {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfAuthorisation(hvAccountsFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfAuthorisation(hvLinks* links, QWidget* parent = nullptr);
     ~TfAuthorisation() override;
 
     void ShowPanel(const QByteArray& name);
@@ -170,7 +170,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvAccountsFloorLinks* const links_;
+    hvLinks* const links_;
     QWidget* panelByName(const QByteArray& name) const;
     // The control a panel starts with, or none where the first in tab order is right.
     QWidget* panelStartControl(const QByteArray& name) const;

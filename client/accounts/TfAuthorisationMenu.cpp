@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -14,7 +14,6 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/ServerLink.h"
-#include "client/accounts/AccountsFloorLinks.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"

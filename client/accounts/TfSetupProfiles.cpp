@@ -1,5 +1,5 @@
 #include "client/accounts/TfSetupProfiles.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QEvent>

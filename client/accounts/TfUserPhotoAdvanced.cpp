@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/parts/FormFacts.h"

@@ -1,6 +1,6 @@
 #include "client/accounts/hvAccounts.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainForm.h"

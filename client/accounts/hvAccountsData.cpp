@@ -2,7 +2,7 @@
 // reason lists, and the profile packet 213.
 #include "client/accounts/hvAccounts.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"

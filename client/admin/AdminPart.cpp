@@ -125,7 +125,7 @@ void AdminPart::ChannelClosed(const QString& name)
 
 void AdminPart::HandleServerLogPiece(hvDataGet& data)
 {
-    hvAdminFloorLinks& client = links();
+    hvLinks& client = links();
     if (!fAdminPanel.IsVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
         ServerLogData.clear();
         ServerLogOffset = 0;

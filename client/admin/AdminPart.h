@@ -2,7 +2,7 @@
 struct sAdminRightsView;
 #include <QString>
 #include "client/parts/AdminTabs.h"
-#include "client/admin/AdminFloorLinks.h"
+#include "client/parts/Links.h"
 
 class QWidget;
 class TfChatClient;
@@ -10,7 +10,7 @@ class hvDataGet;
 
 // The main form's members for administration. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class AdminPart : public hvAdminFloorLinks, public hvAdminTabs {
+class AdminPart : public hvLinks, public hvAdminTabs {
 public:
     // The administration panel as the main menu and the rights use it.
     void OpenAdminTab(int tab, const QString& name, const QString& text) override;

@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"

@@ -1,5 +1,5 @@
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/admin/AdminReplies.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 
@@ -32,7 +32,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -44,7 +43,7 @@
 #include "richview/RichView.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAdminPanel, fAdminPanel, hvAdminFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfAdminPanel, fAdminPanel, hvLinks::OfMainForm());
 
 namespace {
 // Request sub-code of each tab (-1: the tab is filled without a request).
@@ -55,7 +54,7 @@ double PanelScale() { return AdminScreenScale(); }
 
 double AdminScreenScale() { return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0; }
 
-TfAdminPanel::TfAdminPanel(hvAdminFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
+TfAdminPanel::TfAdminPanel(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fAdminPanel"));
     BuildFrame();

@@ -15,7 +15,7 @@
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 
-class hvAdminFloorLinks;
+class hvLinks;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -71,7 +71,7 @@ class TfAdminPanel : public QWidget {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfAdminPanel(hvAdminFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfAdminPanel(hvLinks* links, QWidget* parent = nullptr);
     ~TfAdminPanel() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -614,7 +614,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvAdminFloorLinks* const links_;
+    hvLinks* const links_;
     // The lists where a press on empty space clears the selection (and so runs the list's click
     // handler through its selection signal).
     QList<class QAbstractItemView*> EmptySpaceClearingLists;

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
@@ -34,7 +34,6 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -2,7 +2,7 @@
 // 220 and reloaded after every action, and the activation settings with their exception list.
 #include "client/admin/TfAdminPanel.h"
 
-#include "client/admin/AdminFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "client/parts/PartLinks.h"
 #include "client/admin/ActivationRequests.h"
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/foundation/dialogs/MessageBox.h"

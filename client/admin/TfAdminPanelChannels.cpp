@@ -1,7 +1,7 @@
 // The channel options page: the options of a joined channel, edited locally and applied with
 // packet 227; closing and renaming the channel.
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/admin/MemoText.h"
 
 #include <QCheckBox>
@@ -19,7 +19,6 @@
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"

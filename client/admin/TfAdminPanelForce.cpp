@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 #include "client/contacts/TfAddUserObject.h"
@@ -21,7 +21,6 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"

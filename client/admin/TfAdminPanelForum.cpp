@@ -1,7 +1,7 @@
 // The bulletin-board sections page: the server's section list edited locally (names,
 // descriptions, order and who may read, post or comment) and sent back whole by Apply.
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/admin/MemoText.h"
 
 #include <QAction>
@@ -21,7 +21,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"

@@ -24,13 +24,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"

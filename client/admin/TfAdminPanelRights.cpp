@@ -21,13 +21,12 @@
 
 #include <algorithm>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/admin/AdminModels.h"
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/parts/ServerLink.h"
-#include "client/admin/AdminFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -37,7 +36,7 @@
 
 namespace {
 // The fixed upper bits of every word the page sends.
-quint16 FixedRightsBits(const hvAdminFloorLinks* links)
+quint16 FixedRightsBits(const hvLinks* links)
 {
     const int version = links ? links->serverLink().ServerVersionNumber() : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));

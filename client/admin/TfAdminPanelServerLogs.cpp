@@ -1,8 +1,7 @@
 // The server-log page: the tree of the server's log files and a read-only view of the chosen one,
 // which the connection part downloads piece by piece and this page puts on screen.
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/PartLinks.h"
-#include "client/admin/AdminFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/ViewLines.h"
 #include "client/admin/AdminReplies.h"
 
@@ -337,7 +336,7 @@ private:
 
 void TfAdminPanel::ShowServerLog(const QByteArray& bytes)
 {
-    hvAdminFloorLinks* c = links_;
+    hvLinks* c = links_;
     if (!c)
         return;
     qsizetype skip = 0;

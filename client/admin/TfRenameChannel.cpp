@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/MainForm.h"

@@ -2,7 +2,7 @@
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/parts/AdminTabs.h"
-#include "client/chat/ChatFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChannelEvents.h"
@@ -15,7 +15,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/model/UserRecords.h"
@@ -36,15 +36,15 @@ QString ReadGreeting(const QByteArray& field)
     return BinToStringW(field.at(0) != 0 ? DecompressString(text) : text);
 }
 
-QString Lang(hvChatFloorLinks& c, const char* section, int index)
+QString Lang(hvLinks& c, const char* section, int index)
 {
-    return c.languagePart().GetLangString(QString::fromLatin1(section), index);
+    return c.languageTexts().GetLangString(QString::fromLatin1(section), index);
 }
 }  // namespace
 
 void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString& inviter)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     OpenChatWindow(name, (mode == 2 || mode == 3) ? ChatWindowOpening::Silent : ChatWindowOpening::WithSound);
     if (mode != 2 && mode != 3 && mode != 4)
         SwitchChatWindow(name, true);
@@ -120,7 +120,7 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
 
 void ChatPart::HandleChannelChange(hvDataGet& data)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int sub = data.ReadByte();
     if (HistoryReplayRunning && sub != 0)
         return;
@@ -211,7 +211,7 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
 
 void ChatPart::HandleAdminNotice(hvDataGet& data)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     data.ReadByte();
     const QString channel = data.ReadStringW8();
     const QString user = data.ReadStringW8();
@@ -236,7 +236,7 @@ void ChatPart::HandleAdminNotice(hvDataGet& data)
 
 void ChatPart::HandleRefusalNotice(hvDataGet& data)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int sub = data.ReadByte();
     switch (sub) {
     case 0: {

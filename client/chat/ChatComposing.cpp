@@ -6,7 +6,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/foundation/wire/ServerOptions.h"
 
 void ChatPart::GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const
@@ -29,7 +29,7 @@ bool ChatPart::ConfirmPrivateSend(const QString& window)
         return true;
     if (ChatUsers.FindByName(window.mid(1)) >= 0)
         return true;
-    return ShowMessageBox(languagePart().GetLangString(QStringLiteral("Messages"), 11), mbIconNone, mbButtonsYesNo)
+    return ShowMessageBox(languageTexts().GetLangString(QStringLiteral("Messages"), 11), mbIconNone, mbButtonsYesNo)
         == mbResultYes;
 }
 

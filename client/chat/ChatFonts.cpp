@@ -24,7 +24,7 @@ void hvChatRendering::ApplyFontToTextStyle(RVTextStyle& style, const sFontSettin
 
 void ChatPart::ApplyChatFont()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     EnsureChatStyles();
     const sFontSettings& font = c.shellSettingsPart().MainSettings().Font;
     if (font.Name.isEmpty() || font.Size <= 0)
@@ -64,7 +64,7 @@ bool SameFont(const sFontSettings& a, const sFontSettings& b)
 
 void ChatPart::miFontClick()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     sFontSettings chosen = c.shellSettingsPart().MainSettings().Font;
     QFont f(chosen.Name);
     f.setPointSize(std::max(1, chosen.Size));

@@ -5,7 +5,7 @@
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/inputtext/hvSpellCheck.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RichViewEdit.h"
 
@@ -19,13 +19,13 @@ void ChatPart::AttachSpellChecking(RichViewEdit& input)
 
 void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!InputTextMenu.MenuPopup || InputTextMenu.MenuOwner != &c.formWindow()) {
         InputTextMenu.Init();
         InputTextMenu.MenuMode = 1;
         InputTextMenu.ChatClient = &c;
         InputTextMenu.SpellcheckOn = [&c] { return c.shellSettingsPart().MainSettings().SpellcheckEnabled; };
-        InputTextMenu.ButtonText = [&c](int n) { return c.languagePart().GetLangString(QStringLiteral("Buttons"), n); };
+        InputTextMenu.ButtonText = [&c](int n) { return c.languageTexts().GetLangString(QStringLiteral("Buttons"), n); };
         InputTextMenu.Attach(&c.formWindow(), input, nullptr);
         return;
     }
@@ -34,7 +34,7 @@ void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 
 void ChatPart::LoadSpellDictionaries(const QString& language)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const QString folder = c.formFacts().ProgramFolder + QStringLiteral("Spellcheck/");
     SpellChecker.Clear();
     // The dictionaries are read when the first check needs them (the first word typed into an

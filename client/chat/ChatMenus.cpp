@@ -1,6 +1,6 @@
 // The chat view's menus, the tab menu, the topic menu and the find dialog of the chat views.
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
@@ -53,7 +53,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
     buildChatMenu(which);
     // The menus are made when first asked for, not with the window: a language loaded before
     // gives the new items the texts the window's others have.
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (menu && c.languagePart().LanguageLoaded)
         ApplyLanguageBindings(&c.formWindow(), "TfChatClient", menu);
     return menu;
@@ -61,8 +61,8 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
 
 void ChatPart::buildChatMenu(ChatMenu which)
 {
-    hvChatFloorLinks& c = links();
-    auto lang = [&c](const char* section, int n) { return c.languagePart().GetLangString(QString::fromLatin1(section), n); };
+    hvLinks& c = links();
+    auto lang = [&c](const char* section, int n) { return c.languageTexts().GetLangString(QString::fromLatin1(section), n); };
     switch (which) {
     case ChatMenu::View:
         if (!pmChatMemo) {
@@ -157,7 +157,7 @@ void ChatPart::buildChatMenu(ChatMenu which)
 
 void ChatPart::ChatMenuPopup(ChatMenu which)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     QMenu* menu = ChatMenuOf(which);
     auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
     if (which == ChatMenu::View) {
@@ -237,7 +237,7 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
 
 void ChatPart::SaveCurrentViewAsRtfAsk()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const QString file = ChooseFileToSave(&c.formWindow(), QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
                                           QFileDialog::DontUseNativeDialog);
     chooserfolder::RememberFile(file);
@@ -254,7 +254,7 @@ void ChatPart::OpenWindowHistory(const QString& name)
 
 bool ChatPart::ShowFindDialog()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!findMain) {
         findMain = new QDialog(&c.formWindow());
         findMain->setObjectName(QStringLiteral("findMain"));
@@ -284,15 +284,15 @@ bool ChatPart::ShowFindDialog()
         });
     }
     // The texts follow the language chosen since the dialog was made.
-    const QString command = c.languagePart().GetLangString(QStringLiteral("Buttons"), 62);
+    const QString command = c.languageTexts().GetLangString(QStringLiteral("Buttons"), 62);
     QString title = command;
     while (title.endsWith(QLatin1Char('.')) || title.endsWith(QChar(0x2026)))
         title.chop(1);
     findMain->setWindowTitle(title.trimmed());
-    findMain->findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 69));
-    findMain->findChild<QRadioButton*>(QStringLiteral("rbUp"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 70));
-    findMain->findChild<QRadioButton*>(QStringLiteral("rbDown"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 71));
-    findMain->findChild<QPushButton*>(QStringLiteral("btFindNext"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 68));
+    findMain->findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 69));
+    findMain->findChild<QRadioButton*>(QStringLiteral("rbUp"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 70));
+    findMain->findChild<QRadioButton*>(QStringLiteral("rbDown"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 71));
+    findMain->findChild<QPushButton*>(QStringLiteral("btFindNext"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 68));
     findMain->show();
     findMain->raise();
     return true;

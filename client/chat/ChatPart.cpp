@@ -95,7 +95,7 @@ void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 
 void ChatPart::UpdateChannelNotifiers()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     // The private chats of the unread list are being reopened: one update follows when all are.
     if (c.messageWindows().IsUnreadChatsLoading())
         return;
@@ -229,7 +229,7 @@ struct sMemberEvent {
 
 // A member's join or leave of a channel: who (and his row in the user list), which channel, and,
 // where the server sends it, which wording the event's line takes.
-sMemberEvent ReadMemberEvent(hvDataGet& data, hvChatFloorLinks& c)
+sMemberEvent ReadMemberEvent(hvDataGet& data, hvLinks& c)
 {
     sMemberEvent e;
     e.name = data.ReadStringW8();
@@ -244,7 +244,7 @@ sMemberEvent ReadMemberEvent(hvDataGet& data, hvChatFloorLinks& c)
 
 void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const auto [name, channel, user] = ReadMemberEvent(data, c);
     if (user < 0 && !HistoryReplayRunning) {
         c.formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
@@ -274,7 +274,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const auto [name, channel, user] = ReadMemberEvent(data, c);
     if (user < 0 && !HistoryReplayRunning)
         return;
@@ -294,11 +294,11 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     Smilies.ProgramFolder = c.formFacts().ProgramFolder;
     Smilies.DataFolder = c.formFacts().DataFolder;
     Smilies.HistoryFolder = c.formFacts().HistoryFolder;
-    Smilies.FavouritesGroupName = c.languagePart().GetLangString(QStringLiteral("Smilies"), 0);
+    Smilies.FavouritesGroupName = c.languageTexts().GetLangString(QStringLiteral("Smilies"), 0);
     Smilies.EnableButtons = [&c] {
         c.shellSkinPart().SetPanelButtonEnabled(6, true);
         c.shellSkinPart().SetPanelButtonEnabled(10, true);
@@ -357,7 +357,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
 
 bool ChatPart::CheckActionRate(int category)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if ((Accounts.Rights & 0x80) != 0)
         return false;
     if (category < 0 || category >= hvActionRateLimiter::kCategories)
@@ -366,7 +366,7 @@ bool ChatPart::CheckActionRate(int category)
     const int count = sServerOptions.FloodCount[category];
     if (!ActionRateTicks.Check(category, GetTickCount(), period, count))
         return false;
-    QString text = c.languagePart().GetLangString(QStringLiteral("System"), 29);
+    QString text = c.languageTexts().GetLangString(QStringLiteral("System"), 29);
     text = ReplaceFirst(text, QStringLiteral("%TIME%"), QString::number(period));
     text = ReplaceFirst(text, QStringLiteral("%COUNT%"), QString::number(count));
     ShowMessageBox(text, mbIconInformation, mbButtonsOK);

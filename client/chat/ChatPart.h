@@ -13,7 +13,7 @@
 #include "client/chat/hvRecentMessages.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/ChatRendering.h"
-#include "client/chat/ChatFloorLinks.h"
+#include "client/parts/Links.h"
 
 class QAction;
 class QDialog;
@@ -38,7 +38,7 @@ class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ChatPart : public hvChatFloorLinks, public hvChatLines, public hvChatRendering {
+class ChatPart : public hvLinks, public hvChatLines, public hvChatRendering {
 public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,

@@ -237,7 +237,7 @@ void ChatPart::FinishMessage(const QString& window, int position, bool stored)
 
 // A tray popup announces a message of a window whose popup mode is on (the tray popup setting
 // by default) while the main window is not in front or another window is current.
-static bool wantsTrayPopup(hvChatFloorLinks& c, const QString& window, int position)
+static bool wantsTrayPopup(hvLinks& c, const QString& window, int position)
 {
     return Channels.GetIndividualSetting(window, 1, c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled)
         && (!c.formWindow().isActiveWindow() || ChanVis.Current != position);
@@ -309,7 +309,7 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
         return;
     if (m.kind == ChatMessageKind::Picture) {
         m.image = AcceptedChatPicture(m.data, m.window);
-        m.text = languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+        m.text = languageTexts().GetLangString(QStringLiteral("MainWindow"), 19);
     } else if (m.kind == ChatMessageKind::File) {
         hvDataGet d;
         d.SetData(m.data);
@@ -342,7 +342,7 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
     const sChatMessage* m = ShownMessage(entry, position);
     if (!m)
         return;
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     // A stored text (a replayed saved message) does not pop up; the other kinds do. The user's
     // own lines never do: the server's echo of an own picture comes while the upload's window,
     // not the main window, is in front.
@@ -385,7 +385,7 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
 void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
 {
     int position = -1;
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (const sChatEventLine* e = ShownEventLine(entry, position)) {
         // A change of a member's topic or state sounds; a join, a leave or an invitation does not.
         if (!entry.replayed && (e->kind == sChatEventLine::Topic || e->kind == sChatEventLine::State)
@@ -469,7 +469,7 @@ int ChatPart::RenderMessage(const sChatMessage& m, const std::function<void(Rich
 
 void ChatPart::RenderTextMessage(const sChatMessage& m)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const QString& text = m.text;
     const QString& window = m.window;
     const QString& author = m.author;
@@ -498,7 +498,7 @@ void ChatPart::RenderTextMessage(const sChatMessage& m)
 void ChatPart::AddTextWithPlayerLink(const QString& rest, RichView& view, const QString& window, const QString& author,
                                      const QString& address, const QString& ringAuthor)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     QString service, playerAddress;
     const int channel = Channels.FindByName(window);
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
@@ -512,7 +512,7 @@ void ChatPart::AddTextWithPlayerLink(const QString& rest, RichView& view, const 
         if (PlayerNoticePending) {
             view.AddText(QString(), ChatStyles::stPlain, 0);
             view.AddText(QString(), ChatStyles::stPlain, 0);
-            AddMarkupText(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 108), view, false, 1, window, ringAuthor);
+            AddMarkupText(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 108), view, false, 1, window, ringAuthor);
             view.AddText(QString(), ChatStyles::stPlain, 0);
             PlayerNoticePending = false;
         }
@@ -548,7 +548,7 @@ void ChatPart::FinishActionMessage(const sChatMessage& m, int position)
 
 void ChatPart::RenderPictureMessage(const sChatMessage& m)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const QString& window = m.window;
     const QString& author = m.author;
     const QString& address = m.address;
@@ -620,7 +620,7 @@ void ChatPart::RenderFileMessage(const sChatMessage& m)
 void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const QString& window,
                                 const QString& addressIn, const QString& nameIn)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     QString name = nameIn, address = addressIn;
     bool female = false;
     if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
@@ -650,20 +650,20 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         break;
     case ceInvitedIn:
         // The history keeps the line without the name: the viewer puts it in.
-        eventText = ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
+        eventText = ReplaceFirst(c.languageTexts().GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
         logged.kind = sChatEventLine::InvitedIn;
         logged.text = eventText;
         break;
     case ceTopic:
-        eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 28 : 27)
-                                   : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 30 : 29),
+        eventText = text.isEmpty() ? c.languageTexts().GetLangString(mainWindow, female ? 28 : 27)
+                                   : ReplaceFirst(c.languageTexts().GetLangString(mainWindow, female ? 30 : 29),
                                                   QStringLiteral("%TOPIC%"), text);
         logged.kind = sChatEventLine::Topic;
         logged.text = eventText;
         break;
     case ceState:
-        eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 32 : 31)
-                                   : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 34 : 33),
+        eventText = text.isEmpty() ? c.languageTexts().GetLangString(mainWindow, female ? 32 : 31)
+                                   : ReplaceFirst(c.languageTexts().GetLangString(mainWindow, female ? 34 : 33),
                                                   QStringLiteral("%STATE%"), text);
         logged.kind = sChatEventLine::State;
         logged.text = text;
@@ -735,7 +735,7 @@ void ChatPart::RenderChannelEvent(const sChatEventLine& e)
 
 void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!wantsTrayPopup(c, e.window, position) || e.user == c.sessionPart().FindOwnUser())
         return;
     const int header = GetHeaderStyle(e.name, e.address);
@@ -761,7 +761,7 @@ void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
 void ChatPart::ShowNoGreetingLine(const QString& window)
 {
     const int position = DrawLine(window, [&](RichView& view, int) {
-        view.AddText(languagePart().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
+        view.AddText(languageTexts().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
     });
     if (position < 0)
         return;
@@ -794,13 +794,13 @@ void ChatPart::RenderSystemLine(const sConversationSystemLine& line)
 
 void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, const QString& reason)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     RichView* view = ChanVis.ViewOf(window);
     if (!view)
         return;
     const QString notice = reason.isEmpty()
-                               ? c.languagePart().GetLangString(QStringLiteral("MainWindow"), 17)
-                               : ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 18),
+                               ? c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 17)
+                               : ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 18),
                                               QStringLiteral("%REASON%"), reason);
     // Only a deletion the view can show is kept: its author and time are the view's.
     sDeletedChatMessage deleted{window, number, notice, QString(), reason, 0};

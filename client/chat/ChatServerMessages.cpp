@@ -13,7 +13,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -100,7 +100,7 @@ bool BuildChatMessage(sChatMessage& m, int kind, const sMessageBody& body, const
 
 void ChatPart::HandleChannelMessage(hvDataGet& d)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int kind = d.ReadByte();
     const QString author = d.ReadStringW8();
     if (author.isEmpty())
@@ -148,7 +148,7 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
 
 void ChatPart::HandlePrivateMessage(hvDataGet& d)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int kind = d.ReadByte();
     const QString partner = d.ReadStringW8();
     const QString authorName = d.ReadStringW8();
@@ -204,7 +204,7 @@ void ChatPart::HandleChannelMessageDeleted(hvDataGet& d)
 
 void ChatPart::HandleRestrictionNotice(hvDataGet& d)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int kind = d.ReadByte();
     const QString user = d.ReadStringW8();
     const double duration = d.ReadDouble();
@@ -222,7 +222,7 @@ void ChatPart::HandleRestrictionNotice(hvDataGet& d)
     static constexpr int kAboutMe[] = {102, 0, 103, 104, 105};
     if (kind < 0 || kind > 4 || kind == 1)
         return;
-    QString text = c.languagePart().GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
+    QString text = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
     // Each placeholder at its first occurrence, in this order.
     text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), admin);
     text = ReplaceFirst(text, QStringLiteral("%USER%"), user);

@@ -1,7 +1,7 @@
 // The main window's commands on a chat window's content and a channel's topic, and the chat view's
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -11,7 +11,7 @@
 #include "client/model/hvChannels.h"
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/SessionPart.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
@@ -96,7 +96,7 @@ void ChatPart::SaveCurrentViewAsRtf(const QString& file)
     ChanVis.SavingRtf = false;
     // The user asked for this file: a disk that did not take it is said, not passed over.
     if (!saved)
-        ShowMessageBox(ReplaceFirst(ReplaceFirst(links().languagePart().GetLangString(QStringLiteral("System"), 66),
+        ShowMessageBox(ReplaceFirst(ReplaceFirst(links().languageTexts().GetLangString(QStringLiteral("System"), 66),
                                                  QStringLiteral("%ERROR%"), error),
                                     QStringLiteral("%NAME%"), QDir::toNativeSeparators(path)),
                        mbIconError, mbButtonsOK);
@@ -104,7 +104,7 @@ void ChatPart::SaveCurrentViewAsRtf(const QString& file)
 
 QString ChatPart::ChatViewItemHint(RichView& view, int item)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!view.ValidItem(item))
         return {};
     const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(item));
@@ -129,11 +129,11 @@ QString ChatPart::ChatViewItemHint(RichView& view, int item)
         // A name without a known address (a replayed line, a user not online) says so.
         return hint + BinToIPv4(address);
     }
-    case 50: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 59);
-    case 51: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 14);
-    case 52: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 18);
-    case 53: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 61);
-    case 60: return c.languagePart().GetLangString(QStringLiteral("MainWindow"), 9);
+    case 50: return c.languageTexts().GetLangString(QStringLiteral("Buttons"), 59);
+    case 51: return c.languageTexts().GetLangString(QStringLiteral("Buttons"), 14);
+    case 52: return c.languageTexts().GetLangString(QStringLiteral("Buttons"), 18);
+    case 53: return c.languageTexts().GetLangString(QStringLiteral("Buttons"), 61);
+    case 60: return c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 9);
     default: return {};
     }
 }
@@ -150,7 +150,7 @@ quint8 TagKind(RichView& view, int item)
 
 void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     RichView* view = ChanVis.CurrentView();
     if (!view)
         return;
@@ -243,7 +243,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
 
 QMenu* ChatPart::ChatViewPictureMenu()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!pmChatMemoPicture) {
         pmChatMemoPicture = new QMenu(&c.formWindow());
         pmChatMemoPicture->setObjectName(QStringLiteral("pmChatMemoPicture"));
@@ -252,20 +252,20 @@ QMenu* ChatPart::ChatViewPictureMenu()
             a->setObjectName(QString::fromLatin1(name));
             QObject::connect(a, &QAction::triggered, &formWindow(), [this, click] { (this->*click)(); });
         };
-        item("miOpenOriginalImage", c.languagePart().GetLangString(QStringLiteral("Messages"), 29), &ChatPart::miOpenOriginalImageClick);
-        item("nCopyPicture", c.languagePart().GetLangString(QStringLiteral("Buttons"), 31), &ChatPart::nCopyPictureClick);
-        item("nSavePictureAs", c.languagePart().GetLangString(QStringLiteral("Buttons"), 32), &ChatPart::nSavePictureAsClick);
+        item("miOpenOriginalImage", c.languageTexts().GetLangString(QStringLiteral("Messages"), 29), &ChatPart::miOpenOriginalImageClick);
+        item("nCopyPicture", c.languageTexts().GetLangString(QStringLiteral("Buttons"), 31), &ChatPart::nCopyPictureClick);
+        item("nSavePictureAs", c.languageTexts().GetLangString(QStringLiteral("Buttons"), 32), &ChatPart::nSavePictureAsClick);
     }
     return pmChatMemoPicture;
 }
 
 QMenu* ChatPart::ChatViewLinkMenu()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!pmChatMemoHyperlink) {
         pmChatMemoHyperlink = new QMenu(&c.formWindow());
         pmChatMemoHyperlink->setObjectName(QStringLiteral("pmChatMemoHyperlink"));
-        QAction* copy = pmChatMemoHyperlink->addAction(c.languagePart().GetLangString(QStringLiteral("Buttons"), 25));
+        QAction* copy = pmChatMemoHyperlink->addAction(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 25));
         copy->setObjectName(QStringLiteral("N28"));
         QObject::connect(copy, &QAction::triggered, &c.formWindow(), [this] { N28Click(); });
     }
@@ -364,13 +364,13 @@ void ChatPart::SendInputText()
 
 void ChatPart::ShowCurrentTopic()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     hvBtPanel& panel = MainGraphics.topicPanel;
     const int ch = Channels.FindByName(ChanVis.GetCurrentName());
     if (ch >= 0 && !ChanVis.GetCurrentName().isEmpty()) {
         TopicActionsEnabled = true;
-        const QString none = c.languagePart().GetLangString(QStringLiteral("Topic"), 2);
-        const QString hint = c.languagePart().GetLangString(QStringLiteral("Topic"), 1);
+        const QString none = c.languageTexts().GetLangString(QStringLiteral("Topic"), 2);
+        const QString hint = c.languageTexts().GetLangString(QStringLiteral("Topic"), 1);
         if (panel.image) {
             panel.SetCaption(Channels.GetTopicText(ch, none));
             panel.SetHint(Channels.GetTopicHint(ch, none, hint));
@@ -396,7 +396,7 @@ bool StrictlyInside(const QWidget* w, const QPoint& screenPos)
 
 bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (c.contactsPart().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();
@@ -410,7 +410,7 @@ bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 
 bool ChatPart::FormMouseWheelDown(const QPoint& screenPos)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (c.contactsPart().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();

@@ -2,7 +2,7 @@
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/TestSeams.h"
-#include "client/chat/ChatFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
@@ -19,7 +19,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
@@ -79,7 +79,7 @@ QString ChatPart::CurrentChatWindowName() const { return ChanVis.GetCurrentName(
 
 void ChatPart::UpdateCurrentInputState()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     hvChanVis::sChanVisBase* s = ChanVis.Current >= 0 ? ChanVis.SlotAt(ChanVis.Current) : nullptr;
     if (!s)
         return;
@@ -94,7 +94,7 @@ void ChatPart::ApplyLanguageToChatTabs()
 {
     // The events window opens during start-up, before the language is read.
     if (hvChanVis::sChanVisBase* first = ChanVis.SlotAt(0))
-        first->Caption = languagePart().GetLangString(QStringLiteral("System"), 35);
+        first->Caption = languageTexts().GetLangString(QStringLiteral("System"), 35);
     ChanVis.DrawTab(QStringLiteral(";sys"));
 }
 
@@ -120,7 +120,7 @@ RVStyle* ChatPart::StyleSheet(ChatStyleSheet sheet) const
 
 void ChatPart::EnsureChatStyles()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!styleMain) {
         styleMain = new RVStyle(&c.formWindow());
         styleMain->setObjectName(QStringLiteral("styleMain"));
@@ -140,10 +140,10 @@ void ChatPart::EnsureChatStyles()
 }
 
 namespace {
-void BindEnvironment(hvChatFloorLinks& c)
+void BindEnvironment(hvLinks& c)
 {
     hvChanVis::sEnvironment& env = ChanVis.Env;
-    env.EventsCaption = [&c] { return c.languagePart().GetLangString(QStringLiteral("System"), 35); };
+    env.EventsCaption = [&c] { return c.languageTexts().GetLangString(QStringLiteral("System"), 35); };
     env.MemberCount = [](const QString& name) { return Channels.GetWindowMemberCount(name, Accounts.CurrentLogin); };
     env.PrivateHistoryOn = [&c] { return c.shellSettingsPart().MainSettings().HistoryUsers; };
     env.OwnLogin = [] { return Accounts.CurrentLogin; };
@@ -165,7 +165,7 @@ void BindEnvironment(hvChatFloorLinks& c)
 
 void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
         return;
     const int slot = ChanVis.FindSlot(QString());
@@ -308,7 +308,7 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
 
 void ChatPart::LayoutChatTabs()
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (!c.shellSkinPart().MainSurface)
         return;
     // The strip's own top edge: the tabs' skin offset is added by the layout.
@@ -319,7 +319,7 @@ void ChatPart::LayoutChatTabs()
 
 bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int p = ChanVis.FindWindow(name);
     if (p < 0)
         return false;
@@ -366,7 +366,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 
 void ChatPart::CloseChatWindow(const QString& name, bool byUser)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     RecentMessages.ClearWindow(name);
     const int p = ChanVis.FindWindow(name);
     // The events window stays for the life of the program.
@@ -521,7 +521,7 @@ void ChatPart::TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int
 
 void ChatPart::TabMouseUp(SkinImage* image, Qt::MouseButton button, int, int)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const int slot = SlotOfTab(image);
     if (slot <= 0 || slot >= hvChanVis::kSlots)
         return;
@@ -629,7 +629,7 @@ void ChatPart::JoinChannelByName(const QString& typed)
 
 void ChatPart::InviteToChannel(int channel, const QString& user)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (ChatUsers.FindByName(user) >= 0 && channel >= 0 && channel < Channels.Count()) {
         QByteArray payload = ByteToBin(0);
         payload += PackStringW8(Channels.Items[size_t(channel)]->Name);

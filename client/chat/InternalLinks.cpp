@@ -10,7 +10,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/DesktopOpen.h"
@@ -50,23 +50,23 @@ QString shownFolderOfReceivedObject(const QString& folder, const QString& object
 
 QString ChatPart::DescribeInternalLink(const QString& link)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     if (link.isEmpty())
         return {};
     QString hint = link;
     if (link.startsWith(kMessage)) {
         const QString name = NormaliseNick(link.mid(kMessage.size()), true);
-        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
+        hint = ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
     } else if (link.startsWith(kPrivate)) {
         const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
-        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+        hint = ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
     } else if (link.startsWith(kChannel)) {
         const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
-        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+        hint = ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
     } else if (link.startsWith(kBoard)) {
         const QString rest = link.mid(kBoard.size()).trimmed();
         hint = rest.size() == 8
-            ? ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
+            ? ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
             : rest;
     } else if (link.startsWith(kShowFile) && link.indexOf(QLatin1Char('|'), kShowFile.size() + 1) >= 0) {
         hint = link.mid(link.indexOf(QLatin1Char('|')) + 1);
@@ -76,7 +76,7 @@ QString ChatPart::DescribeInternalLink(const QString& link)
 
 void ChatPart::FollowInternalLink(const QString& link, int source)
 {
-    hvChatFloorLinks& c = links();
+    hvLinks& c = links();
     const bool byUser = source != 0;
     const sLinkDecision decision = DecideLinkFollowing(link);
     if (decision.Action == LinkAction::Nothing)
@@ -88,7 +88,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
     if (decision.Action == LinkAction::Confirm) {
         // Banner links are confirmed too: a banner may point at a program on this machine.
         Q_UNUSED(byUser);
-        const QString text = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
+        const QString text = ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
         if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
             return;
         desktopopen::Open(SafeDesktopTarget(decision.Target));
@@ -112,7 +112,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
             desktopopen::Open(shown);
             return;
         }
-        const QString text = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
+        const QString text = ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
         if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
             return;
         desktopopen::Open(SafeDesktopTarget(DecideLinkFollowing(folder).Target));

@@ -3,7 +3,7 @@
 // not there the view offers its download or shows its progress.
 #include <QMenu>
 #include "client/parts/ServerLink.h"
-#include "client/chat/ChatFloorLinks.h"
+#include "client/parts/Links.h"
 #include <QScrollBar>
 #include <QTimer>
 
@@ -17,7 +17,7 @@
 #include "client/foundation/dialogs/TImage.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -50,7 +50,7 @@ void ChatPart::SmiliesSessionEnded()
     messageWindows().RefreshComposerSmilies();
 }
 
-void hvSmiliesPanel::Show(hvChatFloorLinks& c, bool show)
+void hvSmiliesPanel::Show(hvLinks& c, bool show)
 {
     if (!show) {
         if (pSmilies)
@@ -76,7 +76,7 @@ void hvSmiliesPanel::Show(hvChatFloorLinks& c, bool show)
 // Shown as far as the panel goes: the main window itself may be hidden (in the tray).
 bool hvSmiliesPanel::Shown() const { return pSmilies && !pSmilies->isHidden(); }
 
-void hvSmiliesPanel::Hide(hvChatFloorLinks& c)
+void hvSmiliesPanel::Hide(hvLinks& c)
 {
     if (!Shown())
         return;
@@ -85,7 +85,7 @@ void hvSmiliesPanel::Hide(hvChatFloorLinks& c)
         Input->setFocus();
 }
 
-void hvSmiliesPanel::RunDueDownload(hvChatFloorLinks& c)
+void hvSmiliesPanel::RunDueDownload(hvLinks& c)
 {
     if (tmSmiliesDownload && tmSmiliesDownload->isActive() && Smilies.State == 1) {
         Smilies.DueTick = GetTickCount();
@@ -93,7 +93,7 @@ void hvSmiliesPanel::RunDueDownload(hvChatFloorLinks& c)
     }
 }
 
-void hvSmiliesPanel::ArmDownload(hvChatFloorLinks& c)
+void hvSmiliesPanel::ArmDownload(hvLinks& c)
 {
     if (!tmSmiliesDownload) {
         tmSmiliesDownload = new QTimer(&c.formWindow());
@@ -104,7 +104,7 @@ void hvSmiliesPanel::ArmDownload(hvChatFloorLinks& c)
     tmSmiliesDownload->start();
 }
 
-void hvSmiliesPanel::Refresh(hvChatFloorLinks& c)
+void hvSmiliesPanel::Refresh(hvLinks& c)
 {
     if (Shown())
         Build(c);
@@ -119,7 +119,7 @@ void hvSmiliesPanel::Free()
         tab = nullptr;
 }
 
-void hvSmiliesPanel::create(hvChatFloorLinks& c)
+void hvSmiliesPanel::create(hvLinks& c)
 {
     // Tabs and frame pieces of an earlier main window went with it.
     for (auto& tab : BtSmilies.tabs)
@@ -161,14 +161,14 @@ void hvSmiliesPanel::create(hvChatFloorLinks& c)
     }
 }
 
-void hvSmiliesPanel::Build(hvChatFloorLinks& c)
+void hvSmiliesPanel::Build(hvLinks& c)
 {
     if (!pSmilies)
         create(c);
     const QList<QAction*> items = pmSmilie->actions();
-    items[0]->setText(c.languagePart().GetLangString(QStringLiteral("Smilies"), 1));
-    items[2]->setText(c.languagePart().GetLangString(QStringLiteral("Smilies"), 2));
-    items[3]->setText(c.languagePart().GetLangString(QStringLiteral("Smilies"), 3));
+    items[0]->setText(c.languageTexts().GetLangString(QStringLiteral("Smilies"), 1));
+    items[2]->setText(c.languageTexts().GetLangString(QStringLiteral("Smilies"), 2));
+    items[3]->setText(c.languageTexts().GetLangString(QStringLiteral("Smilies"), 3));
 
     if (Smilies.State == 0) {
         pSmilies->hide();
@@ -199,13 +199,13 @@ void hvSmiliesPanel::Build(hvChatFloorLinks& c)
     ShowGroup(c, -1);
 }
 
-void hvSmiliesPanel::ShowGroup(hvChatFloorLinks& c, int g)
+void hvSmiliesPanel::ShowGroup(hvLinks& c, int g)
 {
     if (!rvSmilies)
         return;
     g = PanelView::ResolveGroup(Smilies, g);
-    const PanelView::sTexts texts{c.languagePart().GetLangString(QStringLiteral("System"), 27), QStringLiteral(" KB"),
-                             c.languagePart().GetLangString(QStringLiteral("System"), 28)};
+    const PanelView::sTexts texts{c.languageTexts().GetLangString(QStringLiteral("System"), 27), QStringLiteral(" KB"),
+                             c.languageTexts().GetLangString(QStringLiteral("System"), 28)};
     PanelView::Fill(rvSmilies, Smilies, ChatMarkupWriter(), g, texts, [this](int shown) { LayoutTabs(shown); });
 }
 
@@ -221,14 +221,14 @@ void hvSmiliesPanel::LayoutTabs(int selected)
                             PanelView::TabWidths(rvSmilies->width(), int(groups.size())), groups, names, selected);
 }
 
-void hvSmiliesPanel::TabClick(hvChatFloorLinks& c, int tab)
+void hvSmiliesPanel::TabClick(hvLinks& c, int tab)
 {
     if (tab < 0 || tab >= hvBtSmilies::MaxTabs || !BtSmilies.tabs[tab] || BtSmilies.tabStates[tab] == 3)
         return;
     ShowGroup(c, BtSmilies.tabs[tab]->Tag);
 }
 
-void hvSmiliesPanel::InsertSmilieCode(hvChatFloorLinks& c, int index)
+void hvSmiliesPanel::InsertSmilieCode(hvLinks& c, int index)
 {
     if (index < 0 || index >= Smilies.SmilieCount())
         return;
@@ -240,7 +240,7 @@ void hvSmiliesPanel::InsertSmilieCode(hvChatFloorLinks& c, int index)
         input->setFocus();
 }
 
-void hvSmiliesPanel::Jump(hvChatFloorLinks& c, int item)
+void hvSmiliesPanel::Jump(hvLinks& c, int item)
 {
     int emoticon = 0;
     switch (PanelView::Clicked(rvSmilies, Smilies, item, &emoticon)) {
@@ -274,7 +274,7 @@ void hvSmiliesPanel::MouseDown(int button, int item, const QPoint& globalPos)
     pmSmilie->popup(globalPos);
 }
 
-void hvSmiliesPanel::InsertClick(hvChatFloorLinks& c)
+void hvSmiliesPanel::InsertClick(hvLinks& c)
 {
     if (MenuTag < 0 || MenuTag >= Smilies.SmilieCount())
         return;
@@ -282,7 +282,7 @@ void hvSmiliesPanel::InsertClick(hvChatFloorLinks& c)
     Show(c, false);
 }
 
-void hvSmiliesPanel::AddToFavouritesClick(hvChatFloorLinks& c)
+void hvSmiliesPanel::AddToFavouritesClick(hvLinks& c)
 {
     if (!PanelView::AddFavourite(Smilies, MenuTag))
         return;
@@ -290,7 +290,7 @@ void hvSmiliesPanel::AddToFavouritesClick(hvChatFloorLinks& c)
     Smilies.SaveFavourites();
 }
 
-void hvSmiliesPanel::DeleteFromFavouritesClick(hvChatFloorLinks& c)
+void hvSmiliesPanel::DeleteFromFavouritesClick(hvLinks& c)
 {
     if (!PanelView::RemoveFavourite(Smilies, MenuTag))
         return;
@@ -298,7 +298,7 @@ void hvSmiliesPanel::DeleteFromFavouritesClick(hvChatFloorLinks& c)
     Smilies.SaveFavourites();
 }
 
-void hvSmiliesPanel::DownloadTimer(hvChatFloorLinks& c)
+void hvSmiliesPanel::DownloadTimer(hvLinks& c)
 {
     if (!tmSmiliesDownload)
         return;

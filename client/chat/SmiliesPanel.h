@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "richview/RichViewEdit.h"
-class hvChatFloorLinks;
+class hvLinks;
 
 class QPoint;
 class TfChatClient;
@@ -30,31 +30,31 @@ public:
     int MenuTag = -1;
     QPointer<QTimer> tmSmiliesDownload;
 
-    void Show(hvChatFloorLinks& c, bool show);
+    void Show(hvLinks& c, bool show);
     bool Shown() const;
-    void Hide(hvChatFloorLinks& c);
-    void Build(hvChatFloorLinks& c);
-    void ShowGroup(hvChatFloorLinks& c, int group);
+    void Hide(hvLinks& c);
+    void Build(hvLinks& c);
+    void ShowGroup(hvLinks& c, int group);
     void LayoutTabs(int selected);
-    void InsertSmilieCode(hvChatFloorLinks& c, int index);
-    void TabClick(hvChatFloorLinks& c, int tab);
-    void Jump(hvChatFloorLinks& c, int item);
+    void InsertSmilieCode(hvLinks& c, int index);
+    void TabClick(hvLinks& c, int tab);
+    void Jump(hvLinks& c, int item);
     void MouseDown(int button, int item, const QPoint& globalPos);
-    void InsertClick(hvChatFloorLinks& c);
-    void AddToFavouritesClick(hvChatFloorLinks& c);
-    void DeleteFromFavouritesClick(hvChatFloorLinks& c);
+    void InsertClick(hvLinks& c);
+    void AddToFavouritesClick(hvLinks& c);
+    void DeleteFromFavouritesClick(hvLinks& c);
     // The pack download's timer: armed at login when a pack must be fetched.
-    void ArmDownload(hvChatFloorLinks& c);
-    void DownloadTimer(hvChatFloorLinks& c);
+    void ArmDownload(hvLinks& c);
+    void DownloadTimer(hvLinks& c);
     // Opening the panel while the download waits for its tick starts it at once.
-    void RunDueDownload(hvChatFloorLinks& c);
+    void RunDueDownload(hvLinks& c);
     // The server's pack pieces move the progress shown.
-    void Refresh(hvChatFloorLinks& c);
+    void Refresh(hvLinks& c);
     // Frees the widgets (before the main window goes).
     void Free();
 
 private:
-    void create(hvChatFloorLinks& c);
+    void create(hvLinks& c);
 };
 
 extern hvSmiliesPanel SmiliesPanel;

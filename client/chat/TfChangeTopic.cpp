@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/text/NameRules.h"

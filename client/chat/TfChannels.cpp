@@ -1,5 +1,5 @@
 #include "client/chat/TfChannels.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/ViewLines.h"
 
 #include <QAbstractTableModel>

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/model/hvChatUsers.h"
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"

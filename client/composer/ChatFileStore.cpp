@@ -2,7 +2,7 @@
 // message), downloading a stored file with its checks, the received-files folder, and server
 // code 95 that drives both directions.
 #include "client/composer/ChatFileStore.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/text/ChooserFolder.h"
 
@@ -29,7 +29,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -67,7 +67,7 @@ void closeProgress(QDialog* form, bool done)
         form->done(done ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void sendPacket201(hvAccountsFloorLinks& c, int sub, const QByteArray& fields)
+void sendPacket201(hvLinks& c, int sub, const QByteArray& fields)
 {
     QByteArray p;
     AppendByte(p, sub);
@@ -75,9 +75,9 @@ void sendPacket201(hvAccountsFloorLinks& c, int sub, const QByteArray& fields)
     c.serverLink().SendPacket(201, p);
 }
 
-QString textOf(hvAccountsFloorLinks& c, const char* section, int index)
+QString textOf(hvLinks& c, const char* section, int index)
 {
-    return c.languagePart().GetLangString(QString::fromLatin1(section), index);
+    return c.languageTexts().GetLangString(QString::fromLatin1(section), index);
 }
 
 void info(const QString& text) { ShowMessageBox(text, mbIconInformation, mbButtonsOK); }
@@ -204,7 +204,7 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 {
     if (!MainFormWindow())
         return {};
-    const QString folder = Composer.GetReceivedFilesFolder(hvAccountsFloorLinks::Of(MainFormLinks()));
+    const QString folder = Composer.GetReceivedFilesFolder(hvLinks::Of(MainFormLinks()));
     if (folder.isEmpty())
         return {};
     return WriteNewFileIn(folder, name, bytes);
@@ -212,7 +212,7 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 
 // Starts an upload (sub-code 0, with the size) or a download (sub-code 2, from offset 0) and keeps
 // the modal progress open until the exchange ends; true when it completed.
-bool hvComposer::RunServerFileExchange(hvAccountsFloorLinks& c, QWidget* parent, const QString& caption, int sub,
+bool hvComposer::RunServerFileExchange(hvLinks& c, QWidget* parent, const QString& caption, int sub,
                                        const QByteArray& key, qint32 value, int purpose)
 {
     ServerFileProgressForm = makeProgressForm(parent, caption);
@@ -228,7 +228,7 @@ bool hvComposer::RunServerFileExchange(hvAccountsFloorLinks& c, QWidget* parent,
     return ServerFileDone;
 }
 
-void hvComposer::SendFileToChat(hvAccountsFloorLinks& c, const QString& window, const QString& file)
+void hvComposer::SendFileToChat(hvLinks& c, const QString& window, const QString& file)
 {
     if (c.serverLink().ServerVersionNumber() <= 571) {
         info(textOf(c, "System", 33));
@@ -322,7 +322,7 @@ void hvComposer::CloseTransfers()
     closeProgress(ServerFileProgressForm, false);
 }
 
-void hvComposer::UploadServerFileChunk(hvAccountsFloorLinks& c, qint64 offset)
+void hvComposer::UploadServerFileChunk(hvLinks& c, qint64 offset)
 {
     // The server's upload requests count only while this client uploads: during a download an
     // offset past the end would otherwise end the transfer as done with unchecked data.
@@ -344,7 +344,7 @@ void hvComposer::UploadServerFileChunk(hvAccountsFloorLinks& c, qint64 offset)
     sendPacket201(c, 1, p);
 }
 
-bool hvComposer::DownloadServerFile(hvAccountsFloorLinks& c, int purpose, const QByteArray& record, QString& outName,
+bool hvComposer::DownloadServerFile(hvLinks& c, int purpose, const QByteArray& record, QString& outName,
                                     QWidget* parent)
 {
     ServerFilePurpose = purpose;
@@ -382,7 +382,7 @@ bool hvComposer::DownloadServerFile(hvAccountsFloorLinks& c, int purpose, const 
     return ServerFileDone;
 }
 
-void hvComposer::ReceiveServerFileChunk(hvAccountsFloorLinks& c, const QByteArray& key, const QByteArray& piece)
+void hvComposer::ReceiveServerFileChunk(hvLinks& c, const QByteArray& key, const QByteArray& piece)
 {
     if (key != ServerFileKey || !ServerFileProgressForm)
         return;
@@ -413,7 +413,7 @@ void hvComposer::ReceiveServerFileChunk(hvAccountsFloorLinks& c, const QByteArra
     }
 }
 
-void hvComposer::HandleServerFileStore(hvAccountsFloorLinks& c, hvDataGet& data)
+void hvComposer::HandleServerFileStore(hvLinks& c, hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 0) {
@@ -439,7 +439,7 @@ void hvComposer::HandleServerFileStore(hvAccountsFloorLinks& c, hvDataGet& data)
     }
 }
 
-bool hvComposer::CheckSendRights(hvAccountsFloorLinks& c, int kind)
+bool hvComposer::CheckSendRights(hvLinks& c, int kind)
 {
     if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         info(textOf(c, "System", 9));
@@ -454,7 +454,7 @@ bool hvComposer::CheckSendRights(hvAccountsFloorLinks& c, int kind)
     return true;
 }
 
-QString hvComposer::GetReceivedFilesFolder(hvAccountsFloorLinks& c)
+QString hvComposer::GetReceivedFilesFolder(hvLinks& c)
 {
     QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())

@@ -2,7 +2,7 @@
 // full-size original to the server's picture store, sending the picture message, and fetching
 // an original back (server code 97).
 #include "client/composer/ChatPictures.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/CompanionPrograms.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -101,7 +101,7 @@ QByteArray readAll(QIODevice* stream)
     return stream->readAll();
 }
 
-void sendPacket199(hvAccountsFloorLinks& c, int sub, const QByteArray& fields)
+void sendPacket199(hvLinks& c, int sub, const QByteArray& fields)
 {
     QByteArray p;
     AppendByte(p, sub);
@@ -109,7 +109,7 @@ void sendPacket199(hvAccountsFloorLinks& c, int sub, const QByteArray& fields)
     c.serverLink().SendPacket(199, p);
 }
 
-TfSendImageProgress* pictureProgress(hvAccountsFloorLinks& c)
+TfSendImageProgress* pictureProgress(hvLinks& c)
 {
     if (!fSendImageProgress.Get())
         fSendImageProgress = new TfSendImageProgress(&c.formWindow());
@@ -287,7 +287,7 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
         picture = QByteArray(1, char(PictureKindJpeg)) + encoded;
 }
 
-void hvComposer::SendPicture(hvAccountsFloorLinks& c, const QString& window, const QString& source, bool silent, int kind,
+void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& source, bool silent, int kind,
                              QIODevice* stream, const sPictureGraphic* graphic)
 {
     if (window.startsWith(QLatin1Char(';')))
@@ -296,13 +296,13 @@ void hvComposer::SendPicture(hvAccountsFloorLinks& c, const QString& window, con
     c.chatLines().GetPictureLimits(window, byteLimit, pixelLimit);
     if (byteLimit == 0 || pixelLimit == 0) {
         if (!silent)
-            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
     // One picture at a time: the last one must have come back from the server first.
     if (!c.chatLines().SentPicture().isEmpty()) {
         if (!silent)
-            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
         return;
     }
     QByteArray picture;
@@ -310,7 +310,7 @@ void hvComposer::SendPicture(hvAccountsFloorLinks& c, const QString& window, con
     OriginalId = OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(OriginalData));
     if (picture.isEmpty()) {
         if (!silent)
-            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
         OriginalData.clear();
         OriginalId.clear();
         return;
@@ -355,7 +355,7 @@ void hvComposer::SendPicture(hvAccountsFloorLinks& c, const QString& window, con
     c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-void hvComposer::HandlePictureTransfer(hvAccountsFloorLinks& c, hvDataGet& data)
+void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 0) {
@@ -411,12 +411,12 @@ void hvComposer::HandlePictureTransfer(hvAccountsFloorLinks& c, hvDataGet& data)
         if (fSendImageProgress.Made())
             fSendImageProgress->Finish(false);
         // Shown from the event loop, one at a time: a burst of refusals never stops the reading.
-        c.connectionPart().ServerBoxes().Show(QStringLiteral("picture"), c.languagePart().GetLangString(QStringLiteral("Messages"), 28),
+        c.connectionPart().ServerBoxes().Show(QStringLiteral("picture"), c.languageTexts().GetLangString(QStringLiteral("Messages"), 28),
                                               mbIconInformation, mbButtonsOK);
     }
 }
 
-void hvComposer::OpenOriginalPicture(hvAccountsFloorLinks& c, QWidget* owner)
+void hvComposer::OpenOriginalPicture(hvLinks& c, QWidget* owner)
 {
     if (ClickedOriginalId.size() != 16) {
         ClickedOriginalId.clear();

@@ -2,7 +2,7 @@
 // pasted pictures and files dropped on the chat area.
 #include <QClipboard>
 #include "client/parts/ServerLink.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QObject>
@@ -15,7 +15,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -36,7 +36,7 @@ constexpr int kHistoryKept = 31;
 // Hands an input editor's keys to the composer before the editor sees them.
 class InputKeys : public QObject {
 public:
-    InputKeys(hvAccountsFloorLinks& c, RichViewEdit* input, std::function<QString()> window)
+    InputKeys(hvLinks& c, RichViewEdit* input, std::function<QString()> window)
         : QObject(input), client(c), editor(input), name(std::move(window)) {}
 
 protected:
@@ -48,7 +48,7 @@ protected:
     }
 
 private:
-    hvAccountsFloorLinks& client;
+    hvLinks& client;
     RichViewEdit* editor;
     std::function<QString()> name;
 };
@@ -97,7 +97,7 @@ void hvComposer::InputHistoryNewer(RichViewEdit* input)
     input->Format();
 }
 
-void hvComposer::SendInputText(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window, bool action)
+void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& window, bool action)
 {
     if (!input || window.isEmpty())
         return;
@@ -112,7 +112,7 @@ void hvComposer::SendInputText(hvAccountsFloorLinks& c, RichViewEdit* input, con
     const bool privateChat = window.startsWith(QLatin1Char('&'));
     const int limit = privateChat ? ChatPrivateTextLimit() : ChatChannelTextLimit();
     if (text.size() > limit) {
-        QString question = c.languagePart().GetLangString(QStringLiteral("Messages"), 10);
+        QString question = c.languageTexts().GetLangString(QStringLiteral("Messages"), 10);
         question.replace(QStringLiteral("%MAX%"), QString::number(limit));
         question.replace(QStringLiteral("%NUM%"), QString::number(text.size()));
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
@@ -131,7 +131,7 @@ void hvComposer::SendInputText(hvAccountsFloorLinks& c, RichViewEdit* input, con
         return;
     const quint8 repeats = sServerOptions.RepeatRunMax;
     if (!privateChat && repeats > 0 && HasRepeatedCharRun(text, repeats, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 30), QStringLiteral("%COUNT%"),
+        ShowMessageBox(ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("System"), 30), QStringLiteral("%COUNT%"),
                                     QString::number(repeats)),
                        mbIconInformation, mbButtonsOK);
         return;
@@ -149,7 +149,7 @@ void hvComposer::SendInputText(hvAccountsFloorLinks& c, RichViewEdit* input, con
         c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-void hvComposer::SendPastedPicture(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window)
+void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QString& window)
 {
     if (!input || window.isEmpty() || !input->IsSingleLineStartingWithPicture())
         return;
@@ -169,7 +169,7 @@ void hvComposer::SendPastedPicture(hvAccountsFloorLinks& c, RichViewEdit* input,
     c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-bool hvComposer::InputEditorKeyDown(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
+bool hvComposer::InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
 {
     if (!input || !key)
         return false;
@@ -236,10 +236,10 @@ bool hvComposer::PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime)
     return true;
 }
 
-void hvComposer::ChatWindowDropFiles(hvAccountsFloorLinks& c, const QString& window, const QStringList& paths)
+void hvComposer::ChatWindowDropFiles(hvLinks& c, const QString& window, const QStringList& paths)
 {
     if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
-        ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
         return;
     }
     if (paths.size() > 1 && window.startsWith(QLatin1Char('&'))) {
@@ -254,7 +254,7 @@ void hvComposer::ChatWindowDropFiles(hvAccountsFloorLinks& c, const QString& win
         int bytes = 0, pixels = 0;
         c.chatLines().GetPictureLimits(window, bytes, pixels);
         if (bytes == 0 || pixels == 0) {
-            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
             return;
         }
         if (c.chatLines().ConfirmPrivateSend(window))
@@ -264,7 +264,7 @@ void hvComposer::ChatWindowDropFiles(hvAccountsFloorLinks& c, const QString& win
     SendFileToChat(c, window, path);
 }
 
-void hvComposer::AttachChatInput(hvAccountsFloorLinks& c, RichViewEdit* input, std::function<QString()> window)
+void hvComposer::AttachChatInput(hvLinks& c, RichViewEdit* input, std::function<QString()> window)
 {
     if (!input)
         return;
@@ -272,7 +272,7 @@ void hvComposer::AttachChatInput(hvAccountsFloorLinks& c, RichViewEdit* input, s
     input->OnPasteContent = [this, input](const QMimeData* mime) { return PasteIntoChatInput(input, mime); };
 }
 
-void hvComposer::AttachChatView(hvAccountsFloorLinks& c, RichView* view, std::function<QString()> window)
+void hvComposer::AttachChatView(hvLinks& c, RichView* view, std::function<QString()> window)
 {
     if (!view)
         return;

@@ -2,7 +2,7 @@
 // (private chats), and the hidden banner-layout test command.
 #include <QPainter>
 #include "client/parts/ServerLink.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include "client/composer/hvComposer.h"
 #include "client/inputtext/TfAddLink.h"
@@ -24,7 +24,7 @@ const QString kBannerProbe = QStringLiteral("/zz_probe_banner_layout ");
 
 hvComposer Composer;
 
-void hvComposer::SendChatText(hvAccountsFloorLinks& c, const QString& text, const QString& target, bool action)
+void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& target, bool action)
 {
     BannerRow& row = c.shellSkinPart().Banners();
     if (text.size() < 28 && text.left(24) == kBannerProbe && row.BannerCount == 0 && row.BannerRowHeight == 0

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ChatLines.h"
 #include <QMainWindow>
 

@@ -6,7 +6,7 @@
 // after the user agreed, and then only as a document: a program, script or desktop launcher is
 // never started, its folder is shown instead.
 #include "client/composer/LinkFollowing.h"
-#include "client/accounts/AccountsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
@@ -131,7 +131,7 @@ QString SafeDesktopTarget(const QString& target)
     return home ? path : target;
 }
 
-void hvComposer::ChatViewJump(hvAccountsFloorLinks& c, const QString& tagText)
+void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
 {
     const QByteArray tag = UnpackBytesFromStringW(tagText);
     if (tag.isEmpty())
@@ -163,7 +163,7 @@ void hvComposer::ChatViewJump(hvAccountsFloorLinks& c, const QString& tagText)
     if (kind == 51) {
         const QString extension = GetNormalisedExtension(record.Name);
         if (extension == QLatin1String("exe") || extension == QLatin1String("bat") || extension == QLatin1String("cmd")) {
-            if (ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+            if (ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
                 != mbResultYes)
                 return;
         }

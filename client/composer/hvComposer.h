@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include <functional>
-class hvAccountsFloorLinks;
+class hvLinks;
 
 class QDialog;
 class QIODevice;
@@ -30,24 +30,24 @@ class hvComposer {
 public:
     // ---- text ----
     // A text or action message: packet 248 for a channel, 246 for a private chat ("&" + name).
-    void SendChatText(hvAccountsFloorLinks& c, const QString& text, const QString& target, bool action);
+    void SendChatText(hvLinks& c, const QString& text, const QString& target, bool action);
     // The chat input editor of a window: its send item (with action true the F9 item), the
     // history items, a picture pasted as its only content, its keys and pasted content, and
     // files dropped on the window's chat view. The window's name says what it is ("&" private
     // chat, ";" the events window, else a channel).
-    void SendInputText(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window, bool action);
+    void SendInputText(hvLinks& c, RichViewEdit* input, const QString& window, bool action);
     void InputHistoryOlder(RichViewEdit* input);
     void InputHistoryNewer(RichViewEdit* input);
-    void SendPastedPicture(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window);
+    void SendPastedPicture(hvLinks& c, RichViewEdit* input, const QString& window);
     // True when the key was used (the editor must not see it).
-    bool InputEditorKeyDown(hvAccountsFloorLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key);
+    bool InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key);
     // True when the pasted or dropped content was a picture and went into the editor.
     bool PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime);
-    void ChatWindowDropFiles(hvAccountsFloorLinks& c, const QString& window, const QStringList& paths);
+    void ChatWindowDropFiles(hvLinks& c, const QString& window, const QStringList& paths);
     // Binds a chat window's input editor and chat view to the above: keys, pasted and dropped
     // pictures, dropped files. window() names the window they belong to when the event comes.
-    void AttachChatInput(hvAccountsFloorLinks& c, RichViewEdit* input, std::function<QString()> window);
-    void AttachChatView(hvAccountsFloorLinks& c, RichView* view, std::function<QString()> window);
+    void AttachChatInput(hvLinks& c, RichViewEdit* input, std::function<QString()> window);
+    void AttachChatView(hvLinks& c, RichView* view, std::function<QString()> window);
 
     QStringList InputHistory;
     int InputHistoryPosition = 0;
@@ -62,12 +62,12 @@ public:
                         const QString& source);
     int GetOriginalByteLimit() const;
     int GetOriginalPixelLimit() const;
-    void SendPicture(hvAccountsFloorLinks& c, const QString& window, const QString& source, bool silent, int kind,
+    void SendPicture(hvLinks& c, const QString& window, const QString& source, bool silent, int kind,
                      QIODevice* stream, const sPictureGraphic* graphic);
     // Server code 97: the picture store's upload requests and download pieces.
-    void HandlePictureTransfer(hvAccountsFloorLinks& c, hvDataGet& data);
+    void HandlePictureTransfer(hvLinks& c, hvDataGet& data);
     // The fetch's progress window is modal over owner (the main window when none is given).
-    void OpenOriginalPicture(hvAccountsFloorLinks& c, QWidget* owner = nullptr);
+    void OpenOriginalPicture(hvLinks& c, QWidget* owner = nullptr);
 
     QByteArray OriginalData;
     QByteArray OriginalId;
@@ -76,15 +76,15 @@ public:
     qint64 OriginalReceived = 0;
 
     // ---- the server's file store (packet 201, server code 95) ----
-    void SendFileToChat(hvAccountsFloorLinks& c, const QString& window, const QString& path);
-    void HandleServerFileStore(hvAccountsFloorLinks& c, hvDataGet& data);
-    void UploadServerFileChunk(hvAccountsFloorLinks& c, qint64 offset);
-    void ReceiveServerFileChunk(hvAccountsFloorLinks& c, const QByteArray& key, const QByteArray& piece);
-    bool DownloadServerFile(hvAccountsFloorLinks& c, int purpose, const QByteArray& record, QString& outName, QWidget* parent);
-    bool CheckSendRights(hvAccountsFloorLinks& c, int kind);
-    QString GetReceivedFilesFolder(hvAccountsFloorLinks& c);
+    void SendFileToChat(hvLinks& c, const QString& window, const QString& path);
+    void HandleServerFileStore(hvLinks& c, hvDataGet& data);
+    void UploadServerFileChunk(hvLinks& c, qint64 offset);
+    void ReceiveServerFileChunk(hvLinks& c, const QByteArray& key, const QByteArray& piece);
+    bool DownloadServerFile(hvLinks& c, int purpose, const QByteArray& record, QString& outName, QWidget* parent);
+    bool CheckSendRights(hvLinks& c, int kind);
+    QString GetReceivedFilesFolder(hvLinks& c);
     // A click on a chat view's item, by the tag text the renderer stored with it.
-    void ChatViewJump(hvAccountsFloorLinks& c, const QString& tagText);
+    void ChatViewJump(hvLinks& c, const QString& tagText);
 
     // The file being uploaded is read piece by piece from disk, never whole.
     QString ServerFileUploadPath;
@@ -95,7 +95,7 @@ public:
     int UploadOwner = 1;
     bool ServerFileDone = false;
     QDialog* ServerFileProgressForm = nullptr;
-    bool RunServerFileExchange(hvAccountsFloorLinks& c, QWidget* parent, const QString& caption, int sub,
+    bool RunServerFileExchange(hvLinks& c, QWidget* parent, const QString& caption, int sub,
                                const QByteArray& key, qint32 value, int purpose);
     // The connection is gone: the picture and file exchanges end unfinished.
     void CloseTransfers();

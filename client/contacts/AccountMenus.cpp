@@ -1,7 +1,7 @@
 // The accounts menu of the name panel and the presence-state menu of the state panel: built from
 // the saved accounts and the states of the account in use, and the requests their items send.
 #include "client/parts/ServerLink.h"
-#include "client/contacts/ContactsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/contacts/ContactsPart.h"
 
 #include <QAction>
@@ -19,7 +19,7 @@
 #include "client/foundation/dialogs/TfAddState.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
@@ -69,7 +69,7 @@ void RepaintPanel(hvBtPanel& panel)
 namespace {
 
 // The form's own items come first in both menus; they are made once.
-void EnsureMenus(ContactsPart& part, hvContactsFloorLinks& c)
+void EnsureMenus(ContactsPart& part, hvLinks& c)
 {
     if (!part.pmAccounts) {
         part.pmAccounts = new QMenu(&c.formWindow());
@@ -93,16 +93,16 @@ void EnsureMenus(ContactsPart& part, hvContactsFloorLinks& c)
         part.nBar10 = part.pmStates->addSeparator();
         QObject::connect(part.pmStates, &QMenu::aboutToShow, &c.formWindow(), [&c] { c.contactsPart().pmStatesPopup(); });
     }
-    part.miAccountConfig->setText(c.languagePart().GetLangString(S("MainWindow"), 75));
-    part.miEnter->setText(c.languagePart().GetLangString(S("MainWindow"), 76));
-    part.miNewState->setText(c.languagePart().GetLangString(S("MainWindow"), 77));
+    part.miAccountConfig->setText(c.languageTexts().GetLangString(S("MainWindow"), 75));
+    part.miEnter->setText(c.languageTexts().GetLangString(S("MainWindow"), 76));
+    part.miNewState->setText(c.languageTexts().GetLangString(S("MainWindow"), 77));
 }
 
 }  // namespace
 
 void ContactsPart::RebuildAccountsMenu()
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     EnsureMenus(*this, c);
     // 1. The submenus own their items; an item may be the one whose click runs this rebuild, so
     // the menus go once that click has returned.
@@ -131,7 +131,7 @@ void ContactsPart::RebuildAccountsMenu()
                 item = sub->addSeparator();
             } else {
                 static const int captions[AccountColumns] = {0, 17, 0, 36, 0, 37, 0, 38, 39};
-                QString text = c.languagePart().GetLangString(S("Authorisation"), captions[j]);
+                QString text = c.languageTexts().GetLangString(S("Authorisation"), captions[j]);
                 if (j == 1)
                     text = ReplaceFirst(text, S("%NAME%"), login);
                 item = sub->addAction(text);
@@ -202,7 +202,7 @@ void ContactsPart::SetStatePanelEnabled(bool enabled)
 
 void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     hvBtPanel& source = panel == 11 ? MainGraphics.namePanel : MainGraphics.statePanel;
     if ((panel != 11 && panel != 12) || !source.enabled)
         return;
@@ -213,7 +213,7 @@ void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 
 void ContactsPart::OnAccountMenuClick(int tag)
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     if (tag < 0)
         return;
     const int i = tag / AccountColumns;
@@ -225,7 +225,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
     // An account operation needs the server: offline it is refused with a note.
     auto sendAccountRequest = [&](const QByteArray& request) {
         if (!c.serverLink().IsConnected()) {
-            ShowMessageBox(c.languagePart().GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
             return;
         }
         SetAccountServerOpsEnabled(false);
@@ -236,7 +236,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         if (i == Accounts.CurrentIndex)
             return;
         if (c.mediaLines().CallActive() || c.transferPart().FileTransferRunning()) {
-            ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
             return;
         }
         c.messageWindows().CloseBulletinBoardWindow();
@@ -285,7 +285,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         return;
     }
     case 7: {
-        const QString question = ReplaceFirst(c.languagePart().GetLangString(S("Authorisation"), 1), S("%NAME%"), login);
+        const QString question = ReplaceFirst(c.languageTexts().GetLangString(S("Authorisation"), 1), S("%NAME%"), login);
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return;
         if (fAuthorisation.IsVisible())
@@ -319,12 +319,12 @@ QString ContactsPart::StatePanelCaption() const
 {
     if (!Accounts.StateText.isEmpty())
         return Accounts.StateText;
-    return links().languagePart().GetLangString(S("AddState"), 0);
+    return links().languageTexts().GetLangString(S("AddState"), 0);
 }
 
 void ContactsPart::RebuildStatesMenu()
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     EnsureMenus(*this, c);
     // 1.
     for (QAction*& item : StateMenuItems) {
@@ -352,12 +352,12 @@ void ContactsPart::RebuildStatesMenu()
         captions[i] = Accounts.States[i].State;
     if (count > 0) {
         Accounts.States[0].State.clear();
-        captions[0] = c.languagePart().GetLangString(S("AddState"), 0);
+        captions[0] = c.languageTexts().GetLangString(S("AddState"), 0);
     }
     if (count > 1)
-        captions[1] = Accounts.States[1].State = c.languagePart().GetLangString(S("AddState"), 1);
+        captions[1] = Accounts.States[1].State = c.languageTexts().GetLangString(S("AddState"), 1);
     if (count > 2)
-        captions[2] = Accounts.States[2].State = c.languagePart().GetLangString(S("AddState"), 3);
+        captions[2] = Accounts.States[2].State = c.languageTexts().GetLangString(S("AddState"), 3);
     // 2.
     const auto& icons = c.shellSkinPart().ilStateModeIcons.images;
     for (int i = 0; i < count; ++i) {
@@ -372,7 +372,7 @@ void ContactsPart::RebuildStatesMenu()
     }
     // 4.
     DeleteStateSeparator = pmStates->addSeparator();
-    DeleteStateMenu = new QMenu(c.languagePart().GetLangString(S("Buttons"), 20), pmStates);
+    DeleteStateMenu = new QMenu(c.languageTexts().GetLangString(S("Buttons"), 20), pmStates);
     DeleteStateMenu->setObjectName(S("DeleteStateMenu"));
     pmStates->addMenu(DeleteStateMenu);
     for (int i = 0; i < count; ++i) {
@@ -402,7 +402,7 @@ void ContactsPart::OnStateMenuClick(int tag)
 
 void ContactsPart::SelectState(int index)
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     // 1. An index past the saved states (or no states at all) selects nothing.
     if (index >= Accounts.StatesCount)
         return;
@@ -421,7 +421,7 @@ void ContactsPart::SelectState(int index)
     // 4.
     const quint8 limit = sServerOptions.StateRepeatRunMax;
     if (limit != 0 && HasRepeatedCharRun(s.State, limit, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.languagePart().GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
+        ShowMessageBox(ReplaceFirst(c.languageTexts().GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
                        mbIconInformation, mbButtonsOK);
         return;
     }
@@ -432,7 +432,7 @@ void ContactsPart::SelectState(int index)
 
 void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance)
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     // 1.
     Accounts.StateSounds = sounds;
     Accounts.StateTrayPopupMessages = trayPopupMessages;
@@ -468,7 +468,7 @@ void ContactsPart::OnDeleteStateClick(int tag)
 
 void ContactsPart::miNewStateClick()
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     // 1.
     if (c.chatLines().CheckActionRate(0))
         return;
@@ -479,7 +479,7 @@ void ContactsPart::miNewStateClick()
     // 3.
     const quint8 limit = sServerOptions.StateRepeatRunMax;
     if (limit != 0 && HasRepeatedCharRun(text, limit, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.languagePart().GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
+        ShowMessageBox(ReplaceFirst(c.languageTexts().GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
                        mbIconInformation, mbButtonsOK);
         return;
     }

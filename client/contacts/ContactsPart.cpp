@@ -122,7 +122,7 @@ namespace {
 // The idle counter updates every idle user each second; the rows are painted once afterwards.
 bool RepaintPending = false;
 
-bool ListWindowVisible(const hvUsersList& list, const hvContactsFloorLinks& c)
+bool ListWindowVisible(const hvUsersList& list, const hvLinks& c)
 {
     if (&list == &UsersListMain)
         return c.formWindow().isVisible();

@@ -9,7 +9,7 @@
 #include "client/contacts/UserMenu.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/UserListOptions.h"
-#include "client/contacts/ContactsFloorLinks.h"
+#include "client/parts/Links.h"
 
 class QAction;
 class QComboBox;
@@ -20,7 +20,7 @@ class hvDataGet;
 
 // The main form's members for user lists, contact groups and ignore rules. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ContactsPart : public hvContactsFloorLinks, public hvAccountPanels, public hvUserLists {
+class ContactsPart : public hvLinks, public hvAccountPanels, public hvUserLists {
 public:
     // The account menus: rebuilt whenever the saved accounts or the current one change; the
     // items that need the server follow the connection.

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/DialogButtons.h"

@@ -1,5 +1,5 @@
 #include "client/contacts/TfIgnore.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/foundation/text/ChooserFolder.h"

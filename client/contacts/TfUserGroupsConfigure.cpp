@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"

@@ -1,5 +1,5 @@
 #include "client/contacts/TfUserInfo.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -25,7 +25,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/contacts/ContactsFloorLinks.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -37,7 +36,7 @@
 #include "richview/RichView.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfUserInfo, fUserInfo, hvContactsFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfUserInfo, fUserInfo, hvLinks::OfMainForm());
 QString UserInfoClickedTarget;
 
 namespace {
@@ -80,7 +79,7 @@ QString linkTargetOf(const RichView& view, int item)
 
 }  // namespace
 
-TfUserInfo::TfUserInfo(hvContactsFloorLinks* links, QWidget* parent) : QDialog(parent), links_(links)
+TfUserInfo::TfUserInfo(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fUserInfo"));
     setFixedSize(794, 527);

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QString>
 
-class hvContactsFloorLinks;
+class hvLinks;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -24,7 +24,7 @@ class TfUserInfo : public QDialog {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfUserInfo(hvContactsFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfUserInfo(hvLinks* links, QWidget* parent = nullptr);
     ~TfUserInfo() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -102,7 +102,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvContactsFloorLinks* const links_;
+    hvLinks* const links_;
     void photoAreaText(const QString& text);
     void setViewText(RichView* view, const QString& text);
     // The view that UserInfoClickedTarget names ("C", "W", "N"), or none.

@@ -1,7 +1,7 @@
 // The two user lists as the rest of the program drives them: each operation runs on
 // UsersListMain first, then on UsersListStat.
 #include "client/contacts/UserLists.h"
-#include "client/contacts/ContactsFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include <QAction>
 #include <QMenu>
@@ -69,7 +69,7 @@ void RepaintUserLists()
             list->Tree->viewport()->update();
 }
 
-void CreateMainUserList(hvContactsFloorLinks& c)
+void CreateMainUserList(hvLinks& c)
 {
     if (UsersListMain.Tree)
         return;

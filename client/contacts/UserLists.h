@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-class hvContactsFloorLinks;
+class hvLinks;
 #include "client/parts/UserListOptions.h"
 
 class TfChatClient;
@@ -19,7 +19,7 @@ void UserListsUpdateActivity(int user, const QString& idleText, bool active, con
 // Repaints the visible rows of both lists once (after a batch of activity reports).
 void RepaintUserLists();
 // Start-up: the main window's list control goes into the skinned layout's list area.
-void CreateMainUserList(hvContactsFloorLinks& client);
+void CreateMainUserList(hvLinks& client);
 // After a skin is loaded: both lists take their skin folders and state images.
 void ApplyUserListsSkin(const QString& skinRoot);
 // List 0 is UsersListMain, 1 UsersListStat. The dialog reads and stores an option as 0 or 1;

@@ -1,6 +1,5 @@
 #include "client/contacts/UserMenu.h"
-#include "client/parts/PartLinks.h"
-#include "client/contacts/ContactsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <QAction>
@@ -122,7 +121,7 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     // The message, file and call items carry the main window's small pictures; at a larger
     // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
     if (MainFormWindow() && MainFormLinks().formFacts().ScreenScale <= 1.0) {
-        const QList<QImage>& images = hvContactsFloorLinks::MainForm().shellSkinPart().imPopUserList.images;
+        const QList<QImage>& images = hvLinks::MainForm().shellSkinPart().imPopUserList.images;
         const int withImage[3] = {0, 2, 4};
         for (int i = 0; i < 3 && i < images.size(); ++i)
             if (!images[i].isNull())
@@ -194,7 +193,7 @@ QString hvUserPopupMenu::GetTargetGroup() const
 
 void hvUserPopupMenu::OnMenuPopup()
 {
-    hvContactsFloorLinks* c = hvContactsFloorLinks::OfMainForm();
+    hvLinks* c = hvLinks::OfMainForm();
     if (!c || !Popup)
         return;
     // 1. The default item of the lists and the board follows the DefaultPrivate setting.
@@ -374,8 +373,8 @@ void hvUserPopupMenu::OnItemClick(int tag)
     // The message a delete acts on is the one right-clicked now; the runner must not look at
     // whatever chat window is current once the reason box has closed.
     if (tag == 19)
-        hvContactsFloorLinks::MainForm().contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
-    hvContactsFloorLinks::MainForm().contactsPart().QueueUserListCommand(tag, data);
+        hvLinks::MainForm().contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
+    hvLinks::MainForm().contactsPart().QueueUserListCommand(tag, data);
 }
 
 void hvUserPopupMenu::OnInviteClick(int channel)
@@ -387,7 +386,7 @@ void hvUserPopupMenu::OnInviteClick(int channel)
 
 void hvUserPopupMenu::OnMoveToGroupClick(int n)
 {
-    hvContactsFloorLinks* c = hvContactsFloorLinks::OfMainForm();
+    hvLinks* c = hvLinks::OfMainForm();
     if (!c || n == 1 || n == 3)
         return;
     if (fUserGroupsConfigure.IsVisible()) {

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/FormFacts.h"

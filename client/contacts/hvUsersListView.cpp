@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/ChatLines.h"
 #include "client/model/hvChatUsers.h"

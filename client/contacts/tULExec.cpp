@@ -1,7 +1,7 @@
 // The user-list command runner: every action on user names (from the context menu, a click in a
 // list or a chat view) waits in one slot and runs on the next tick of tULExec.
 #include "client/contacts/tULExec.h"
-#include "client/contacts/ContactsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <QDir>
@@ -101,7 +101,7 @@ void ContactsPart::QueueUserListCommand(int code, const QByteArray& data)
 
 void ContactsPart::tULExecTimer()
 {
-    hvContactsFloorLinks& c = links();
+    hvLinks& c = links();
     if (runnerTimer())
         runnerTimer()->stop();
     if (PendingCode == -1)

@@ -19,7 +19,7 @@ void ExtensionsPart::HandleUpdateNotice(hvDataGet&)
 }
 
 namespace {
-hvExternalProcesses& Launcher(hvExtensionsFloorLinks& c)
+hvExternalProcesses& Launcher(hvLinks& c)
 {
     ExternalProcesses.ProgramFolder = c.formFacts().ProgramFolder;
     ExternalProcesses.HistoryFolder = c.formFacts().HistoryFolder;

@@ -8,7 +8,7 @@ class QScreen;
 #include <QList>
 #include "client/parts/CompanionPrograms.h"
 #include "client/parts/PluginEvents.h"
-#include "client/extensions/ExtensionsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/extensions/PluginSlotInfo.h"
 
 struct TMessage;
@@ -18,7 +18,7 @@ class TfChatClient;
 
 // The main form's members for plug-ins, updates and linked programs. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ExtensionsPart : public hvExtensionsFloorLinks, public hvCompanionPrograms, public hvPluginEvents {
+class ExtensionsPart : public hvLinks, public hvCompanionPrograms, public hvPluginEvents {
 public:
     // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
     void NotifyPlugins(PluginEvent event, const QByteArray& data) override;

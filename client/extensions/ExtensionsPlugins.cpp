@@ -11,7 +11,7 @@
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/model/UserRecords.h"
@@ -28,7 +28,7 @@ namespace {
 // A plug-in's callback blocks are copied; none larger than this is taken.
 constexpr uint32_t kMaxCallbackInput = 16 * 1024 * 1024;
 
-void WriteStarted(const hvExtensionsFloorLinks& c, const QString& fileName, bool started)
+void WriteStarted(const hvLinks& c, const QString& fileName, bool started)
 {
     if (c.formFacts().DataFolder.isEmpty())
         return;
@@ -71,7 +71,7 @@ extern "C" void ProcessPluginRequest(uint32_t key, uint32_t command, const uint8
     const int slot = Plugins.FindActiveKey(key);
     if (slot < 0 || !Plugins.Owner)
         return;
-    hvExtensionsFloorLinks& c = *Plugins.Owner;
+    hvLinks& c = *Plugins.Owner;
     const QByteArray copy = CopyBlock(data, length);
     if (copy.isEmpty() && length > kMaxCallbackInput)
         return;
@@ -113,7 +113,7 @@ extern "C" uint32_t GetDataForPlugin(uint32_t key, uint32_t request, uint8_t* ou
 }
 
 namespace {
-void TakeHost(hvExtensionsFloorLinks& c)
+void TakeHost(hvLinks& c)
 {
     Plugins.Owner = &c;
     Plugins.PluginFolder = c.formFacts().ProgramFolder.isEmpty() ? QString() : c.formFacts().ProgramFolder + QStringLiteral("Plugins/");
@@ -154,7 +154,7 @@ void ExtensionsPart::StartSavedPlugins()
 {
     if (Plugins.Owner != &links())
         return;
-    hvExtensionsFloorLinks& c = links();
+    hvLinks& c = links();
     if (Plugins.count == 0 || c.formFacts().DataFolder.isEmpty())
         return;
     TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Plugins.ini"));
@@ -202,7 +202,7 @@ void ExtensionsPart::WMPluginStop(TMessage& message)
 
 QList<sPluginSlotInfo> ExtensionsPart::ScanPlugins()
 {
-    hvExtensionsFloorLinks& c = links();
+    hvLinks& c = links();
     if (Plugins.Owner && Plugins.Owner != &c)
         return {};
     TakeHost(c);
@@ -252,7 +252,7 @@ void ExtensionsPart::ShowPluginAbout(int slot)
         Plugins.Guarded(slot, [](hvPluginsClass::sHalvenorPlugins& p) { p.PluginShowAbout(); });
 }
 
-bool CallPluginStart(hvExtensionsFloorLinks&, int slot)
+bool CallPluginStart(hvLinks&, int slot)
 {
     if (!Plugins.IsSlot(slot) || !Plugins.Slots[size_t(slot)].PluginStart)
         return false;
@@ -263,14 +263,14 @@ bool CallPluginStart(hvExtensionsFloorLinks&, int slot)
     return ok && result != 0;
 }
 
-void ReportPluginError(hvExtensionsFloorLinks& c, int slot, int type, int number)
+void ReportPluginError(hvLinks& c, int slot, int type, int number)
 {
     if (!Plugins.IsSlot(slot))
         return;
     QString text;
     switch (type) {
-    case 1: text = c.languagePart().GetLangString(QStringLiteral("Plugins"), 6); break;
-    case 2: text = c.languagePart().GetLangString(QStringLiteral("Plugins"), 8); break;
+    case 1: text = c.languageTexts().GetLangString(QStringLiteral("Plugins"), 6); break;
+    case 2: text = c.languageTexts().GetLangString(QStringLiteral("Plugins"), 8); break;
     case 3: text = QStringLiteral("Error in plugin '%NAME%' (Premoderation %NUM%). Plugin is disactivated."); break;
     default: break;
     }

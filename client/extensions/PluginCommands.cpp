@@ -2,7 +2,7 @@
 // operation the user's own command uses, with the same rights: a plug-in cannot do what the
 // user could not.
 #include "client/extensions/PluginHost.h"
-#include "client/extensions/ExtensionsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <QBuffer>
@@ -119,7 +119,7 @@ QByteArray GreetingField(const QString& greeting)
 
 }  // namespace
 
-void ExecutePluginCommand(hvExtensionsFloorLinks& c, int slot, int command, hvDataGet& d)
+void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
 {
     // Logged in: connected, and the session of an accepted login has begun.
     const bool loggedIn = c.serverLink().IsConnected() && !c.sessionPart().OutOfSession && !Accounts.CurrentLogin.isEmpty();

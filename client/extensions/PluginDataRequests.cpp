@@ -1,7 +1,7 @@
 // The answers to a started plug-in's data requests (GetDataForPlugin), built from the client's
 // live state in the byte formats of the plug-in events.
 #include "client/extensions/PluginHost.h"
-#include "client/extensions/ExtensionsFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -65,7 +65,7 @@ quint32 IdleSecondsOf(hvChatUsers::sUsers& u)
 
 }  // namespace
 
-QByteArray PluginDataAnswer(hvExtensionsFloorLinks& c, int request, hvDataGet& input, bool& refused)
+QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& refused)
 {
     QByteArray a;
     refused = false;

@@ -1,6 +1,6 @@
 #pragma once
 #include <QByteArray>
-class hvExtensionsFloorLinks;
+class hvLinks;
 
 class TfChatClient;
 class hvDataGet;
@@ -9,7 +9,7 @@ class hvDataGet;
 // A plug-in's start; the report of a plug-in call that failed (type 1 an event, 2 a command,
 // 3 premoderation), which stops the plug-in; a started plug-in's command; and the answer to its
 // data request, with refused set when the request answers 0 at once.
-bool CallPluginStart(hvExtensionsFloorLinks& c, int slot);
-void ReportPluginError(hvExtensionsFloorLinks& c, int slot, int type, int number);
-void ExecutePluginCommand(hvExtensionsFloorLinks& c, int slot, int command, hvDataGet& data);
-QByteArray PluginDataAnswer(hvExtensionsFloorLinks& c, int request, hvDataGet& input, bool& refused);
+bool CallPluginStart(hvLinks& c, int slot);
+void ReportPluginError(hvLinks& c, int slot, int type, int number);
+void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& data);
+QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& refused);

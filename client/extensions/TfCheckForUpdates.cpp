@@ -1,5 +1,5 @@
 #include "client/extensions/TfCheckForUpdates.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <QCloseEvent>
@@ -16,7 +16,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormWindows.h"
 #include "client/parts/TestSeams.h"
-#include "client/extensions/ExtensionsFloorLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -28,12 +27,12 @@
 #include "platform/TickCount.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfCheckForUpdates, fCheckForUpdates, hvExtensionsFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfCheckForUpdates, fCheckForUpdates, hvLinks::OfMainForm());
 
 namespace {
 
@@ -75,7 +74,7 @@ QLabel* LinkLabel(QWidget* parent, const char* name)
 
 }  // namespace
 
-TfCheckForUpdates::TfCheckForUpdates(hvExtensionsFloorLinks* links, QWidget* parent) : QDialog(parent), links_(links)
+TfCheckForUpdates::TfCheckForUpdates(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -148,7 +147,7 @@ void TfCheckForUpdates::ApplyLanguage()
 
 QString TfCheckForUpdates::Text(int index) const
 {
-    return links_ ? links_->languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+    return links_ ? links_->languageTexts().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
 }
 
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
@@ -157,7 +156,7 @@ void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
         links_->chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
-QString TfCheckForUpdates::UpdateHost(const hvExtensionsFloorLinks* links, quint16& port)
+QString TfCheckForUpdates::UpdateHost(const hvLinks* links, quint16& port)
 {
     port = CheckPort;
     if (!links || links->formFacts().DataFolder.isEmpty())
@@ -181,7 +180,7 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
 {
     if (Connected() || !links_)
         return;
-    hvExtensionsFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     const int today = testseams::CurrentDayNumber();
     const int last = c.shellSettingsPart().MainSettings().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
@@ -248,7 +247,7 @@ void TfCheckForUpdates::CloseConnection(bool show)
 
 QByteArray TfCheckForUpdates::CheckRequest() const
 {
-    const hvExtensionsFloorLinks& c = *links_;
+    const hvLinks& c = *links_;
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.serverLink().ServerVersionNumber());
@@ -322,7 +321,7 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     // what this client sends to the chat server.
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && links_) {
         // The day of the last check counts only once a check got its answer.
-        hvExtensionsFloorLinks& c = *links_;
+        hvLinks& c = *links_;
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
         if (!c.formFacts().DataFolder.isEmpty()) {
             TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
@@ -337,7 +336,7 @@ void TfCheckForUpdates::ShowResult()
 {
     if (!links_)
         return;
-    hvExtensionsFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     if (!manualCheck && !serverCheck && !c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();

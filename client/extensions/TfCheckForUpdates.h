@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTimer>
 
-class hvExtensionsFloorLinks;
+class hvLinks;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -31,7 +31,7 @@ public:
     static constexpr int MaxInformationText = 2000;
 
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfCheckForUpdates(hvExtensionsFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfCheckForUpdates(hvLinks* links, QWidget* parent = nullptr);
     ~TfCheckForUpdates() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -42,7 +42,7 @@ public:
     void StartCheck(bool manual, bool serverTriggered);
     // The service's host from the settings of the main form of those links (empty: checking is
     // off, or there is no main form), and its port.
-    static QString UpdateHost(const hvExtensionsFloorLinks* links, quint16& port);
+    static QString UpdateHost(const hvLinks* links, quint16& port);
     bool Connected() const;
     void Connect();
     void CloseConnection(bool show);
@@ -89,7 +89,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvExtensionsFloorLinks* const links_;
+    hvLinks* const links_;
     QByteArray CheckRequest() const;
     QString Text(int index) const;
     void AddLine(const QString& text, bool withTime);

@@ -8,7 +8,7 @@
 
 #include "client/parts/PluginEvent.h"
 #include "plugin-sdk/halvenor_plugin.h"
-class hvExtensionsFloorLinks;
+class hvLinks;
 
 #include "platform/Library.h"
 class TfChatClient;
@@ -54,7 +54,7 @@ public:
     std::array<sHalvenorPlugins, PluginSlotCount> Slots;
     // The folder the plug-ins come from: the program folder's "Plugins/", ending with '/'.
     QString PluginFolder;
-    hvExtensionsFloorLinks* Owner = nullptr;
+    hvLinks* Owner = nullptr;
 
     void Init();
     void Cleanup() {}

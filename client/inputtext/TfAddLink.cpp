@@ -12,7 +12,7 @@
 #include "client/parts/AccountPanels.h"
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 
 FORM_GLOBAL(TfAddLink, fAddLink);
 
@@ -181,7 +181,7 @@ void TfAddLink::cbLinkModeChange()
                 cbAddress->addItem(channel->Name);
         } else {
             cbAddress->OnDropDown = [](QComboBox* box) {
-                if (hvPartLinks* form = MainFormPartLinks())
+                if (hvLinks* form = MainFormPartLinks())
                     form->accountPanels().FillUserNamesOnDropDown(box);
             };
         }

@@ -2,7 +2,7 @@
 #include "client/inputtext/TfAddLink.h"
 #include "client/inputtext/hvSpellCheck.h"
 #include "client/parts/ChatLines.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "richview/RichViewEdit.h"
 
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "richview/RichViewEdit.h"
 
 #include <functional>
-class hvPartLinks;
+class hvLinks;
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -37,7 +37,7 @@ public:
     QPointer<QAction> FormatItems[11];
     QPointer<QAction> InputItems[6];
     // The owner's chat client for the chat-input commands (chat-input mode only).
-    hvPartLinks* ChatClient = nullptr;
+    hvLinks* ChatClient = nullptr;
     // Whether spell checking is on ([Spellcheck] Enabled); read when the target changes and when
     // the menu opens.
     std::function<bool()> SpellcheckOn;

@@ -1,5 +1,6 @@
 #include "client/language/LanguagePart.h"
 
+#include <QMainWindow>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ LanguagePart::~LanguagePart() = default;
 namespace {
 
 // The program folder (ends with "/"); the running program's own folder until start-up has set it.
-QString ProgramFolderOf(const hvLanguageFloorLinks& c)
+QString ProgramFolderOf(const hvLinks& c)
 {
     const QString set = c.languageHost().ProgramFolder();
     QString folder = set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
@@ -130,7 +131,7 @@ void LanguagePart::ApplyLanguageToLateForm(QWidget* form, const char* className)
 
 void LanguagePart::LanguageItemClick(QAction* sender)
 {
-    hvLanguageFloorLinks& c = links();
+    hvLinks& c = links();
     const int tag = sender ? sender->data().toInt() : -1;
     if (tag >= 0 && tag < LanguageList.size()) {
         c.languageHost().SetLanguageSetting(LanguageList.at(tag));
@@ -177,6 +178,6 @@ QString LanguagePart::GetChannelEventText(int kind, int female) const
 
 QString LangString(const QString& section, int index)
 {
-    const hvLanguageFloorLinks* form = hvLanguageFloorLinks::OfMainForm();
-    return form ? form->languagePart().GetLangString(section, index) : QString();
+    const hvLinks* form = hvLinks::OfMainForm();
+    return form ? form->languageTexts().GetLangString(section, index) : QString();
 }

@@ -10,7 +10,8 @@
 #include "client/language/LangString.h"
 #include "client/language/ReplacementTexts.h"
 #include "client/language/hvLanguageFile.h"
-#include "client/language/LanguageFloorLinks.h"
+#include "client/parts/LanguageTexts.h"
+#include "client/parts/Links.h"
 
 class QAction;
 class QMenu;
@@ -20,10 +21,10 @@ class hvDataGet;
 
 // The main form's members for the loaded language file and text lookup. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class LanguagePart : public hvLanguageFloorLinks {
+class LanguagePart : public hvLinks, public hvLanguageTexts {
 public:
     // Line index of the named section of the loaded language file, or an empty text.
-    QString GetLangString(const QString& section, int index) const;
+    QString GetLangString(const QString& section, int index) const override;
 
     // The language files found beside the program, and one menu item for each under nLang.
     static constexpr int MaxLanguageMenuItems = 50;

@@ -5,7 +5,7 @@
 #include "client/parts/MainForm.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/parts/MessageWindows.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/TransferWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
@@ -169,7 +169,7 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
 {
     hvDataGet data;
     data.SetData(custom);
-    hvPartLinks* form = MainFormPartLinks();
+    hvLinks* form = MainFormPartLinks();
     switch (data.ReadByte()) {
     case notifier::KindMessage:
         if (form)

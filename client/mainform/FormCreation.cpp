@@ -1,5 +1,5 @@
 #include "client/mainform/FormCreation.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MainForm.h"

@@ -43,7 +43,7 @@ void FormLanguageHost::LanguageFileMissing()
 
 void FormLanguageHost::HandOutLanguage(const QString& languageName)
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     // The main and tray menus belong to the form from the start, so every load finds them to
     // re-label. The chat view's menus are made when first asked for and take the language then.
     c.shellMenuPart().BuildMainMenu();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "client/parts/LanguageHost.h"
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 
 // The main form's side of the language part: the language setting lives with the main settings,
 // and a loaded file's texts go to the menus, every window, the user lists and the spelling.
-class FormLanguageHost final : public hvLanguageHost, public hvRoofLinks {
+class FormLanguageHost final : public hvLanguageHost, public hvLinks {
 public:
     QString ProgramFolder() const override;
     QString LanguageSetting() const override;

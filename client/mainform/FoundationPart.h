@@ -5,7 +5,7 @@
 #include <cstdint>
 #include "client/parts/ErrorModule.h"
 #include "client/parts/FormFacts.h"
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 
 class hvLibrary;
 class QObject;
@@ -15,7 +15,7 @@ class TfChatClient;
 // The main form's members for start-up, data folders, diagnostics and support objects. The main
 // form owns one; its methods reach the other parts through the part links
 // (client/parts/PartLinks.h). The facts it fills for every feature are its hvFormFacts side.
-class FoundationPart : public hvRoofLinks, public hvFormFacts {
+class FoundationPart : public hvLinks, public hvFormFacts {
 public:
     // ---- Diagnostics ----
     // Records the number of the main-form method being entered, for application-error lines.

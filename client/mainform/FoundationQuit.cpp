@@ -22,15 +22,15 @@
 void FoundationPart::QuitProgram(bool ask)
 {
     TraceCheckpoint(checkpoint::QuitProgram);
-    hvRoofLinks& c = links();
-    if (ask && ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
+    hvLinks& c = links();
+    if (ask && ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
                    != mbResultYes)
         return;
     // A running transfer is asked about even when the user already confirmed the quit (a
     // transfer window never built has none).
     const TfFilesTransfer* transfer = fFilesTransfer.Made();
     if (transfer && !transfer->Finished && !transfer->HasNoPeerConnection()
-        && ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
+        && ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;
     c.sessionPart().Timers().tmITAP.stop();
@@ -68,7 +68,7 @@ bool FoundationPart::FormClose()
 void FoundationPart::ApplicationEvents1Activate()
 {
     TraceCheckpoint(checkpoint::ApplicationEvents1Activate);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow()) {
         // The chat input takes the focus once the chat windows exist; a failure there is reported
         // as module 60, code 11.
@@ -93,7 +93,7 @@ void FoundationPart::ApplicationEvents1Deactivate()
 void FoundationPart::CreateTrayIcons()
 {
     TraceCheckpoint(checkpoint::CreateTrayIcons);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     c.shellWindowPart().EnsureTrayIcon();
     c.shellTrayPart().UpdateTrayIcon(0);
     c.shellTrayPart().UpdateTrayIcon(1);
@@ -111,7 +111,7 @@ void FoundationPart::StartTrayIconBlink()
 
 void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     c.languagePart().ApplyLanguageToLateForm(form, className);
     c.shellSkinPart().ApplySkinToLateForm(form, className);
     c.adminPart().ApplyAdminStateToLateForm(form);

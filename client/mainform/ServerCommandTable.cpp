@@ -1,6 +1,6 @@
 #include "client/mainform/ServerCommandTable.h"
 
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 
 #include <array>
 #include <type_traits>
@@ -24,8 +24,8 @@ namespace {
 
 // The part of a class in the main form whose links a handler is given.
 template <class Part>
-Part& PartOf(hvPartLinks& client) {
-    const hvRoofLinks& links = hvRoofLinks::Of(client);
+Part& PartOf(hvLinks& client) {
+    const hvLinks& links = hvLinks::Of(client);
     if constexpr (std::is_same_v<Part, ConnectionPart>) return links.connectionPart();
     else if constexpr (std::is_same_v<Part, LoginPart>) return links.loginPart();
     else if constexpr (std::is_same_v<Part, SessionPart>) return links.sessionPart();
@@ -52,7 +52,7 @@ struct HandlerOwner<void (Part::*)(hvDataGet&)> {
 
 // The one form of a handler in the table: the member of the part that owns the command.
 template <auto Handler>
-void PartCommand(hvPartLinks& links, hvDataGet& data) {
+void PartCommand(hvLinks& links, hvDataGet& data) {
     using Part = typename HandlerOwner<decltype(Handler)>::type;
     (PartOf<Part>(links).*Handler)(data);
 }

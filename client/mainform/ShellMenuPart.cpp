@@ -97,12 +97,12 @@ void ShellMenuPart::installKeyFilter()
 
 QMenu* ShellMenuPart::BuildMainMenu()
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     installKeyFilter();
     if (pMain)
         return pMain;
     auto caption = [&c](const char* section, int index, const char* fallback) {
-        const QString text = c.languagePart().GetLangString(QLatin1String(section), index);
+        const QString text = c.languageTexts().GetLangString(QLatin1String(section), index);
         return text.isEmpty() ? QString::fromLatin1(fallback) : text;
     };
     pMain = new QMenu(&c.formWindow());
@@ -171,7 +171,7 @@ void ShellMenuPart::PopupMainMenu(const QPoint& global)
 
 void ShellMenuPart::BuildSkinsMenu()
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     BuildMainMenu();
     for (QAction* a : SkinMenuItems)
         delete a;
@@ -185,7 +185,7 @@ void ShellMenuPart::BuildSkinsMenu()
         SkinMenuItems.append(a);
     }
     SkinMenuItems.append(nColor->addSeparator());
-    const QString web = c.languagePart().GetLangString(S("MainWindow"), 83);
+    const QString web = c.languageTexts().GetLangString(S("MainWindow"), 83);
     QAction* webItem = nColor->addAction(web.isEmpty() ? S("More skins on the web site") : web);
     QObject::connect(webItem, &QAction::triggered, &c.formWindow(), [this] { SkinsWebItemClick(); });
     SkinMenuItems.append(webItem);
@@ -265,7 +265,7 @@ void ShellMenuPart::N32_2Click()
 void ShellMenuPart::miMainMenuFilesFolderClick()
 {
     formFacts().TraceCheckpoint(checkpoint::miMainMenuFilesFolderClick);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.foundationPart().ReceivedFilesFolder;
@@ -280,14 +280,14 @@ void ShellMenuPart::miMainMenuFilesFolderClick()
 void ShellMenuPart::miTrayHistoryClick()
 {
     formFacts().TraceCheckpoint(checkpoint::miTrayHistoryClick);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     c.extensionsPart().RunHistoryViewer(QString(), QString(), QString());
 }
 
 void ShellMenuPart::N39Click()
 {
     formFacts().TraceCheckpoint(checkpoint::N39Click);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().MainSettings().Language));
 }
 
@@ -324,9 +324,9 @@ void ShellMenuPart::OpenOwnProfileEditor()
 void ShellMenuPart::miEnterClick()
 {
     formFacts().TraceCheckpoint(checkpoint::miEnterClick);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     if (c.mediaLines().CallActive() || c.transferWindow().FileTransferRunning()) {
-        ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c.languageTexts().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
         return;
     }
     if (!fAuthorisation.Get())
@@ -355,13 +355,13 @@ bool ShellMenuPart::MainWindowIsForeground() const
 {
     if (foregroundSeam())
         return foregroundSeam()();
-    const hvRoofLinks& c = links();
+    const hvLinks& c = links();
     return c.formWindow().isVisible() && QApplication::activeWindow() == &c.formWindow();
 }
 
 sShortCutContext ShellMenuPart::CurrentShortCutContext() const
 {
-    const hvRoofLinks& c = links();
+    const hvLinks& c = links();
     sShortCutContext ctx;
     const QStringList tabs = c.chatLines().OpenChatWindowNames();
     ctx.tabCount = int(tabs.size());
@@ -399,7 +399,7 @@ bool ShellMenuPart::ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers)
 
 void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     switch (a.kind) {
     case sShortCutAction::Speak: c.mediaLines().btVideoConferenceStartRecordClick(); break;
     case sShortCutAction::SwitchTab: {
@@ -422,7 +422,7 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 
 void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     const bool newPosts = newestPostTime > c.messagesPart().BoardLastSeenTime();
     if (newPosts == BoardNewPosts)
         return;
@@ -435,7 +435,7 @@ void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 
 void ShellMenuPart::ShowActivationRequestsButton(int show)
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     SkinImage* b = MainGraphics.buttons[18].image;
     if (!b)
         return;
@@ -453,7 +453,7 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
 
 void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     ShowActivationRequestsButton(0);
     Accounts.Rights = quint16(rights);
     Accounts.ChannelRights = std::make_unique<QStringList>(channels);
@@ -474,7 +474,7 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
 void ShellMenuPart::MainPanelButtonClick(int number)
 {
     formFacts().TraceCheckpoint(checkpoint::MainPanelButtonClick);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     switch (number) {
     case 0:
         if (!fUsersStat.Get())
@@ -522,7 +522,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
         if (c.chatLines().CheckActionRate(4))
             break;
         if (c.messagesPart().UnderBoardRestriction()) {
-            ShowMessageBox(c.languagePart().GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languageTexts().GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
             break;
         }
         c.messagesPart().RequestForumSections();

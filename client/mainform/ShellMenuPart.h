@@ -9,7 +9,7 @@
 
 #include "client/shell/ShellCommands.h"
 #include "client/parts/MainMenus.h"
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 
 class QAction;
 class QMenu;
@@ -20,7 +20,7 @@ class TfChatClient;
 // The main form's members for the main menu, the main window's keyboard shortcuts, the panel
 // commands that follow the server (bulletin board button, activation requests button) and the
 // administrator rights that show or hide the administration entry points.
-class ShellMenuPart : public hvRoofLinks, public hvMainMenus {
+class ShellMenuPart : public hvLinks, public hvMainMenus {
 public:
     // The main menu pMain, built once; its captions come from the language file.
     QMenu* BuildMainMenu() override;

@@ -94,7 +94,7 @@ void ShellWindowPart::MainWindowProc(TMessage& message)
 bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
 {
     formFacts().TraceCheckpoint(checkpoint::HandleNotifierCopyData);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     hvDataGet data;
     data.SetData(block);
     const quint32 code = data.Remaining() >= 4 ? quint32(data.ReadInt()) : 0;
@@ -174,7 +174,7 @@ void ShellWindowPart::NotifierFilesClicked()
 void ShellWindowPart::MainMessageMap(TMessage& message)
 {
     formFacts().TraceCheckpoint(checkpoint::MainMessageMap);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     switch (message.Msg) {
     case WM_RESTORE_INSTANCE: WMRestoreInstance(message); return;
     case WM_RELAYOUT: WMRelayout(message); return;
@@ -207,7 +207,7 @@ void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; 
 void ShellWindowPart::RestoreFromTray()
 {
     formFacts().TraceCheckpoint(checkpoint::RestoreFromTray);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     ShowTaskbarButton();
     Application.Restore();
     if (c.formWindow().isHidden())
@@ -242,7 +242,7 @@ void ShellWindowPart::FormHide()
 void ShellWindowPart::FormActivate()
 {
     formFacts().TraceCheckpoint(checkpoint::FormActivate);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     // A click into the emoticon panel activated the window: the panel keeps the focus.
     if (!(SmiliesPanel.rvSmilies && SmiliesPanel.rvSmilies->hasFocus())) {
         // A fault there is noted ("activated": it was caught and cost nothing more).
@@ -265,7 +265,7 @@ void ShellWindowPart::FormDeactivate()
 void ShellWindowPart::ApplicationEvents1Restore()
 {
     formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1Restore);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
     else if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
@@ -279,7 +279,7 @@ void ShellWindowPart::ApplicationEvents1Minimize() {}
 void ShellWindowPart::ApplicationEvents1ModalEnd()
 {
     formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1ModalEnd);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
     if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
@@ -287,7 +287,7 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
     c.chatLines().UpdateTrayUnreadState();
 }
 
-static void bindTrayPopups(ShellWindowPart* shell, hvRoofLinks& c);
+static void bindTrayPopups(ShellWindowPart* shell, hvLinks& c);
 
 void ShellWindowPart::StartMainFormTimers()
 {
@@ -325,7 +325,7 @@ void ShellWindowPart::tmClearingTimer()
 }
 
 // The tray popup stack reads the settings and reaches the main window's timers through these.
-static void bindTrayPopups(ShellWindowPart* shell, hvRoofLinks& c)
+static void bindTrayPopups(ShellWindowPart* shell, hvLinks& c)
 {
     auto settings = [&c] {
         TrayPopupMessages.Enabled = c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled;
@@ -362,7 +362,7 @@ void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
     formFacts().TraceCheckpoint(checkpoint::tmTrayPopupMessageClickTimer);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     const QString noted = ChanVis.GetCurrentName();
     c.chatLines().SwitchChatWindow(TrayPopupTargetWindow, true);
     // The window left behind keeps showing the message that came while the user was away; the
@@ -396,7 +396,7 @@ void ShellWindowPart::EnsureTrayIcon()
 {
     if (MainTrayIcon)
         return;
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     MainTrayIcon = new QSystemTrayIcon(&c.formWindow());
     QIcon icon = c.formWindow().windowIcon();
     if (icon.isNull())
@@ -458,7 +458,7 @@ void ShellWindowPart::FormDestroy()
     if (destroyed)
         return;
     destroyed = true;
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     // Nothing from other programs may arrive while the window is being taken apart.
     CloseProgramChannel();
     c.connectionPart().CloseDataFolderLock();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 #include "client/parts/MainWindowShell.h"
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 
 class QAction;
 class QSystemTrayIcon;
@@ -19,7 +19,7 @@ struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellWindowPart : public hvRoofLinks, public hvMainWindowShell {
+class ShellWindowPart : public hvLinks, public hvMainWindowShell {
 public:
     // The window messages and copy-data codes of the main window are hvMainWindowShell's.
 

@@ -68,7 +68,7 @@ void ShellWindowPart::WMMove()
 {
     formFacts().TraceCheckpoint(checkpoint::WMMove);
     sWindowPlace& place = WindowPlaces[wpMainWindow];
-    const hvRoofLinks& c = links();
+    const hvLinks& c = links();
     if (!place.Placed || place.Maximized || c.shellSkinPart().Placing || c.formWindow().isMaximized())
         return;
     const TRect rect = RectFromQRect(c.formWindow().geometry());

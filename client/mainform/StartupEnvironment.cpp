@@ -2,7 +2,7 @@
 // files everything later relies on.
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/parts/Checkpoints.h"
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
@@ -24,7 +24,7 @@
 bool FoundationPart::PrepareEnvironment()
 {
     TraceCheckpoint(checkpoint::PrepareEnvironment);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     OwnUserFlags = BuildClientFlags(1, 0, 0);
     // The desktop is of the current generation: the newer fonts and the full-path shim apply.
     WindowsMajorVersion = 10;

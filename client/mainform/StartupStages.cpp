@@ -57,7 +57,7 @@ void FoundationPart::FormCreate()
 
 bool FoundationPart::RunStartupStages()
 {
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     try {
         EnterStartupStage(0);
         ClearMenuTables();
@@ -218,7 +218,7 @@ void FoundationPart::UnloadSystemShim()
 bool FoundationPart::CreateIconsAndUserLists()
 {
     TraceCheckpoint(checkpoint::CreateIconsAndUserLists);
-    hvRoofLinks& c = links();
+    hvLinks& c = links();
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
     c.shellSkinPart().CreateImageLists();

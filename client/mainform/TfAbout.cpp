@@ -1,5 +1,5 @@
 #include "client/mainform/TfAbout.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/FormWindows.h"
 
 #include <QDesktopServices>

@@ -31,7 +31,7 @@ namespace {
 // main() runs.
 const bool mainFormSourceSet = [] {
     SetMainFormSource({[]() -> QMainWindow* { return fChatClient; },
-                       []() -> hvPartLinks* { return fChatClient; }});
+                       []() -> hvLinks* { return fChatClient; }});
     return true;
 }();
 }  // namespace
@@ -61,13 +61,13 @@ private:
 
 // Points the parts made meanwhile at one main form's set, and forgets it afterwards.
 struct MakingParts {
-    explicit MakingParts(const hvPartSet* set) : before(hvPartLinks::Making) { hvPartLinks::Making = set; }
-    ~MakingParts() { hvPartLinks::Making = before; }
+    explicit MakingParts(const hvPartSet* set) : before(hvLinks::Making) { hvLinks::Making = set; }
+    ~MakingParts() { hvLinks::Making = before; }
     const hvPartSet* before;
 };
 } // namespace
 
-TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&links_)
+TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&links_)
 {
     links_.form = this;
     links_.window = this;
@@ -93,6 +93,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&
         links_.serverCommands = serverCommands_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
+        links_.languageTexts = language_.get();
         shell_.reset(new ShellPart);
         links_.shellWindow = shell_.get();
         links_.shellSettings = shell_.get();
@@ -134,7 +135,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvRoofLinks(&
     // The pickers' account-name lists fill from the session of the program's main form.
     hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
         if (MainFormWindow())
-            hvRoofLinks::MainForm().contactsPart().FillUserNamesOnDropDown(combo);
+            hvLinks::MainForm().contactsPart().FillUserNamesOnDropDown(combo);
     });
     new ModalEndWatcher(this);
     // The application's activation switches the skinned look and the input focus.

@@ -2,7 +2,8 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
+#include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
 class ServerCommandTable;
@@ -20,7 +21,7 @@ class ShellPart;
 // therefore construct a TfChatClient on its own, point its folders (ProgramFolder, DataFolder,
 // HistoryFolder ...) at a QTemporaryDir and drive any method; or set ProcessParameters,
 // HALVENOR_PROGRAM_FOLDER and XDG_DATA_HOME and call FormCreate() for the real start-up.
-class TfChatClient : public QMainWindow, public hvMessageWindow, public hvRoofLinks {
+class TfChatClient : public QMainWindow, public hvMessageWindow, public hvLinks {
     Q_OBJECT
 public:
     explicit TfChatClient(QWidget* parent = nullptr);

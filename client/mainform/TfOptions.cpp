@@ -1,5 +1,5 @@
 #include "client/mainform/TfOptions.h"
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/extensions/PluginStateIcons.h"
@@ -94,17 +94,17 @@ const char* const kPageNames[OptionsPageCount] = {
     "tsChannelsView", "tsMainWindowView", "tsPlugins", "tsUsersView",    "tsTaskbar",      "tsScreenStream",
     "tsVideoCallsMain"};
 
-double OptionsScaleOf(const hvRoofLinks& c) { return c.foundationPart().ScreenScale > 0 ? c.foundationPart().ScreenScale : 1.0; }
+double OptionsScaleOf(const hvLinks& c) { return c.foundationPart().ScreenScale > 0 ? c.foundationPart().ScreenScale : 1.0; }
 
 // The control of a setting, as its row of the settings table describes it.
 sOptionBinding BindingOf(const sSettingDescriptor& d)
 {
     sOptionBinding b{d.control, d.control2, d.control3, d.page, d.kind, d.param, d.lockId,
-                     [&d](const hvRoofLinks& c) { return d.ClientValue(c); },
-                     [&d](hvRoofLinks& c, int v) { d.SetClientValue(c, v); },
+                     [&d](const hvLinks& c) { return d.ClientValue(c); },
+                     [&d](hvLinks& c, int v) { d.SetClientValue(c, v); },
                      nullptr, d.ownStep, d.defaultWhenDisabled};
     if (d.dialogDefault)
-        b.defaultValue = [&d](const hvRoofLinks& c) { return d.ClientDefault(OptionsScaleOf(c)); };
+        b.defaultValue = [&d](const hvLinks& c) { return d.ClientDefault(OptionsScaleOf(c)); };
     return b;
 }
 
@@ -202,7 +202,7 @@ TfOptions::~TfOptions()
         fOptions = nullptr;
 }
 
-hvRoofLinks* TfOptions::chat() const { return hvRoofLinks::OfMainForm(); }
+hvLinks* TfOptions::chat() const { return hvLinks::OfMainForm(); }
 
 QWidget* TfOptions::Control(const char* name) const
 {
@@ -464,7 +464,7 @@ void TfOptions::ShowPluginRows()
         ++nodes;
     if (!Plugins.isEmpty() && nodes == kTreeNodesWithoutPlugins) {
         auto* node = new QTreeWidgetItem(tvOptions);
-        node->setText(0, chat() ? chat()->languagePart().GetLangString(QStringLiteral("Plugins"), 0) : QString());
+        node->setText(0, chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Plugins"), 0) : QString());
     } else if (Plugins.isEmpty() && nodes > kTreeNodesWithoutPlugins) {
         delete tvOptions->takeTopLevelItem(tvOptions->topLevelItemCount() - 1);
     }
@@ -490,7 +490,7 @@ void TfOptions::WritePluginStarted(const QString& fileName, bool started) const
 
 void TfOptions::FillControls()
 {
-    hvRoofLinks* c = chat();
+    hvLinks* c = chat();
     if (!c)
         return;
     if (c->foundationPart().PortableMode)
@@ -648,7 +648,7 @@ void TfOptions::LoadIconPictures()
 
 bool TfOptions::SettingsChanged() const
 {
-    const hvRoofLinks* c = chat();
+    const hvLinks* c = chat();
     if (!c)
         return false;
     const sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
@@ -685,7 +685,7 @@ void TfOptions::UpdateApplyButton()
 
 bool TfOptions::PageDiffersFromDefaults(int page) const
 {
-    const hvRoofLinks* c = chat();
+    const hvLinks* c = chat();
     for (const sOptionBinding& b : OptionBindings()) {
         if (b.page != page || !b.defaultValue)
             continue;
@@ -746,7 +746,7 @@ void TfOptions::UpdateDesktopAccessDescription()
 {
     const int index = cbDesktopAccessMode->currentIndex();
     const int text = index == 0 ? 127 : index == 1 ? 129 : 131;
-    lbDesktopAccessModeDescription->setText(chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), text) : QString());
+    lbDesktopAccessModeDescription->setText(chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), text) : QString());
     gbDesktopAccessPassword->setVisible(index == 2);
 }
 
@@ -843,7 +843,7 @@ void TfOptions::btDesktopAccessSetPasswordClick()
     if (!fInputBox.Get() || !chat())
         return;
     QString text;
-    if (!fInputBox->Execute(chat()->languagePart().GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
+    if (!fInputBox->Execute(chat()->languageTexts().GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
         return;
     // An empty password is hashed like any other.
     PendingDesktopPassword = HexToBin16(MD5Hex(text));
@@ -856,7 +856,7 @@ void TfOptions::btChangeDirClick()
     const QString current = eFilesDir->text();
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : chooserfolder::StartFolder();
     const QString folder =
-        ::ChooseFolder(this, chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), 34) : QString(), start);
+        ::ChooseFolder(this, chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), 34) : QString(), start);
     chooserfolder::RememberFolder(folder);
     if (!folder.isEmpty())
         eFilesDir->setText(WithTrailingSeparator(folder));
@@ -941,7 +941,7 @@ void TfOptions::btDefaultsClick()
 
 void TfOptions::btApplyClick()
 {
-    hvRoofLinks* c = chat();
+    hvLinks* c = chat();
     if (!c)
         return;
     // One change of the settings for the stored values: who listens hears once, when they are
@@ -1083,7 +1083,7 @@ void TfOptions::btApplyClick()
     if (!c->shellSettingsPart().MainSettings().Sounds)
         c->shellSoundPart().PlaySoundFile(QString());
     if (noticeMark)
-        ShowMessageBox(c->languagePart().GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c->languageTexts().GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);
 }
 
 void TfOptions::btOkClick()
@@ -1139,7 +1139,7 @@ void TfOptions::btStartPluginClick()
         return;
     }
     if (!chat()->extensionsPart().StartPlugin(row)) {
-        ShowMessageBox(chat()->languagePart().GetLangString(QStringLiteral("Plugins"), 4)
+        ShowMessageBox(chat()->languageTexts().GetLangString(QStringLiteral("Plugins"), 4)
                            .replace(QStringLiteral("%NAME%"), Plugins[row].FileName),
                        mbIconError, mbButtonsOK);
         return;
@@ -1216,7 +1216,7 @@ void TfOptions::EnableAllSettings()
 
 void TfOptions::ApplyServerLocks()
 {
-    hvRoofLinks* c = chat();
+    hvLinks* c = chat();
     if (!c)
         return;
     const EnforcedSettingsState& state = c->shellSettingsPart().Enforced();
@@ -1254,7 +1254,7 @@ void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
     if (flags2 & 0x20) {
         if (cbDesktopAccessMode->count() == 2) {
             const QSignalBlocker block(cbDesktopAccessMode);
-            cbDesktopAccessMode->addItem(chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), 130) : QString());
+            cbDesktopAccessMode->addItem(chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), 130) : QString());
         }
     } else {
         if (chat() && chat()->shellSettingsPart().MainSettings().DesktopAccessMode == 2)
@@ -1290,7 +1290,7 @@ void TfOptions::ApplyLanguage()
     const int selected = cbSkinScale->currentIndex();
     {
         const QSignalBlocker block(cbSkinScale);
-        QString text = chat()->languagePart().GetLangString(QStringLiteral("Options"), 102);
+        QString text = chat()->languageTexts().GetLangString(QStringLiteral("Options"), 102);
         const int at = text.indexOf(QStringLiteral("%VALUE%"));
         if (at >= 0)
             text.replace(at, 7, automatic);
@@ -1306,6 +1306,6 @@ void TfOptions::ApplyLanguage()
         ++nodes;
     if (nodes > kTreeNodesWithoutPlugins)
         tvOptions->topLevelItem(tvOptions->topLevelItemCount() - 1)
-            ->setText(0, chat()->languagePart().GetLangString(QStringLiteral("Plugins"), 0));
+            ->setText(0, chat()->languageTexts().GetLangString(QStringLiteral("Plugins"), 0));
     UpdateDesktopAccessDescription();
 }

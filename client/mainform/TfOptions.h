@@ -30,7 +30,7 @@ class QTreeWidgetItem;
 class TfChatClient;
 class OptionsPageBuilder;
 class ExtensionsPart;
-class hvRoofLinks;
+class hvLinks;
 
 // One control and the setting it edits: Show copies the setting into the control, the change
 // test and Apply compare and store through the same pair, Defaults sets the default value.
@@ -43,9 +43,9 @@ struct sOptionBinding {
     OptionKind kind;
     int param;              // the row of a sounds-list binding
     int lockId;             // the enforced-settings identifier that locks it, 0 when none
-    std::function<int(const hvRoofLinks&)> get;
-    std::function<void(hvRoofLinks&, int)> set;
-    std::function<int(const hvRoofLinks&)> defaultValue;   // empty: Defaults leaves the control alone
+    std::function<int(const hvLinks&)> get;
+    std::function<void(hvLinks&, int)> set;
+    std::function<int(const hvLinks&)> defaultValue;   // empty: Defaults leaves the control alone
     // Stored by a step of its own in Apply (ports, icon size, spell check, option flags).
     bool ownStep;
     // Defaults sets it even while it is disabled.
@@ -194,7 +194,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    hvRoofLinks* chat() const;
+    hvLinks* chat() const;
     void BuildPages();
     // Multiplies the form's design size and the places of its own controls by the screen scale.
     void ScaleDesignPlaces(double scale);

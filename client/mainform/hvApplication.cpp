@@ -1,5 +1,5 @@
 #include "client/mainform/hvApplication.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MainForm.h"
 

@@ -9,7 +9,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
@@ -53,7 +53,7 @@ private:
 
 void MediaPart::CreateConferenceMenu()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (pmVideoConference)
         return;
     pmVideoConference = new QMenu(&c.formWindow());
@@ -63,17 +63,17 @@ void MediaPart::CreateConferenceMenu()
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    miSpeakerClear = named(pmVideoConference->addAction(c.languagePart().GetLangString(QStringLiteral("UserList"), 56)), "miSpeakerClear");
+    miSpeakerClear = named(pmVideoConference->addAction(c.languageTexts().GetLangString(QStringLiteral("UserList"), 56)), "miSpeakerClear");
     QObject::connect(miSpeakerClear, &QAction::triggered, &c.formWindow(), [this] { miSpeakerClearClick(); });
-    miSpeakerInvite = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("UserList"), 55));
+    miSpeakerInvite = pmVideoConference->addMenu(c.languageTexts().GetLangString(QStringLiteral("UserList"), 55));
     miSpeakerInvite->setObjectName(QStringLiteral("miSpeakerInvite"));
     miSpeakerSeparator = pmVideoConference->addSeparator();
-    miVideoConferenceFullScreen = named(pmVideoConference->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 115)),
+    miVideoConferenceFullScreen = named(pmVideoConference->addAction(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 115)),
                                         "miVideoConferenceFullScreen");
     miVideoConferenceFullScreen->setVisible(false);
     QObject::connect(miVideoConferenceFullScreen, &QAction::triggered, &c.formWindow(), [this] { miVideoConferenceFullScreenClick(); });
     pmVideoConference->addSeparator()->setVisible(false);
-    miVideoConferenceSourceDesktop = named(pmVideoConference->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 116)),
+    miVideoConferenceSourceDesktop = named(pmVideoConference->addAction(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 116)),
                                            "miVideoConferenceSourceDesktop");
     miVideoConferenceSourceDesktop->setCheckable(true);
     miVideoConferenceSourceDesktop->setVisible(false);
@@ -83,24 +83,24 @@ void MediaPart::CreateConferenceMenu()
         miVideoConferenceSourceDesktopClick();
     });
     pmVideoConference->addSeparator()->setVisible(false);
-    miVCVideoSourceList = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 119));
+    miVCVideoSourceList = pmVideoConference->addMenu(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 119));
     miVCVideoSourceList->setObjectName(QStringLiteral("miVCVideoSourceList"));
-    miVCAudioSourceList = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 120));
+    miVCAudioSourceList = pmVideoConference->addMenu(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 120));
     miVCAudioSourceList->setObjectName(QStringLiteral("miVCAudioSourceList"));
-    miVCAudioOutList = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 121));
+    miVCAudioOutList = pmVideoConference->addMenu(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 121));
     miVCAudioOutList->setObjectName(QStringLiteral("miVCAudioOutList"));
-    miSpeakerHotkey = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 122));
+    miSpeakerHotkey = pmVideoConference->addMenu(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 122));
     miSpeakerHotkey->setObjectName(QStringLiteral("miSpeakerHotkey"));
     auto* group = new QActionGroup(miSpeakerHotkey);
     for (int tag = 0; tag <= 13; ++tag) {
         QString caption;
         QString name;
         if (tag == 0) {
-            caption = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 123);
+            caption = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 123);
             name = QStringLiteral("miSpeakerHotkeyOff");
         } else if (tag == 13) {
             miSpeakerHotkey->addSeparator();
-            caption = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 124);
+            caption = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 124);
             name = QStringLiteral("miSpeakerHotkeyOther");
         } else {
             caption = QStringLiteral("F%1").arg(tag);
@@ -123,7 +123,7 @@ namespace {
 // The tribune may be managed from the menu: the conference has one, the speak mode lets managers
 // act, the server understands it, the channel's conference is joined and the own account may
 // manage the channel.
-bool tribuneManagement(const hvMediaFloorLinks& c, const hvChannels::sChans* ch)
+bool tribuneManagement(const hvLinks& c, const hvChannels::sChans* ch)
 {
     return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.serverLink().ServerVersionNumber() >= 591 &&
            ch && ch->ConferenceJoined && Accounts.CanManageChannel(ch->Name);
@@ -133,7 +133,7 @@ bool tribuneManagement(const hvMediaFloorLinks& c, const hvChannels::sChans* ch)
 
 void MediaPart::pmVideoConferencePopup()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
     const int key = c.shellSettingsPart().MainSettings().SpeakerHotkey;
@@ -176,7 +176,7 @@ void MediaPart::pmVideoConferencePopup()
     VideoConfCapture.RefreshDeviceList();
     {
         auto* group = new QActionGroup(miVCVideoSourceList);
-        QAction* off = miVCVideoSourceList->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 113));
+        QAction* off = miVCVideoSourceList->addAction(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 113));
         off->setCheckable(true);
         off->setChecked(ConferenceCameraOff);
         off->setData(0);
@@ -221,7 +221,7 @@ void MediaPart::pmVideoConferencePopup()
     // 7. Microphones: the system's default input (identifier -1), then each input device.
     {
         const QList<AudioDevice> inputs = AudioInputDevices(VideoConfWaveIn.Backend);
-        QAction* mute = miVCAudioSourceList->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 114));
+        QAction* mute = miVCAudioSourceList->addAction(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 114));
         mute->setCheckable(true);
         mute->setChecked(ConferenceMicMuted);
         mute->setData(0);
@@ -264,7 +264,7 @@ void MediaPart::FreeConferenceMenuItems()
 
 void MediaPart::VideoSourceItemClick(int tag)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (tag == 0) {
         ConferenceCameraOff = !ConferenceCameraOff;
         return;
@@ -283,7 +283,7 @@ void MediaPart::VideoSourceItemClick(int tag)
 
 void MediaPart::AudioSourceItemClick(int tag)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (tag == 0) {
         ConferenceMicMuted = !ConferenceMicMuted;
         DrawConferenceSoundLevel(-1);
@@ -300,7 +300,7 @@ void MediaPart::AudioSourceItemClick(int tag)
 
 void MediaPart::AudioOutItemClick(int tag)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioOutDevice, QString::fromUtf8(SoundOutputDevices[tag]));
@@ -322,7 +322,7 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
 
 void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (tag == 0) {
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0);
     } else if (tag >= 1 && tag <= 12) {
@@ -333,7 +333,7 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
         dialog.setWindowTitle(c.formWindow().windowTitle());
         const double scale = c.formFacts().ScreenScale;
         dialog.setFixedSize(int(600 * scale), int(100 * scale));
-        auto* label = new QLabel(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 125), &dialog);
+        auto* label = new QLabel(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 125), &dialog);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         auto* layout = new QVBoxLayout(&dialog);

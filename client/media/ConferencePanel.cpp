@@ -80,7 +80,7 @@ QIcon iconOf(const ShellSkinPart::sImageList& list, int index)
 
 int roundHalfUp(double x) { return int(x + 0.5); }
 
-const hvChannels::sChans* currentJoinedChannel(const hvMediaFloorLinks& c)
+const hvChannels::sChans* currentJoinedChannel(const hvLinks& c)
 {
     const int i = Channels.FindByName(c.chatLines().CurrentChatWindowName());
     return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
@@ -100,7 +100,7 @@ void MediaPart::CreateConferenceTimers()
 {
     if (tmVideoConferenceDeviceController)
         return;
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     tmVideoConferenceDeviceController = new QTimer(&c.formWindow());
     tmVideoConferenceDeviceController->setObjectName(QStringLiteral("tmVideoConferenceDeviceController"));
     tmVideoConferenceDeviceController->setInterval(30);
@@ -115,7 +115,7 @@ void MediaPart::CreateConferenceControls()
 {
     if (sbVideoConferenceSpeaker)
         return;
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     CreateConferenceTimers();
     // The controls live on the main surface's chat area.
     if (!c.shellSkinPart().pChatWindow) {
@@ -184,7 +184,7 @@ void MediaPart::CreateConferenceControls()
     speak->setFont(small);
     speak->setIconSize(QSize(c.shellSkinPart().ilVideoConferenceButtonsMini.width, c.shellSkinPart().ilVideoConferenceButtonsMini.height));
     speak->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtonsMini, 0));
-    speak->setText(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 111));
+    speak->setText(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 111));
     speak->setProperty("speaking", false);
     speak->setProperty("picture", 0);
     QObject::connect(speak, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceStartRecordClick(); });
@@ -238,7 +238,7 @@ bool MediaPart::SpeakButtonReady() const
 
 void MediaPart::UpdateConferencePanel()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     const hvChannels::sChans* ch = currentJoinedChannel(c);
     if (!ch)
         return;
@@ -363,7 +363,7 @@ void MediaPart::UpdateConferencePanel()
         button->PictureBelow = speaking;
         speak->update();
     }
-    const QString caption = c.languagePart().GetLangString(QStringLiteral("MainWindow"), speaking ? 112 : 111);
+    const QString caption = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), speaking ? 112 : 111);
     if (speak->text() != caption)
         speak->setText(caption);
     speak->setProperty("speaking", speaking);
@@ -384,7 +384,7 @@ void MediaPart::UpdateSpeakButtonEnabled()
 
 void MediaPart::SpeakerPanelLimits(int& lower, int& upper) const
 {
-    const hvMediaFloorLinks& c = links();
+    const hvLinks& c = links();
     const double scale = c.formFacts().ScreenScale;
     const int H = btVideoConferenceStartRecord ? btVideoConferenceStartRecord->height() : c.formFacts().ConferenceButtonSize;
     upper = int(sVideoConfSettings.speakerHeight * scale + 24 + H);
@@ -414,7 +414,7 @@ QSize speakerImageSize(int imageHeight, int chatWidth)
 
 void MediaPart::LayoutSpeakerPanel(const QString& channel)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     const int i = Channels.FindByName(channel);
     if (i < 0)
         return;
@@ -490,7 +490,7 @@ int MediaPart::ShownSpeakerPanelHeight() const
 
 void MediaPart::FitChatViewsBelowSpeakerPanel()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (!c.shellSkinPart().pChatWindow)
         return;
     const int R = ShownSpeakerPanelHeight();
@@ -501,7 +501,7 @@ void MediaPart::FitChatViewsBelowSpeakerPanel()
 
 void MediaPart::DrawConferenceSoundLevel(int level)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (!imSoundLevel)
         return;
     const int B = c.formFacts().ConferenceButtonSize;
@@ -640,7 +640,7 @@ void MediaPart::btVideoConferenceConfigureDevicesClick()
 
 void MediaPart::btVideoConferenceSendDesktopClick()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     CreateConferenceControls();
     miVideoConferenceSourceDesktop->setChecked(!miVideoConferenceSourceDesktop->isChecked());
     const bool on = miVideoConferenceSourceDesktop->isChecked();
@@ -673,7 +673,7 @@ bool MediaPart::ConferenceTileAreaShown() const { return sbVideoConferenceUL && 
 
 void MediaPart::ShowConferenceTileArea(bool show)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     CreateConferenceControls();
     if (show) {
         if (c.shellSkinPart().UserListView)

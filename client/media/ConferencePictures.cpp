@@ -35,7 +35,7 @@ const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
 bool fullScreenShown() { return fVideoConferenceFullScreen.IsVisible(); }
 
 // A joined channel that is the current chat window, by name.
-const hvChannels::sChans* currentJoined(const hvMediaFloorLinks& c, const QString& channel)
+const hvChannels::sChans* currentJoined(const hvLinks& c, const QString& channel)
 {
     if (channel != c.chatLines().CurrentChatWindowName())
         return nullptr;
@@ -91,7 +91,7 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
     const auto shown = [key, byteValue, extra](const QImage& picture) {
         // The main window may be gone by the time a picture comes back (at exit).
         if (MainFormWindow())
-            hvMediaFloorLinks::MainForm().mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
+            hvLinks::MainForm().mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
     };
     if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, jpeg, confwire::kMaxPictureSide,
                                          confwire::kMaxPictureSide, shown))
@@ -99,7 +99,7 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
 }
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (fullScreenShown())
         return;
     const hvChannels::sChans* ch = currentJoined(c, c.chatLines().CurrentChatWindowName());
@@ -134,7 +134,7 @@ void MediaPart::QueueSpeakerFrame(const QString& channel, const QString& user, q
 void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArray& key, quint8 byteValue,
                                            const QByteArray& extra)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (!takeMarker(key))
         return;
     QByteArray rest = key.mid(1);
@@ -257,7 +257,7 @@ bool MediaPart::TakeWaitingSpeakerFrame()
 
 void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (!takeMarker(marker))
         return;
     QByteArray rest = marker.mid(1);
@@ -331,7 +331,7 @@ void MediaPart::DropPendingSpeakerFrames()
 
 void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     CreateConferenceControls();
     // 1. The same speaker at the same size keeps what is drawn.
     if (!user.isEmpty() && user == ShownSpeaker && width == ShownSpeakerWidth && height == ShownSpeakerHeight)

@@ -11,7 +11,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -103,7 +103,7 @@ void MediaPart::HandleConference(hvDataGet& data)
 {
     if (data.Remaining() < 1)
         return;
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     switch (data.ReadByte()) {
     case confwire::kSettings:
         ApplyConferenceSettings(data.GetRest());
@@ -177,13 +177,13 @@ void MediaPart::HandleConference(hvDataGet& data)
         LeaveConference(channel, false);
         // Removals from several conferences share one warning (its text names no channel).
         c.connectionPart().ServerBoxes().Show(QStringLiteral("conference removal"),
-                                              c.languagePart().GetLangString(QStringLiteral("MainWindow"), 129),
+                                              c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 129),
                                               mbIconWarning);
         break;
     }
     case confwire::kNotice: {
         const QString user = data.ReadStringW8();
-        QString text = c.languagePart().GetLangString(QStringLiteral("System"), 65);
+        QString text = c.languageTexts().GetLangString(QStringLiteral("System"), 65);
         text.replace(QStringLiteral("%NAME%"), user);
         c.connectionPart().ServerBoxes().Show(QStringLiteral("conference notice"), text, mbIconInformation);
         break;
@@ -195,7 +195,7 @@ void MediaPart::HandleConference(hvDataGet& data)
 
 void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     TVideoConfSettings& s = sVideoConfSettings;
     // 1. The state before.
     const int oldSpeakerW = s.speakerWidth, oldSpeakerH = s.speakerHeight;
@@ -286,7 +286,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 
 void MediaPart::btVideoConferenceConnectClick()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
@@ -310,7 +310,7 @@ void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(chatLines()
 
 void MediaPart::LeaveConference(const QString& channel, bool tell)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch || !ch->ConferenceJoined)
         return;
@@ -335,7 +335,7 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
 
 void MediaPart::btVideoConferenceStartRecordClick()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
@@ -364,13 +364,13 @@ namespace {
 
 // Tribune management of one user: nothing when he is not online; a client too old to follow it
 // gets a box instead of the packet.
-void manageTribune(hvMediaFloorLinks& c, const QString& channel, const QString& user, bool invite)
+void manageTribune(hvLinks& c, const QString& channel, const QString& user, bool invite)
 {
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(user));
     if (!u)
         return;
     if (u->ClientVersion < 594) {
-        QString text = c.languagePart().GetLangString(QStringLiteral("System"), 50);
+        QString text = c.languageTexts().GetLangString(QStringLiteral("System"), 50);
         text.replace(QStringLiteral("%VER%"), QStringLiteral("5.92"));
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
         return;
@@ -382,7 +382,7 @@ void manageTribune(hvMediaFloorLinks& c, const QString& channel, const QString& 
 
 void MediaPart::miSpeakerClearClick()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
     if (!ch || ch->Speaker.isEmpty())
         return;
@@ -391,7 +391,7 @@ void MediaPart::miSpeakerClearClick()
 
 void MediaPart::InviteItemClick(int tag)
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (tag < 0 || tag >= InviteNames.size())
         return;
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
@@ -404,7 +404,7 @@ void MediaPart::InviteItemClick(int tag)
 
 void MediaPart::tmVideoConferenceDeviceControllerTimer()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     // 1. A height drag's change that waited long enough.
     const uint32_t now = GetTickCount();
     if (SpeakerDragActive && SpeakerResizeTick != 0 && now - SpeakerResizeTick >= 30) {
@@ -483,7 +483,7 @@ void MediaPart::StopConferenceMedia()
 
 void MediaPart::ConferenceSessionEnded()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     const QString current = c.chatLines().CurrentChatWindowName();
     const int currentIndex = Channels.FindByName(current);
     bool any = false;
@@ -548,7 +548,7 @@ void MediaPart::ConferenceUserGone(const QString& user)
 
 void MediaPart::ConferenceWindowSwitched()
 {
-    hvMediaFloorLinks& c = links();
+    hvLinks& c = links();
     if (fVideoConferenceFullScreen.IsVisible())
         fVideoConferenceFullScreen->close();
     const QString name = c.chatLines().CurrentChatWindowName();

@@ -14,7 +14,7 @@
 
 #include "platform/ScreenSaverInhibit.h"
 #include "client/parts/MediaLines.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 
 struct TMessage;
 class ClipboardWatch;
@@ -33,7 +33,7 @@ class TfChatClient;
 
 // The main form's members for voice, video and screen sharing. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class MediaPart : public hvMediaFloorLinks, public hvMediaLines {
+class MediaPart : public hvLinks, public hvMediaLines {
 public:
     // Keeps the display awake while a one-to-one call or a file transfer runs (conferences join
     // the rule when they are built), and lets it sleep again after.

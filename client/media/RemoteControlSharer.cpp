@@ -1,7 +1,7 @@
 // Remote control on the sharing side: the viewer's input played into this desktop, the keys and
 // buttons he holds, and clipboard text sent to every viewer in control.
 #include "client/media/RemoteInput.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/hvScreenStreamSend.h"
 

@@ -1,6 +1,5 @@
 #include "client/media/TfVideo.h"
-#include "client/parts/PartLinks.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -58,7 +57,7 @@
 #include <cmath>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfVideo, fVideo, hvMediaFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfVideo, fVideo, hvLinks::OfMainForm());
 std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
 
 namespace {
@@ -68,12 +67,12 @@ constexpr int kNewestDirectOnlyVersion = 510;
 // Without media from the peer for this long after the answer, relay mode 1 turns to the server.
 constexpr uint32_t kRelayFallbackMs = 3500;
 
-double remoteScale(const hvMediaFloorLinks* links)
+double remoteScale(const hvLinks* links)
 {
     return links ? links->formFacts().ScreenScale : 1.0;
 }
 
-int scaledPixels(const hvMediaFloorLinks* links, int pixels)
+int scaledPixels(const hvLinks* links, int pixels)
 {
     return int(std::trunc(pixels * remoteScale(links)));
 }
@@ -157,7 +156,7 @@ bool relayablePeer(const QString& name)
 
 }  // namespace
 
-TfVideo::TfVideo(hvMediaFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
+TfVideo::TfVideo(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fVideo"));
     setWindowFlag(Qt::Window);
@@ -591,7 +590,7 @@ void TfVideo::RemoteWindowClose(int slot)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.inUse = false;
-    hvMediaFloorLinks* c = links_;
+    hvLinks* c = links_;
     if (c && !HasActiveCall())
         c->connectionPart().CloseUdpSocket();
     if (c && !peer.endedRemotely)
@@ -640,7 +639,7 @@ void TfVideo::tmRinginTimer()
         if (!peer.inUse || !peer.ringing)
             continue;
         any = true;
-        hvMediaFloorLinks* c = links_;
+        hvLinks* c = links_;
         if (!c)
             continue;
         const QString ip = IPv4OfBin6(peer.address);
@@ -802,7 +801,7 @@ bool TfVideo::VoiceStartsForAPeer() const
 
 void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 {
-    hvMediaFloorLinks* c = links_;
+    hvLinks* c = links_;
     if (!c || datagram.size() < 5)
         return;
     const bool voice = kind != callmedia::kKindVideo;

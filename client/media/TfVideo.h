@@ -13,7 +13,7 @@
 #include <mutex>
 
 class hvDataGet;
-class hvMediaFloorLinks;
+class hvLinks;
 class QLabel;
 class QMenu;
 class QAction;
@@ -38,7 +38,7 @@ class TfVideo : public QWidget {
 public:
     // Links: those of the main form the window works for, or nullptr when there is none (a window
     // without one touches no settings, sends nothing and tells no one).
-    explicit TfVideo(hvMediaFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfVideo(hvLinks* links, QWidget* parent = nullptr);
     ~TfVideo() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -253,7 +253,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvMediaFloorLinks* const links_;
+    hvLinks* const links_;
 
     void buildLocalSide();
     void formShow();

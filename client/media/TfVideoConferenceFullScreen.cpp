@@ -1,5 +1,5 @@
 #include "client/media/TfVideoConferenceFullScreen.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/MediaPart.h"
@@ -104,7 +104,7 @@ void TfVideoConferenceFullScreen::FormShow()
     image_->setGeometry(rect());
     if (image_->Picture().size() != image_->size())
         image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || hvMediaFloorLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormResize()
@@ -112,7 +112,7 @@ void TfVideoConferenceFullScreen::FormResize()
     if (!image_ || image_->Picture().size() == image_->size())
         return;
     image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || hvMediaFloorLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormClose()
@@ -130,7 +130,7 @@ bool TfVideoConferenceFullScreen::FormShortCut(int virtualKey)
         close();
         return true;
     }
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvLinks* c = hvLinks::OfMainForm();
     if (c && c->shellSettingsPart().MainSettings().SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().MainSettings().SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
         c->mediaPart().btVideoConferenceStartRecordClick();
         return true;

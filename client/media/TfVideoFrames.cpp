@@ -1,7 +1,7 @@
 // The call window's frames: the camera, the frame threads it and the peers' decoders feed, the
 // sending of encoded frames to the peers, and the pictures' shapes following the frames.
 #include "client/media/TfVideo.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/protocol/ConnectionPart.h"
@@ -150,7 +150,7 @@ void TfVideo::UpdateLocalFrameTarget()
 
 void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool desktop)
 {
-    hvMediaFloorLinks* c = links_;
+    hvLinks* c = links_;
     if (!c || c->sessionPart().OutOfSession || !HasActiveCall())
         return;
     const qsizetype length = jpeg.size();

@@ -3,7 +3,7 @@
 // pictures' mouse handling.
 #include "client/media/TfVideo.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
@@ -11,7 +11,6 @@
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/language/LangString.h"
-#include "client/media/MediaFloorLinks.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideoCallsFullScreen.h"
@@ -50,12 +49,12 @@ constexpr int kBevelWidth = 2;
 // A second press within this time on the same point opens the full-screen view.
 constexpr uint32_t kDoublePressMs = 700;
 
-int buttonSize(const hvMediaFloorLinks* links)
+int buttonSize(const hvLinks* links)
 {
     return links ? links->formFacts().ConferenceButtonSize : 48;
 }
 
-double screenScale(const hvMediaFloorLinks* links)
+double screenScale(const hvLinks* links)
 {
     return links ? links->formFacts().ScreenScale : 1.0;
 }

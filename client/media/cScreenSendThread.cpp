@@ -1,6 +1,6 @@
 #include "client/media/cScreenSendThread.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/media/ScreenFrameEncoder.h"
 
 #include "client/foundation/wire/PacketWriters.h"

@@ -1,6 +1,6 @@
 #include "client/media/hvScreenStreamReceive.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/FormFacts.h"
@@ -405,7 +405,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     }
     ViewerResize(index);
     w->showMaximized();
-    hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
+    hvLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 // ---- frames ----
@@ -665,7 +665,7 @@ void hvScreenStreamReceive::AskPassword(const QString& name)
     keepToolbarOnTop(*r);
     r->PasswordEdit->setFocus();
     if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().mediaPart().StartLayoutCheck();
+        hvLinks::MainForm().mediaPart().StartLayoutCheck();
 }
 
 void hvScreenStreamReceive::ShowWrongPassword(const QString& name)
@@ -829,7 +829,7 @@ void hvScreenStreamReceive::removeRecord(int index)
         keyFilter.reset();
     }
     if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
+        hvLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 bool hvScreenStreamReceive::ViewerShortCut(int key)
@@ -1001,7 +1001,7 @@ void hvScreenStreamReceive::ScreenMouseMove(int tag, const QPointF& at)
     r->MouseX = at.x() / r->ScreenImage->width();
     r->MouseY = at.y() / r->ScreenImage->height();
     if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().mediaPart().StartRemoteMouseCursor();
+        hvLinks::MainForm().mediaPart().StartRemoteMouseCursor();
 }
 
 bool hvScreenStreamReceive::SendMousePosition()

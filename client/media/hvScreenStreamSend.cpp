@@ -1,6 +1,5 @@
 #include "client/media/hvScreenStreamSend.h"
-#include "client/parts/PartLinks.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/chat/files/hvIgnoreList.h"
@@ -189,7 +188,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode : 1;
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -277,7 +276,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && SecretsEqual(stored.constData(), digest.constData(), 16);
@@ -295,7 +294,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = MainFormWindow() ? hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -311,7 +310,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 {
     if (!MainFormWindow())
         return;
-    hvMediaFloorLinks& c = hvMediaFloorLinks::Of(MainFormLinks());
+    hvLinks& c = hvLinks::Of(MainFormLinks());
     int index = FindByName(name);
     if (index >= 0) {
         sScreenRequestObject& r = requests[size_t(index)];
@@ -513,7 +512,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (MainFormWindow() && hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode == 2)
+    if (MainFormWindow() && hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode == 2)
         r.Window->close();
 }
 
@@ -633,7 +632,7 @@ void hvScreenStreamSend::removeRecord(int index)
     --count;
     SyncNotifiers();
     if (MainFormWindow())
-        hvMediaFloorLinks::MainForm().mediaPart().UpdateClipboardViewer();
+        hvLinks::MainForm().mediaPart().UpdateClipboardViewer();
 }
 
 void hvScreenStreamSend::RequestWindowShortCut(int key)
@@ -662,7 +661,7 @@ void hvScreenStreamSend::SyncNotifiers()
 {
     if (!MainFormWindow())
         return;
-    hvMediaFloorLinks& c = hvMediaFloorLinks::Of(MainFormLinks());
+    hvLinks& c = hvLinks::Of(MainFormLinks());
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;

@@ -1,5 +1,5 @@
 #include "client/media/hvUserListVideo.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/media/ConferenceObjects.h"
 
 #include "client/model/hvChannels.h"

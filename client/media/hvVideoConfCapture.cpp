@@ -1,5 +1,5 @@
 #include "client/media/hvVideoConfCapture.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -152,14 +152,14 @@ int hvVideoConfCapture::Start()
     // A camera that cannot be had counts as switched off; the conference goes on without it.
     const auto fail = [](int code) {
         if (MainFormWindow())
-            hvMediaFloorLinks::MainForm().mediaPart().ConferenceCameraOff = true;
+            hvLinks::MainForm().mediaPart().ConferenceCameraOff = true;
         return code;
     };
     RefreshDeviceList();
     if (DeviceList.isEmpty())
         return fail(6);
     if (MainFormWindow())
-        CameraName = hvMediaFloorLinks::MainForm().shellSettingsPart().MainSettings().ConferenceVideoDevice;
+        CameraName = hvLinks::MainForm().shellSettingsPart().MainSettings().ConferenceVideoDevice;
     // A configured camera that is gone: the first one, the setting kept for when it is back.
     int device = 0;
     for (int i = 0; i < DeviceList.size(); ++i)
@@ -267,8 +267,8 @@ void hvVideoConfCapture::ReadSettings(Run& run)
     run.fullScreenForeground = fVideoConferenceFullScreen.Made() && fVideoConferenceFullScreen->isVisible() &&
                                fVideoConferenceFullScreen->isActiveWindow();
     run.noCameraFrame = run.camera.width() <= 0 || run.camera.height() <= 0;
-    const bool tribune = MainFormWindow() && hvMediaFloorLinks::MainForm().mediaPart().HoldsAnyTribune();
-    const bool desktop = MainFormWindow() && hvMediaFloorLinks::MainForm().mediaPart().DesktopSourceChecked();
+    const bool tribune = MainFormWindow() && hvLinks::MainForm().mediaPart().HoldsAnyTribune();
+    const bool desktop = MainFormWindow() && hvLinks::MainForm().mediaPart().DesktopSourceChecked();
     const int step = Skipped + 1;
     run.speakerDue = run.tileDue = run.desktopDue = false;
     if (tribune && !desktop) {
@@ -332,7 +332,7 @@ void hvVideoConfCapture::MakePictures(Run& run, DesktopSource& desktop)
 
 void hvVideoConfCapture::SendFrames(const Run& run)
 {
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvLinks* c = hvLinks::OfMainForm();
     if (!c || c->sessionPart().OutOfSession)
         return;
     const QString own = Accounts.CurrentLogin;

@@ -1,5 +1,5 @@
 #include "client/media/hvVideoConfWaveIn.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/media/MediaPart.h"
@@ -38,7 +38,7 @@ MicrophoneFormat hvVideoConfWaveIn::Wanted(bool opening)
 
 bool hvVideoConfWaveIn::Send(const QByteArray& buffer)
 {
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvLinks* c = hvLinks::OfMainForm();
     // Between sessions the recording goes on, but nothing is sent and the meter stays.
     if (!c || c->sessionPart().OutOfSession)
         return true;

@@ -1,5 +1,5 @@
 #include "client/media/hvWaveIn.h"
-#include "client/media/MediaFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include "client/model/hvChatUsers.h"
 #include "client/media/MediaPart.h"
@@ -24,7 +24,7 @@ void hvWaveIn::Init()
 
 bool hvWaveIn::Send(const QByteArray& buffer)
 {
-    hvMediaFloorLinks* c = hvMediaFloorLinks::OfMainForm();
+    hvLinks* c = hvLinks::OfMainForm();
     // Between sessions the recording goes on but nothing is sent or metered.
     if (!c || c->sessionPart().OutOfSession)
         return true;

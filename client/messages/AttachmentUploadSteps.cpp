@@ -1,6 +1,6 @@
 #include "client/messages/AttachmentUploadSteps.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"

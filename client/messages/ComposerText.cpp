@@ -1,6 +1,6 @@
 #include "client/messages/ComposerText.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/composer/InputTextTools.h"
 #include "client/composer/hvComposer.h"
 #include "client/parts/FormFacts.h"

@@ -5,7 +5,7 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -53,7 +53,7 @@ void LoadMessageStore(const QString& login)
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)
 {
-    hvMessagesFloorLinks& c = links();
+    hvLinks& c = links();
     UnreadChatsLoading = true;
     const QByteArray bytes =
         ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.serverLink().ServerAddressText()));
@@ -85,7 +85,7 @@ void MessagesPart::DeleteNotifiedMessage(qint32 id)
         fMessages->DeleteMessage(id);
 }
 
-void SaveUnreadPrivateChats(hvMessagesFloorLinks& c)
+void SaveUnreadPrivateChats(hvLinks& c)
 {
     if (c.messagesPart().UnreadChatsLoading)
         return;
@@ -108,7 +108,7 @@ void SaveUnreadPrivateChats(hvMessagesFloorLinks& c)
                                          : WriteStoreFile(BuildUnreadPrivateChats(names), path);
     if (!written)
         c.chatLines().AddSystemLine(
-            c.languagePart().GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
+            c.languageTexts().GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
             QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
@@ -120,7 +120,7 @@ void MessagesPart::CloseBulletinBoardWindow()
 
 void MessagesPart::UpdateMessageNotifiers()
 {
-    hvMessagesFloorLinks& c = links();
+    hvLinks& c = links();
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
@@ -137,7 +137,7 @@ void MessagesPart::UpdateMessageNotifiers()
         } else if (!c.mainWindowShell().ProgramChannelName.isEmpty()) {
             // (Without the main window's channel a notifier could report nothing back.)
             const QString caption =
-                c.languagePart().GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
+                c.languageTexts().GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
             slot = launcher.RunNotifier(caption, custom, fMessages.Get() ? fMessages->objectName() : QString(),
                                         c.mainWindowShell().ProgramChannelName, unread);
         }
@@ -215,7 +215,7 @@ void MessagesPart::HandleBulletinBoard(hvDataGet& data)
 
 void MessagesPart::HandlePersonalMessage(hvDataGet& data)
 {
-    hvMessagesFloorLinks& c = links();
+    hvLinks& c = links();
     const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.serverLink().ServerVersionNumber());
     // With the receipt the server counts the message delivered and forgets it: it goes only once
     // the message and its unread mark are on the disk, so that a kill in between loses nothing
@@ -236,7 +236,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     bool cut = false;
     QByteArray packed = InflateReceivedText(m.CompressedText, MaxPersonalPackedText, &cut);
     if (cut)
-        packed = CloseCutPackedText(packed, c.languagePart().GetLangString(QStringLiteral("Messages"), 49),
+        packed = CloseCutPackedText(packed, c.languageTexts().GetLangString(QStringLiteral("Messages"), 49),
                                     MaxPersonalPackedText);
     // A text that did not inflate is kept as a message without items: the store reads a body
     // shorter than two bytes as its damaged end and would drop every message behind it.
@@ -262,7 +262,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     int position = -1;
     if (m.Flags & 0x04)
         position = CutU24(picture);
-    const QString pictureMark = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString pictureMark = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 19);
 
     if (c.extensionsPart().PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(m.Sender);

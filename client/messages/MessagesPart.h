@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include "client/parts/MessageWindows.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 
 class QWidget;
 class TfChatClient;
@@ -14,7 +14,7 @@ class hvDataGet;
 
 // The main form's members for personal messages and the bulletin board. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class MessagesPart : public hvMessagesFloorLinks, public hvMessageWindows {
+class MessagesPart : public hvLinks, public hvMessageWindows {
 public:
     // Set while the unread private chats of the account are being loaded after a login.
     bool UnreadChatsLoading = false;

@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-class hvMessagesFloorLinks;
+class hvLinks;
 
 class TfChatClient;
 
@@ -9,4 +9,4 @@ class TfChatClient;
 void LoadMessageStore(const QString& login);
 // Writes the list of private chats with unread text of the store's account (nothing while the
 // list is being loaded).
-void SaveUnreadPrivateChats(hvMessagesFloorLinks& client);
+void SaveUnreadPrivateChats(hvLinks& client);

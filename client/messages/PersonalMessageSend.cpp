@@ -13,7 +13,7 @@
 #include "client/messages/ComposerText.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/hvConversations.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -62,7 +62,7 @@ bool PreparePersonalMessagePicture(sPersonalMessageOut& m, const sPictureGraphic
     return true;
 }
 
-bool AnnouncePictureOriginal(hvMessagesFloorLinks& c)
+bool AnnouncePictureOriginal(hvLinks& c)
 {
     if (Composer.OriginalData.isEmpty() || c.serverLink().ServerVersionNumber() <= 550)
         return false;
@@ -71,7 +71,7 @@ bool AnnouncePictureOriginal(hvMessagesFloorLinks& c)
     return true;
 }
 
-void CancelPictureOriginal(hvMessagesFloorLinks& c, sPersonalMessageOut& m, const sPictureGraphic& graphic, int pixels,
+void CancelPictureOriginal(hvLinks& c, sPersonalMessageOut& m, const sPictureGraphic& graphic, int pixels,
                            int bytes)
 {
     c.serverLink().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
@@ -83,7 +83,7 @@ void CancelPictureOriginal(hvMessagesFloorLinks& c, sPersonalMessageOut& m, cons
     m.PictureId.clear();
 }
 
-bool UploadPersonalMessageAttachments(hvMessagesFloorLinks& c, QWidget* parent, const QList<sUploadFile>& files)
+bool UploadPersonalMessageAttachments(hvLinks& c, QWidget* parent, const QList<sUploadFile>& files)
 {
     ComposerUpload.Start(files);
     // The server's requests for pieces go to the composer's upload while its window is open.
@@ -94,7 +94,7 @@ bool UploadPersonalMessageAttachments(hvMessagesFloorLinks& c, QWidget* parent, 
     return done;
 }
 
-void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)
+void SendComposedPersonalMessage(hvLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)
 {
     SendPersonalMessage(c.serverLink(), m);
 

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-class hvMessagesFloorLinks;
+class hvLinks;
 class QWidget;
 struct sPictureGraphic;
 
@@ -24,18 +24,18 @@ bool PreparePersonalMessagePicture(sPersonalMessageOut& message, const sPictureG
 // Offers the picture's full-size original to the server's picture store (199 sub 0), after keeping
 // it in the file cache under its digest: only when there is one and the server is newer than 5.50.
 // True when offered: the server then asks for its pieces while the upload window is open.
-bool AnnouncePictureOriginal(hvMessagesFloorLinks& c);
+bool AnnouncePictureOriginal(hvLinks& c);
 
 // The original's upload ended unfinished: the server is told to drop it (199 sub 3) and the
 // message's picture is prepared again without the scale mark, naming no original.
-void CancelPictureOriginal(hvMessagesFloorLinks& c, sPersonalMessageOut& message, const sPictureGraphic& graphic,
+void CancelPictureOriginal(hvLinks& c, sPersonalMessageOut& message, const sPictureGraphic& graphic,
                            int pixels, int bytes);
 
 // Uploads the attachments (one at least) into the server's file store for personal messages:
 // announces the first file (201 sub 0) and keeps the upload window, owned by `parent`, open while
 // the server asks for the pieces. True when every file is there; false when the user closed the
 // window or the server refused.
-bool UploadPersonalMessageAttachments(hvMessagesFloorLinks& c, QWidget* parent, const QList<sUploadFile>& files);
+bool UploadPersonalMessageAttachments(hvLinks& c, QWidget* parent, const QList<sUploadFile>& files);
 
 // The packed text: the new text as the first item before the answered message's items (count
 // and items), cut at whole items to twice the limit in bytes.
@@ -48,4 +48,4 @@ QByteArray PackPersonalMessageAttachments(const hvMesVis::sMessageFile* files, i
 // history keeps it by the own account and address when the settings log personal messages (and
 // lists, for a list): with its picture, or with the picture's caption in its place where
 // pictures are not logged. `recipients` is the list's record for a list.
-void SendComposedPersonalMessage(hvMessagesFloorLinks& c, const sPersonalMessageOut& message, const QByteArray& recipients);
+void SendComposedPersonalMessage(hvLinks& c, const sPersonalMessageOut& message, const QByteArray& recipients);

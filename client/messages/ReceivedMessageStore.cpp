@@ -1,6 +1,6 @@
 #include "client/messages/ReceivedMessageStore.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/parts/ChatLines.h"

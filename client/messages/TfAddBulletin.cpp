@@ -1,6 +1,5 @@
 #include "client/messages/TfAddBulletin.h"
-#include "client/parts/PartLinks.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -52,7 +51,7 @@
 #include <functional>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAddBulletin, fAddBulletin, hvMessagesFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfAddBulletin, fAddBulletin, hvLinks::OfMainForm());
 
 // The editor's upload of a post's new files into the server's file store (store 2); the server's
 // offsets drive it, as they drive the composer's.
@@ -152,7 +151,7 @@ QImage fitInto(const QImage& image, int side)
 
 }  // namespace
 
-TfAddBulletin::TfAddBulletin(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
+TfAddBulletin::TfAddBulletin(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fAddBulletin"));
     setWindowFlag(Qt::Window, true);
@@ -766,7 +765,7 @@ void TfAddBulletin::btOKClick()
 {
     if (!links_)
         return;
-    hvMessagesFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     if (!c.serverLink().IsConnected()) {
         boardInfo(composerLang("System", 9));
         return;

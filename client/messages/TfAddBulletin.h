@@ -12,7 +12,7 @@
 
 #include "client/messages/BoardPostPacket.h"
 
-class hvMessagesFloorLinks;
+class hvLinks;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -32,7 +32,7 @@ class TfAddBulletin : public QWidget {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfAddBulletin(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfAddBulletin(hvLinks* links, QWidget* parent = nullptr);
     ~TfAddBulletin() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -141,7 +141,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvMessagesFloorLinks* const links_;
+    hvLinks* const links_;
     // The text gets the context menu of every text input (edit commands, markup, spelling).
     std::unique_ptr<hvPopupMenuInputText> pmInputText;
     void freeAnswerBoxes();

@@ -1,7 +1,6 @@
 #include "client/messages/TfChatInTip.h"
 
-#include "client/messages/MessagesFloorLinks.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/MainSettingsAccess.h"
@@ -157,7 +156,7 @@ void TfChatInTip::ApplySkin()
 {
     Borders.DestroyImages();
     const hvBorders& skin = MainGraphics.trayPopupBorders;
-    Framed = MainFormWindow() && hvMessagesFloorLinks::MainForm().shellSkinPart().SkinApplied && skin.loaded;
+    Framed = MainFormWindow() && hvLinks::MainForm().shellSkinPart().SkinApplied && skin.loaded;
     if (!Framed) {
         // Without a skin: a thin line in the shadow colour around a window-coloured view.
         QPalette p = palette();

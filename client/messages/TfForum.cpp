@@ -1,6 +1,5 @@
 #include "client/messages/TfForum.h"
-#include "client/messages/MessagesFloorLinks.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/chat/files/VclTime.h"
@@ -54,7 +53,7 @@
 #include <QWindow>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfForum, fForum, hvMessagesFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfForum, fForum, hvLinks::OfMainForm());
 
 namespace {
 
@@ -64,14 +63,14 @@ QString forumRawText(const QByteArray& bytes)
     return BinToStringW(bytes);
 }
 
-double forumScale(const hvMessagesFloorLinks* links)
+double forumScale(const hvLinks* links)
 {
     return links ? links->formFacts().ScreenScale : 1.0;
 }
 
 }  // namespace
 
-TfForum::TfForum(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
+TfForum::TfForum(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fForum"));
     setWindowFlag(Qt::Window, true);

@@ -9,7 +9,7 @@
 
 #include "client/messages/BoardPostView.h"
 
-class hvMessagesFloorLinks;
+class hvLinks;
 class hvDataGet;
 class QAction;
 class QLabel;
@@ -27,7 +27,7 @@ class TfForum : public QWidget {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfForum(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfForum(hvLinks* links, QWidget* parent = nullptr);
     ~TfForum() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -217,7 +217,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvMessagesFloorLinks* const links_;
+    hvLinks* const links_;
     void showOneLine(const QString& text);
     void placeOnFirstShow();
     void recordPlacement();

@@ -1,6 +1,5 @@
 #include "client/messages/TfForum.h"
-#include "client/parts/PartLinks.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -232,7 +231,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
 {
     if (!MainFormWindow())
         return;
-    hvMessagesFloorLinks& c = hvMessagesFloorLinks::Of(MainFormLinks());
+    hvLinks& c = hvLinks::Of(MainFormLinks());
     const sServerFileRecord record = UnpackServerFileRecord(key);
     auto fetch = [&](QByteArray& bytes, QString& name) {
         const bool ok = Composer.DownloadServerFile(c, 2, key, name, this);

@@ -1,11 +1,10 @@
 #include "client/messages/TfForum.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/FormFacts.h"
-#include "client/messages/MessagesFloorLinks.h"
 #include "client/parts/MainMenus.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"

@@ -1,6 +1,5 @@
 #include "client/messages/TfMessages.h"
-#include "client/parts/PartLinks.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/messages/MessageWindowShared.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
@@ -26,7 +25,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/ServerOptions.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -79,13 +78,13 @@
 #include <cmath>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfMessages, fMessages, hvMessagesFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfMessages, fMessages, hvLinks::OfMainForm());
 
 namespace {
 
-QString lang(const hvMessagesFloorLinks* links, int index, const QString& section = QStringLiteral("Messages"))
+QString lang(const hvLinks* links, int index, const QString& section = QStringLiteral("Messages"))
 {
-    return links ? links->languagePart().GetLangString(section, index) : QString();
+    return links ? links->languageTexts().GetLangString(section, index) : QString();
 }
 
 QString replaced(QString text, const QString& what, const QString& with)
@@ -104,7 +103,7 @@ bool isServerSender(const QString& sender)
 
 }  // namespace
 
-TfMessages::TfMessages(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
+TfMessages::TfMessages(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fMessages"));
     setWindowFlag(Qt::Window, true);
@@ -630,7 +629,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
         return;
     if (ShowMessageBox(lang(links_, 15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
         return;
-    hvMessagesFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
     if (c.serverLink().ServerVersionNumber() > 580 && !c.sessionPart().IsOwnName(sender)) {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class hvMessagesFloorLinks;
+class hvLinks;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -22,7 +22,7 @@ class TfMessages : public QWidget {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfMessages(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfMessages(hvLinks* links, QWidget* parent = nullptr);
     ~TfMessages() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -123,7 +123,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvMessagesFloorLinks* const links_;
+    hvLinks* const links_;
     void placeOnFirstShow();
     void recordPlacement();
     void setSenderUnderlined(bool on);

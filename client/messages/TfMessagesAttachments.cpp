@@ -1,6 +1,5 @@
 #include "client/messages/TfMessages.h"
-#include "client/parts/PartLinks.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -33,7 +32,7 @@
 
 namespace {
 
-QString text(const hvMessagesFloorLinks* links, int index, const QString& section = QStringLiteral("Messages"))
+QString text(const hvLinks* links, int index, const QString& section = QStringLiteral("Messages"))
 {
     return links ? LangString(section, index) : QString();
 }
@@ -160,7 +159,7 @@ bool TfMessages::fetchAttachment(int index, QByteArray& bytes, QString& name)
     if (!links_ || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return false;
-    hvMessagesFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     const hvMesVis::sMessageFile& f = ReceivedMessages.At(current).Files[size_t(index)];
     if (!Composer.CheckSendRights(c, 0))
         return false;

@@ -1,6 +1,6 @@
 #include "client/messages/TfSendMesChoseUsers.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/IgnoreRulesAndGroups.h"

@@ -1,5 +1,5 @@
 #include "client/messages/TfSendMessages.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/messages/MessageWindowShared.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -17,7 +17,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/messages/MessagesFloorLinks.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -57,7 +56,7 @@
 #include <QVBoxLayout>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfSendMessages, fSendMessages, hvMessagesFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfSendMessages, fSendMessages, hvLinks::OfMainForm());
 
 // The composer's upload into the server's file store; the server's offsets drive it.
 hvAttachmentUpload ComposerUpload;
@@ -121,7 +120,7 @@ void hvImageButton::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the window ----
 
-TfSendMessages::TfSendMessages(hvMessagesFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links)
+TfSendMessages::TfSendMessages(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fSendMessages"));
     setWindowFlag(Qt::Window, true);

@@ -12,7 +12,7 @@
 
 #include "client/model/hvMesVis.h"
 
-class hvMessagesFloorLinks;
+class hvLinks;
 class QFrame;
 class QMenu;
 class QPushButton;
@@ -53,7 +53,7 @@ class TfSendMessages : public QWidget {
     Q_OBJECT
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfSendMessages(hvMessagesFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfSendMessages(hvLinks* links, QWidget* parent = nullptr);
     ~TfSendMessages() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -170,7 +170,7 @@ protected:
 
 private:
     // The main form's links, or nullptr when the window works for none.
-    hvMessagesFloorLinks* const links_;
+    hvLinks* const links_;
     bool editorKey(QKeyEvent* key);
     void rvMesHistoryMouseDown(Qt::MouseButton button, int item);
     void pmSmilieItem(int which);

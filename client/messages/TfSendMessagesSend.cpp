@@ -2,8 +2,7 @@
 // progress windows of a send; each step that goes to the server (the picture's full-size original,
 // the attached files, the message itself) is one call into PersonalMessageSend.
 #include "client/messages/TfSendMessages.h"
-#include "client/parts/PartLinks.h"
-#include "client/messages/MessagesFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -120,7 +119,7 @@ void TfSendMessages::btSendClick()
 {
     if (!links_)
         return;
-    hvMessagesFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
@@ -247,7 +246,7 @@ void TfSendMessages::imAttachFileNormalClick()
 {
     if (!links_)
         return;
-    hvMessagesFloorLinks& c = *links_;
+    hvLinks& c = *links_;
     if (!attachmentVersionsAllow(*this, c.serverLink().ServerVersionNumber()))
         return;
     if (!(sServerOptions.Flags2 & 0x02)) {

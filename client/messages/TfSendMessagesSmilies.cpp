@@ -3,7 +3,7 @@
 // at the editor's caret; a right click adds it to or removes it from the favourites.
 #include "client/messages/TfSendMessages.h"
 
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
@@ -12,7 +12,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/messages/MessagesFloorLinks.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"

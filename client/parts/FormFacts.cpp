@@ -1,11 +1,11 @@
 #include "client/parts/FormFacts.h"
 
 #include "client/parts/MainForm.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 
 QString CurrentDataFolder()
 {
-    const hvPartLinks* form = MainFormPartLinks();
+    const hvLinks* form = MainFormPartLinks();
     if (!form || form->formFacts().DataFolder.isEmpty())
         return QString();
     QString folder = form->formFacts().DataFolder;
@@ -16,7 +16,7 @@ QString CurrentDataFolder()
 
 double CurrentScreenScale()
 {
-    const hvPartLinks* form = MainFormPartLinks();
+    const hvLinks* form = MainFormPartLinks();
     return form ? form->formFacts().ScreenScale : 1.0;
 }
 

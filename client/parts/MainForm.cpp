@@ -1,9 +1,5 @@
 #include "client/parts/MainForm.h"
 
-#include "client/parts/PartLinks.h"
-
-const hvPartSet* hvPartLinks::Making = nullptr;
-
 namespace {
 // Constant-initialised: the accessors may run before any dynamic initialiser of the program.
 constinit hvMainFormSource mainFormSource;
@@ -12,5 +8,5 @@ constinit hvMainFormSource mainFormSource;
 void SetMainFormSource(hvMainFormSource source) { mainFormSource = source; }
 
 QMainWindow* MainFormWindow() { return mainFormSource.window ? mainFormSource.window() : nullptr; }
-hvPartLinks* MainFormPartLinks() { return mainFormSource.links ? mainFormSource.links() : nullptr; }
-hvPartLinks& MainFormLinks() { return *MainFormPartLinks(); }
+hvLinks* MainFormPartLinks() { return mainFormSource.links ? mainFormSource.links() : nullptr; }
+hvLinks& MainFormLinks() { return *MainFormPartLinks(); }

@@ -7,19 +7,19 @@
 // it without linking it.
 
 class QMainWindow;
-class hvPartLinks;
+class hvLinks;
 
 // The program's main form as a window; nullptr before it is made and after it is gone.
 QMainWindow* MainFormWindow();
 // The links of the program's main form (only while it exists).
-hvPartLinks& MainFormLinks();
+hvLinks& MainFormLinks();
 // The same, or nullptr while there is no main form.
-hvPartLinks* MainFormPartLinks();
+hvLinks* MainFormPartLinks();
 
 // Where the accessors above find the program's main form: the main form's library answers with
 // the form it holds at the moment (none: nullptr). Without a source there is no main form.
 struct hvMainFormSource {
     QMainWindow* (*window)() = nullptr;
-    hvPartLinks* (*links)() = nullptr;
+    hvLinks* (*links)() = nullptr;
 };
 void SetMainFormSource(hvMainFormSource source);

@@ -1,22 +1,11 @@
 #pragma once
 
-// How the parts of the main form reach each other. The main form owns one object of each part
-// and fills one hvPartSet with them; every part is made with links to that set, so a method of
-// one part calls another part through an accessor (chatPart().AddSystemLine(...)) and needs only
-// that part's header, never the main form's.
-//
-// hvPartLinks offers the narrow interfaces only. The concrete parts are offered in tiers, one per
-// floor that holds parts, each on its own floor and deriving from the tier below (hvLinksTier):
-// hvLanguageFloorLinks adds languagePart(), hvProtocolFloorLinks connectionPart() and
-// sessionPart(), ... up to the roof's hvRoofLinks. A part derives from its own floor's tier, so it
-// reaches the parts of its floor and the floors below by name and has no accessor for a part
-// above it. The main form's own links object is of the roof's tier, so every tier is a view of
-// that one object: Tier::Of(links) gives it for any links of the form, and code outside the
-// parts that nothing hands links to finds the program's main form through Tier::OfMainForm().
+// How a main form links its parts: one hvPartSet per form, filled as the form makes each part and
+// read by the accessors of client/parts/Links.h. Only the code that makes a form and the
+// accessors' own bodies include this header; a part reaches the others through hvLinks, so a
+// change to the wiring here rebuilds those few files and no part.
 
-#include <QMainWindow>
-
-#include "client/parts/MainForm.h"
+class QMainWindow;
 class hvMessageWindow;
 class FoundationPart;
 class ConnectionPart;
@@ -40,6 +29,7 @@ class ExtensionsPart;
 class hvChatLines;
 class hvMediaLines;
 class hvLanguageHost;
+class hvLanguageTexts;
 class hvAdminTabs;
 class hvTransferWindow;
 class hvChatRendering;
@@ -58,12 +48,11 @@ class hvMainWindowShell;
 class hvMainMenus;
 class hvServerLink;
 
-class hvPartLinks;
+class hvLinks;
 
 struct hvPartSet {
-    // The main form's own links, an object of the roof's tier: the one identity of the form
-    // however a part reaches it, and what every tier views as itself.
-    hvPartLinks* form = nullptr;
+    // The main form's own links: the one identity of the form however a part reaches it.
+    hvLinks* form = nullptr;
     QMainWindow* window = nullptr;
     hvMessageWindow* messageWindow = nullptr;
     FoundationPart* foundation = nullptr;
@@ -95,6 +84,8 @@ struct hvPartSet {
     hvMediaLines* mediaLines = nullptr;
     // The form as the language part hands loaded texts to it.
     hvLanguageHost* languageHost = nullptr;
+    // The loaded language file as every window and feature reads its texts.
+    hvLanguageTexts* languageTexts = nullptr;
     // The administration panel and the file transfer as the menus and notifiers ask of them.
     hvAdminTabs* adminTabs = nullptr;
     hvTransferWindow* transferWindow = nullptr;
@@ -122,66 +113,4 @@ struct hvPartSet {
     // as the connection, the session and the features ask of them.
     hvMainWindowShell* mainWindowShell = nullptr;
     hvMainMenus* mainMenus = nullptr;
-};
-
-class hvPartLinks {
-public:
-    hvFormFacts& formFacts() const { return *set_->facts; }
-    hvMainWindowShell& mainWindowShell() const { return *set_->mainWindowShell; }
-    hvMainMenus& mainMenus() const { return *set_->mainMenus; }
-    hvServerLink& serverLink() const { return *set_->serverLink; }
-    hvChatLines& chatLines() const { return *set_->chatLines; }
-    hvLanguageHost& languageHost() const { return *set_->languageHost; }
-    hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
-    hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
-    hvChatRendering& chatRendering() const { return *set_->chatRendering; }
-    hvPluginEvents& pluginEvents() const { return *set_->pluginEvents; }
-    hvServerCommands& serverCommands() const { return *set_->serverCommands; }
-    hvPanelButtons& panelButtons() const { return *set_->panelButtons; }
-    hvTrayIcon& trayIcon() const { return *set_->trayIcon; }
-    hvMainSettings& mainSettings() const { return *set_->mainSettings; }
-    hvOwnAccount& ownAccount() const { return *set_->ownAccount; }
-    hvUserLists& userLists() const { return *set_->userLists; }
-    hvAccountPanels& accountPanels() const { return *set_->accountPanels; }
-    hvMessageWindows& messageWindows() const { return *set_->messageWindows; }
-    hvCompanionPrograms& companionPrograms() const { return *set_->companionPrograms; }
-    hvMediaLines& mediaLines() const { return *set_->mediaLines; }
-    // The main form as a window: the parent of the parts' dialogs and timers.
-    QMainWindow& formWindow() const { return *set_->window; }
-    hvMessageWindow& messageWindow() const { return *set_->messageWindow; }
-    // The main form's links, for a helper that reaches the parts on a part's behalf; every part
-    // of one form gives the same object, so it also tells two forms apart.
-    hvPartLinks& links() const { return *set_->form; }
-
-    // The set of the main form being made; a part made meanwhile links to it.
-    static const hvPartSet* Making;
-
-protected:
-    hvPartLinks() : set_(Making) {}
-    explicit hvPartLinks(const hvPartSet* set) : set_(set) {}
-    // The form's set, for the tiers above to read their floors' parts from.
-    const hvPartSet& partSet() const { return *set_; }
-
-private:
-    const hvPartSet* set_;
-};
-
-// A floor's tier of links: Below's accessors and the ones the floor adds. Self is the tier's own
-// class; its links() and Of() are the form's links object seen as that tier, which it is since the
-// main form's links are of the roof's tier, built on every tier below.
-template <class Self, class Below>
-class hvLinksTier : public Below {
-public:
-    Self& links() const { return Of(*this); }
-    static Self& Of(const hvPartLinks& any) { return static_cast<Self&>(any.hvPartLinks::links()); }
-    // The program's main form seen as this tier (only while it exists).
-    static Self& MainForm() { return Of(MainFormLinks()); }
-    // The same, or nullptr while there is none.
-    static Self* OfMainForm() {
-        hvPartLinks* form = MainFormPartLinks();
-        return form ? &Of(*form) : nullptr;
-    }
-
-protected:
-    using Below::Below;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
 class hvDataGet;
-class hvPartLinks;
+class hvLinks;
 
 // The handler of one server command code. It reads the command's fields with the reader the
 // dispatcher hands it, which stands just after the code byte, and reaches its part through the
 // links of the main form whose connection received the command.
-using ServerCommandHandler = void (*)(hvPartLinks& client, hvDataGet& data);
+using ServerCommandHandler = void (*)(hvLinks& client, hvDataGet& data);
 
 // The command table as the session's dispatcher asks it for a code's handler. The table at the
 // top of the program implements it, so the protocol folder does not reach up to the features

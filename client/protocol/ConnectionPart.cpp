@@ -4,7 +4,7 @@
 
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/ApplicationState.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "platform/AsyncSocket.h"
@@ -47,7 +47,7 @@ bool ConnectionPart::KeepaliveTimerActive() const { return events && events->tmt
 
 QString ConnectionPart::LangText(const QString& section, int index) const
 {
-    return languagePart().GetLangString(section, index);
+    return languageTexts().GetLangString(section, index);
 }
 
 void ConnectionPart::ShowConnectionLine(const QString& text, const QString& style, const QString& window)

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include "client/protocol/ProtocolFloorLinks.h"
+#include "client/parts/Links.h"
 
 class hvDataGet;
 class hvFileLock;
@@ -48,7 +48,7 @@ struct ConnectSettings {
 // The main form's members for the server connection: frames, cipher, send queue, resolution,
 // proxy, reconnect, hello and the UDP media socket. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ConnectionPart : public hvProtocolFloorLinks, public hvServerLink {
+class ConnectionPart : public hvLinks, public hvServerLink {
 public:
     static constexpr int MaxFrameBody = 3000000;
     // Bytes waiting in the send buffer beyond which the link counts as dead (the server stopped

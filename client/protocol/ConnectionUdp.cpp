@@ -2,7 +2,7 @@
 // a short retry queue, and handing received datagrams to the call they belong to.
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/Checkpoints.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"

@@ -6,7 +6,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 
-void SendClientOptionFlags(hvShellFloorLinks& c, uint16_t flags)
+void SendClientOptionFlags(hvLinks& c, uint16_t flags)
 {
     QByteArray payload;
     AppendWord(payload, flags);

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 
 class TfChatClient;
 
@@ -18,4 +18,4 @@ inline uint16_t WithOptionSetting(uint16_t flags, uint16_t bit, bool on)
 inline bool OptionSettingOn(uint16_t flags, uint16_t bit) { return (flags & bit) == 0; }
 
 // Sends the word to the server.
-void SendClientOptionFlags(hvShellFloorLinks& c, uint16_t flags);
+void SendClientOptionFlags(hvLinks& c, uint16_t flags);

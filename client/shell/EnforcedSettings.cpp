@@ -3,14 +3,14 @@
 // when it differs, and the changed settings files are written.
 #include <QDir>
 #include "client/parts/UserListOptions.h"
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 #include <QFileInfo>
 
 #include <cmath>
 
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -59,7 +59,7 @@ int MarksOf(const sSettingDescriptor& d) {
     }
 }
 
-void SetPicturesOffBit(hvShellFloorLinks& c, EnforcedSettingsState& state, bool picturesOn) {
+void SetPicturesOffBit(hvLinks& c, EnforcedSettingsState& state, bool picturesOn) {
     const uint16_t flags = WithOptionSetting(uint16_t(c.connectionPart().ClientOptionFlags), kOptionNoPicturesBit, picturesOn);
     state.ClientOptionFlags = flags;
     c.connectionPart().ClientOptionFlags = flags;
@@ -93,7 +93,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
     mediaLines().ApplyEnforcedCallSettings(false, false);
 
     if (data.Remaining() <= 0) return;
-    chatLines().AddSystemLine(languagePart().GetLangString(QStringLiteral("MainWindow"), 98), QStringLiteral(";sys"), true,
+    chatLines().AddSystemLine(languageTexts().GetLangString(QStringLiteral("MainWindow"), 98), QStringLiteral(";sys"), true,
                            true, QStringLiteral("normal"));
 
     int marks = 0;

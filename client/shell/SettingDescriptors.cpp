@@ -1,5 +1,5 @@
 #include "client/shell/SettingDescriptors.h"
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/MessageWindows.h"
 
@@ -64,13 +64,13 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 }
 
 // The apply-now steps of settings the server imposes.
-void NowUpdateChannelNotifiers(hvShellFloorLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
-void NowUpdateTrayUnreadState(hvShellFloorLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
-void NowUpdateMessageNotifiers(hvShellFloorLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
-void NowReloadLanguage(hvShellFloorLinks& c) { c.languagePart().LoadLanguage(); }
+void NowUpdateChannelNotifiers(hvLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
+void NowUpdateTrayUnreadState(hvLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
+void NowUpdateMessageNotifiers(hvLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
+void NowReloadLanguage(hvLinks& c) { c.languagePart().LoadLanguage(); }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
-uint16_t Flags(const hvShellFloorLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
+uint16_t Flags(const hvLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
 
 
 QList<sSettingDescriptor> MakeSettingDescriptors()
@@ -97,10 +97,10 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowSmiles",
                             .caption = {"Options", 16}, .lockId = 10050};
     r << sSettingDescriptor{.section = "Main", .key = "Pictures", SETTING_SWITCH(Pictures), .defaultValue = 1,
-                            .clientGet = [](const hvShellFloorLinks& c) {
+                            .clientGet = [](const hvLinks& c) {
                                 return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit));
                             },
-                            .clientSet = [](hvShellFloorLinks& c, int v) {
+                            .clientSet = [](hvLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
                                 c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Pictures, v != 0);
                             },
@@ -108,10 +108,10 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .lockId = 10060, .enforced = EnforcedRule::Pictures};
     r << sSettingDescriptor{.section = "Main", .key = "PublicChannelsStoredMessages",
                             SETTING_SWITCH(PublicChannelsStoredMessages), .defaultValue = 1,
-                            .clientGet = [](const hvShellFloorLinks& c) {
+                            .clientGet = [](const hvLinks& c) {
                                 return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit));
                             },
-                            .clientSet = [](hvShellFloorLinks& c, int v) {
+                            .clientSet = [](hvLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
                                 c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
                             },
@@ -369,21 +369,21 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "Main", .key = "Client_TCP_port", .file = SettingFile::Network,
                             .name = SettingName::ClientTcpPort,
                             .defaultValue = 30700,
-                            .clientGet = [](const hvShellFloorLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_TCP_port; },
-                            .clientSet = [](hvShellFloorLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_TCP_port = v; },
+                            .clientGet = [](const hvLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_TCP_port; },
+                            .clientSet = [](hvLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_TCP_port = v; },
                             .page = pgNetwork, .kind = K::Spin, .control = "seTCPFileTransferPort", .ownStep = true,
                             .lockId = 10020, .enforced = EnforcedRule::Port};
     r << sSettingDescriptor{.section = "Main", .key = "Client_UDP_port", .file = SettingFile::Network,
                             .name = SettingName::ClientUdpPort,
                             .defaultValue = 31700,
-                            .clientGet = [](const hvShellFloorLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_UDP_port; },
-                            .clientSet = [](hvShellFloorLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_UDP_port = v; },
+                            .clientGet = [](const hvLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_UDP_port; },
+                            .clientSet = [](hvLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_UDP_port = v; },
                             .page = pgNetwork, .kind = K::Spin, .control = "seUDPVoicePort", .ownStep = true,
                             .lockId = 10030, .enforced = EnforcedRule::Port};
     r << sSettingDescriptor{.section = "Proxy", .key = "Enabled", .file = SettingFile::Network,
                             .type = SettingType::Switch,
-                            .clientGet = [](const hvShellFloorLinks& c) { return int(c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled); },
-                            .clientSet = [](hvShellFloorLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled = v != 0; },
+                            .clientGet = [](const hvLinks& c) { return int(c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled); },
+                            .clientSet = [](hvLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled = v != 0; },
                             .page = pgNetwork, .kind = K::Check, .control = "cbProxyEnabled", .ownStep = true};
 
     // The user lists' own options, primary list (UsersList1) and secondary list (UsersList2),
@@ -482,7 +482,7 @@ const sSettingDescriptor* SettingByControl(const char* control, int param)
     return nullptr;
 }
 
-int sSettingDescriptor::ClientValue(const hvShellFloorLinks& c) const
+int sSettingDescriptor::ClientValue(const hvLinks& c) const
 {
     if (clientGet)
         return clientGet(c);
@@ -492,7 +492,7 @@ int sSettingDescriptor::ClientValue(const hvShellFloorLinks& c) const
     return inverted ? int(v == 0) : v;
 }
 
-void sSettingDescriptor::SetClientValue(hvShellFloorLinks& c, int value) const
+void sSettingDescriptor::SetClientValue(hvLinks& c, int value) const
 {
     if (clientSet)
         clientSet(c, value);

@@ -4,7 +4,7 @@
 
 #include "client/shell/MainSettings.h"
 #include "client/shell/OptionsPages.h"
-class hvShellFloorLinks;
+class hvLinks;
 #include "client/parts/UserListOptions.h"
 
 class TMemIniFile;
@@ -106,8 +106,8 @@ struct sSettingDescriptor {
     // A setting that is not one field of the record (kept elsewhere, mirrored or inverted):
     // how the dialog and the server's locks read and store it through the main form. Used in
     // place of get and set where present.
-    int (*clientGet)(const hvShellFloorLinks&) = nullptr;
-    void (*clientSet)(hvShellFloorLinks&, int) = nullptr;
+    int (*clientGet)(const hvLinks&) = nullptr;
+    void (*clientSet)(hvLinks&, int) = nullptr;
     // The control and the server's value mean the opposite of the field (on: the thing is off).
     bool inverted = false;
     // SettingFile::UserList: the list (0 the main window's, 1 the detached one) and its option.
@@ -134,7 +134,7 @@ struct sSettingDescriptor {
     int lockId = 0;
     const char* alsoLocked = nullptr;
     bool lockedOutInPortableMode = false;   // the server cannot impose it on a portable copy
-    void (*applyNow)(hvShellFloorLinks&) = nullptr;
+    void (*applyNow)(hvLinks&) = nullptr;
     EnforcedRule enforced = EnforcedRule::Plain;
     int enforcedMin = 0;
     int enforcedMax = 0;
@@ -143,8 +143,8 @@ struct sSettingDescriptor {
 
     int DefaultFor(double screenScale) const { return scaledDefault ? scaledDefault(screenScale) : defaultValue; }
     // The value as the dialog shows it and the server imposes it.
-    int ClientValue(const hvShellFloorLinks& c) const;
-    void SetClientValue(hvShellFloorLinks& c, int value) const;
+    int ClientValue(const hvLinks& c) const;
+    void SetClientValue(hvLinks& c, int value) const;
     int ClientDefault(double screenScale) const { return inverted ? int(DefaultFor(screenScale) == 0) : DefaultFor(screenScale); }
     sFontSettings FontDefault() const;
     bool OnPage() const { return control != nullptr; }

@@ -56,7 +56,7 @@ QString WithSlash(QString folder)
     return folder;
 }
 
-void PutPictureFlags(hvShellFloorLinks& c, const sMainSettingsRecord& s)
+void PutPictureFlags(hvLinks& c, const sMainSettingsRecord& s)
 {
     auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
     flags = WithOptionSetting(flags, kOptionNoPicturesBit, s.Pictures);
@@ -64,7 +64,7 @@ void PutPictureFlags(hvShellFloorLinks& c, const sMainSettingsRecord& s)
     c.connectionPart().ClientOptionFlags = flags;
 }
 
-void TakePictureFlags(const hvShellFloorLinks& c, sMainSettingsRecord& s)
+void TakePictureFlags(const hvLinks& c, sMainSettingsRecord& s)
 {
     const auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
     s.Pictures = OptionSettingOn(flags, kOptionNoPicturesBit);
@@ -72,7 +72,7 @@ void TakePictureFlags(const hvShellFloorLinks& c, sMainSettingsRecord& s)
 }
 
 // The connection works from its own copy of the settings in effect.
-void PutConnectionSettings(hvShellFloorLinks& c, const sNetworkSettingsRecord& n)
+void PutConnectionSettings(hvLinks& c, const sNetworkSettingsRecord& n)
 {
     c.connectionPart().ConnSettings.Server_address = n.Server_address;
     c.connectionPart().ConnSettings.Client_UDP_port = n.Client_UDP_port;
@@ -97,7 +97,7 @@ void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
     dialog->UpdateProxyPanel();
 }
 
-double ScaleOf(const hvShellFloorLinks& c) { return c.formFacts().ScreenScale > 0.0 ? c.formFacts().ScreenScale : 1.0; }
+double ScaleOf(const hvLinks& c) { return c.formFacts().ScreenScale > 0.0 ? c.formFacts().ScreenScale : 1.0; }
 
 // Saved pixel sizes carry the screen scale they were taken at, in percent, beside them in
 // Config/Position.ini: "Scale" for the two panel sizes, "PlacesScale" for the window places of
@@ -412,7 +412,7 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
 
 namespace {
 // The settings of the program's main form, for the free functions below.
-ShellSettingsPart& formSettings() { return hvShellFloorLinks::MainForm().shellSettingsPart(); }
+ShellSettingsPart& formSettings() { return hvLinks::MainForm().shellSettingsPart(); }
 }  // namespace
 
 const sMainSettingsRecord& CurrentMainSettings() { return formSettings().MainSettings(); }

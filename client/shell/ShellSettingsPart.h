@@ -9,7 +9,7 @@
 #include "client/shell/MainSettingsStore.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/RecentServerList.h"
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ShellSurface.h"
 
 class QTimer;
@@ -19,7 +19,7 @@ struct EnforcedSettingsState;
 
 // The main form's members for the settings files and the values read from them. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ShellSettingsPart : public hvShellFloorLinks, public hvMainSettings {
+class ShellSettingsPart : public hvLinks, public hvMainSettings {
 public:
     // Config/Main.ini and Defaults.ini. The settings are read through MainSettings() and changed
     // through their store, which tells its listeners.

@@ -10,7 +10,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/parts/MainMenus.h"
@@ -207,7 +207,7 @@ void ShellSkinPart::SkinMenuItemClick(int tag)
 
 QString ShellSkinPart::skinRoot(const QString& name) const
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().MainSettings().SkinScale);
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
     return c.formFacts().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
@@ -223,7 +223,7 @@ void ShellSkinPart::AskSkinFilesAfterFirstWindow()
 
 void ShellSkinPart::ApplySkin(const QString& name)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
     const QString root = skinRoot(name);
     if (OpenSkinStore(c.formFacts().ProgramFolder, root) && LoadAndApplySkin(root)) {
@@ -239,7 +239,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
         }
         return;
     }
-    QString text = c.languagePart().GetLangString(S("MainWindow"), 64);
+    QString text = c.languageTexts().GetLangString(S("MainWindow"), 64);
     const int at = text.indexOf(S("%SKIN%"));
     if (at >= 0)
         text.replace(at, 6, base);
@@ -255,7 +255,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
 
 bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     const bool first = !SkinApplied;
     const bool oldSystemFrame = MainGraphics.SystemFrame;
     SkinSurface* surface = EnsureMainSurface();
@@ -280,7 +280,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
     // header command, and a press on a main-panel button closes the emoticon panel first.
-    BtSmilies.SystemText = [&c](int n) { return c.languagePart().GetLangString(S("System"), n); };
+    BtSmilies.SystemText = [&c](int n) { return c.languageTexts().GetLangString(S("System"), n); };
     MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
     MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
     MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
@@ -436,7 +436,7 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
 {
     if (MainSurface)
         return MainSurface;
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     MainSurface = new SkinSurface(&c.formWindow());
     c.formWindow().setCentralWidget(MainSurface);
     MainSurface->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { FormMouseDown(b, x, y); };
@@ -527,7 +527,7 @@ void ShellSkinPart::bindGrips()
 
 void ShellSkinPart::CreatePanelButtons()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     SkinSurface* surface = EnsureMainSurface();
     for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
         // The detached list's two buttons sit on its window and come with it.
@@ -573,7 +573,7 @@ void ShellSkinPart::HideIdlePanelButtons()
 
 void ShellSkinPart::CreateImageLists()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     auto fill = [](sImageList& list, int w, int h, bool masked, const QString& pack, const QStringList& names) {
         list = sImageList();
         list.width = w;
@@ -608,15 +608,15 @@ void ShellSkinPart::MainPanelButtonClick(int number)
 
 void ShellSkinPart::SendPictureToCurrentWindow()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     const QString window = c.chatLines().CurrentChatWindowName();
     int maxBytes = 0, maxSide = 0;
     c.chatLines().GetPictureLimits(window, maxBytes, maxSide);
     if (maxBytes == 0 || maxSide == 0) {
-        ShowMessageBox(c.languagePart().GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c.languageTexts().GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
-    const QString file = ChooseFileToOpen(&c.formWindow(), c.languagePart().GetLangString(S("MainWindow"), 0), chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
+    const QString file = ChooseFileToOpen(&c.formWindow(), c.languageTexts().GetLangString(S("MainWindow"), 0), chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
     chooserfolder::RememberFile(file);
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;
@@ -656,7 +656,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 {
     if (!SkinApplied || !MainSurface)
         return;
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     const int W = MainSurface->width();
     const int H = MainSurface->height();
     hvBorders& top = B(hvGraphics::bTop);
@@ -794,7 +794,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 void ShellSkinPart::FormResize()
 {
     formFacts().TraceCheckpoint(checkpoint::FormResize);
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     const bool skinned = SkinApplied && MainSurface;
     if (skinned) {
         hvBorders& chat = B(hvGraphics::bChat);
@@ -831,7 +831,7 @@ void ShellSkinPart::FormResize()
 
 void ShellSkinPart::DockToWorkArea(bool dock)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     sWindowPlace& place = WindowPlaces[1];
     Placing = true;
     if (dock) {
@@ -890,7 +890,7 @@ void ShellSkinPart::GiveMainWindowItsFirstSize()
 
 void ShellSkinPart::ApplyMainWindowPlacement()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     sWindowPlace& place = WindowPlaces[1];
     const bool custom = SkinApplied && !MainGraphics.SystemFrame;
     if (place.Loaded && place.Placed && custom) {
@@ -916,7 +916,7 @@ void ShellSkinPart::ApplyMainWindowPlacement()
 
 void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     c.chatLines().ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
         c.mainMenus().PopupMainMenu(QCursor::pos());
@@ -954,7 +954,7 @@ void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 
 void ShellSkinPart::FormMouseMove(int x, int y)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     if (MainGraphics.SystemFrame || !SkinApplied || !MainSurface)
         return;
     QWidget* under = MainSurface->childAt(x, y);
@@ -1002,7 +1002,7 @@ void ShellSkinPart::InputGripMouseDown(Qt::MouseButton button)
 
 void ShellSkinPart::tmResizeTimer()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
         tmResize()->stop();
         return;

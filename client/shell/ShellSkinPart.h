@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ShellSurface.h"
 
 class QLineEdit;
@@ -27,7 +27,7 @@ struct BannerRow;
 // The main form's members for skins and the skinned main window: the skin list and the switch
 // to a skin, the main-panel buttons, the layout of the skinned window with its region, grips and
 // docking, and the start-up steps that read the graphic packs.
-class ShellSkinPart : public hvShellFloorLinks, public hvPanelButtons {
+class ShellSkinPart : public hvLinks, public hvPanelButtons {
 public:
     // Skin names and the list.
     QString GetSkinScaleSuffix(int scale) const;

@@ -18,7 +18,7 @@ ShellSoundPart::~ShellSoundPart() = default;
 
 void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     if (!c.ownAccount().AccountSoundsOn() || c.chatLines().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
@@ -47,7 +47,7 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
 
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     if (!c.shellSettingsPart().MainSettings().Sounds || !c.ownAccount().AccountSoundsOn())
         return false;
     const QString base = c.userLists().UserSoundName(userName, address, slot);
@@ -85,7 +85,7 @@ void ShellSoundPart::mpSoundsMP3Notify() { Mp3Playing = false; }
 
 void ShellSoundPart::N14Click()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, !c.shellSettingsPart().MainSettings().Sounds);
     // A settings dialog shows the switch from the settings whenever it opens.
     if (hvSettingsWindow* options = MadeSettingsWindow())
@@ -97,7 +97,7 @@ void ShellSoundPart::N14Click()
 
 void PlayClientEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
-    hvShellFloorLinks::MainForm().shellSoundPart().PlayEventSound(sound, channel, soundSwitch);
+    hvLinks::MainForm().shellSoundPart().PlayEventSound(sound, channel, soundSwitch);
 }
-void PlayClientSoundFile(const QString& path) { hvShellFloorLinks::MainForm().shellSoundPart().PlaySoundFile(path); }
-bool ClientMp3Playing() { return hvShellFloorLinks::MainForm().shellSoundPart().Mp3Playing; }
+void PlayClientSoundFile(const QString& path) { hvLinks::MainForm().shellSoundPart().PlaySoundFile(path); }
+bool ClientMp3Playing() { return hvLinks::MainForm().shellSoundPart().Mp3Playing; }

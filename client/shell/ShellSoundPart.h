@@ -2,12 +2,12 @@
 #include <QString>
 #include "client/shell/EventSound.h"
 #include <cstdint>
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 
 class TfChatClient;
 
 // The main form's members for event sounds: whether a sound plays, and playing it.
-class ShellSoundPart : public hvShellFloorLinks {
+class ShellSoundPart : public hvLinks {
 public:
     void PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch = SoundSwitch::Obeyed);
     bool PlayUserSound(const QString& userName, const QString& address, int slot);

@@ -2,7 +2,7 @@
 #include "client/parts/Checkpoints.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/SessionPart.h"
 #include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -57,7 +57,7 @@ QTimer* ShellTrayPart::tmTrayFlash()
 
 bool ShellTrayPart::UpdateTrayIcon(int operation)
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     if (operation == 0 || operation == 2) {
         if (operation == 0)
             c.mainWindowShell().EnsureTrayIcon();
@@ -154,7 +154,7 @@ void ShellTrayPart::tmTrayFlashTimer()
 void ShellTrayPart::WMTrayCallback(TMessage& message)
 {
     formFacts().TraceCheckpoint(checkpoint::WMTrayCallback);
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     switch (message.LParam) {
     case TrayMouseMove:
         // A minimised window is not in front, even where the desktop keeps it the active one.
@@ -201,21 +201,21 @@ void ShellTrayPart::SwitchToUnreadWindow() { chatLines().SwitchToUnreadChatWindo
 void ShellTrayPart::N7Click()
 {
     formFacts().TraceCheckpoint(checkpoint::N7Click);
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
     c.shellSettingsPart().SaveMainSettings();
 }
 
 QMenu* ShellTrayPart::BuildTrayMenu()
 {
-    hvShellFloorLinks& c = links();
+    hvLinks& c = links();
     if (pmTray)
         return pmTray;
     pmTray = new QMenu(&c.formWindow());
     pmTray->setObjectName(QStringLiteral("pmTray"));
     // Captions come from the language file; a text it lacks keeps the item's own name visible.
     auto caption = [&c](const char* section, int index, const char* fallback) {
-        const QString text = c.languagePart().GetLangString(QLatin1String(section), index);
+        const QString text = c.languageTexts().GetLangString(QLatin1String(section), index);
         return text.isEmpty() ? QString::fromLatin1(fallback) : text;
     };
     auto item = [this](const QString& name, const QString& text, bool checkable) {

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #include <memory>
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/ShellSurface.h"
 
 class QAction;
@@ -16,7 +16,7 @@ struct sMainSettingsChange;
 
 // The main form's members for the tray icon: its look by session and unread state, blinking,
 // the tip, and what a click on it does.
-class ShellTrayPart : public hvShellFloorLinks, public hvTrayIcon {
+class ShellTrayPart : public hvLinks, public hvTrayIcon {
 public:
     // Mouse messages the tray callback carries in its second parameter.
     static constexpr qint64 TrayMouseMove = 0x200;

@@ -1,5 +1,5 @@
 #include "client/shell/TfFirstStart.h"
-#include "client/shell/ShellFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,7 +29,7 @@ bool FirstStartAccepted = false;
 namespace {
 QString trimmed(const QString& s) { return TrimBlanksAndControls(s); }
 
-void storeNetworkSettings(hvShellFloorLinks& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
+void storeNetworkSettings(hvLinks& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
                           int port, bool auth, const QString& login, const QString& password) {
     auto& n = c.shellSettingsPart().sNetworkSettings;
     n.Server_address = n.PendingServer_address = server;
@@ -56,7 +56,7 @@ void storeNetworkSettings(hvShellFloorLinks& c, const QString& server, const QSt
     }
 }
 
-void markStartupFailed(hvShellFloorLinks& c) { c.formFacts().StartupFailed = true; }
+void markStartupFailed(hvLinks& c) { c.formFacts().StartupFailed = true; }
 }  // namespace
 
 TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
@@ -247,7 +247,7 @@ void TfFirstStart::btOKClick() {
     }
     const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();
     if (MainFormWindow())
-        storeNetworkSettings(hvShellFloorLinks::Of(MainFormLinks()), server, proxyAddress, proxyEnabled, seProxyPort->value(),
+        storeNetworkSettings(hvLinks::Of(MainFormLinks()), server, proxyAddress, proxyEnabled, seProxyPort->value(),
                              cbProxyAuthentication->isChecked(), eProxyLogin->text(), eProxyPassword->text());
     FirstStartAccepted = true;
     close();
@@ -256,7 +256,7 @@ void TfFirstStart::btOKClick() {
 void TfFirstStart::closeEvent(QCloseEvent* event) {
     QToolTip::hideText();
     if (!FirstStartAccepted) {
-        if (MainFormWindow()) markStartupFailed(hvShellFloorLinks::Of(MainFormLinks()));
+        if (MainFormWindow()) markStartupFailed(hvLinks::Of(MainFormLinks()));
         Application.Terminate();
     }
     // Accepting the event hides the dialog, which also ends its modal loop.

@@ -2,7 +2,7 @@
 #include <QMainWindow>
 
 #include "client/parts/MainForm.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"

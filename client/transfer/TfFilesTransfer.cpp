@@ -1,5 +1,5 @@
 #include "client/transfer/TfFilesTransfer.h"
-#include "client/transfer/TransferFloorLinks.h"
+#include "client/parts/Links.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-#include "client/parts/PartLinks.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/hvChatUsers.h"
 #include "client/launcher/hvExternalProcesses.h"
@@ -46,25 +45,25 @@
 #include "platform/NotifierContract.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfFilesTransfer, fFilesTransfer, hvTransferFloorLinks::OfMainForm());
+FORM_GLOBAL_MADE(TfFilesTransfer, fFilesTransfer, hvLinks::OfMainForm());
 
 namespace {
 
-const hvChatUsers::sUsers* onlineUser(const hvTransferFloorLinks* links, const QString& name)
+const hvChatUsers::sUsers* onlineUser(const hvLinks* links, const QString& name)
 {
     if (!links || name.isEmpty())
         return nullptr;
     return ChatUsers.At(ChatUsers.FindByName(name));
 }
 
-QString langText(const hvTransferFloorLinks* links, const char* section, int index)
+QString langText(const hvLinks* links, const char* section, int index)
 {
     return links ? LangString(QString::fromLatin1(section), index) : QString();
 }
 
 }  // namespace
 
-TfFilesTransfer::TfFilesTransfer(hvTransferFloorLinks* links, QWidget* parent) : QWidget(parent), links_(links), Engine(*this)
+TfFilesTransfer::TfFilesTransfer(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links), Engine(*this)
 {
     setObjectName(QStringLiteral("fFilesTransfer"));
     auto label = [this](const char* name) {
@@ -219,7 +218,7 @@ QByteArray transferNotifierData()
     return QByteArray(1, char(notifier::KindFileTransfer));
 }
 
-hvExternalProcesses& transferLauncher(const hvTransferFloorLinks* links)
+hvExternalProcesses& transferLauncher(const hvLinks* links)
 {
     if (links) {
         ExternalProcesses.ProgramFolder = links->formFacts().ProgramFolder;

@@ -4,7 +4,7 @@
 
 #include "client/transfer/TransferEngine.h"
 
-class hvTransferFloorLinks;
+class hvLinks;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,11 +20,11 @@ class TfCustomDialog;
 class TfFilesTransfer : public QWidget, public TransferHost {
     Q_OBJECT
     // The main form's links, or nullptr when the window works for none.
-    hvTransferFloorLinks* const links_;
+    hvLinks* const links_;
 
 public:
     // Links: those of the main form the window works for, or nullptr when there is none.
-    explicit TfFilesTransfer(hvTransferFloorLinks* links, QWidget* parent = nullptr);
+    explicit TfFilesTransfer(hvLinks* links, QWidget* parent = nullptr);
     ~TfFilesTransfer() override;
 
     // Sets the texts of the controls from the loaded language file.

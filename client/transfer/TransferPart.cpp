@@ -8,7 +8,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 
@@ -81,7 +81,7 @@ void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
     // rather than let the drop come to nothing.
     const hvChatUsers::sUsers* partner = ChatUsers.At(ChatUsers.FindByName(name));
     if (partner && !FileTransferRunning() && !EqualBits6To7(formFacts().OwnUserFlags, partner->UserFlags)) {
-        ShowMessageBox(ReplaceFirst(languagePart().GetLangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), name),
+        ShowMessageBox(ReplaceFirst(languageTexts().GetLangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), name),
                        mbIconInformation, mbButtonsOK);
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include "client/transfer/TransferFloorLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/TransferWindow.h"
 
 class TfChatClient;
@@ -10,7 +10,7 @@ class hvDataGet;
 
 // The main form's members for peer-to-peer file transfer. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class TransferPart : public hvTransferFloorLinks, public hvTransferWindow {
+class TransferPart : public hvLinks, public hvTransferWindow {
 public:
     // The peer of the running file transfer, empty when none.
     QString TransferPeerName() const override;

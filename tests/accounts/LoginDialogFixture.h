@@ -75,7 +75,7 @@ protected:
         client->foundationPart().DataFolder = root;
         client->connectionPart().Connected = true;
         client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
-        fAuthorisation = new TfAuthorisation(hvAccountsFloorLinks::OfMainForm());
+        fAuthorisation = new TfAuthorisation(hvLinks::OfMainForm());
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
         SetMessageBoxHook([this](const sShownMessageBox& box) {

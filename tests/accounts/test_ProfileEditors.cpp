@@ -162,7 +162,7 @@ TEST_F(ProfileEditorsTest, GifIsKeptUpTo81920BytesAndRefusedWithAMessageBeyond) 
     ASSERT_EQ(over.size(), TfSetupProfiles::kMaxPhotoBytes + 1);
     EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, false).isEmpty());
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], client->languagePart().GetLangString(QStringLiteral("Account"), 27));
+    EXPECT_EQ(boxes[0], client->languageTexts().GetLangString(QStringLiteral("Account"), 27));
     // Quiet: refused without a message.
     EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, true).isEmpty());
     EXPECT_EQ(boxes.size(), 1);
@@ -247,7 +247,7 @@ TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOn
 // Opened after a name was registered, the editor tells once what it is for: the notice comes with
 // the first activation only, not again each time the editor is activated while it stays open.
 TEST_F(ProfileEditorsTest, TheNoticeAfterARegistrationIsShownOnceAndNotOnLaterActivations) {
-    const QString notice = client->languagePart().GetLangString(QStringLiteral("System"), 10);
+    const QString notice = client->languageTexts().GetLangString(QStringLiteral("System"), 10);
     ASSERT_FALSE(notice.isEmpty());
     int activations = 0;
     WhenModal([&] {

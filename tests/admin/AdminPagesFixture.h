@@ -32,7 +32,7 @@ protected:
         Accounts.ActivationReasons.reset();
         fInputBox = new TfInputBox();
         fProcessAccountActivation = new TfProcessAccountActivation();
-        fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
+        fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box;
             return answer;

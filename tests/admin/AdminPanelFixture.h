@@ -41,7 +41,7 @@ protected:
         fInputBox = new TfInputBox();
         fAddRestriction = new TfAddRestriction();
         fRenameChannel = new TfRenameChannel();
-        fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
+        fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
         ServerLogData.clear();
         ServerLogOffset = 0;
         ServerLogInterrupt = false;

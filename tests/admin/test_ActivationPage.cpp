@@ -387,7 +387,7 @@ TEST_F(ActivationPageTest, SoundTestButtonShowsThePlayPictureAndNoText)
     // The start-up loads the graphic packs before it makes the forms; so does this test.
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
     delete fAdminPanel;
-    fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
+    fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
     ApplyLanguageBindings(fAdminPanel, "TfAdminPanel");
     QPushButton* play = fAdminPanel->btPlaySoundActivationRequest;
     const QString pack = QStringLiteral("ListButtons");

@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include "client/mainform/FoundationPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 
 namespace {
@@ -219,7 +219,7 @@ TEST_F(AdminPanelTest, MarkupMemosOpenTheTextInputMenuAndItActsOnTheirText)
         QStringList captions;
         for (QAction* a : shown->actions())
             captions << a->text();
-        EXPECT_TRUE(captions.contains(client->languagePart().GetLangString(QStringLiteral("Buttons"), 28))) << captions.join('|').toStdString();
+        EXPECT_TRUE(captions.contains(client->languageTexts().GetLangString(QStringLiteral("Buttons"), 28))) << captions.join('|').toStdString();
         shown->hide();
     }
     // Bold from the menu's format submenu wraps the greeting's selection, and the page notices the change.
@@ -239,7 +239,7 @@ TEST_F(AdminPanelTest, MarkupMemosOpenTheTextInputMenuAndItActsOnTheirText)
     EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
     // The menus of a destroyed panel go with it.
     delete fAdminPanel;
-    fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
+    fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
     EXPECT_EQ(fAdminPanel->findChildren<QMenu*>(QStringLiteral("pmInputTextOther")).size(), 2);
 }
 

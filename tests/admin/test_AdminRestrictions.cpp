@@ -86,24 +86,24 @@ TEST_F(AdminPanelTest, RestrictionTextsFollowFlagsAreasAndTime)
               QStringLiteral("Range ") + BinToIPv4Range(QByteArray("\x0A\x00\x00\x01\x0A\x00\x00\x09", 8)));
     EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x10, {}, {}, {}, QByteArray(16, '\xAB')),
               QStringLiteral("Computer ") + QStringLiteral("ab").repeated(16));
-    const QString b4 = client->languagePart().GetLangString("Bans", 4), b6 = client->languagePart().GetLangString("Bans", 6);
+    const QString b4 = client->languageTexts().GetLangString("Bans", 4), b6 = client->languageTexts().GetLangString("Bans", 6);
     EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x09, "ann", {}, {}, {}),
               QStringLiteral("ann (") + b4 + QStringLiteral(", ") + b6 + QStringLiteral(")"));
     EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x00, "ann", {}, {}, {}), QStringLiteral("ann ()"));
     EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x04, {}, QByteArray(4, '\0'), {}, {}), QStringLiteral("Address N/A"));
 
     // 1.5 days: text 18 with 1 day, 12 hours, 0 minutes; 0.03125 days: text 20 with 45 minutes.
-    QString t18 = client->languagePart().GetLangString("Bans", 18);
+    QString t18 = client->languageTexts().GetLangString("Bans", 18);
     t18.replace("%MINS%", "0").replace("%HOURS%", "12").replace("%DAYS%", "1");
     EXPECT_EQ(TfAdminPanel::FormatTimeLeft(1.5), t18);
-    QString t20 = client->languagePart().GetLangString("Bans", 20);
+    QString t20 = client->languageTexts().GetLangString("Bans", 20);
     t20.replace("%MINS%", "45");
     EXPECT_EQ(TfAdminPanel::FormatTimeLeft(0.03125), t20);
 
-    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(2, {}), client->languagePart().GetLangString("Bans", 11));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(2, {}), client->languageTexts().GetLangString("Bans", 11));
     EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(4, "#x"),
-              ReplaceFirst(client->languagePart().GetLangString("Bans", 16), "%CHAN%", "#x"));
-    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(5, {}), client->languagePart().GetLangString("Bans", 10));
+              ReplaceFirst(client->languageTexts().GetLangString("Bans", 16), "%CHAN%", "#x"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(5, {}), client->languageTexts().GetLangString("Bans", 10));
     EXPECT_TRUE(TfAdminPanel::FormatRestrictionArea(6, {}).isEmpty());
 }
 

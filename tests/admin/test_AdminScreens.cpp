@@ -15,7 +15,7 @@
 
 #include "client/language/LanguageBindings.h"
 #include "richview/RichView.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 
 namespace {
 void KeepPicture(QWidget* window, const QString& name)
@@ -36,9 +36,9 @@ TEST_F(AdminPanelTest, EachPageShowsItsDataOnScreen)
     // The captions as the language gives them.
     ApplyLanguageBindings(fAdminPanel, "TfAdminPanel");
     ApplyLanguageBindings(fAddRestriction, "TfAddRestriction");
-    EXPECT_EQ(fAdminPanel->pcAdministration->tabText(0), client->languagePart().GetLangString(QStringLiteral("Administration"), 41));
+    EXPECT_EQ(fAdminPanel->pcAdministration->tabText(0), client->languageTexts().GetLangString(QStringLiteral("Administration"), 41));
     EXPECT_EQ(fAdminPanel->VSTBansList->model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(),
-              client->languagePart().GetLangString(QStringLiteral("General"), 22));
+              client->languageTexts().GetLangString(QStringLiteral("General"), 22));
     fAdminPanel->resize(900, 560);
     Open(0);
 

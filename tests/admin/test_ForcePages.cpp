@@ -209,7 +209,7 @@ TEST_F(ForcePagesTest, ListButtonsShowPicturesAndHints)
     // The start-up loads the graphic packs before it makes the forms; so does this test.
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
     delete fAdminPanel;
-    fAdminPanel = new TfAdminPanel(hvAdminFloorLinks::OfMainForm());
+    fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
     ApplyLanguageBindings(fAdminPanel, "TfAdminPanel");
     TfAdminPanel* p = fAdminPanel;
     const struct {

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fInputBox = new TfInputBox();
         fEditAccount = new TfEditAccount();
-        fUserInfo = new TfUserInfo(hvContactsFloorLinks::OfMainForm());
+        fUserInfo = new TfUserInfo(hvLinks::OfMainForm());
         fIgnore = new TfIgnore();
         fIgnoreInformation = new TfIgnoreInformation();
         fUserGroupsConfigure = new TfUserGroupsConfigure();

@@ -24,7 +24,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/mainform/ShellMenuPart.h"
@@ -49,7 +49,7 @@ protected:
         // A switch of account moves the history to that account: keep it in the test's folder.
         savedHistoryFolder = ClientLogs.HistoryFolder;
         ClientLogs.PrepareHistoryFolder(root + QStringLiteral("History/"));
-        fAuthorisation = new TfAuthorisation(hvAccountsFloorLinks::OfMainForm());
+        fAuthorisation = new TfAuthorisation(hvLinks::OfMainForm());
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
         fAddState = new TfAddState();
@@ -366,7 +366,7 @@ TEST_F(AccountStateMenusTest, TheStateInUseStaysEnabledAndNoStateIsAvailable) {
         }
     }
     EXPECT_EQ(client->contactsPart().StateMenuItems[0]->text(), QStringLiteral("Available"));
-    EXPECT_NE(client->contactsPart().StateMenuItems[0]->text(), client->languagePart().GetLangString(QStringLiteral("Buttons"), 20));
+    EXPECT_NE(client->contactsPart().StateMenuItems[0]->text(), client->languageTexts().GetLangString(QStringLiteral("Buttons"), 20));
 }
 
 TEST_F(AccountStateMenusTest, StateIconsFollowTheFlagTable) {

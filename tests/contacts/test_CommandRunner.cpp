@@ -12,7 +12,7 @@
 #include "client/shell/DesktopOpen.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -67,7 +67,7 @@ TEST_F(CommandRunnerTest, ScreenRequestChecksServerAndClientVersions) {
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], client->languagePart().GetLangString(QStringLiteral("System"), 33));
+    EXPECT_EQ(boxes[0], client->languageTexts().GetLangString(QStringLiteral("System"), 33));
     client->connectionPart().NoteServerVersion(600);
     ChatUsers.At(ChatUsers.FindByName(QStringLiteral("bob")))->ClientVersion = 583;
     Run(26, {QStringLiteral("bob")});

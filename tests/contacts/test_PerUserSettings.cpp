@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include "tests/support/TaskBarRestore.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/UserLists.h"
@@ -68,7 +68,7 @@ TEST_F(PerUserSettingsTest, RowsComeInFourSortedBlocks) {
     AddRule(0, QStringLiteral("Amy"));
     AddRule(2, QStringLiteral("10.0.0.1-10.0.0.5"));
     fIgnore->show();
-    const QString group = client->languagePart().GetLangString(QStringLiteral("General"), 6);
+    const QString group = client->languageTexts().GetLangString(QStringLiteral("General"), 6);
     EXPECT_EQ(Rows(), (QStringList{"Amy", "zed", group + " \"Work\"", "IP \"10.0.0.9\"", "IP \"10.0.0.1-10.0.0.5\""}));
     EXPECT_TRUE(fIgnore->lIgnore->selectedItems().isEmpty());
     EXPECT_FALSE(fIgnore->btDelete->isEnabled());

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "platform/IniFile.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -25,8 +25,8 @@ TEST_F(RulesInformationTest, AnswerListsTheIgnoredKindsInTheDialogsOrder) {
     Run(17, {QStringLiteral("bob")});
     Answer(QStringLiteral("bob"), (1 << 0) | (1 << 12) | (1 << 10) | (1 << 5));
     EXPECT_TRUE(fIgnoreInformation->mIgnoreInformation->isVisible());
-    const auto t = [this](int i) { return QStringLiteral("- ") + client->languagePart().GetLangString(QStringLiteral("Ignore"), i); };
-    EXPECT_EQ(Lines(), (QStringList{client->languagePart().GetLangString(QStringLiteral("Ignore"), 2).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")),
+    const auto t = [this](int i) { return QStringLiteral("- ") + client->languageTexts().GetLangString(QStringLiteral("Ignore"), i); };
+    EXPECT_EQ(Lines(), (QStringList{client->languageTexts().GetLangString(QStringLiteral("Ignore"), 2).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")),
                                     QString(), t(31), t(41), t(35), t(36)}));
 }
 
@@ -34,7 +34,7 @@ TEST_F(RulesInformationTest, MaskZeroGivesOneLineAndUnusedBitsNoItems) {
     Online(QStringLiteral("bob"));
     Run(17, {QStringLiteral("bob")});
     Answer(QStringLiteral("bob"), 0);
-    EXPECT_EQ(Lines(), QStringList{client->languagePart().GetLangString(QStringLiteral("Ignore"), 1).replace(QStringLiteral("%NAME%"), QStringLiteral("bob"))});
+    EXPECT_EQ(Lines(), QStringList{client->languageTexts().GetLangString(QStringLiteral("Ignore"), 1).replace(QStringLiteral("%NAME%"), QStringLiteral("bob"))});
     Answer(QStringLiteral("bob"), (1 << 4) | (1 << 13) | (1 << 15));
     EXPECT_EQ(Lines().size(), 2);
     EXPECT_TRUE(Lines()[1].isEmpty());

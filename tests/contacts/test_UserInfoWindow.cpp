@@ -26,7 +26,7 @@
 #include "richview/RichView.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 
 namespace {
 
@@ -73,14 +73,14 @@ protected:
 TEST_F(UserInfoTest, PlainProfileFillsTheFieldsAndAnEmptyDigestAsksForNoPhoto) {
     OpenFor(QStringLiteral("bob"));
     EXPECT_TRUE(fUserInfo->lbWait->isVisible());
-    EXPECT_EQ(fUserInfo->windowTitle(), client->languagePart().GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")));
+    EXPECT_EQ(fUserInfo->windowTitle(), client->languageTexts().GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")));
     Profile(QStringLiteral("bob"), PlainProfile(QByteArray()), QString());
     EXPECT_EQ(fUserInfo->eFullName->text(), QStringLiteral("Bob Stone"));
     EXPECT_EQ(fUserInfo->eBirthday->text(), QStringLiteral("1 May"));
     EXPECT_EQ(fUserInfo->rvContacts->GetPlainText().trimmed(), QStringLiteral("bob@example.org"));
     EXPECT_EQ(fUserInfo->rvNotes->GetPlainText().trimmed(), QStringLiteral("Likes tea"));
-    EXPECT_EQ(fUserInfo->eVersion->text(), client->languagePart().GetLangString(QStringLiteral("General"), 52));
-    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1));
+    EXPECT_EQ(fUserInfo->eVersion->text(), client->languageTexts().GetLangString(QStringLiteral("General"), 52));
+    EXPECT_EQ(Area(), client->languageTexts().GetLangString(QStringLiteral("Account"), 1));
     EXPECT_TRUE(SentWith(211).empty());
     EXPECT_FALSE(fUserInfo->lbWait->isVisible());
 }
@@ -98,7 +98,7 @@ TEST_F(UserInfoTest, CompressedProfileIsInflatedAndABrokenOneGivesEmptyFields) {
     EXPECT_EQ(fUserInfo->eFullName->text(), QStringLiteral("Bob Stone"));
     Profile(QStringLiteral("bob"), ByteToBin(1) + QByteArray("not a zlib stream"));
     EXPECT_TRUE(fUserInfo->eFullName->text().isEmpty());
-    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1));
+    EXPECT_EQ(Area(), client->languageTexts().GetLangString(QStringLiteral("Account"), 1));
 }
 
 TEST_F(UserInfoTest, ACompressedProfileIsReadUpTo64MiBAndDroppedOneBytePast) {
@@ -114,7 +114,7 @@ TEST_F(UserInfoTest, ACompressedProfileIsReadUpTo64MiBAndDroppedOneBytePast) {
         OpenFor(QStringLiteral("bob"));
         Profile(QStringLiteral("bob"), ByteToBin(1) + zipped);
         EXPECT_EQ(fUserInfo->eFullName->text(), c.fullName) << c.size;
-        EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1)) << c.size;
+        EXPECT_EQ(Area(), client->languageTexts().GetLangString(QStringLiteral("Account"), 1)) << c.size;
         EXPECT_FALSE(fUserInfo->lbWait->isVisible()) << c.size;
     }
 }
@@ -125,7 +125,7 @@ TEST_F(UserInfoTest, PhotoComesFromTheServerOnceAndFromTheCacheAfterwards) {
     Profile(QStringLiteral("bob"), ZippedProfile(photo));
     ASSERT_EQ(SentWith(211).size(), 1u);
     EXPECT_EQ(SentWith(211)[0].second, PackStringW8(QStringLiteral("bob")));
-    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 2));
+    EXPECT_EQ(Area(), client->languageTexts().GetLangString(QStringLiteral("Account"), 2));
     Photo(QStringLiteral("carol"), photo);   // another user's photo changes nothing
     EXPECT_EQ(fUserInfo->PhotoImage, nullptr);
     Photo(QStringLiteral("bob"), photo);
@@ -147,7 +147,7 @@ TEST_F(UserInfoTest, PngPhotoIsNotShown) {
     Profile(QStringLiteral("bob"), PlainProfile(Png()));
     Photo(QStringLiteral("bob"), Png());
     EXPECT_EQ(fUserInfo->PhotoImage, nullptr);
-    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1));
+    EXPECT_EQ(Area(), client->languageTexts().GetLangString(QStringLiteral("Account"), 1));
 }
 
 TEST_F(UserInfoTest, ABrokenCachedPhotoIsDroppedAndAskedForAgain) {
@@ -161,7 +161,7 @@ TEST_F(UserInfoTest, ABrokenCachedPhotoIsDroppedAndAskedForAgain) {
     Profile(QStringLiteral("bob"), PlainProfile(photo));
     EXPECT_EQ(SentWith(211).size(), 1u);
     EXPECT_FALSE(QFile::exists(cached));
-    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 2));
+    EXPECT_EQ(Area(), client->languageTexts().GetLangString(QStringLiteral("Account"), 2));
 }
 
 TEST_F(UserInfoTest, PrepareForAnotherUserClearsTheShownPhotoAndFields) {
@@ -330,7 +330,7 @@ TEST_F(UserInfoMarkupTest, NamesInTheCaptionAndLoginFieldStayAsTyped) {
     Online(name);
     OpenFor(name);
     EXPECT_EQ(fUserInfo->eLogin->text(), name);
-    EXPECT_EQ(fUserInfo->windowTitle(), client->languagePart().GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), name));
+    EXPECT_EQ(fUserInfo->windowTitle(), client->languageTexts().GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), name));
     Profile(name, TextsProfile(QString(), QString(), QString()));
     EXPECT_EQ(fUserInfo->eLogin->text(), name);
 }

@@ -127,7 +127,7 @@ protected:
         sServerOptions.Flags = 0x02;
         client = new TfChatClient();
         fChatClient = client;
-        fFilesTransfer = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
+        fFilesTransfer = new TfFilesTransfer(hvLinks::OfMainForm());
         fChoseFiles = new TfChoseFiles();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;

@@ -214,7 +214,7 @@ TEST_F(UserListsSessionTest, TheOwnAccountSwitchMovesTheOwnRowAndTheSpeakerToThe
     Channels.AddChannel(QStringLiteral("#other"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.Items.back()->Speaker = QStringLiteral("user00002");
     // A transfer window that names the old name as its peer.
-    fFilesTransfer = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
+    fFilesTransfer = new TfFilesTransfer(hvLinks::OfMainForm());
     fFilesTransfer->Engine.PeerName = oldName;
     fFilesTransfer->lbIP->setText(oldName);
     QByteArray body;

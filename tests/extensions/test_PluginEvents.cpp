@@ -225,8 +225,8 @@ TEST_F(PluginEvents, APluginThatThrowsIsReportedAndStopped)
 TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
 {
     fChatClient = &c();
-    fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-    fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
+    fMessages = new TfMessages(hvLinks::OfMainForm());
+    fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
     // The arrival is stored and its unread mark written under this test's own history folder.
     QTemporaryDir history;
     ASSERT_TRUE(history.isValid());
@@ -284,7 +284,7 @@ TEST_F(PluginEvents, PersonalMessageEventMarksWhereThePictureStands)
     Install(QStringLiteral("a.hvplug"));
     SamplePluginState* s = ScanAndStart(QStringLiteral("a.hvplug"));
     ASSERT_NE(s, nullptr);
-    const QString mark = c().languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString mark = c().languageTexts().GetLangString(QStringLiteral("MainWindow"), 19);
     ASSERT_FALSE(mark.isEmpty());
     // The picture's place in "hello": at the start, inside, at the end, and past the end (where
     // the text is handed on as it is).

@@ -124,7 +124,7 @@ protected:
         client->chatLines().CreateTextStyles();
         client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
-        form = new TfCheckForUpdates(hvExtensionsFloorLinks::OfMainForm());
+        form = new TfCheckForUpdates(hvLinks::OfMainForm());
         fCheckForUpdates = form;
         desktopopen::SetHook([this](const QString& target) { opened.append(target); });
     }

@@ -178,8 +178,8 @@ protected:
     template <class F>
     void Create(FormHolder<F>& instance)
     {
-        if constexpr (std::is_constructible_v<F, hvRoofLinks*>)
-            instance = new F(hvRoofLinks::OfMainForm());
+        if constexpr (std::is_constructible_v<F, hvLinks*>)
+            instance = new F(hvLinks::OfMainForm());
         else
             instance = new F;
         owned.push_back([&instance] {

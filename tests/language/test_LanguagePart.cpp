@@ -82,11 +82,11 @@ TEST_F(LanguagePartTest, ListsTheLanguageFilesAndLoadsTheChosenOne)
     QStringList names = form->languagePart().LanguageList;
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
-    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QString()) << "nothing before the first load";
+    EXPECT_EQ(form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0), QString()) << "nothing before the first load";
 
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("German"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
-    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("mainwindow"), 0), QStringLiteral("Hallo"));
+    EXPECT_EQ(form->languageTexts().GetLangString(QStringLiteral("mainwindow"), 0), QStringLiteral("Hallo"));
     ASSERT_NE(menuItem(QStringLiteral("German")), nullptr);
     EXPECT_TRUE(menuItem(QStringLiteral("German"))->isChecked());
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
@@ -100,7 +100,7 @@ TEST_F(LanguagePartTest, MissingLanguageFallsBackToEnglishThenToTheFirstListed)
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("Klingon"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("English"));
-    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    EXPECT_EQ(form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     EXPECT_TRUE(menuItem(QStringLiteral("English"))->isChecked());
 
     QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
@@ -108,7 +108,7 @@ TEST_F(LanguagePartTest, MissingLanguageFallsBackToEnglishThenToTheFirstListed)
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("Klingon"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("German"));
-    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hallo"));
+    EXPECT_EQ(form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hallo"));
     EXPECT_TRUE(shownBoxes.isEmpty()) << "the fallback is silent";
 }
 
@@ -125,7 +125,7 @@ TEST_F(LanguagePartTest, NoLanguageFileEndsTheProgramWithCode400)
     EXPECT_EQ(shownBoxes.first(), QStringLiteral("Program's start-up folder is corrupted (400)"));
     EXPECT_TRUE(form->foundationPart().StartupFailed);
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello")) << "texts stay";
+    EXPECT_EQ(form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello")) << "texts stay";
 }
 
 TEST_F(LanguagePartTest, NameDifferingInCaseLoadsButChecksNoItem)
@@ -135,7 +135,7 @@ TEST_F(LanguagePartTest, NameDifferingInCaseLoadsButChecksNoItem)
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("english"));
     ASSERT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(form->shellSettingsPart().MainSettings().Language, QStringLiteral("english"));
-    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    EXPECT_EQ(form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
 }
 
@@ -146,7 +146,7 @@ TEST_F(LanguagePartTest, MenuClickReloadsTheTextsAndSavesTheSettings)
     form->languagePart().ListLanguages();
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     QStringList applied;
-    form->languagePart().AddLanguageApplier([&] { applied << form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0); });
+    form->languagePart().AddLanguageApplier([&] { applied << form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0); });
     ASSERT_TRUE(form->languagePart().LoadLanguage());
 
     menuItem(QStringLiteral("German"))->trigger();

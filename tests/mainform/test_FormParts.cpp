@@ -66,7 +66,7 @@ TEST(FormParts, AccessorsFollowTheFormTheProgramHolds)
     for (TfChatClient* form : {first.form, second.form}) {
         fChatClient = form;
         EXPECT_EQ(MainFormWindow(), form);
-        EXPECT_EQ(MainFormPartLinks(), static_cast<hvPartLinks*>(form));
+        EXPECT_EQ(MainFormPartLinks(), static_cast<hvLinks*>(form));
         // Each interface is the very part of that form, not of another one.
         EXPECT_EQ(&formFacts(), static_cast<hvFormFacts*>(&form->foundationPart()));
         EXPECT_EQ(&form->formFacts(), &formFacts());

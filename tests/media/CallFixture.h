@@ -59,7 +59,7 @@ protected:
         CallWaveIn.Backend = AudioBackend::Test;
         CallWaveIn.TestToneFrequency = 1000.0;
         CallWaveIn.TestToneAmplitude = 8000;
-        video = new TfVideo(hvMediaFloorLinks::OfMainForm());
+        video = new TfVideo(hvLinks::OfMainForm());
         fVideo = video;
         ASSERT_TRUE(remote.bind(QHostAddress::LocalHost, 0));
     }

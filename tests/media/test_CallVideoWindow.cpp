@@ -468,7 +468,7 @@ TEST_F(CallVideoWindowTest, TheCallWindowOpensBesideTheCentreOrWhereItWasAndReme
 
     // Remembered: it opens there (once per run it is placed; a fresh window is placed again).
     delete video;
-    video = new TfVideo(hvMediaFloorLinks::OfMainForm());
+    video = new TfVideo(hvLinks::OfMainForm());
     fVideo = video;
     place.Placed = false;
     place.NoSavedPlace = false;

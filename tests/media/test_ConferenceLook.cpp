@@ -213,7 +213,7 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
         EXPECT_NE(shot.pixelColor(inTile), QColor(192, 192, 192)) << t->name.toStdString() << " shows a picture, not the user icon";
     }
     // The buttons carry the English texts.
-    EXPECT_EQ(form->mediaPart().btVideoConferenceStartRecord->text(), form->languagePart().GetLangString(QStringLiteral("MainWindow"), 111));
+    EXPECT_EQ(form->mediaPart().btVideoConferenceStartRecord->text(), form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 111));
     EXPECT_FALSE(form->mediaPart().btVideoConferenceStartRecord->text().isEmpty());
     // The square buttons show their pictures, the leave button's picture 0 too.
     for (QToolButton* b : {form->mediaPart().btVideoConferenceDisconnect, form->mediaPart().btVideoConferenceConfigureDevices,

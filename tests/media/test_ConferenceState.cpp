@@ -235,7 +235,7 @@ TEST_F(ConferenceTest, MicrophoneRuleOfTheDeviceController)
 TEST_F(ConferenceTest, DeviceControllerYieldsToTheCallWindow)
 {
     CallWaveIn.Backend = AudioBackend::Test;
-    TfVideo video(hvMediaFloorLinks::OfMainForm());
+    TfVideo video(hvLinks::OfMainForm());
     fVideo = &video;
     JoinConference(fields(0x01 | 0x20));
     client->mediaPart().PrepareCallWindow();
@@ -257,7 +257,7 @@ TEST_F(ConferenceTest, AnsweringACallStopsTheConferenceMediaBeforeTheCallWindowS
 {
     CallWaveIn.Backend = AudioBackend::Test;
     CallSoundOut.SetBackend(AudioBackend::Test);
-    TfVideo video(hvMediaFloorLinks::OfMainForm());
+    TfVideo video(hvLinks::OfMainForm());
     fVideo = &video;
     client->foundationPart().OwnUserFlags = 0x10;
     client->connectionPart().LocalIpText = "127.0.0.1";

@@ -210,7 +210,7 @@ protected:
             return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;
         });
         client->chatLines().CreateTextStyles();
-        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
+        forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         // The board's style sheet as the main form fills it.
         ASSERT_TRUE(forum->rvForumWindow->Style() != nullptr);
@@ -228,7 +228,7 @@ protected:
     RichView& View() { return *forum->rvForumWindow; }
     QString Lang(int index, const QString& section = QStringLiteral("Board")) const
     {
-        return client->languagePart().GetLangString(section, index);
+        return client->languageTexts().GetLangString(section, index);
     }
     QString RecordPath() const { return client->foundationPart().DataFolder + QStringLiteral("Config/Accounts/me/board.hvd"); }
     static QByteArray FileBytes(const QString& path)

@@ -16,11 +16,11 @@
 #include "client/messages/SendMesUsersModel.h"
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "richview/RichViewEdit.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 
 // A text of the loaded language, for comparing with what a window shows.
-inline QString Lang(TfChatClient* c, const char* section, int n) { return c->languagePart().GetLangString(QLatin1String(section), n); }
+inline QString Lang(TfChatClient* c, const char* section, int n) { return c->languageTexts().GetLangString(QLatin1String(section), n); }
 // Names in the order a window or a draft lists them.
 using NameList = QStringList;
 

@@ -77,8 +77,8 @@ protected:
         // The main form's start makes the chat's style sheets before any window; the windows
         // take theirs when they are made.
         client->chatLines().CreateTextStyles();
-        fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-        fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
+        fMessages = new TfMessages(hvLinks::OfMainForm());
+        fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
             return box.buttons == 1 ? boxAnswer : 1;

@@ -37,7 +37,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
@@ -72,7 +72,7 @@ protected:
             sServerOptions.FloodPeriod[k] = 1;
             sServerOptions.FloodCount[k] = 200;
         }
-        editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
+        editor = new TfAddBulletin(hvLinks::OfMainForm());
         fAddBulletin = editor;
         sent.clear();
     }
@@ -277,7 +277,7 @@ TEST_F(BoardEditor, TheFileDialogStaysOpenWhileTheChosenFileDoesNotFit)
         QTest::mouseClick(editor->btAddFile, Qt::LeftButton);
         EXPECT_EQ(chooser.asked, QList<ChooserKind>(k.asked, ChooserKind::OpenFile)) << k.what;
         EXPECT_EQ(rig.messageBoxes.size(), k.refusals) << k.what << " " << rig.messageBoxes.join('|').toStdString();
-        const QString limit = c.languagePart().GetLangString(QStringLiteral("Messages"), 18).replace(QStringLiteral("%NUM%"), QStringLiteral("100"));
+        const QString limit = c.languageTexts().GetLangString(QStringLiteral("Messages"), 18).replace(QStringLiteral("%NUM%"), QStringLiteral("100"));
         for (const QString& box : rig.messageBoxes)
             EXPECT_EQ(box, limit) << k.what;
         ASSERT_EQ(editor->Files.size(), k.added.isEmpty() ? 0 : 1) << k.what;
@@ -743,7 +743,7 @@ TEST_F(BoardEditor, EscapeClosesTheEditorAndClosingEmptiesIt)
 
 TEST_F(BoardEditor, TheBoardShowsWhatWasSent)
 {
-    TfForum forum(hvMessagesFloorLinks::OfMainForm());
+    TfForum forum(hvLinks::OfMainForm());
     fForum = &forum;
     forum.FirstComment = 20;
     forum.CommentCount = 10;
@@ -814,7 +814,7 @@ TEST_F(BoardEditor, TheTextHasTheInputMenuAndOnlyBoardAdministratorsMarkAPostImp
     }
     // A new editor takes the rights already known, and opens in the middle of the screen.
     Accounts.Rights = 0x08;
-    TfAddBulletin second(hvMessagesFloorLinks::OfMainForm());
+    TfAddBulletin second(hvLinks::OfMainForm());
     EXPECT_TRUE(second.cbImportantPost->isEnabled());
     Accounts.Rights = 0;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -512,7 +512,7 @@ TEST_F(BoardTest, ClosingTheWindowStoresWhatItsListsShowedAndMarksStayOffAfterAR
     reloaded.SavedAccounts[0].Login = QStringLiteral("me");
     reloaded.SelectAccount(0);
     Accounts.BoardCache = reloaded.BoardCache;
-    forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
+    forum = new TfForum(hvLinks::OfMainForm());
     fForum = forum;
     Dispatch(80, PostList(6, QStringLiteral("Talk"), 0, posts));
     table = boardtest::ShownTable(View());

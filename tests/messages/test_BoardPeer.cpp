@@ -30,7 +30,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
@@ -49,7 +49,7 @@ protected:
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
         c.chatLines().CreateTextStyles();
-        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
+        forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
         c.connectionPart().ConnSettings.Server_address = server.Address();
@@ -135,7 +135,7 @@ protected:
     bool Refused()
     {
         return forum->rvForumWindow->ItemCount() == 1
-            && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
+            && forum->rvForumWindow->GetItemText(0) == c.languageTexts().GetLangString(QStringLiteral("Board"), 30);
     }
     // Opens a post and waits until the server's answer is drawn: the post, or the refusal.
     bool OpenPost(qint32 id)
@@ -217,7 +217,7 @@ TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRef
     EXPECT_EQ(LastSent(208).toHex(), QByteArray("0b04000000"));
     ASSERT_TRUE(testpeer::PumpUntil([&] {
         return forum->rvForumWindow->ItemCount() == 1
-            && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
+            && forum->rvForumWindow->GetItemText(0) == c.languageTexts().GetLangString(QStringLiteral("Board"), 30);
     }));
     // The refused page still leads back: a link to the sections, Backspace and Alt+Left.
     EXPECT_TRUE(forum->pNavigation->isVisible());
@@ -230,7 +230,7 @@ TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRef
         ClickCell(4, 0);
         ASSERT_TRUE(testpeer::PumpUntil([&] {
             return forum->rvForumWindow->ItemCount() == 1
-                && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
+                && forum->rvForumWindow->GetItemText(0) == c.languageTexts().GetLangString(QStringLiteral("Board"), 30);
         }));
     }
 }
@@ -363,7 +363,7 @@ TEST_F(BoardPeer, ANewPostWithAPictureIsListedAndOpens)
     ASSERT_TRUE(WaitForTable(1));
     const QList<qint32> before = ListedPostIds();
 
-    TfAddBulletin editor(hvMessagesFloorLinks::OfMainForm());
+    TfAddBulletin editor(hvLinks::OfMainForm());
     fAddBulletin = &editor;
     editor.SectionId = 2;
     editor.SetPostMode();

@@ -52,7 +52,7 @@ protected:
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
         c.chatLines().CreateTextStyles();
-        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
+        forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
         c.connectionPart().ConnSettings.Server_address = server.Address();
@@ -177,7 +177,7 @@ TEST_F(BoardPostPeer, AVoteKeepsThePageOfCommentsOnShow)
 // first page is full; a post with room on its first page shows it there.
 TEST_F(BoardPostPeer, ANewCommentIsShownOnItsPage)
 {
-    auto* editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
+    auto* editor = new TfAddBulletin(hvLinks::OfMainForm());
     fAddBulletin = editor;
     const struct {
         qint32 post;
@@ -219,7 +219,7 @@ TEST_F(BoardPostPeer, WhatAUserWritesIsDatedNowAfterTheSampleBoard)
         for (const boardbytes::Comment& c : stored.post.comments)
             EXPECT_LT(c.time, before);
     }
-    auto* editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
+    auto* editor = new TfAddBulletin(hvLinks::OfMainForm());
     fAddBulletin = editor;
     editor->SectionId = 2;
     editor->SetPostMode();

@@ -103,10 +103,10 @@ protected:
         SetCacheFolder(folder.path() + QStringLiteral("/Cache/"));
         desktopopen::SetHook([this](const QString& target) { opened << target; });
         c.chatLines().CreateTextStyles();
-        forum = new TfForum(hvMessagesFloorLinks::OfMainForm());
+        forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);
-        editor = new TfAddBulletin(hvMessagesFloorLinks::OfMainForm());
+        editor = new TfAddBulletin(hvLinks::OfMainForm());
         fAddBulletin = editor;
         sent.clear();
     }
@@ -125,7 +125,7 @@ protected:
         fChatClient = formBefore;
     }
 
-    QString Lang(int index) const { return c.languagePart().GetLangString(QStringLiteral("Board"), index); }
+    QString Lang(int index) const { return c.languageTexts().GetLangString(QStringLiteral("Board"), index); }
     QList<QByteArray> Sent(int command) const
     {
         QList<QByteArray> out;

@@ -214,7 +214,7 @@ TEST_F(ComposerWindow, TheEditorHasTheTextInputMenuAndItsFormatting) {
     // The menu goes with the window.
     QPointer<QMenu> watched(menu);
     delete fSendMessages;
-    fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
+    fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
     EXPECT_TRUE(watched.isNull());
 }
 

@@ -485,7 +485,7 @@ TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
     PutFile(one, QByteArray(10, 'a'));
     PutFile(two, QByteArray(20, 'b'));
     // The transfer's windows, as the program makes them on first use.
-    std::unique_ptr<TfFilesTransfer> transfer(fFilesTransfer = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm()));
+    std::unique_ptr<TfFilesTransfer> transfer(fFilesTransfer = new TfFilesTransfer(hvLinks::OfMainForm()));
     std::unique_ptr<TfChoseFiles> chooser(fChoseFiles = new TfChoseFiles);
     Dispatch(20, OnlineUser(QStringLiteral("ann")));
     ASSERT_GE(ChatUsers.FindByName(QStringLiteral("ann")), 0);
@@ -551,7 +551,7 @@ TEST_F(MessagesWindow, FilesDroppedOnAMessageAreOfferedToItsSender) {
         }
         if (k.told) {
             ASSERT_EQ(boxes.size(), 1);
-            EXPECT_EQ(boxes[0], ReplaceFirst(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 63),
+            EXPECT_EQ(boxes[0], ReplaceFirst(client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 63),
                                              QStringLiteral("%NAME%"), QStringLiteral("ann")));
         } else {
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();

@@ -88,8 +88,8 @@ struct PersonalMessagesPeer : ::testing::Test {
         PendingPersonalMessages.Clear();
         fChatClient = &c;
         if (makeWindow)
-            fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-        fSendMessages = new TfSendMessages(hvMessagesFloorLinks::OfMainForm());
+            fMessages = new TfMessages(hvLinks::OfMainForm());
+        fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
@@ -459,7 +459,7 @@ TEST_F(PersonalMessagesWithoutWindow, AMessageIsStoredWithoutTheWindowAndListedB
     EXPECT_EQ(msgtest::FileBytes(unread), IntToBin(id));
 
     // The window made now shows the message, and hears of the next one.
-    fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
+    fMessages = new TfMessages(hvLinks::OfMainForm());
     EXPECT_EQ(fMessages->lbSenderName->text(), "ann");
     EXPECT_TRUE(fMessages->rvMes->GetPlainText().contains("before any window"));
     EXPECT_FALSE(fMessages->btNext->isEnabled());

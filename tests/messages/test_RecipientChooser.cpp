@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "platform/TickCount.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/contacts/ContactsPart.h"
 
@@ -101,7 +101,7 @@ TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
     UserGroups.AppendMember(UserGroups.FindGroup("none"), "cid");
     Draft({"ann", "bob"});
     d().PrepareShow();
-    const QString rest = client->languagePart().GetLangString("Messages", 42);
+    const QString rest = client->languageTexts().GetLangString("Messages", 42);
     EXPECT_EQ(Tree(), NameList({"+all", "all/+ann", "all/+bob", "~some", "some/+ann", "some/+bob", "some/-cid", "-none",
                              "none/-cid"}))
         << "every online user stands in a group, so the last group is left out";
@@ -120,7 +120,7 @@ TEST_F(RecipientChooser, MembersNobodyListedAreAddedOfflineAndTheRestGoUnderTheL
     UserGroups.AppendMember(0, "old");
     Draft({""});
     d().PrepareShow();
-    const QString rest = client->languagePart().GetLangString("Messages", 42);
+    const QString rest = client->languageTexts().GetLangString("Messages", 42);
     EXPECT_EQ(Tree(), NameList({"-pals", "pals/-ann", "pals/-old", "-" + rest, rest + "/-bob", rest + "/-cid"}));
     EXPECT_EQ(ImageOf("old"), SendMesUsersModel::ImageUserHidden);
     EXPECT_GE(d().FindEntry("old"), 0);
@@ -133,7 +133,7 @@ TEST_F(RecipientChooser, AGroupWhoseMembersTheSearchHidesDisappears) {
     Draft({""});
     d().PrepareShow();
     Search("bo");
-    const QString rest = client->languagePart().GetLangString("Messages", 42);
+    const QString rest = client->languageTexts().GetLangString("Messages", 42);
     EXPECT_EQ(Tree(), NameList({"-" + rest, rest + "/-bob"}));
 }
 

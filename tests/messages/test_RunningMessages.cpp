@@ -13,7 +13,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/chat/files/hvClientLogs.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
 #include "client/messages/SendMesUsersModel.h"
 #include "client/messages/TfMessages.h"
@@ -254,7 +254,7 @@ TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
     ASSERT_TRUE(dan.Login(server, "dan"));
     QByteArray kinded(1, '\x01');
     kinded += testpeer::SolidJpeg(40, 30, Qt::red);
-    const QString mark = languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString mark = languageTexts().GetLangString(QStringLiteral("MainWindow"), 19);
     const struct {
         bool keepPictures;
         quint8 flags;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 #include "client/mainform/ServerCommandTable.h"
 #include "client/model/UserRecords.h"
 #include "client/foundation/wire/TZlib.h"
@@ -53,13 +53,13 @@ TEST_F(DispatcherTest, EveryServerCommandHasOneEntryAndOthersAreUnknown) {
 }
 
 TEST_F(DispatcherTest, TheSessionAsksTheTableTheMainFormRegistered) {
-    hvRoofLinks& c = *client;
+    hvLinks& c = *client;
     for (int code = -1; code <= 256; ++code)
         EXPECT_EQ(c.serverCommands().HandlerFor(code), GetServerCommandInfo(code).Handler) << code;
     // A handler put in place of a row's is the one the dispatcher runs from then on.
     static int calls = 0;
     calls = 0;
-    const ServerCommandHandler counting = [](hvPartLinks&, hvDataGet&) { ++calls; };
+    const ServerCommandHandler counting = [](hvLinks&, hvDataGet&) { ++calls; };
     const ServerCommandHandler old = ReplaceServerCommandHandler(20, counting);
     EXPECT_EQ(c.serverCommands().HandlerFor(20), counting);
     Dispatch(20, OnlineUser(QStringLiteral("ann")));
@@ -71,7 +71,7 @@ TEST_F(DispatcherTest, TheSessionAsksTheTableTheMainFormRegistered) {
 // What the connection, the session, the shell and the features ask through an interface is
 // answered by the part that owns the work, not by a go-between of the main form.
 TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
-    hvRoofLinks& c = *client;
+    hvLinks& c = *client;
     const struct {
         const char* name;
         const void* asked;
@@ -119,7 +119,7 @@ TEST_F(DispatcherTest, CodesWithoutEffectAndUnknownCodesChangeNothing) {
 TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
     static int calls = 0;
     calls = 0;
-    ServerCommandHandler throwing = [](hvPartLinks&, hvDataGet& data) {
+    ServerCommandHandler throwing = [](hvLinks&, hvDataGet& data) {
         ++calls;
         data.ReadByte();
         throw std::runtime_error("handler fault");

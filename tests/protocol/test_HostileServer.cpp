@@ -93,7 +93,7 @@ struct HostileServer : ::testing::Test {
 // A handler that runs a loop of its own (as a modal dialog inside it would) holds the parser
 // while the socket's events keep coming.
 std::function<void()> nestedLoopInHandler;
-void handlerWithNestedLoop(hvPartLinks&, hvDataGet&)
+void handlerWithNestedLoop(hvLinks&, hvDataGet&)
 {
     if (nestedLoopInHandler)
         nestedLoopInHandler();

@@ -80,7 +80,7 @@ TEST_F(Restriction, BanClosesTheShownLoginDialogWithoutQuitting)
 {
     TfChatClient* const formBefore = fChatClient;
     fChatClient = rig.client.get();
-    auto dialog = std::make_unique<TfAuthorisation>(hvAccountsFloorLinks::OfMainForm());
+    auto dialog = std::make_unique<TfAuthorisation>(hvLinks::OfMainForm());
     fAuthorisation = dialog.get();
     dialog->show();
     ASSERT_TRUE(dialog->CloseQuitsProgram);
@@ -95,7 +95,7 @@ TEST_F(Restriction, BanClosesTheShownLoginDialogWithoutQuitting)
 
 TEST_F(Restriction, BanReleasesAHiddenLoginDialog)
 {
-    auto dialog = std::make_unique<TfAuthorisation>(hvAccountsFloorLinks::OfMainForm());
+    auto dialog = std::make_unique<TfAuthorisation>(hvLinks::OfMainForm());
     fAuthorisation = dialog.get();
     peer.SendCommand(41, notice(0, QString(), 0.0, QStringLiteral("spam"), false));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }));

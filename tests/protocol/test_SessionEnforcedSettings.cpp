@@ -140,7 +140,7 @@ TEST_F(EnforcedSettingsTest, SpellcheckSwitchReloadsTheLanguage) {
     Dispatch(92, Command92({{10044, on ? 0 : 1, {}}}, 0));
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(client->shellSettingsPart().MainSettings().SpellcheckEnabled, !on);
-    EXPECT_EQ(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    EXPECT_EQ(client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     client->foundationPart().ProgramFolder.clear();
 }
 

@@ -91,7 +91,7 @@ TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
 
 TEST_F(SessionPeer, AFailingHandlerLeavesTheConnectionUp) {
     const ServerCommandHandler old = ReplaceServerCommandHandler(
-        47, [](hvPartLinks&, hvDataGet&) { throw std::runtime_error("fault in a handler"); });
+        47, [](hvLinks&, hvDataGet&) { throw std::runtime_error("fault in a handler"); });
     // The throwing handler stands in for the rig's recording one, so only the second body counts.
     const int before = rig.bodies.size();
     peer.SendCommand(47, QByteArray("\x01", 1));

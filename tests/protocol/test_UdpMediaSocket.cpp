@@ -38,7 +38,7 @@ TEST_F(Udp, NoSocketBeforeTheFirstConnectionAndNoMessage)
 
 TEST_F(Udp, DatagramsAreReadWhileNoCallClaimsThem)
 {
-    TfVideo video(hvMediaFloorLinks::OfMainForm());
+    TfVideo video(hvLinks::OfMainForm());
     fVideo = &video;
     c.connectionPart().LocalIpText = "127.0.0.1";
     c.connectionPart().ConnSettings.Client_UDP_port = 0;  // any free port

@@ -66,8 +66,8 @@ protected:
         // The tray icon's pictures come from the graphic packs, read before the tray exists.
         form->foundationPart().ProgramFolder = testenv::programFolder();
         form->shellSkinPart().LoadGraphicPacks();
-        fMessages = new TfMessages(hvMessagesFloorLinks::OfMainForm());
-        fFilesTransfer = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
+        fMessages = new TfMessages(hvLinks::OfMainForm());
+        fFilesTransfer = new TfFilesTransfer(hvLinks::OfMainForm());
         ASSERT_TRUE(form->shellWindowPart().OpenProgramChannel());
     }
     void TearDown() override

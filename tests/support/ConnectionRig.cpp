@@ -31,7 +31,7 @@ std::array<ServerCommandHandler, 256> ownHandlers{};
 // Puts the whole body (code and fields) on the record, then runs the command's own handler on
 // the same reader.
 template <int Code>
-void recordingHandler(hvPartLinks& client, hvDataGet& data)
+void recordingHandler(hvLinks& client, hvDataGet& data)
 {
     if (ConnectionRig* rig = ConnectionRig::RigOf(client))
         rig->RecordBody(QByteArray(1, char(Code)) + data.GetRest());
@@ -145,7 +145,7 @@ bool ConnectionRig::WaitForBodies(int count, int timeoutMs)
     return testpeer::PumpUntil([this, count] { return bodies.size() >= count; }, timeoutMs);
 }
 
-ConnectionRig* ConnectionRig::RigOf(const hvPartLinks& client)
+ConnectionRig* ConnectionRig::RigOf(const hvLinks& client)
 {
     for (ConnectionRig* rig = activeRig; rig; rig = rig->outerRig)
         if (rig->client && &rig->client->links() == &client.links())

@@ -90,7 +90,7 @@ public:
     int CountLines(const QString& section, int index) const;
 
     // Used by the recording handlers the rig puts into the command table.
-    static ConnectionRig* RigOf(const hvPartLinks& client);
+    static ConnectionRig* RigOf(const hvLinks& client);
     void RecordBody(const QByteArray& body);
 
 private:

@@ -4,11 +4,11 @@
 // among themselves: tests and benchmarks stand on no floor and reach any part of the form they
 // drive (chatPart().AddSystemLine(...)). Only while a main form exists.
 
-#include "client/mainform/RoofLinks.h"
+#include "client/parts/Links.h"
 #include "client/parts/MainForm.h"
 
 namespace mainformparts {
-inline const hvRoofLinks& form() { return hvRoofLinks::Of(MainFormLinks()); }
+inline const hvLinks& form() { return MainFormLinks(); }
 }  // namespace mainformparts
 
 inline FoundationPart& foundationPart() { return mainformparts::form().foundationPart(); }
@@ -35,6 +35,7 @@ inline hvFormFacts& formFacts() { return MainFormLinks().formFacts(); }
 inline hvServerLink& serverLink() { return MainFormLinks().serverLink(); }
 inline hvMainWindowShell& mainWindowShell() { return MainFormLinks().mainWindowShell(); }
 inline hvMainMenus& mainMenus() { return MainFormLinks().mainMenus(); }
+inline hvLanguageTexts& languageTexts() { return MainFormLinks().languageTexts(); }
 inline hvChatLines& chatLines() { return MainFormLinks().chatLines(); }
 inline hvMediaLines& mediaLines() { return MainFormLinks().mediaLines(); }
 inline hvChatRendering& chatRendering() { return MainFormLinks().chatRendering(); }

@@ -148,7 +148,7 @@ protected:
         CallWaveIn.TestToneFrequency = 1000.0;
         CallWaveIn.TestToneAmplitude = 8000;
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AudioPreprocessEnabled, false);
-        video = new TfVideo(hvMediaFloorLinks::OfMainForm());
+        video = new TfVideo(hvLinks::OfMainForm());
         fVideo = video;
         c.connectionPart().ConnSettings.Server_address = server.Address();
         c.connectionPart().ConnSettings.Client_UDP_port = freeUdpPort();

@@ -78,7 +78,7 @@ protected:
         eve.ClientVersion = 595;
         eve.Address = QStringLiteral("127.0.0.1");
         ChatUsers.SetName(ChatUsers.Count - 1, QStringLiteral("eve"));
-        window = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
+        window = new TfFilesTransfer(hvLinks::OfMainForm());
         fFilesTransfer = window;
         ApplyLanguageBindings(window, "TfFilesTransfer");
         chooser = new TfChoseFiles;

@@ -208,7 +208,7 @@ protected:
         ChatUsers.SetName(ChatUsers.Count - 1, QStringLiteral("eve"));
         // The program's windows are declared as at start-up: the question box is one of them.
         CreateOtherForms();
-        window = new TfFilesTransfer(hvTransferFloorLinks::OfMainForm());
+        window = new TfFilesTransfer(hvLinks::OfMainForm());
         fFilesTransfer = window;
         ApplyLanguageBindings(window, "TfFilesTransfer");
         chooser = new TfChoseFiles;
@@ -251,7 +251,7 @@ protected:
         QCoreApplication::processEvents();
         window->grab().save(QStringLiteral("/tmp/xfer36-") + name + QStringLiteral(".png"));
     }
-    QString text(int i) const { return client->languagePart().GetLangString(QStringLiteral("FileTransfer"), i); }
+    QString text(int i) const { return client->languageTexts().GetLangString(QStringLiteral("FileTransfer"), i); }
 
     QTemporaryDir programDir, dataDir;
     std::unique_ptr<TfChatClient> client;
@@ -314,7 +314,7 @@ TEST_F(TransferWindowTest, AFailedTransferShowsItsReasonCountsDownAndLeavesNoRec
     Dispatch(relayed(1, listBody({{QStringLiteral("..\\evil.txt"), 10}})));
     EXPECT_EQ(window->lbStatus->text(), text(32));
     EXPECT_EQ(window->lbStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_TRUE(window->btCancel->text().startsWith(client->languagePart().GetLangString(QStringLiteral("Buttons"), 5) + QStringLiteral(" [")));
+    EXPECT_TRUE(window->btCancel->text().startsWith(client->languageTexts().GetLangString(QStringLiteral("Buttons"), 5) + QStringLiteral(" [")));
     EXPECT_FALSE(window->btCancel->isEnabled());
     Grab(QStringLiteral("failed"));
     const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
@@ -506,7 +506,7 @@ TEST_F(TransferWindowTest, SeveralFilesDroppedForAPartnerOfAnotherTransferLevelA
     Composer.ChatWindowDropFiles(*client, QStringLiteral("&eve"),
                                  {files.path() + QStringLiteral("/one.txt"), files.path() + QStringLiteral("/two.txt")});
     Accounts.CurrentLogin.clear();
-    const QString expected = ReplaceFirst(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 63),
+    const QString expected = ReplaceFirst(client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 63),
                                           QStringLiteral("%NAME%"), QStringLiteral("eve"));
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(boxes, QStringList{expected});
@@ -668,7 +668,7 @@ TEST_F(TransferWindowTest, AnOfferThatEndsBeforeItGoesOutNamesItsFilesAndSize)
         EXPECT_EQ(window->Engine.EndReason, k.reason);
         const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
         ASSERT_EQ(lines.size(), 1);
-        QString expected = client->languagePart().GetLangString(QStringLiteral("MainWindow"), 101);
+        QString expected = client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 101);
         expected = ReplaceFirst(expected, QStringLiteral("%FILES%"), k.file);
         expected = ReplaceFirst(expected, QStringLiteral("%NAME%"), QStringLiteral("eve"));
         expected = ReplaceFirst(expected, QStringLiteral("%SIZE%"), FormatFileSize(k.size));
@@ -1071,8 +1071,8 @@ TEST_F(TransferWindowTest, TheReplaceQuestionSpeaksTheLanguageFileAndReturnKeeps
     for (const auto& c : captions) {
         QAbstractButton* b = box->findChild<QAbstractButton*>(QString::fromLatin1(c.name));
         ASSERT_NE(b, nullptr) << c.name;
-        EXPECT_FALSE(client->languagePart().GetLangString(QStringLiteral("Buttons"), c.text).isEmpty());
-        EXPECT_EQ(b->text(), client->languagePart().GetLangString(QStringLiteral("Buttons"), c.text)) << c.name;
+        EXPECT_FALSE(client->languageTexts().GetLangString(QStringLiteral("Buttons"), c.text).isEmpty());
+        EXPECT_EQ(b->text(), client->languageTexts().GetLangString(QStringLiteral("Buttons"), c.text)) << c.name;
     }
     QWidget* focus = box->focusWidget();
     QTest::keyClick(focus ? focus : box.data(), Qt::Key_Return);
@@ -1130,8 +1130,8 @@ TEST_F(TransferWindowTest, TheQuestionAboutAnUnknownAddressComesFromTheLanguageF
     EXPECT_EQ(box->text(), expected);
     EXPECT_FALSE(box->text().contains(QLatin1Char('%'))) << box->text().toStdString();
     const QString buttons = QStringLiteral("Buttons");
-    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), client->languagePart().GetLangString(buttons, 48));
-    EXPECT_EQ(box->button(QMessageBox::No)->text(), client->languagePart().GetLangString(buttons, 49));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), client->languageTexts().GetLangString(buttons, 48));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), client->languageTexts().GetLangString(buttons, 49));
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
     box->button(QMessageBox::No)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->ConnectionQuestion() == nullptr; }, 5000));

@@ -334,13 +334,13 @@ TEST_F(ChatRender, DeletionReachesOnlyMessagesAfterTheLastCheckpoint)
     // The second message keeps time, header and blank; its body is the notice in the end item.
     EXPECT_EQ(v.GetItemText(base + 5 + 1), "ann:");
     EXPECT_EQ(TagKind(v.GetItemTag(base + 5 + 3)), int(tagEnd));
-    EXPECT_EQ(v.GetItemText(base + 5 + 3), ReplaceFirst(c.languagePart().GetLangString("MainWindow", 18), "%REASON%", "spam"));
+    EXPECT_EQ(v.GetItemText(base + 5 + 3), ReplaceFirst(c.languageTexts().GetLangString("MainWindow", 18), "%REASON%", "spam"));
     // A second notice for the same number writes the notice again and removes nothing more.
     AppendStringW8(del = QByteArray(), QStringLiteral("#main"));
     AppendWord(del, 8);
     AppendStringW8(del, QString());
     Send(50, del);
-    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 8) == c.languagePart().GetLangString("MainWindow", 17); }));
+    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 8) == c.languageTexts().GetLangString("MainWindow", 17); }));
     EXPECT_EQ(v.ItemCount(), base + 9);
 }
 
@@ -376,7 +376,7 @@ TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewM
     // Not shown: nothing. Then the shown one, with a reason.
     Send(50, deletion(10, QStringLiteral("spam")));
     Send(50, deletion(9, QStringLiteral("spam")));
-    const QString notice = ReplaceFirst(c.languagePart().GetLangString("MainWindow", 18), "%REASON%", "spam");
+    const QString notice = ReplaceFirst(c.languageTexts().GetLangString("MainWindow", 18), "%REASON%", "spam");
     ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 3) == notice; }));
     store.Unsubscribe(listener);
     ASSERT_EQ(heard.size(), 1);
@@ -423,7 +423,7 @@ TEST_F(ChatRender, TheEventsWindowAtTheFirstPositionTakesTheClosingStepsOfItsLin
 
 TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
 {
-    const QString missing = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString missing = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 19);
     struct Case {
         const char* what;
         QByteArray picture;
@@ -784,7 +784,7 @@ TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChanne
         return p;
     };
     auto expected = [&](int index, const QString& user, const QString& d, const QString& h, const QString& m) {
-        QString t = c.languagePart().GetLangString(QStringLiteral("MainWindow"), index);
+        QString t = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), index);
         for (auto [k, v] : {std::pair<QString, QString>{"%ADMIN%", "boss"}, {"%USER%", user}, {"%DAYS%", d},
                             {"%HOURS%", h}, {"%MINS%", m}, {"%REASON%", "flood"}})
             t = ReplaceFirst(t, k, v);
@@ -1517,7 +1517,7 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
     c.chatLines().AddSystemLine(QStringLiteral("elsewhere"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
     main.Unsubscribe(listener);
     // ann is a woman: the line for her.
-    const QString topic = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 30);
+    const QString topic = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 30);
     ASSERT_EQ(heard.size(), 4);
     // The session marker comes with the first record.
     EXPECT_EQ(heard[0], QStringLiteral("message hello | records 2 items 0"));
@@ -1757,7 +1757,7 @@ TEST_F(ChatRender, AnInvitationsPopupNamesTheInviterAndTheChannel)
     Send(20, testpeer::OnlineUserBody(QStringLiteral("[b]eve[/b]"), true));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     ASSERT_TRUE(c.languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-    const QString pattern = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 74);
+    const QString pattern = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 74);
     ASSERT_TRUE(pattern.contains(QStringLiteral("%NAME%")) && pattern.contains(QStringLiteral("%CHAN%")))
         << pattern.toStdString();
     const int ann = ChatUsers.FindByName(QStringLiteral("ann"));

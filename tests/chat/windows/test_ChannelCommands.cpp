@@ -9,7 +9,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ TEST_F(ChatWindowTest, TheStoredReplayClearsShowsTheGreetingAndEndsWithACheckpoi
     EXPECT_TRUE(HistoryReplayRunning);
     // The old lines are gone; the channel has no greeting, so its one line says so.
     ASSERT_EQ(view->ItemCount(), 1);
-    EXPECT_EQ(view->GetItemText(0), client->languagePart().GetLangString(QStringLiteral("MainWindow"), 36));
+    EXPECT_EQ(view->GetItemText(0), client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 36));
     EXPECT_EQ(view->CheckpointCount(), 0);
     QByteArray end;
     AppendByte(end, 1);

@@ -66,7 +66,7 @@ TEST_F(ChatWindowTest, ClearingANonCurrentChannelPutsCheckpointAndGreetingLineTh
     client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("miButtonClearChannel"))->trigger();
     // Only the no-greeting line follows the checkpoint.
     ASSERT_EQ(a->ItemCount(), 1);
-    EXPECT_EQ(a->GetItemText(0), client->languagePart().GetLangString(QStringLiteral("MainWindow"), 36));
+    EXPECT_EQ(a->GetItemText(0), client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 36));
     EXPECT_EQ(a->CheckpointCount(), 1);
     EXPECT_EQ(b->ItemCount(), bItems);
     EXPECT_EQ(b->CheckpointCount(), bCheckpoints);
@@ -568,7 +568,7 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
     client->chatLines().SwitchChatWindow(QStringLiteral("#open"), false);
     EXPECT_EQ(panel.caption, QStringLiteral("topic of #open"));
     // The hint: the topic, then who set it and when (Topic #1).
-    const QString setBy = client->languagePart().GetLangString(QStringLiteral("Topic"), 1);
+    const QString setBy = client->languageTexts().GetLangString(QStringLiteral("Topic"), 1);
     ASSERT_TRUE(setBy.startsWith(QStringLiteral("Set by %USER%")));
     EXPECT_TRUE(panel.hint.startsWith(QStringLiteral("topic of #open\nSet by author on ")))
         << panel.hint.toStdString();

@@ -234,13 +234,13 @@ TEST_F(OptionsLabels, EveryShippedLanguageHoldsEveryBoundTextAndTheDialogsOwn)
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, name);
         ASSERT_TRUE(client->languagePart().LoadLanguage());
         for (const sLanguageBinding& row : LanguageBindings()) {
-            EXPECT_FALSE(client->languagePart().GetLangString(QString::fromLatin1(row.section), row.text).isEmpty())
+            EXPECT_FALSE(client->languageTexts().GetLangString(QString::fromLatin1(row.section), row.text).isEmpty())
                 << row.form << "." << row.control << " " << row.section << " " << row.text;
         }
         // The texts the dialog's code looks up itself.
         for (int text : {34, 102, 127, 129, 130, 131})
-            EXPECT_FALSE(client->languagePart().GetLangString(QStringLiteral("Options"), text).isEmpty()) << text;
-        EXPECT_FALSE(client->languagePart().GetLangString(QStringLiteral("System"), 7).isEmpty());
+            EXPECT_FALSE(client->languageTexts().GetLangString(QStringLiteral("Options"), text).isEmpty()) << text;
+        EXPECT_FALSE(client->languageTexts().GetLangString(QStringLiteral("System"), 7).isEmpty());
         ++languages;
     }
     EXPECT_GE(languages, 1);

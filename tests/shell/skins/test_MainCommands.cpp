@@ -472,7 +472,7 @@ TEST_F(MainCommands, MainMenuItemsInOrder)
     EXPECT_EQ(itemNames(form->shellMenuPart().N1), (QStringList{"N39", "N23", "Web1", "N8", "N3"}));
     EXPECT_FALSE(form->languagePart().nLang->menuAction()->isVisible());
     // Captions from the language file.
-    EXPECT_EQ(form->shellMenuPart().miMainMenuFilesFolder->text(), form->languagePart().GetLangString(QStringLiteral("MainWindow"), 132));
+    EXPECT_EQ(form->shellMenuPart().miMainMenuFilesFolder->text(), form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 132));
     EXPECT_FALSE(form->shellMenuPart().miMainMenuFilesFolder->text().isEmpty());
 }
 
@@ -491,7 +491,7 @@ TEST_F(MainCommands, SkinsSubmenuIsRebuiltWhenTheMenuOpens)
             EXPECT_TRUE(a->isChecked());
         }
     EXPECT_TRUE(form->shellMenuPart().SkinMenuItems[first - 2]->isSeparator());
-    EXPECT_EQ(form->shellMenuPart().SkinMenuItems.last()->text(), form->languagePart().GetLangString(QStringLiteral("MainWindow"), 83));
+    EXPECT_EQ(form->shellMenuPart().SkinMenuItems.last()->text(), form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 83));
     EXPECT_EQ(form->shellMenuPart().SkinMenuItems.last()->text(), QStringLiteral("More skins on the web site"));
     // Opening again replaces the items instead of adding to them.
     form->shellMenuPart().pMainPopup();
@@ -606,7 +606,7 @@ TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
     MainGraphics.SetButtonEnabled(5, 1);
     QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], form->languagePart().GetLangString(QStringLiteral("MainWindow"), 59));
+    EXPECT_EQ(messages[0], form->languageTexts().GetLangString(QStringLiteral("MainWindow"), 59));
     // Esc in front closes the main window: into the tray, or without a tray minimised, so the
     // taskbar still brings it back.
     testseams::SetForegroundSeam([] { return true; });
@@ -749,7 +749,7 @@ TEST_F(MainCommands, ARestrictionOfKindOneClosesTheBoardButtonsUntilItEnds)
 {
     double day = 46000.0;
     SetVclClock([&] { return day; });
-    const QString closed = form->languagePart().GetLangString(QStringLiteral("System"), 17);
+    const QString closed = form->languageTexts().GetLangString(QStringLiteral("System"), 17);
     ASSERT_FALSE(closed.isEmpty());
     form->connectionPart().PostingRestricted = form->connectionPart().BoardRestricted = true;
     form->connectionPart().RestrictionEnds = day + 0.5;

@@ -38,7 +38,7 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
-#include "client/parts/PartLinks.h"
+#include "client/parts/Links.h"
 #include "client/mainform/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
@@ -62,7 +62,7 @@ void say(const QString& line)
 int activationReplies = 0;
 ServerCommandHandler ownPageHandler = nullptr;
 
-void watchPages(hvPartLinks& client, hvDataGet& data)
+void watchPages(hvLinks& client, hvDataGet& data)
 {
     const QByteArray body = data.GetRest();
     if (!body.isEmpty() && quint8(body[0]) == 2)

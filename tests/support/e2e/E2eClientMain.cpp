@@ -56,7 +56,7 @@ QList<Seen> seen;
 std::array<ServerCommandHandler, 256> ownHandlers{};
 
 template <int Code>
-void watch(hvPartLinks& client, hvDataGet& data)
+void watch(hvLinks& client, hvDataGet& data)
 {
     const QByteArray body = data.GetRest();
     hvDataGet d;

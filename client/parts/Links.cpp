@@ -1,0 +1,53 @@
+#include "client/parts/Links.h"
+
+#include "client/parts/MainForm.h"
+#include "client/parts/PartLinks.h"
+
+const hvPartSet* hvLinks::Making = nullptr;
+
+hvFormFacts& hvLinks::formFacts() const { return *set_->facts; }
+hvMainWindowShell& hvLinks::mainWindowShell() const { return *set_->mainWindowShell; }
+hvMainMenus& hvLinks::mainMenus() const { return *set_->mainMenus; }
+hvServerLink& hvLinks::serverLink() const { return *set_->serverLink; }
+hvChatLines& hvLinks::chatLines() const { return *set_->chatLines; }
+hvLanguageHost& hvLinks::languageHost() const { return *set_->languageHost; }
+hvLanguageTexts& hvLinks::languageTexts() const { return *set_->languageTexts; }
+hvAdminTabs& hvLinks::adminTabs() const { return *set_->adminTabs; }
+hvTransferWindow& hvLinks::transferWindow() const { return *set_->transferWindow; }
+hvChatRendering& hvLinks::chatRendering() const { return *set_->chatRendering; }
+hvPluginEvents& hvLinks::pluginEvents() const { return *set_->pluginEvents; }
+hvServerCommands& hvLinks::serverCommands() const { return *set_->serverCommands; }
+hvPanelButtons& hvLinks::panelButtons() const { return *set_->panelButtons; }
+hvTrayIcon& hvLinks::trayIcon() const { return *set_->trayIcon; }
+hvMainSettings& hvLinks::mainSettings() const { return *set_->mainSettings; }
+hvOwnAccount& hvLinks::ownAccount() const { return *set_->ownAccount; }
+hvUserLists& hvLinks::userLists() const { return *set_->userLists; }
+hvAccountPanels& hvLinks::accountPanels() const { return *set_->accountPanels; }
+hvMessageWindows& hvLinks::messageWindows() const { return *set_->messageWindows; }
+hvCompanionPrograms& hvLinks::companionPrograms() const { return *set_->companionPrograms; }
+hvMediaLines& hvLinks::mediaLines() const { return *set_->mediaLines; }
+QMainWindow& hvLinks::formWindow() const { return *set_->window; }
+hvMessageWindow& hvLinks::messageWindow() const { return *set_->messageWindow; }
+FoundationPart& hvLinks::foundationPart() const { return *set_->foundation; }
+ConnectionPart& hvLinks::connectionPart() const { return *set_->connection; }
+SessionPart& hvLinks::sessionPart() const { return *set_->session; }
+LanguagePart& hvLinks::languagePart() const { return *set_->language; }
+ShellSettingsPart& hvLinks::shellSettingsPart() const { return *set_->shellSettings; }
+ShellSkinPart& hvLinks::shellSkinPart() const { return *set_->shellSkin; }
+ShellTrayPart& hvLinks::shellTrayPart() const { return *set_->shellTray; }
+ShellSoundPart& hvLinks::shellSoundPart() const { return *set_->shellSound; }
+LoginPart& hvLinks::loginPart() const { return *set_->login; }
+AccountsPart& hvLinks::accountsPart() const { return *set_->accounts; }
+TransferPart& hvLinks::transferPart() const { return *set_->transfer; }
+ContactsPart& hvLinks::contactsPart() const { return *set_->contacts; }
+ChatPart& hvLinks::chatPart() const { return *set_->chat; }
+ExtensionsPart& hvLinks::extensionsPart() const { return *set_->extensions; }
+MessagesPart& hvLinks::messagesPart() const { return *set_->messages; }
+MediaPart& hvLinks::mediaPart() const { return *set_->media; }
+AdminPart& hvLinks::adminPart() const { return *set_->admin; }
+ShellWindowPart& hvLinks::shellWindowPart() const { return *set_->shellWindow; }
+ShellMenuPart& hvLinks::shellMenuPart() const { return *set_->shellMenu; }
+hvLinks& hvLinks::links() const { return *set_->form; }
+
+hvLinks& hvLinks::MainForm() { return MainFormLinks(); }
+hvLinks* hvLinks::OfMainForm() { return MainFormPartLinks(); }
