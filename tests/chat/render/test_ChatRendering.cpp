@@ -1005,6 +1005,19 @@ TEST_F(ChatRender, StarCorrectionsReadTheLineAsTheViewShowsIt)
     EXPECT_EQ(v.GetItemText(mine), QStringLiteral("hellp you"));
     EXPECT_EQ(find(QStringLiteral("hello you")), -1);
     EXPECT_EQ(v.ItemCount(), left);
+
+    // The server's replay of the channel starts on an emptied view: the lines from before it are
+    // no one's to correct, and a star message that fits none of the lines shown stands as a message.
+    for (int sub : {0, 1}) {
+        QByteArray replay;
+        AppendByte(replay, sub);
+        AppendStringW8(replay, QStringLiteral("#main"));
+        const qsizetype received = rig.bodies.size();
+        Send(91, replay);
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
+    }
+    ASSERT_TRUE(say(ann, QStringLiteral("*waves*")));
+    EXPECT_GE(find(QStringLiteral("*waves*")), 0);
 }
 
 TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
