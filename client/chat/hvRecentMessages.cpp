@@ -137,7 +137,14 @@ void hvRecentMessages::ClearWindow(const QString& window)
 
 void hvRecentMessages::ShiftItems(const QString& window, qint32 count)
 {
-    for (sCorrect& e : m_entries)
-        if (e.window == window && e.item >= count)
+    // The runs of the removed paragraph are shown no more: their entries are emptied as a cleared
+    // window's are. Left with their numbers they would point at whatever came up in their place.
+    for (sCorrect& e : m_entries) {
+        if (e.window != window)
+            continue;
+        if (e.item < count)
+            e = sCorrect();
+        else
             e.item -= count;
+    }
 }

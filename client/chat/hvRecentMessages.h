@@ -36,7 +36,8 @@ public:
     void SetText(int entry, const QString& text);
     // Empties the entries of a window (a message of the channel was deleted).
     void ClearWindow(const QString& window);
-    // The view of a window lost its first paragraph of `count` items.
+    // The view of a window lost its first paragraph of `count` items: the entries in it are
+    // emptied, the later ones move up.
     void ShiftItems(const QString& window, qint32 count);
 
     const sCorrect& At(int i) const { return m_entries[size_t(i)]; }

@@ -171,8 +171,10 @@ TEST(StarCorrections, AuthorWindowBlankAndRing)
     EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("ann"), &v.view,
                                   entry, corrected),
               hvRecentMessages::Outcome::NotApplied);
+    ASSERT_LT(ring.At(1).item, 50);   // filler 0
     ring.ShiftItems(QStringLiteral("Lobby"), 50);
     EXPECT_EQ(ring.At(0).item, last - 50);
+    EXPECT_TRUE(ring.At(1).window.isEmpty());
     ring.ClearWindow(QStringLiteral("Lobby"));
     EXPECT_TRUE(ring.At(0).window.isEmpty());
     EXPECT_TRUE(ring.At(0).author.isEmpty());
@@ -222,6 +224,25 @@ TEST(StarCorrections, TheRunIsReadFromTheViewAndAStaleItemIsLeftAlone)
     EXPECT_EQ(ring2.FindCorrection(QStringLiteral("*hello"), lobby, ann, nullptr, entry, corrected),
               hvRecentMessages::Outcome::Consumed);
     EXPECT_EQ(entry, -1);
+
+    // A run trimmed away with the ring told is no one's to correct any more: a correction that
+    // fits it, like one that fits nothing, stands as a message. The run after it moves up and is
+    // still corrected.
+    hvRecentMessages ring3;
+    RunView t;
+    t.Remember(ring3, ann, QStringLiteral("hellp world"));
+    const int kept = t.Remember(ring3, ann, QStringLiteral("goodbye wprld"));
+    ring3.ShiftItems(lobby, t.view.FirstParagraphItemCount());
+    t.view.DeleteFirstParagraph();
+    EXPECT_EQ(ring3.FindCorrection(QStringLiteral("*hello"), lobby, ann, &t.view, entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    EXPECT_EQ(ring3.FindCorrection(QStringLiteral("*waves*"), lobby, ann, &t.view, entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    ASSERT_EQ(ring3.FindCorrection(QStringLiteral("*world"), lobby, ann, &t.view, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(ring3.At(entry).item, kept - 1);
+    EXPECT_EQ(corrected, QStringLiteral("goodbye world"));
 }
 
 TEST(InputTextTools, KeyboardLayoutAndTransliteration)
