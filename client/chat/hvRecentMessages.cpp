@@ -99,9 +99,8 @@ hvRecentMessages::Outcome hvRecentMessages::FindCorrection(const QString& messag
         const sCorrect& e = m_entries[size_t(i)];
         if (e.window != window || e.author != author)
             continue;
-        // A run that was trimmed away or is gone from the view, or whose item now holds another
-        // text (the view changed without the ring being told), is left alone; the correction is
-        // still consumed.
+        // A run gone from the view, or whose item now holds another text (the view changed
+        // without the ring being told), is left alone; the correction is still consumed.
         if (!view || !view->ValidItem(e.item))
             return Outcome::Consumed;
         const QString text = view->GetItemText(e.item);
