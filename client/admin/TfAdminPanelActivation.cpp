@@ -37,7 +37,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/MainSettingsAccess.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -308,7 +308,7 @@ void TfAdminPanel::BuildActivationPage()
     });
     connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [this] {
         if (links_)
-            links_->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
+            links_->sounds().PlayEventSound(EventSound::ActivationRequest, QString());
     });
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);

@@ -3,7 +3,9 @@
 #include "client/chat/ChatPart.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/chat/hvChanVis.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/MainSettings.h"
 #include "richview/RVStyle.h"
 
@@ -26,7 +28,7 @@ void ChatPart::ApplyChatFont()
 {
     hvLinks& c = links();
     EnsureChatStyles();
-    const sFontSettings& font = c.shellSettingsPart().MainSettings().Font;
+    const sFontSettings& font = c.mainSettings().Values().Font;
     if (font.Name.isEmpty() || font.Size <= 0)
         return;
     for (int i = 0; i < styleMain->TextStyleCount(); ++i)
@@ -65,7 +67,7 @@ bool SameFont(const sFontSettings& a, const sFontSettings& b)
 void ChatPart::miFontClick()
 {
     hvLinks& c = links();
-    sFontSettings chosen = c.shellSettingsPart().MainSettings().Font;
+    sFontSettings chosen = c.mainSettings().Values().Font;
     QFont f(chosen.Name);
     f.setPointSize(std::max(1, chosen.Size));
     f.setBold(chosen.Bold);
@@ -76,8 +78,8 @@ void ChatPart::miFontClick()
     chosen.Size = f.pointSize();
     chosen.Bold = f.bold();
     chosen.Italic = f.italic();
-    if (SameFont(chosen, c.shellSettingsPart().MainSettings().Font))
+    if (SameFont(chosen, c.mainSettings().Values().Font))
         return;
     // Stored with the next save of the settings, not here; the chat views follow the change.
-    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, chosen);
+    c.mainSettings().Store().Set(&sMainSettingsRecord::Font, chosen);
 }

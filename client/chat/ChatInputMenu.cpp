@@ -6,7 +6,9 @@
 #include "client/inputtext/hvSpellCheck.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "richview/RichViewEdit.h"
 
 
@@ -24,7 +26,7 @@ void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
         InputTextMenu.Init();
         InputTextMenu.MenuMode = 1;
         InputTextMenu.ChatClient = &c;
-        InputTextMenu.SpellcheckOn = [&c] { return c.shellSettingsPart().MainSettings().SpellcheckEnabled; };
+        InputTextMenu.SpellcheckOn = [&c] { return c.mainSettings().Values().SpellcheckEnabled; };
         InputTextMenu.ButtonText = [&c](int n) { return c.languageTexts().GetLangString(QStringLiteral("Buttons"), n); };
         InputTextMenu.Attach(&c.formWindow(), input, nullptr);
         return;
@@ -40,7 +42,7 @@ void ChatPart::LoadSpellDictionaries(const QString& language)
     // The dictionaries are read when the first check needs them (the first word typed into an
     // editor, a suggestion asked for): they take tens of megabytes and a noticeable moment to
     // read, and a client that only reads its chats never needs them.
-    for (const QString& name : SpellDictionaryNames(folder, language, c.shellSettingsPart().MainSettings().SpellcheckEnabled))
+    for (const QString& name : SpellDictionaryNames(folder, language, c.mainSettings().Values().SpellcheckEnabled))
         SpellChecker.AddDictionaryLater(folder, name);
     InputTextMenu.ApplyLanguage();
     for (int p = 0; p < ChanVis.Count; ++p)

@@ -28,9 +28,11 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -78,7 +80,7 @@ ChatPart::~ChatPart()
     Conversations.UnsubscribeAll(conversationListener);
     Conversations.UnsubscribeAll(popupListener);
     Conversations.UnsubscribeAll(soundListener);
-    shellSettingsPart().MainSettingsStore().Forget(settingsListener);
+    mainSettings().Store().Forget(settingsListener);
     // The chat windows' record is global and may outlive this form (tests make one form after
     // another): it must not keep calling into a form that is gone.
     if (ChanVis.Env.Owner == this)
@@ -107,8 +109,8 @@ void ChatPart::UpdateChannelNotifiers()
         const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
         if (!s)
             continue;
-        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.shellSettingsPart().MainSettings().TaskbarPrivateChannelNotification
-                                                               : c.shellSettingsPart().MainSettings().TaskbarPublicChannelNotification;
+        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.mainSettings().Values().TaskbarPrivateChannelNotification
+                                                               : c.mainSettings().Values().TaskbarPublicChannelNotification;
         const bool unread = s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread);
         if (!allowed || !unread)
             continue;
@@ -130,7 +132,7 @@ void ChatPart::ApplyForumFonts()
     if (!styleForumWindow)
         return;
     // Style 7 keeps its own font.
-    const sFontSettings& font = shellSettingsPart().MainSettings().FontBB;
+    const sFontSettings& font = mainSettings().Values().FontBB;
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
@@ -269,7 +271,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     // Someone who just came online with his own sound is not announced twice.
     if (name == LastOnlineUserName && GetTickCount() - LastOnlineUserTick < 800)
         return;
-    c.shellSoundPart().PlayEventSound(EventSound::UserIn, channel);
+    c.sounds().PlayEventSound(EventSound::UserIn, channel);
 }
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
@@ -289,7 +291,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     ChanVis.DrawTab(channel);
     if (c.pluginEvents().PluginsLoaded())
         c.pluginEvents().NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
-    c.shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
+    c.sounds().PlayEventSound(EventSound::UserOut, channel);
 }
 
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
@@ -330,7 +332,7 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 
 void ChatPart::SetHistoryAccount(const QString& login)
 {
-    TakeHistorySettings(shellSettingsPart().MainSettings());
+    TakeHistorySettings(mainSettings().Values());
     ClientLogs.SetAccount(login);
 }
 

@@ -20,8 +20,10 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
+#include "client/shell/Sounds.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -103,7 +105,7 @@ void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, 
 {
     MarkupWriter& w = ChatMarkupWriter();
     w.Smilies = &Smilies;
-    w.ShowSmilies = shellSettingsPart().MainSettings().Smilies;
+    w.ShowSmilies = mainSettings().Values().Smilies;
     w.DropAnyCharBeforeLineFeedTag = false;
     if (author.isEmpty())
         w.OnSingleItemRun = nullptr;
@@ -130,7 +132,7 @@ QString ChatPart::MessageTimeStamp() const
 
 QString ChatPart::BuildSenderHeader(const QString& author, const QString& address) const
 {
-    const bool showAddress = shellSettingsPart().MainSettings().ChatWindow3;
+    const bool showAddress = mainSettings().Values().ChatWindow3;
     const QString name = ChatUsers.Count > 0 ? author : QStringLiteral("Name");
     return showAddress ? name + QStringLiteral(" (") + address + QStringLiteral("):") : name + QLatin1Char(':');
 }
@@ -239,7 +241,7 @@ void ChatPart::FinishMessage(const QString& window, int position, bool stored)
 // by default) while the main window is not in front or another window is current.
 static bool wantsTrayPopup(hvLinks& c, const QString& window, int position)
 {
-    return Channels.GetIndividualSetting(window, 1, c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled)
+    return Channels.GetIndividualSetting(window, 1, c.mainSettings().Values().TrayPopupMessagesEnabled)
         && (!c.formWindow().isActiveWindow() || ChanVis.Current != position);
 }
 
@@ -329,7 +331,7 @@ ChatPart::ChatPart()
     conversationListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { ShowConversationEntry(e); });
     popupListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { PopUpConversationEntry(e); });
     soundListener = Conversations.SubscribeAll([this](const sConversationEntry& e) { SoundConversationEntry(e); });
-    settingsListener = shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) { FollowMainSettings(change); });
+    settingsListener = mainSettings().Store().Listen([this](const sMainSettingsChange& change) { FollowMainSettings(change); });
 }
 
 void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
@@ -390,7 +392,7 @@ void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
         // A change of a member's topic or state sounds; a join, a leave or an invitation does not.
         if (!entry.replayed && (e->kind == sChatEventLine::Topic || e->kind == sChatEventLine::State)
             && !SkipNextMessageSound)
-            c.shellSoundPart().PlayEventSound(EventSound::Changes, e->window);
+            c.sounds().PlayEventSound(EventSound::Changes, e->window);
         SkipNextMessageSound = false;
         return;
     }
@@ -399,11 +401,11 @@ void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
         return;
     if (m->kind == ChatMessageKind::Action) {
         if (!SkipNextMessageSound)
-            c.shellSoundPart().PlayEventSound(EventSound::Changes, m->window);
+            c.sounds().PlayEventSound(EventSound::Changes, m->window);
     } else if (!m->stored && !entry.replayed && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
         const bool isPrivate = m->window.startsWith(QLatin1Char('&'));
-        if (!c.shellSoundPart().PlayUserSound(m->author, m->address, isPrivate ? 5 : 4))
-            c.shellSoundPart().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, m->window);
+        if (!c.sounds().PlayUserSound(m->author, m->address, isPrivate ? 5 : 4))
+            c.sounds().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, m->window);
     }
     // The silence asked for (the first message of a private chat that opens its window) lasts
     // until a message is shown.
@@ -504,7 +506,7 @@ void ChatPart::AddTextWithPlayerLink(const QString& rest, RichView& view, const 
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
     const bool playersAllowed = (sServerOptions.Flags2 & 0x01) && !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
                                 && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? IgnoreRule::PicturesPrivate : IgnoreRule::PicturesPublic)
-                                && Channels.GetIndividualSetting(window, 6, c.shellSettingsPart().MainSettings().ShowVideoClips);
+                                && Channels.GetIndividualSetting(window, 6, c.mainSettings().Values().ShowVideoClips);
     if (playersAllowed && RecognisePlayerLink(rest, service, playerAddress)) {
         const QString link = rest.mid(5, rest.size() - 11);
         AddMarkupText(QStringLiteral("[url=") + link + QLatin1Char(']') + service + QStringLiteral("[/url]"), view,
@@ -632,7 +634,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     if (IgnoreList.HasRule(name, address, IgnoreRule::SystemLines))
         return;
-    const sMainSettingsRecord& s = c.shellSettingsPart().MainSettings();
+    const sMainSettingsRecord& s = c.mainSettings().Values();
     if (kind == ceTopic && !s.SM2)
         return;
     if ((kind == ceJoined || kind == ceLeft) && !Channels.GetIndividualSetting(window, 4, s.SM1))
@@ -710,7 +712,7 @@ bool NamesTheMember(const sChatEventLine& e)
 
 void ChatPart::RenderChannelEvent(const sChatEventLine& e)
 {
-    const bool showAddress = shellSettingsPart().MainSettings().ChatWindow3;
+    const bool showAddress = mainSettings().Values().ChatWindow3;
     const int position = DrawLine(e.window, [&](RichView& view, int) {
         const QString nameTag = NameTag(e.address, e.name);
         const int header = GetHeaderStyle(e.name, e.address);
@@ -740,7 +742,7 @@ void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
         return;
     const int header = GetHeaderStyle(e.name, e.address);
     if (e.kind == sChatEventLine::Entered || e.kind == sChatEventLine::Left) {
-        const sNamedEventLine l = SplitNamedEventLine(e, c.shellSettingsPart().MainSettings().ChatWindow3);
+        const sNamedEventLine l = SplitNamedEventLine(e, c.mainSettings().Values().ChatWindow3);
         const QString line = LongTime(QTime::currentTime()) + QLatin1Char(' ') + l.before + l.name + l.after;
         messageWindows().AddTextPopup(QString(), line, PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(l.name),
                                        1, e.window, 1, header);
@@ -750,7 +752,7 @@ void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
     } else {
         // An invitation: the whole line, the shown name in place of its placeholder. The name goes
         // in as an item of its own, as in a join line, never through the markup parser.
-        const sNamedEventLine l = SplitNamedEventLine(e, c.shellSettingsPart().MainSettings().ChatWindow3);
+        const sNamedEventLine l = SplitNamedEventLine(e, c.mainSettings().Values().ChatWindow3);
         const QString name = l.hasName ? l.name : QString();
         messageWindows().AddTextPopup(QString(), l.before + name + l.after,
                                        PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(name), 1,

@@ -16,7 +16,9 @@
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -133,7 +135,7 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
             c.chatLines().ForgetSentPicture();
         return;
     }
-    const bool noPictures = !c.shellSettingsPart().MainSettings().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
+    const bool noPictures = !c.mainSettings().Values().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
     sChatMessage m;
     m.window = channel;
     m.author = author;
@@ -180,7 +182,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     }
     const QString window = QLatin1Char('&') + partner;
     c.chatLines().OpenChatWindow(window, ChatWindowOpening::WithSound);
-    const bool noPictures = !c.shellSettingsPart().MainSettings().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
+    const bool noPictures = !c.mainSettings().Values().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     sChatMessage m;
     m.window = window;
     m.author = author;

@@ -24,9 +24,11 @@
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
@@ -145,11 +147,11 @@ void BindEnvironment(hvLinks& c)
     hvChanVis::sEnvironment& env = ChanVis.Env;
     env.EventsCaption = [&c] { return c.languageTexts().GetLangString(QStringLiteral("System"), 35); };
     env.MemberCount = [](const QString& name) { return Channels.GetWindowMemberCount(name, Accounts.CurrentLogin); };
-    env.PrivateHistoryOn = [&c] { return c.shellSettingsPart().MainSettings().HistoryUsers; };
+    env.PrivateHistoryOn = [&c] { return c.mainSettings().Values().HistoryUsers; };
     env.OwnLogin = [] { return Accounts.CurrentLogin; };
     env.HistoryFolder = [&c] { return c.formFacts().HistoryFolder; };
-    env.PrivateNotification = [&c] { return c.shellSettingsPart().MainSettings().TrayPrivateChannelNotification; };
-    env.PublicNotification = [&c] { return c.shellSettingsPart().MainSettings().TrayPublicChannelNotification; };
+    env.PrivateNotification = [&c] { return c.mainSettings().Values().TrayPrivateChannelNotification; };
+    env.PublicNotification = [&c] { return c.mainSettings().Values().TrayPublicChannelNotification; };
     env.IndicationChanged = [&c](const QString&, bool isPrivate) {
         c.chatPart().UpdateChannelNotifiers();
         if (isPrivate)
@@ -261,10 +263,10 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     LayoutChatTabs();
     if (hvChanVis::IsEventsName(name))
         return;
-    if (hvChanVis::IsPrivateName(name) && c.shellSettingsPart().MainSettings().HistoryUsers)
+    if (hvChanVis::IsPrivateName(name) && c.mainSettings().Values().HistoryUsers)
         ReplayRecentPrivate(name);
     if (opening == ChatWindowOpening::WithSound)
-        c.shellSoundPart().PlayEventSound(EventSound::JoinChan, name);
+        c.sounds().PlayEventSound(EventSound::JoinChan, name);
 }
 
 void ChatPart::ReplayRecentPrivate(const QString& name)
@@ -721,7 +723,7 @@ bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }
 bool ChatPart::WindowSoundsOn(const QString& window) const
 {
     constexpr int SoundsMode = 2;
-    return Channels.GetIndividualSetting(window, SoundsMode, shellSettingsPart().MainSettings().Sounds);
+    return Channels.GetIndividualSetting(window, SoundsMode, mainSettings().Values().Sounds);
 }
 
 void ChatPart::FitChatViews(int width, int height, int top)

@@ -31,7 +31,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -456,7 +458,7 @@ bool hvComposer::CheckSendRights(hvLinks& c, int kind)
 
 QString hvComposer::GetReceivedFilesFolder(hvLinks& c)
 {
-    QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+    QString folder = c.mainSettings().Values().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.formFacts().ReceivedFilesFolder;
     folder = ExpandEnvironmentText(folder);

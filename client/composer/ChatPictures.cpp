@@ -26,7 +26,7 @@
 #include "client/parts/CompanionPrograms.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -352,7 +352,7 @@ void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& s
     AppendStringA24(p, picture);
     AppendStringA8(p, OriginalId);
     c.serverLink().SendPacket(privateChat ? 246 : 248, p);
-    c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
+    c.sounds().PlayEventSound(EventSound::CaretRet, window);
 }
 
 void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)

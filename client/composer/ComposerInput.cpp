@@ -17,8 +17,10 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
+#include "client/shell/Sounds.h"
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
@@ -146,7 +148,7 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
     LastSentTick = GetTickCount();
     clearEditor(input);
     if (!action)
-        c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
+        c.sounds().PlayEventSound(EventSound::CaretRet, window);
 }
 
 void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QString& window)
@@ -166,7 +168,7 @@ void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QStrin
     clearEditor(input);
     input->SetCaret(0, 0);
     input->viewport()->update();
-    c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
+    c.sounds().PlayEventSound(EventSound::CaretRet, window);
 }
 
 bool hvComposer::InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
@@ -197,7 +199,7 @@ bool hvComposer::InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QStri
         }
         return false;
     }
-    const bool ctrlEnter = c.shellSettingsPart().MainSettings().Ctrl_Enter;
+    const bool ctrlEnter = c.mainSettings().Values().Ctrl_Enter;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     // The send key is Enter, or Ctrl+Enter when that is chosen; Shift+Enter sends too while

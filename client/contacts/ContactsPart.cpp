@@ -16,7 +16,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/parts/MainMenus.h"
 #include "client/chat/files/hvIgnoreList.h"
@@ -48,13 +50,13 @@ void ContactsPart::MarkUserOutOfCurrentWindow(const QString& name)
 // set it.
 ContactsPart::ContactsPart()
 {
-    settingsListener = shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) {
+    settingsListener = mainSettings().Store().Listen([this](const sMainSettingsChange& change) {
         if (!change.loaded && change.Changed(&sMainSettingsRecord::UserListItemSize))
             RefreshUserLists();
     });
 }
 
-ContactsPart::~ContactsPart() { shellSettingsPart().MainSettingsStore().Forget(settingsListener); }
+ContactsPart::~ContactsPart() { mainSettings().Store().Forget(settingsListener); }
 
 void ContactsPart::RefreshUserLists()
 {

@@ -22,7 +22,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
@@ -230,7 +230,7 @@ void ContactsPart::HandleUserOnline(hvDataGet& data) {
     ChatUsers.SetName(i, name);
     UserListsAddUser(i);
     RefreshPrivateChatUser(name, 1);
-    if (shellSoundPart().PlayUserSound(name, user.Address, 1)) {
+    if (sounds().PlayUserSound(name, user.Address, 1)) {
         chatLines().RememberOnlineSound(name, GetTickCount());
     }
     if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
@@ -246,11 +246,11 @@ void ContactsPart::HandleUserOffline(hvDataGet& data) {
         formFacts().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
         return;
     }
-    const bool ownSound = shellSoundPart().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
+    const bool ownSound = sounds().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
     // The leave line in every joined channel he was in, while his record still names him; no
     // conference keeps him as its speaker or his tile.
     for (const QString& channel : LeaveChannelsQuietly(i))
-        if (!ownSound) shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
+        if (!ownSound) sounds().PlayEventSound(EventSound::UserOut, channel);
     mediaLines().ConferenceUserGone(name);
     UserListsRemoveUser(name);
     if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));

@@ -198,7 +198,7 @@ void hvUserPopupMenu::OnMenuPopup()
         return;
     // 1. The default item of the lists and the board follows the DefaultPrivate setting.
     if (OwnerKind == 0 || OwnerKind == 1 || OwnerKind == 3 || OwnerKind == 100)
-        Popup->setDefaultAction(c->shellSettingsPart().MainSettings().DefaultPrivate ? Items[6] : Items[0]);
+        Popup->setDefaultAction(c->mainSettings().Values().DefaultPrivate ? Items[6] : Items[0]);
     // 2. Rights and forced channels.
     Items[14]->setVisible((Accounts.Rights & 0x38) != 0);
     Items[23]->setVisible((Accounts.Rights & 0x02) != 0);
@@ -259,10 +259,10 @@ void hvUserPopupMenu::OnMenuPopup()
                 Items[tag]->setEnabled(true);
         Items[4]->setEnabled(c->mediaLines().FindCallPeerByName(name) < 0);
         Items[2]->setEnabled(!c->transferPart().FileTransferRunning());
-        QString folder = c->shellSettingsPart().MainSettings().ReceivedFilesDirectory.isEmpty() ? c->formFacts().ReceivedFilesFolder
-                                                                             : c->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+        QString folder = c->mainSettings().Values().ReceivedFilesDirectory.isEmpty() ? c->formFacts().ReceivedFilesFolder
+                                                                             : c->mainSettings().Values().ReceivedFilesDirectory;
         folder = ExpandEnvironmentText(folder);
-        if (c->shellSettingsPart().MainSettings().DivideFilesFromDifferentUsers)
+        if (c->mainSettings().Values().DivideFilesFromDifferentUsers)
             folder += name + QLatin1Char('/');
         Items[20]->setEnabled(FileOrFolderExists(folder));
         for (int i = 0; i < 3; ++i) {

@@ -254,10 +254,10 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 20: {
-            QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory.isEmpty() ? c.formFacts().ReceivedFilesFolder
-                                                                                : c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+            QString folder = c.mainSettings().Values().ReceivedFilesDirectory.isEmpty() ? c.formFacts().ReceivedFilesFolder
+                                                                                : c.mainSettings().Values().ReceivedFilesDirectory;
             folder = ExpandEnvironmentText(folder);
-            if (c.shellSettingsPart().MainSettings().DivideFilesFromDifferentUsers)
+            if (c.mainSettings().Values().DivideFilesFromDifferentUsers)
                 folder += firstName + QLatin1Char('/');
             desktopopen::Open(folder);
             break;

@@ -1,6 +1,8 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/launcher/hvExternalProcesses.h"
 
@@ -23,7 +25,7 @@ hvExternalProcesses& Launcher(hvLinks& c)
 {
     ExternalProcesses.ProgramFolder = c.formFacts().ProgramFolder;
     ExternalProcesses.HistoryFolder = c.formFacts().HistoryFolder;
-    ExternalProcesses.LanguageName = c.shellSettingsPart().MainSettings().Language;
+    ExternalProcesses.LanguageName = c.mainSettings().Values().Language;
     return ExternalProcesses;
 }
 }  // namespace

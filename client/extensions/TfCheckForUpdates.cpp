@@ -29,7 +29,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfCheckForUpdates, fCheckForUpdates, hvLinks::OfMainForm());
@@ -182,14 +184,14 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
         return;
     hvLinks& c = *links_;
     const int today = testseams::CurrentDayNumber();
-    const int last = c.shellSettingsPart().MainSettings().CheckForUpdatesLast;
+    const int last = c.mainSettings().Values().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
-        if (c.shellSettingsPart().MainSettings().BetaVersions ? last == today : today - last <= 7)
+        if (c.mainSettings().Values().BetaVersions ? last == today : today - last <= 7)
             return;
     }
     quint16 port = 0;
     const QString host = UpdateHost(links_, port);
-    const bool shown = c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled || manual || serverTriggered;
+    const bool shown = c.mainSettings().Values().CheckForUpdatesEnabled || manual || serverTriggered;
     manualCheck = manual;
     serverCheck = serverTriggered;
     if (host.isEmpty()) {
@@ -251,7 +253,7 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
     AppendWord(p, c.serverLink().ServerVersionNumber());
-    QByteArray lang = c.shellSettingsPart().MainSettings().Language.toLower().toLatin1().left(2);
+    QByteArray lang = c.mainSettings().Values().Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
         lang = "xx";
     p += lang;
@@ -259,13 +261,13 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     // The service learns nothing about which chat server the user talks to.
     p += QByteArray(16, '\0');
     int flags = 0;
-    if (c.shellSettingsPart().MainSettings().BetaVersions)
+    if (c.mainSettings().Values().BetaVersions)
         flags |= 0x01;
     if (manualCheck)
         flags |= 0x02;
     if (serverCheck)
         flags |= 0x04;
-    if (c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
+    if (c.mainSettings().Values().CheckForUpdatesEnabled)
         flags |= 0x08;
     AppendByte(p, flags);
     AppendByte(p, daysSinceLast);
@@ -322,7 +324,7 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && links_) {
         // The day of the last check counts only once a check got its answer.
         hvLinks& c = *links_;
-        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
+        c.mainSettings().Store().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
         if (!c.formFacts().DataFolder.isEmpty()) {
             TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
             WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), checkDay);
@@ -337,7 +339,7 @@ void TfCheckForUpdates::ShowResult()
     if (!links_)
         return;
     hvLinks& c = *links_;
-    if (!manualCheck && !serverCheck && !c.shellSettingsPart().MainSettings().CheckForUpdatesEnabled)
+    if (!manualCheck && !serverCheck && !c.mainSettings().Values().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();
     auto noNewer = [&] {
@@ -412,7 +414,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = links_ ? links_->shellSettingsPart().MainSettings().Language : QString();
+    const QString language = links_ ? links_->mainSettings().Values().Language : QString();
     lbDownloadLink->setToolTip(DownloadPage(language));
     lbChangesLink->setToolTip(NewsPage(language));
 }

@@ -11,7 +11,9 @@
 #include "client/mainform/hvApplication.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/ShellMenuPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellTrayPart.h"
 
 QString FormLanguageHost::ProgramFolder() const
@@ -21,17 +23,17 @@ QString FormLanguageHost::ProgramFolder() const
 
 QString FormLanguageHost::LanguageSetting() const
 {
-    return shellSettingsPart().MainSettings().Language;
+    return mainSettings().Values().Language;
 }
 
 void FormLanguageHost::SetLanguageSetting(const QString& name)
 {
-    shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, name);
+    mainSettings().Store().Set(&sMainSettingsRecord::Language, name);
 }
 
 void FormLanguageHost::SaveLanguageSetting()
 {
-    shellSettingsPart().SaveMainSettings();
+    mainSettings().Save();
 }
 
 void FormLanguageHost::LanguageFileMissing()
@@ -56,8 +58,8 @@ void FormLanguageHost::HandOutLanguage(const QString& languageName)
     c.languagePart().RunLanguageAppliers();
     c.contactsPart().RebuildAccountsMenu();
     c.chatLines().ShowCurrentTopic();
-    LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.shellSettingsPart().MainSettings().Language,
-                               c.shellSettingsPart().MainSettings().SpellcheckEnabled);
+    LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.mainSettings().Values().Language,
+                               c.mainSettings().Values().SpellcheckEnabled);
     c.chatPart().LoadSpellDictionaries(languageName);
 }
 

@@ -26,9 +26,11 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellWindowPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/messages/TfAddBulletin.h"
@@ -176,11 +178,11 @@ void ShellMenuPart::BuildSkinsMenu()
     for (QAction* a : SkinMenuItems)
         delete a;
     SkinMenuItems.clear();
-    c.shellSkinPart().ListSkins(c.shellSettingsPart().MainSettings().SkinScale, c.shellSkinPart().SkinList);
+    c.shellSkinPart().ListSkins(c.mainSettings().Values().SkinScale, c.shellSkinPart().SkinList);
     for (int i = 0; i < c.shellSkinPart().SkinList.size(); ++i) {
         QAction* a = nColor->addAction(c.shellSkinPart().SkinList[i]);
         a->setCheckable(true);
-        a->setChecked(c.shellSkinPart().SkinList[i] == c.shellSettingsPart().MainSettings().CurrentSkin);
+        a->setChecked(c.shellSkinPart().SkinList[i] == c.mainSettings().Values().CurrentSkin);
         QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.shellSkinPart().SkinMenuItemClick(i); });
         SkinMenuItems.append(a);
     }
@@ -194,7 +196,7 @@ void ShellMenuPart::BuildSkinsMenu()
 void ShellMenuPart::SkinsWebItemClick()
 {
     formFacts().TraceCheckpoint(checkpoint::SkinsWebItemClick);
-    const QString language = shellSettingsPart().MainSettings().Language.toLower();
+    const QString language = mainSettings().Values().Language.toLower();
     QString page = S("en/skins.shtml");
     if (language == QLatin1String("russian"))
         page = S("ru/skins.shtml");
@@ -266,7 +268,7 @@ void ShellMenuPart::miMainMenuFilesFolderClick()
 {
     formFacts().TraceCheckpoint(checkpoint::miMainMenuFilesFolderClick);
     hvLinks& c = links();
-    QString folder = c.shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+    QString folder = c.mainSettings().Values().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.foundationPart().ReceivedFilesFolder;
     QString expanded;
@@ -288,7 +290,7 @@ void ShellMenuPart::N39Click()
 {
     formFacts().TraceCheckpoint(checkpoint::N39Click);
     hvLinks& c = links();
-    desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().MainSettings().Language));
+    desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.mainSettings().Values().Language));
 }
 
 void ShellMenuPart::Web1Click()
@@ -373,7 +375,7 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
     ctx.button1Enabled = enabled(1);
     ctx.button5Enabled = enabled(5);
     ctx.mainForeground = MainWindowIsForeground();
-    ctx.speakKey = c.shellSettingsPart().MainSettings().SpeakerHotkey;
+    ctx.speakKey = c.mainSettings().Values().SpeakerHotkey;
     ctx.speakReady = c.mediaLines().SpeakButtonReady();
     return ctx;
 }
@@ -447,8 +449,8 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
     if (!b->isHidden())
         return;
     b->show();
-    if (c.shellSettingsPart().MainSettings().SoundActivationRequest)
-        c.shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
+    if (c.mainSettings().Values().SoundActivationRequest)
+        c.sounds().PlayEventSound(EventSound::ActivationRequest, QString());
 }
 
 void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)

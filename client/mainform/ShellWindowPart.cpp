@@ -328,9 +328,9 @@ void ShellWindowPart::tmClearingTimer()
 static void bindTrayPopups(ShellWindowPart* shell, hvLinks& c)
 {
     auto settings = [&c] {
-        TrayPopupMessages.Enabled = c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled;
-        TrayPopupMessages.Animation = c.shellSettingsPart().MainSettings().TrayPopupMessagesAnimation;
-        TrayPopupMessages.DisplayTime = qBound(1, c.shellSettingsPart().MainSettings().TrayPopupMessagesTime, 999);
+        TrayPopupMessages.Enabled = c.mainSettings().Values().TrayPopupMessagesEnabled;
+        TrayPopupMessages.Animation = c.mainSettings().Values().TrayPopupMessagesAnimation;
+        TrayPopupMessages.DisplayTime = qBound(1, c.mainSettings().Values().TrayPopupMessagesTime, 999);
     };
     settings();
     hvTrayPopupMessagesClass::sEnvironment& env = TrayPopupMessages.Env;

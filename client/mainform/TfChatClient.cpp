@@ -104,6 +104,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&link
         links_.panelButtons = shell_.get();
         links_.trayIcon = shell_.get();
         links_.mainSettings = shell_.get();
+        links_.sounds = shell_.get();
         links_.mainWindowShell = shell_.get();
         links_.mainMenus = shell_.get();
         chat_.reset(new ChatPart);

@@ -52,7 +52,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/shell/Sounds.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -366,13 +366,13 @@ bool TfOptions::LockedByServer(const sOptionBinding& b) const
 
 sFontSettings TfOptions::StoredFont(int i) const
 {
-    const sMainSettingsRecord& s = chat()->shellSettingsPart().MainSettings();
+    const sMainSettingsRecord& s = chat()->mainSettings().Values();
     return i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB;
 }
 
 void TfOptions::SetStoredFont(int i, const sFontSettings& font)
 {
-    const auto edit = chat()->shellSettingsPart().MainSettingsStore().Change();
+    const auto edit = chat()->mainSettings().Store().Change();
     sMainSettingsRecord& s = *edit;
     (i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB) = font;
 }
@@ -420,7 +420,7 @@ QString TfOptions::DefaultReceivedFolder() const { return chat() ? chat()->found
 
 bool TfOptions::FolderDiffers() const
 {
-    const QString stored = chat()->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+    const QString stored = chat()->mainSettings().Values().ReceivedFilesDirectory;
     const QString shown = eFilesDir->text() == DefaultReceivedFolder() ? QString() : eFilesDir->text();
     return shown != stored;
 }
@@ -445,7 +445,7 @@ void TfOptions::FillSkinList(int scale)
     const QSignalBlocker block(cbSkin);
     cbSkin->clear();
     cbSkin->addItems(skins);
-    const int current = skins.indexOf(chat()->shellSettingsPart().MainSettings().CurrentSkin);
+    const int current = skins.indexOf(chat()->mainSettings().Values().CurrentSkin);
     cbSkin->setCurrentIndex(current >= 0 ? current : (skins.isEmpty() ? -1 : 0));
 }
 
@@ -502,16 +502,16 @@ void TfOptions::FillControls()
             continue;
         SetControlValue(b, b.get(*c));
     }
-    PendingDesktopPassword = c->shellSettingsPart().MainSettings().DesktopPassword;
+    PendingDesktopPassword = c->mainSettings().Values().DesktopPassword;
     SkinScaleFilling = true;
-    cbSkinScale->setCurrentIndex(qBound(0, c->shellSettingsPart().MainSettings().SkinScale, 3));
+    cbSkinScale->setCurrentIndex(qBound(0, c->mainSettings().Values().SkinScale, 3));
     SkinScaleFilling = false;
     FillSkinList(cbSkinScale->currentIndex());
     {
         const QSignalBlocker block(cbLang);
         cbLang->clear();
         cbLang->addItems(c->languagePart().LanguageList);
-        cbLang->setCurrentIndex(c->languagePart().LanguageList.indexOf(c->shellSettingsPart().MainSettings().Language));
+        cbLang->setCurrentIndex(c->languagePart().LanguageList.indexOf(c->mainSettings().Values().Language));
     }
     {
         const QSignalBlocker block(cbeServerNewAddressPort);
@@ -521,9 +521,9 @@ void TfOptions::FillControls()
     }
     for (int i = 0; i < 3; ++i)
         SetExampleFont(i, StoredFont(i));
-    const QString folder = c->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+    const QString folder = c->mainSettings().Values().ReceivedFilesDirectory;
     eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
-    const bool soundsOn = c->shellSettingsPart().MainSettings().Sounds;
+    const bool soundsOn = c->mainSettings().Values().Sounds;
     cbSounds->setEnabled(soundsOn);
     btPlay->setEnabled(soundsOn && cbSounds->currentRow() >= 0);
     if (fProxySetup.Get())
@@ -667,11 +667,11 @@ bool TfOptions::SettingsChanged() const
             return true;
     if (FontsDiffer(true) || FolderDiffers())
         return true;
-    if (PendingDesktopPassword != c->shellSettingsPart().MainSettings().DesktopPassword)
+    if (PendingDesktopPassword != c->mainSettings().Values().DesktopPassword)
         return true;
-    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->shellSettingsPart().MainSettings().CurrentSkin)
+    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->mainSettings().Values().CurrentSkin)
         return true;
-    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->shellSettingsPart().MainSettings().Language)
+    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->mainSettings().Values().Language)
         return true;
     return false;
 }
@@ -796,7 +796,7 @@ void TfOptions::btPlayClick()
 {
     const int row = cbSounds->currentRow();
     if (row >= 0 && chat())
-        chat()->shellSoundPart().PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
+        chat()->sounds().PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
 }
 
 void TfOptions::cbProxyEnabledClick()
@@ -947,7 +947,7 @@ void TfOptions::btApplyClick()
     // One change of the settings for the stored values: who listens hears once, when they are
     // all stored and before the notifiers, the files and the notice.
     std::optional<hvMainSettingsStore::Edit> edit;
-    edit.emplace(c->shellSettingsPart().MainSettingsStore());
+    edit.emplace(c->mainSettings().Store());
     sMainSettingsRecord& s = **edit;
     sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
     bool networkMark = false;
@@ -1078,10 +1078,10 @@ void TfOptions::btApplyClick()
     // 24, 25. The files.
     if (networkMark && !c->foundationPart().DataFolder.isEmpty())
         c->shellSettingsPart().SaveNetworkSettings(c->foundationPart().DataFolder + QStringLiteral("Config/Network.ini"));
-    c->shellSettingsPart().SaveMainSettings();
+    c->mainSettings().Save();
     UpdateApplyButton();
-    if (!c->shellSettingsPart().MainSettings().Sounds)
-        c->shellSoundPart().PlaySoundFile(QString());
+    if (!c->mainSettings().Values().Sounds)
+        c->sounds().PlaySoundFile(QString());
     if (noticeMark)
         ShowMessageBox(c->languageTexts().GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);
 }
@@ -1236,7 +1236,7 @@ void TfOptions::ApplyServerLocks()
     }
     if (state.IsLocked(QStringLiteral("btChangeDir"))) {
         btChangeDir->setEnabled(false);
-        const QString folder = c->shellSettingsPart().MainSettings().ReceivedFilesDirectory;
+        const QString folder = c->mainSettings().Values().ReceivedFilesDirectory;
         eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
     }
     for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
@@ -1257,13 +1257,13 @@ void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
             cbDesktopAccessMode->addItem(chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), 130) : QString());
         }
     } else {
-        if (chat() && chat()->shellSettingsPart().MainSettings().DesktopAccessMode == 2)
-            chat()->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
+        if (chat() && chat()->mainSettings().Values().DesktopAccessMode == 2)
+            chat()->mainSettings().Store().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
         if (cbDesktopAccessMode->count() == 3) {
             cbDesktopAccessMode->removeItem(2);
             // The dialog shows the stored mode again: a choice not yet applied is not stored by
             // the server's change.
-            const int stored = chat() ? chat()->shellSettingsPart().MainSettings().DesktopAccessMode : 1;
+            const int stored = chat() ? chat()->mainSettings().Values().DesktopAccessMode : 1;
             cbDesktopAccessMode->setCurrentIndex(qBound(0, stored, 1));
         }
     }

@@ -11,7 +11,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/hvVideoConfAudioOut.h"
 #include "client/media/hvVideoConfCapture.h"
@@ -136,7 +138,7 @@ void MediaPart::pmVideoConferencePopup()
     hvLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
-    const int key = c.shellSettingsPart().MainSettings().SpeakerHotkey;
+    const int key = c.mainSettings().Values().SpeakerHotkey;
     int hotkeyTag = 13;
     if (key == 0)
         hotkeyTag = 0;
@@ -188,7 +190,7 @@ void MediaPart::pmVideoConferencePopup()
             a->setCheckable(true);
             a->setData(k + 2);
             group->addAction(a);
-            if (!checked && VideoConfCapture.DeviceList[k] == c.shellSettingsPart().MainSettings().ConferenceVideoDevice) {
+            if (!checked && VideoConfCapture.DeviceList[k] == c.mainSettings().Values().ConferenceVideoDevice) {
                 a->setChecked(true);
                 checked = true;
             }
@@ -209,7 +211,7 @@ void MediaPart::pmVideoConferencePopup()
             a->setCheckable(true);
             a->setData(k);
             group->addAction(a);
-            if (!checked && QString::fromUtf8(outputs[k].id) == c.shellSettingsPart().MainSettings().ConferenceAudioOutDevice) {
+            if (!checked && QString::fromUtf8(outputs[k].id) == c.mainSettings().Values().ConferenceAudioOutDevice) {
                 a->setChecked(true);
                 checked = true;
             }
@@ -240,7 +242,7 @@ void MediaPart::pmVideoConferencePopup()
             a->setData(item);
             group->addAction(a);
             MicrophoneItemIds[item - 2] = id;
-            if (!checked && id == c.shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice) {
+            if (!checked && id == c.mainSettings().Values().ConferenceAudioCaptureDevice) {
                 a->setChecked(true);
                 checked = true;
             }
@@ -272,9 +274,9 @@ void MediaPart::VideoSourceItemClick(int tag)
     const int k = tag - 2;
     if (k < 0 || k >= VideoConfCapture.DeviceList.size())
         return;
-    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceVideoDevice, VideoConfCapture.DeviceList[k]);
-    VideoConfCapture.CameraName = c.shellSettingsPart().MainSettings().ConferenceVideoDevice;
-    c.shellSettingsPart().SaveMainSettings();
+    c.mainSettings().Store().Set(&sMainSettingsRecord::ConferenceVideoDevice, VideoConfCapture.DeviceList[k]);
+    VideoConfCapture.CameraName = c.mainSettings().Values().ConferenceVideoDevice;
+    c.mainSettings().Save();
     if (VideoConfCapture.Running) {
         VideoConfCapture.Stop();
         VideoConfCapture.Start();
@@ -292,9 +294,9 @@ void MediaPart::AudioSourceItemClick(int tag)
     // Only an item of the list made at the last opening names a device.
     if (tag < 2 || tag >= kDeviceItems || !miVCAudioSourceList || tag >= miVCAudioSourceList->actions().size())
         return;
-    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioCaptureDevice, MicrophoneItemIds[tag - 2]);
-    VideoConfWaveIn.DeviceId = c.shellSettingsPart().MainSettings().ConferenceAudioCaptureDevice;
-    c.shellSettingsPart().SaveMainSettings();
+    c.mainSettings().Store().Set(&sMainSettingsRecord::ConferenceAudioCaptureDevice, MicrophoneItemIds[tag - 2]);
+    VideoConfWaveIn.DeviceId = c.mainSettings().Values().ConferenceAudioCaptureDevice;
+    c.mainSettings().Save();
     VideoConfWaveIn.ReopenIfChanged();
 }
 
@@ -303,9 +305,9 @@ void MediaPart::AudioOutItemClick(int tag)
     hvLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
-    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::ConferenceAudioOutDevice, QString::fromUtf8(SoundOutputDevices[tag]));
+    c.mainSettings().Store().Set(&sMainSettingsRecord::ConferenceAudioOutDevice, QString::fromUtf8(SoundOutputDevices[tag]));
     ConferenceSoundOut.DeviceName = SoundOutputDevices[tag];
-    c.shellSettingsPart().SaveMainSettings();
+    c.mainSettings().Save();
     // Playback opens again on the new device with the next audio.
     ConferenceSoundOut.CloseAll();
 }
@@ -316,7 +318,7 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
     if (virtualKey == 0)
         return false;
     if (virtualKey != 0x1B)
-        shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(virtualKey));
+        mainSettings().Store().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(virtualKey));
     return true;
 }
 
@@ -324,9 +326,9 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
     hvLinks& c = links();
     if (tag == 0) {
-        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0);
+        c.mainSettings().Store().Set(&sMainSettingsRecord::SpeakerHotkey, 0);
     } else if (tag >= 1 && tag <= 12) {
-        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(0x6F + tag));
+        c.mainSettings().Store().Set(&sMainSettingsRecord::SpeakerHotkey, uint16_t(0x6F + tag));
     } else if (tag == 13) {
         HotkeyDialog dialog(&c.formWindow(), [this](int key) { return HotkeyDialogShortCut(key); });
         dialog.setObjectName(QStringLiteral("HotkeyDialog"));
@@ -343,5 +345,5 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
             dialog.move(screen->geometry().center() - dialog.rect().center());
         dialog.exec();
     }
-    c.shellSettingsPart().SaveMainSettings();
+    c.mainSettings().Save();
 }

@@ -13,7 +13,9 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellSkinPart.h"
 #include "platform/DirectSoundOut.h"
 #include "client/foundation/text/ConferenceSettings.h"
@@ -89,7 +91,7 @@ bool MediaPart::IsConferenceAudioActive(const QString& user) const
 
 void MediaPart::UseSavedConferenceDevices()
 {
-    const sMainSettingsRecord& saved = shellSettingsPart().MainSettings();
+    const sMainSettingsRecord& saved = mainSettings().Values();
     VideoConfWaveIn.DeviceId = saved.ConferenceAudioCaptureDevice;
     const QByteArray output = saved.ConferenceAudioOutDevice.toUtf8();
     // Playback that runs keeps its device; a new device is taken when it opens again.

@@ -2,7 +2,9 @@
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -68,7 +70,7 @@ void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
     if (videoChanged && fVideo.IsVisible())
         fVideo->ApplyVideoSource();
     if (audioChanged) {
-        const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
+        const sMainSettingsRecord& s = mainSettings().Values();
         CallWaveIn.Delay = s.Delay;
         CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
         CallWaveIn.CalcBufferLength();

@@ -5,7 +5,9 @@
 
 #include "client/model/hvChatUsers.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/cRendererJpegToBmpThread.h"
@@ -90,7 +92,7 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
             ScreenStreamSend.HandleInput(name, data.ReadStringA8());
         break;
     case SubPassword:
-        if (shellSettingsPart().MainSettings().DesktopAccessMode == 2)
+        if (mainSettings().Values().DesktopAccessMode == 2)
             ScreenStreamSend.HandlePassword(name, data.ReadStringA8());
         break;
     case SubClipboard:

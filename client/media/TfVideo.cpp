@@ -446,7 +446,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     peer.peerKey = key;
     if (QWidget* w = peer.window) {
         PlaceRemoteWindow(w);
-        if (links_ && links_->shellSettingsPart().MainSettings().RequestOnTop) {
+        if (links_ && links_->mainSettings().Values().RequestOnTop) {
             // The call comes up over everything: a program minimised to the taskbar comes back.
             Application.Restore();
             w->showNormal();
@@ -596,7 +596,7 @@ void TfVideo::RemoteWindowClose(int slot)
     if (c && !peer.endedRemotely)
         c->serverLink().SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
     if (c)
-        c->shellSoundPart().PlaySoundFile(QString());
+        c->sounds().PlaySoundFile(QString());
     if (!isVisible())
         tmRingin.stop();
     peer.address.clear();
@@ -629,7 +629,7 @@ void TfVideo::RemoteWindowActivate(int slot)
         return;
     peer.ringing = false;
     if (links_)
-        links_->shellSoundPart().PlaySoundFile(QString());
+        links_->sounds().PlaySoundFile(QString());
 }
 
 void TfVideo::tmRinginTimer()
@@ -646,13 +646,13 @@ void TfVideo::tmRinginTimer()
         // The caller's own ring waits while his MP3 still plays from the last ring; the common
         // ring plays whatever else sounds.
         if (c->contactsPart().UserSoundName(peer.name, ip, 6).isEmpty()) {
-            c->shellSoundPart().PlayEventSound(EventSound::RingIn, QString());
+            c->sounds().PlayEventSound(EventSound::RingIn, QString());
             continue;
         }
         if (c->shellSoundPart().Mp3Playing)
             continue;
-        if (!c->shellSoundPart().PlayUserSound(peer.name, ip, 6))
-            c->shellSoundPart().PlayEventSound(EventSound::RingIn, QString());
+        if (!c->sounds().PlayUserSound(peer.name, ip, 6))
+            c->sounds().PlayEventSound(EventSound::RingIn, QString());
     }
     // Nothing rings any more (answered, noticed or ended): the timer rests until the next call.
     if (!any)
@@ -848,7 +848,7 @@ void TfVideo::ApplyAudioSource()
         CallWaveIn.Close();
     } else {
         if (links_) {
-            const sMainSettingsRecord& s = links_->shellSettingsPart().MainSettings();
+            const sMainSettingsRecord& s = links_->mainSettings().Values();
             CallWaveIn.Delay = s.Delay;
             CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
             CallPreprocess.Enabled = s.AudioPreprocessEnabled;
@@ -931,7 +931,7 @@ void TfVideo::tmStatisticsTimer()
     total += audioRate;
     QString audio = AudioPaused ? QStringLiteral(", no audio")
                                 : QStringLiteral(", ") +
-                                      QString::number(links_ ? links_->shellSettingsPart().MainSettings().Delay : CallWaveIn.Delay) +
+                                      QString::number(links_ ? links_->mainSettings().Values().Delay : CallWaveIn.Delay) +
                                       QStringLiteral("ms");
     QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
     if (connected >= 2)
@@ -1072,8 +1072,8 @@ int TfVideo::RemotePanelsHeight(int slot) const
     if (slot < 0 || slot >= kCallPeerCount || !links_)
         return 0;
     const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const bool volume = links_->shellSettingsPart().MainSettings().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
-    const bool statistics = links_->shellSettingsPart().MainSettings().RemoteUsersStatistics && peer.statisticsLabel;
+    const bool volume = links_->mainSettings().Values().RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
+    const bool statistics = links_->mainSettings().Values().RemoteUsersStatistics && peer.statisticsLabel;
     const int panel = volume ? peer.levelPanel->height() : 0;
     const int bar = volume ? peer.volumeBar->height() : 0;
     const int label = statistics ? peer.statisticsLabel->height() : 0;
@@ -1093,8 +1093,8 @@ void TfVideo::ArrangeRemotePanels(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (!peer.window || !peer.videoImage)
         return;
-    const bool volume = links_ && links_->shellSettingsPart().MainSettings().RemoteUsersVolume;
-    const bool statistics = links_ && links_->shellSettingsPart().MainSettings().RemoteUsersStatistics;
+    const bool volume = links_ && links_->mainSettings().Values().RemoteUsersVolume;
+    const bool statistics = links_ && links_->mainSettings().Values().RemoteUsersStatistics;
     const int gap = scaledPixels(links_, 7);
     int y = peer.videoImage->height();
     if (volume && peer.levelPanel && peer.volumeBar) {
@@ -1233,16 +1233,16 @@ void TfVideo::pmRemoteVideoPopup()
 {
     if (!links_)
         return;
-    miVideoRemoteUsersShowStatistics->setChecked(links_->shellSettingsPart().MainSettings().RemoteUsersStatistics);
-    miVideoRemoteUsersShowVolume->setChecked(links_->shellSettingsPart().MainSettings().RemoteUsersVolume);
+    miVideoRemoteUsersShowStatistics->setChecked(links_->mainSettings().Values().RemoteUsersStatistics);
+    miVideoRemoteUsersShowVolume->setChecked(links_->mainSettings().Values().RemoteUsersVolume);
 }
 
 void TfVideo::miVideoRemoteUsersShowStatisticsClick()
 {
     if (!links_)
         return;
-    links_->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersStatistics, !links_->shellSettingsPart().MainSettings().RemoteUsersStatistics);
-    links_->shellSettingsPart().SaveMainSettings();
+    links_->mainSettings().Store().Set(&sMainSettingsRecord::RemoteUsersStatistics, !links_->mainSettings().Values().RemoteUsersStatistics);
+    links_->mainSettings().Save();
     RelayoutRemoteWindows();
 }
 
@@ -1250,8 +1250,8 @@ void TfVideo::miVideoRemoteUsersShowVolumeClick()
 {
     if (!links_)
         return;
-    links_->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersVolume, !links_->shellSettingsPart().MainSettings().RemoteUsersVolume);
-    links_->shellSettingsPart().SaveMainSettings();
+    links_->mainSettings().Store().Set(&sMainSettingsRecord::RemoteUsersVolume, !links_->mainSettings().Values().RemoteUsersVolume);
+    links_->mainSettings().Save();
     RelayoutRemoteWindows();
 }
 

@@ -3,7 +3,9 @@
 
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/MediaPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/media/MediaPicture.h"
 #include "client/shell/ShellCommands.h"
 #include "client/shell/hvGraphics.h"
@@ -131,7 +133,7 @@ bool TfVideoConferenceFullScreen::FormShortCut(int virtualKey)
         return true;
     }
     hvLinks* c = hvLinks::OfMainForm();
-    if (c && c->shellSettingsPart().MainSettings().SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().MainSettings().SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
+    if (c && c->mainSettings().Values().SpeakerHotkey != 0 && virtualKey == c->mainSettings().Values().SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
         c->mediaPart().btVideoConferenceStartRecordClick();
         return true;
     }

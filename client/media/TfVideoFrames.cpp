@@ -6,7 +6,9 @@
 
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallMedia.h"
@@ -40,7 +42,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = links_ ? &links_->shellSettingsPart().MainSettings() : nullptr;
+    const sMainSettingsRecord* settings = links_ ? &links_->mainSettings().Values() : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -280,7 +282,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     if (slot < 0 || slot >= kCallPeerCount || !links_)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const double stored = links_->shellSettingsPart().MainSettings().RemoteUsersAspectRatio;
+    const double stored = links_->mainSettings().Values().RemoteUsersAspectRatio;
     const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -302,8 +304,8 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     peer.frameAspect = a;
     if (a != stored) {
-        links_->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
-        links_->shellSettingsPart().SaveMainSettings();
+        links_->mainSettings().Store().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
+        links_->mainSettings().Save();
     }
 }
 
@@ -323,7 +325,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         return out;
     }
     const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
-                                      links_ ? links_->shellSettingsPart().MainSettings().RemoteUsersAspectRatio : 4.0 / 3.0);
+                                      links_ ? links_->mainSettings().Values().RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

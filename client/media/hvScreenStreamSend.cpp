@@ -12,7 +12,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -188,7 +190,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = MainFormWindow() ? hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopAccessMode : 1;
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -276,7 +278,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = MainFormWindow() ? hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && SecretsEqual(stored.constData(), digest.constData(), 16);
@@ -294,7 +296,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = MainFormWindow() ? hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -512,7 +514,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (MainFormWindow() && hvLinks::MainForm().shellSettingsPart().MainSettings().DesktopAccessMode == 2)
+    if (MainFormWindow() && hvLinks::MainForm().mainSettings().Values().DesktopAccessMode == 2)
         r.Window->close();
 }
 

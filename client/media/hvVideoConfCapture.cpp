@@ -9,7 +9,9 @@
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/ConferencePackets.h"
 #include "client/media/TfVideoConferenceFullScreen.h"
@@ -159,7 +161,7 @@ int hvVideoConfCapture::Start()
     if (DeviceList.isEmpty())
         return fail(6);
     if (MainFormWindow())
-        CameraName = hvLinks::MainForm().shellSettingsPart().MainSettings().ConferenceVideoDevice;
+        CameraName = hvLinks::MainForm().mainSettings().Values().ConferenceVideoDevice;
     // A configured camera that is gone: the first one, the setting kept for when it is back.
     int device = 0;
     for (int i = 0; i < DeviceList.size(); ++i)

@@ -7,8 +7,10 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSoundPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
+#include "client/shell/Sounds.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
@@ -125,7 +127,7 @@ void MessagesPart::UpdateMessageNotifiers()
     launcher.ProgramFolder = c.formFacts().ProgramFolder;
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
-    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.shellSettingsPart().MainSettings().MessageNotificationCount));
+    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.mainSettings().Values().MessageNotificationCount));
     for (int i = first; i < ReceivedMessages.Count; ++i) {
         const hvMesVis::sMessageVisual& m = ReceivedMessages.At(i);
         const QByteArray custom = notifier::MessageCustomData(m.Id);
@@ -257,7 +259,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     bool important = (m.Flags & 0x02) != 0;
     if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, IgnoreRule::MessageImportance))
         important = false;
-    if (c.shellSettingsPart().MainSettings().AllMessagesImportant)
+    if (c.mainSettings().Values().AllMessagesImportant)
         important = true;
     int position = -1;
     if (m.Flags & 0x04)
@@ -276,7 +278,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         AppendInt(event, position);
         c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
-    if (c.shellSettingsPart().MainSettings().DisableMessages
+    if (c.mainSettings().Values().DisableMessages
         || ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
         || IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages)) {
         answer();
@@ -288,7 +290,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     received.logName = m.Sender;
     received.author = m.Sender;
     received.ipv4 = IPv4ToBin(address);
-    if (!c.shellSettingsPart().MainSettings().HistoryImages && (m.Flags & 0x04)) {
+    if (!c.mainSettings().Values().HistoryImages && (m.Flags & 0x04)) {
         // Pictures are not kept: the text says at its end that a picture came with it.
         received.text = text.QuotedText() + pictureMark;
     } else {
@@ -310,8 +312,8 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(), m.Time);
     if (saved)
         answer();
-    if (!c.shellSoundPart().PlayUserSound(m.Sender, address, 3))
-        c.shellSoundPart().PlayEventSound(EventSound::Messages, QString());
+    if (!c.sounds().PlayUserSound(m.Sender, address, 3))
+        c.sounds().PlayEventSound(EventSound::Messages, QString());
     if (important && fMessages.Get()) {
         if (Application.Minimized())
             Application.Restore();

@@ -15,7 +15,9 @@
 #include "client/model/hvConversations.h"
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 
 QByteArray PackPersonalMessageText(const QString& text, const QByteArray& answered, int limit)
 {
@@ -98,7 +100,7 @@ void SendComposedPersonalMessage(hvLinks& c, const sPersonalMessageOut& m, const
 {
     SendPersonalMessage(c.serverLink(), m);
 
-    const auto& s = c.shellSettingsPart().MainSettings();
+    const auto& s = c.mainSettings().Values();
     sConversationEntry entry;
     entry.toHistory = s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients);
     const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));

@@ -12,7 +12,9 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -269,7 +271,7 @@ TfAddBulletin::TfAddBulletin(hvLinks* links, QWidget* parent) : QWidget(parent),
         links_->chatRendering().AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [this] { return links_ && links_->shellSettingsPart().MainSettings().SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [this] { return links_ && links_->mainSettings().Values().SpellcheckEnabled; };
     pmInputText->Attach(this, rvText, nullptr);
     // Only a user with the board's administration right marks a post important; the rights that
     // arrive with each login set it again.

@@ -20,6 +20,7 @@ hvServerCommands& hvLinks::serverCommands() const { return *set_->serverCommands
 hvPanelButtons& hvLinks::panelButtons() const { return *set_->panelButtons; }
 hvTrayIcon& hvLinks::trayIcon() const { return *set_->trayIcon; }
 hvMainSettings& hvLinks::mainSettings() const { return *set_->mainSettings; }
+hvSounds& hvLinks::sounds() const { return *set_->sounds; }
 hvOwnAccount& hvLinks::ownAccount() const { return *set_->ownAccount; }
 hvUserLists& hvLinks::userLists() const { return *set_->userLists; }
 hvAccountPanels& hvLinks::accountPanels() const { return *set_->accountPanels; }

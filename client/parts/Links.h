@@ -31,6 +31,7 @@ class hvServerCommands;
 class hvPanelButtons;
 class hvTrayIcon;
 class hvMainSettings;
+class hvSounds;
 class hvOwnAccount;
 class hvUserLists;
 class hvAccountPanels;
@@ -77,6 +78,7 @@ public:
     hvPanelButtons& panelButtons() const;
     hvTrayIcon& trayIcon() const;
     hvMainSettings& mainSettings() const;
+    hvSounds& sounds() const;
     hvOwnAccount& ownAccount() const;
     hvUserLists& userLists() const;
     hvAccountPanels& accountPanels() const;

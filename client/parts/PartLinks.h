@@ -38,6 +38,7 @@ class hvServerCommands;
 class hvPanelButtons;
 class hvTrayIcon;
 class hvMainSettings;
+class hvSounds;
 class hvOwnAccount;
 class hvUserLists;
 class hvAccountPanels;
@@ -100,6 +101,8 @@ struct hvPartSet {
     hvPanelButtons* panelButtons = nullptr;
     hvTrayIcon* trayIcon = nullptr;
     hvMainSettings* mainSettings = nullptr;
+    // The event and user sounds as the features play them.
+    hvSounds* sounds = nullptr;
     // The saved accounts and the login window as the connection, the session and the sounds ask of them.
     hvOwnAccount* ownAccount = nullptr;
     // The user lists as the session, the shell and the enforced settings ask of them.

@@ -24,8 +24,17 @@ protected:
     ~hvTrayIcon() = default;
 };
 
+struct sMainSettingsRecord;
+class hvMainSettingsStore;
+
+// The main settings (Config/Main.ini): every window and feature reads them here, and changes them
+// through their store, which tells its listeners.
 class hvMainSettings {
 public:
+    virtual const sMainSettingsRecord& Values() const = 0;
+    virtual hvMainSettingsStore& Store() = 0;
+    // Writes them to their file now.
+    virtual void Save() = 0;
     // The server no longer allows the third desktop-access mode: a setting of it becomes the second.
     virtual void WithdrawThirdDesktopAccessMode() = 0;
 

@@ -243,7 +243,7 @@ void ShellSettingsPart::HandleEnforcedSettings(hvDataGet& data) {
 
     if (marks & MarkMain) {
         ++state.MainSettingsSaves;
-        shellSettingsPart().SaveMainSettings();
+        mainSettings().Save();
         if (marks & MarkNetwork) {
             ++state.NetworkSettingsSaves;
             const QString folder = formFacts().DataFolder;

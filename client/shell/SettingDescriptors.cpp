@@ -102,7 +102,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             },
                             .clientSet = [](hvLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
-                                c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Pictures, v != 0);
+                                c.mainSettings().Store().Set(&sMainSettingsRecord::Pictures, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
                             .lockId = 10060, .enforced = EnforcedRule::Pictures};
@@ -113,7 +113,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             },
                             .clientSet = [](hvLinks& c, int v) {
                                 c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
-                                c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
+                                c.mainSettings().Store().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",
                             .ownStep = true};
@@ -488,7 +488,7 @@ int sSettingDescriptor::ClientValue(const hvLinks& c) const
         return clientGet(c);
     if (file == SettingFile::UserList)
         return c.userLists().UserListOptionValue(userList, userListOption);
-    const int v = get(c.shellSettingsPart().MainSettings());
+    const int v = get(c.mainSettings().Values());
     return inverted ? int(v == 0) : v;
 }
 
@@ -499,7 +499,7 @@ void sSettingDescriptor::SetClientValue(hvLinks& c, int value) const
     else if (file == SettingFile::UserList)
         c.userLists().SetUserListOption(userList, userListOption, value);
     else
-        set(*c.shellSettingsPart().MainSettingsStore().Change(), inverted ? int(value == 0) : value);
+        set(*c.mainSettings().Store().Change(), inverted ? int(value == 0) : value);
 }
 
 sFontSettings sSettingDescriptor::FontDefault() const

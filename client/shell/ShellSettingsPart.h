@@ -31,6 +31,9 @@ public:
     void LoadMainSettings(const QString& path);
     void SaveMainSettings();
     void WithdrawThirdDesktopAccessMode() override;
+    const sMainSettingsRecord& Values() const override { return mainSettings_.Values(); }
+    hvMainSettingsStore& Store() override { return mainSettings_; }
+    void Save() override { SaveMainSettings(); }
 
     // Config/Network.ini and the recent server addresses.
     sNetworkSettingsRecord sNetworkSettings;

@@ -208,8 +208,8 @@ void ShellSkinPart::SkinMenuItemClick(int tag)
 QString ShellSkinPart::skinRoot(const QString& name) const
 {
     hvLinks& c = links();
-    const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().MainSettings().SkinScale);
-    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
+    const QString suffix = GetSkinScaleSuffix(c.mainSettings().Values().SkinScale);
+    const QString base = name == QLatin1String(";std") ? c.mainSettings().Values().CurrentSkin : name;
     return c.formFacts().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
 }
 
@@ -224,7 +224,7 @@ void ShellSkinPart::AskSkinFilesAfterFirstWindow()
 void ShellSkinPart::ApplySkin(const QString& name)
 {
     hvLinks& c = links();
-    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().MainSettings().CurrentSkin : name;
+    const QString base = name == QLatin1String(";std") ? c.mainSettings().Values().CurrentSkin : name;
     const QString root = skinRoot(name);
     if (OpenSkinStore(c.formFacts().ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
@@ -234,8 +234,8 @@ void ShellSkinPart::ApplySkin(const QString& name)
         RelayoutMainWindow(true);
         c.userLists().UpdateDetachedUserListLayout();
         if (name != QLatin1String(";std")) {
-            c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::CurrentSkin, name);
-            c.shellSettingsPart().SaveMainSettings();
+            c.mainSettings().Store().Set(&sMainSettingsRecord::CurrentSkin, name);
+            c.mainSettings().Save();
         }
         return;
     }
@@ -245,7 +245,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
         text.replace(at, 6, base);
     ShowMessageBox(text, mbIconError, mbButtonsOK);
     const QString fallback = DefaultSkinName();
-    if (name == fallback || (name == QLatin1String(";std") && c.shellSettingsPart().MainSettings().CurrentSkin == fallback)) {
+    if (name == fallback || (name == QLatin1String(";std") && c.mainSettings().Values().CurrentSkin == fallback)) {
         c.formFacts().StartupFailed = true;
         Application.Terminate();
         return;

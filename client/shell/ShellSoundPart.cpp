@@ -4,7 +4,9 @@
 #include "client/parts/OwnAccount.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/SoundPlayback.h"
 #include "client/parts/FormWindows.h"
@@ -26,7 +28,7 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
         return;
     const int kind = int(sound);
     const bool obeyed = soundSwitch == SoundSwitch::Obeyed;
-    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.shellSettingsPart().MainSettings().SoundEvents[kind])
+    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.mainSettings().Values().SoundEvents[kind])
         return;
     const uint32_t now = GetTickCount();
     // Joins, leaves and changes come in bursts; a played test sound does not count towards them.
@@ -48,7 +50,7 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
     hvLinks& c = links();
-    if (!c.shellSettingsPart().MainSettings().Sounds || !c.ownAccount().AccountSoundsOn())
+    if (!c.mainSettings().Values().Sounds || !c.ownAccount().AccountSoundsOn())
         return false;
     const QString base = c.userLists().UserSoundName(userName, address, slot);
     if (base.isEmpty())
@@ -86,18 +88,18 @@ void ShellSoundPart::mpSoundsMP3Notify() { Mp3Playing = false; }
 void ShellSoundPart::N14Click()
 {
     hvLinks& c = links();
-    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, !c.shellSettingsPart().MainSettings().Sounds);
+    c.mainSettings().Store().Set(&sMainSettingsRecord::Sounds, !c.mainSettings().Values().Sounds);
     // A settings dialog shows the switch from the settings whenever it opens.
     if (hvSettingsWindow* options = MadeSettingsWindow())
-        options->ShowSoundsSwitch(c.shellSettingsPart().MainSettings().Sounds);
-    c.shellSettingsPart().SaveMainSettings();
-    if (!c.shellSettingsPart().MainSettings().Sounds)
+        options->ShowSoundsSwitch(c.mainSettings().Values().Sounds);
+    c.mainSettings().Save();
+    if (!c.mainSettings().Values().Sounds)
         PlaySoundFile(QString());
 }
 
 void PlayClientEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
-    hvLinks::MainForm().shellSoundPart().PlayEventSound(sound, channel, soundSwitch);
+    hvLinks::MainForm().sounds().PlayEventSound(sound, channel, soundSwitch);
 }
-void PlayClientSoundFile(const QString& path) { hvLinks::MainForm().shellSoundPart().PlaySoundFile(path); }
+void PlayClientSoundFile(const QString& path) { hvLinks::MainForm().sounds().PlaySoundFile(path); }
 bool ClientMp3Playing() { return hvLinks::MainForm().shellSoundPart().Mp3Playing; }

@@ -1,17 +1,18 @@
 #pragma once
 #include <QString>
 #include "client/shell/EventSound.h"
+#include "client/shell/Sounds.h"
 #include <cstdint>
 #include "client/parts/Links.h"
 
 class TfChatClient;
 
 // The main form's members for event sounds: whether a sound plays, and playing it.
-class ShellSoundPart : public hvLinks {
+class ShellSoundPart : public hvLinks, public hvSounds {
 public:
-    void PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch = SoundSwitch::Obeyed);
-    bool PlayUserSound(const QString& userName, const QString& address, int slot);
-    void PlaySoundFile(const QString& path);
+    void PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch = SoundSwitch::Obeyed) override;
+    bool PlayUserSound(const QString& userName, const QString& address, int slot) override;
+    void PlaySoundFile(const QString& path) override;
     void mpSoundsMP3Notify();
     void N14Click();
 

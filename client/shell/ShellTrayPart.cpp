@@ -24,7 +24,7 @@ ShellTrayPart::ShellTrayPart() = default;
 ShellTrayPart::~ShellTrayPart()
 {
     if (settingsListener_)
-        shellSettingsPart().MainSettingsStore().Forget(settingsListener_);
+        mainSettings().Store().Forget(settingsListener_);
 }
 
 void ShellTrayPart::FollowSettings(const sMainSettingsChange& change)
@@ -63,7 +63,7 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
             c.mainWindowShell().EnsureTrayIcon();
         return c.mainWindowShell().MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
     }
-    const sMainSettingsRecord& s = c.shellSettingsPart().MainSettings();
+    const sMainSettingsRecord& s = c.mainSettings().Values();
     QString name;
     bool choose = true;
     auto pick = [&name](const char* prefix, int value, int limit) {
@@ -131,7 +131,7 @@ void ShellTrayPart::SetTrayTip(const QString& text)
 void ShellTrayPart::tmTrayFlashTimer()
 {
     formFacts().TraceCheckpoint(checkpoint::tmTrayFlashTimer);
-    const sMainSettingsRecord& s = shellSettingsPart().MainSettings();
+    const sMainSettingsRecord& s = mainSettings().Values();
     if (TrayNotifyState == 1) {
         if (s.TrayIcon3Blink) {
             TrayBlinkPhase = !TrayBlinkPhase;
@@ -162,7 +162,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         break;
     case TrayLeftButtonDown:
         if (!TrayFrontAtMouseMove || TrayNotifyState != 0) {
-            if (c.shellSettingsPart().MainSettings().SwitchChannels)
+            if (c.mainSettings().Values().SwitchChannels)
                 SwitchToUnreadWindow();
             c.mainWindowShell().RestoreFromTray();
             TrayFrontAtMouseMove = true;
@@ -172,7 +172,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         }
         break;
     case TrayMiddleButtonDown:
-        if (c.shellSettingsPart().MainSettings().SwitchChannels)
+        if (c.mainSettings().Values().SwitchChannels)
             SwitchToUnreadWindow();
         break;
     case TrayRightButtonDown: {
@@ -202,8 +202,8 @@ void ShellTrayPart::N7Click()
 {
     formFacts().TraceCheckpoint(checkpoint::N7Click);
     hvLinks& c = links();
-    c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
-    c.shellSettingsPart().SaveMainSettings();
+    c.mainSettings().Store().Set(&sMainSettingsRecord::TrayPopupMessagesEnabled, !c.mainSettings().Values().TrayPopupMessagesEnabled);
+    c.mainSettings().Save();
 }
 
 QMenu* ShellTrayPart::BuildTrayMenu()
@@ -233,16 +233,16 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
     // A portable copy never registers itself with the desktop session.
     miTrayAutoLoadWithWindows->setEnabled(!c.formFacts().PortableMode);
-    miTrayAutoLoadWithWindows->setChecked(c.shellSettingsPart().MainSettings().AutoLoad);
+    miTrayAutoLoadWithWindows->setChecked(c.mainSettings().Values().AutoLoad);
     QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c.formWindow(), [this] { shellSettingsPart().miTrayAutoLoadWithWindowsClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
     N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
-    N14->setChecked(!c.shellSettingsPart().MainSettings().Sounds);
+    N14->setChecked(!c.mainSettings().Values().Sounds);
     QObject::connect(N14, &QAction::triggered, &c.formWindow(), [this] { shellSoundPart().N14Click(); });
     N7 = item(QStringLiteral("N7"), caption("MainWindow", 57, "No pop-up messages"), true);
-    N7->setChecked(!c.shellSettingsPart().MainSettings().TrayPopupMessagesEnabled);
+    N7->setChecked(!c.mainSettings().Values().TrayPopupMessagesEnabled);
     QObject::connect(N7, &QAction::triggered, &c.formWindow(), [this] { N7Click(); });
-    settingsListener_ = c.shellSettingsPart().MainSettingsStore().Listen([this](const sMainSettingsChange& change) { FollowSettings(change); });
+    settingsListener_ = c.mainSettings().Store().Listen([this](const sMainSettingsChange& change) { FollowSettings(change); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
     Close1->setVisible(!c.shellSettingsPart().ExitHidden);
