@@ -14,7 +14,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/foundation/text/NameRules.h"
@@ -263,7 +263,7 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
         break;
     }
     case 3:
-        c.connectionPart().ServerBoxes().Show(QStringLiteral("refusal"), Lang(c, "Messages", 12), mbIconInformation,
+        c.connection().ServerBoxes().Show(QStringLiteral("refusal"), Lang(c, "Messages", 12), mbIconInformation,
                                               mbButtonsOK);
         break;
     case 4: {

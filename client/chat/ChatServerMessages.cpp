@@ -15,7 +15,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -192,7 +192,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
         c.chatRendering().ReceiveChatMessage(m);
     if (kind == 3)
         c.chatLines().ForgetSentPicture();
-    if (user >= 0 && !c.sessionPart().IsOwnName(authorName))
+    if (user >= 0 && !c.session().IsOwnName(authorName))
         c.serverLink().SendPacket(205, PackStringW8(authorName));
 }
 
