@@ -1816,6 +1816,7 @@ TEST_F(ChatRender, AnInvitationsPopupNamesTheInviterAndTheChannel)
 TEST_F(ChatRender, APrivateChatOpeningDuringAChannelReplayLeavesTheReplayRunning)
 {
     // ann's private chat has a recent line saved; its window is closed again.
+    c.foundationPart().HistoryFolder = history.path() + QLatin1Char('/');
     c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     ASSERT_NE(ChanVis.Find(QStringLiteral("&ann")), nullptr);
     const QString recent = ChanVis.RecentPrivatePath(ChanVis.Find(QStringLiteral("&ann"))->FileName);
