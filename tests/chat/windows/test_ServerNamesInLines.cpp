@@ -7,6 +7,7 @@
 
 #include "client/chat/ChatPart.h"
 #include "client/chat/markup/MarkupWriter.h"
+#include "client/language/LanguagePart.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ sDrawnView DrawnView(RichView* view, int from)
 
 TEST_F(ChatWindowTest, NamesAndReasonsFromTheServerAreShownAsTextInProgramLines)
 {
-    const QString names[] = {QStringLiteral("[url=http://x]y[/url]"), QStringLiteral("[b]bold")};
+    const QString names[] = {QStringLiteral("[url=http://x]y[/url]"), QStringLiteral("[b]bold[/b]")};
     for (const QString& name : names) {
         struct sPlace {
             const char* what;
@@ -110,6 +111,25 @@ TEST_F(ChatWindowTest, NamesAndReasonsFromTheServerAreShownAsTextInProgramLines)
             ChatUsers.Clear();
         }
     }
+}
+
+// The language text's own markup is still markup around the name put into it.
+TEST_F(ChatWindowTest, TheLanguageTextsOwnMarkupStaysMarkupAroundAServerName)
+{
+    QByteArray lng = QByteArray(30, '=') + "MainWindow=====\r\n";
+    for (int i = 0; i < 120; ++i)
+        lng += i == 95 ? QByteArray("[url=http://help.example/]closed[/url] %CHAN%\r\n") : QByteArray("x\r\n");
+    client->languagePart().LanguageFile.LoadFromBytes(lng);
+    RichView* view = client->chatPart().FindChatView(QStringLiteral(";sys"));
+    ASSERT_NE(view, nullptr);
+    const int from = view->ItemCount();
+    QByteArray p;
+    AppendByte(p, 2);
+    AppendStringW8(p, QStringLiteral("[url=http://x]y[/url]"));
+    Dispatch(30, p);
+    const sDrawnView drawn = DrawnView(view, from);
+    EXPECT_TRUE(drawn.text.contains(QStringLiteral("closed [url=http://x]y[/url]"))) << drawn.text.toStdString();
+    EXPECT_EQ(drawn.targets, QStringList{QStringLiteral("http://help.example/")});
 }
 
 }  // namespace
