@@ -26,6 +26,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/model/UserRecords.h"
 #include "client/parts/PluginEvents.h"
+#include "client/transfer/TransferTexts.h"
 
 
 namespace {
@@ -226,12 +227,12 @@ void ChatPart::HandleRestrictionNotice(hvDataGet& d)
         return;
     QString text = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
     // Each placeholder at its first occurrence, in this order.
-    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), admin);
-    text = ReplaceFirst(text, QStringLiteral("%USER%"), user);
+    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), TransferMarkupData(admin));
+    text = ReplaceFirst(text, QStringLiteral("%USER%"), TransferMarkupData(user));
     text = ReplaceFirst(text, QStringLiteral("%DAYS%"), QString::number(days));
     text = ReplaceFirst(text, QStringLiteral("%HOURS%"), QString::number(hours));
     text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
-    text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+    text = ReplaceFirst(text, QStringLiteral("%REASON%"), TransferMarkupData(reason));
     if (!channel.isEmpty()) {
         c.chatLines().AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;
