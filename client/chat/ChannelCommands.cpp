@@ -2,6 +2,7 @@
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/parts/AdminTabs.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/parts/Links.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
@@ -25,7 +26,6 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/parts/FormWindows.h"
 #include "richview/RichView.h"
-#include "client/transfer/TransferTexts.h"
 
 namespace {
 // The greeting field of codes 12 and 30: empty, or a compression flag byte and the UTF-16 text.
@@ -171,7 +171,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
     }
     case 2: {
         const QString name = data.ReadStringW8();
-        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 95), QStringLiteral("%CHAN%"), TransferMarkupData(name)), QStringLiteral(";sys"),
+        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 95), QStringLiteral("%CHAN%"), MarkupData(name)), QStringLiteral(";sys"),
                       true, true, QStringLiteral("normal"));
         CloseChatWindow(name, false);
         break;
@@ -182,8 +182,8 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString newName = data.ReadStringW8();
         RenameChannel(oldName, newName);
         c.adminTabs().RenameChannel(oldName, newName);
-        QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), TransferMarkupData(admin));
-        line = ReplaceFirst(line, QStringLiteral("%CHAN%"), TransferMarkupData(newName));
+        QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), MarkupData(admin));
+        line = ReplaceFirst(line, QStringLiteral("%CHAN%"), MarkupData(newName));
         AddSystemLine(line, newName, true, true, QStringLiteral("system"));
         break;
     }
@@ -220,11 +220,11 @@ void ChatPart::HandleAdminNotice(hvDataGet& data)
     const QString admin = data.ReadStringW8();
     const QString reason = data.ReadStringW8();
     const int number = !user.isEmpty() ? (reason.isEmpty() ? 91 : 92) : (reason.isEmpty() ? 93 : 94);
-    QString text = ReplaceFirst(Lang(c, "MainWindow", number), QStringLiteral("%ADMIN%"), TransferMarkupData(admin));
+    QString text = ReplaceFirst(Lang(c, "MainWindow", number), QStringLiteral("%ADMIN%"), MarkupData(admin));
     if (number == 91 || number == 92)
-        text = ReplaceFirst(text, QStringLiteral("%USER%"), TransferMarkupData(user));
+        text = ReplaceFirst(text, QStringLiteral("%USER%"), MarkupData(user));
     if (number == 92 || number == 94)
-        text = ReplaceFirst(text, QStringLiteral("%REASON%"), TransferMarkupData(reason));
+        text = ReplaceFirst(text, QStringLiteral("%REASON%"), MarkupData(reason));
     if (!channel.isEmpty()) {
         AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;
@@ -269,7 +269,7 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
         break;
     case 4: {
         const QString channel = data.ReadStringW8();
-        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 72), QStringLiteral("%CHAN%"), TransferMarkupData(channel)), QStringLiteral(";sys"),
+        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 72), QStringLiteral("%CHAN%"), MarkupData(channel)), QStringLiteral(";sys"),
                       true, true, QStringLiteral("normal"));
         SwitchChatWindow(QStringLiteral(";sys"), true);
         break;
