@@ -171,13 +171,14 @@ void TakeHistorySettings(const sMainSettingsRecord& s)
 // The chat and board fonts and the send key follow their settings at once, whoever changed them.
 void ChatPart::FollowMainSettings(const sMainSettingsChange& change)
 {
+    // The history writer takes a switch or limit at once, whoever changed it (the settings
+    // dialog, the server's enforced settings, the file read at start-up): a line that comes next,
+    // even one of the events window before any log-in, is logged, or not, as the setting now says.
+    if (change.loaded
+        || std::apply([&](auto... field) { return (change.Changed(field) || ...); }, kHistorySettings))
+        TakeHistorySettings(change.after);
     if (change.loaded)
         return;
-    // The history writer takes a switch or limit at once, whoever changed it (the settings
-    // dialog, the server's enforced settings): a message that comes next is logged, or not, as
-    // the setting now says.
-    if (std::apply([&](auto... field) { return (change.Changed(field) || ...); }, kHistorySettings))
-        TakeHistorySettings(change.after);
     if (change.Changed(&sMainSettingsRecord::Font))
         ApplyChatFont();
     if (change.Changed(&sMainSettingsRecord::FontBB))
@@ -387,17 +388,13 @@ bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window
         return false;
     int entry = -1;
     QString corrected;
-    if (RecentMessages.FindCorrection(message, window, author, entry, corrected) == hvRecentMessages::Outcome::NotApplied)
-        return false;
     RichView* view = ChanVis.ViewOf(window);
-    if (entry < 0 || !view)
+    if (RecentMessages.FindCorrection(message, window, author, view, entry, corrected)
+        == hvRecentMessages::Outcome::NotApplied)
+        return false;
+    if (entry < 0)
         return true;
-    // A run that was trimmed, cleared or changed since is left alone; the correction is still
-    // consumed.
-    const hvRecentMessages::sCorrect& e = RecentMessages.At(entry);
-    if (e.item < 0 || e.item >= view->ItemCount() || view->GetItemText(e.item) != e.text)
-        return true;
-    view->SetItemText(e.item, corrected);
+    view->SetItemText(RecentMessages.At(entry).item, corrected);
     view->Format();
     RecentMessages.SetText(entry, corrected);
     return true;

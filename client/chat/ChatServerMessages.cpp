@@ -1,6 +1,7 @@
 // Server commands 13 (channel message), 14 (private-chat message), 50 (channel message deleted)
 // and 40 (a restriction notice, shown in the channels).
 #include "client/chat/ChatPart.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/parts/ServerLink.h"
 
 #include <algorithm>
@@ -226,12 +227,12 @@ void ChatPart::HandleRestrictionNotice(hvDataGet& d)
         return;
     QString text = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
     // Each placeholder at its first occurrence, in this order.
-    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), admin);
-    text = ReplaceFirst(text, QStringLiteral("%USER%"), user);
+    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), MarkupData(admin));
+    text = ReplaceFirst(text, QStringLiteral("%USER%"), MarkupData(user));
     text = ReplaceFirst(text, QStringLiteral("%DAYS%"), QString::number(days));
     text = ReplaceFirst(text, QStringLiteral("%HOURS%"), QString::number(hours));
     text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
-    text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+    text = ReplaceFirst(text, QStringLiteral("%REASON%"), MarkupData(reason));
     if (!channel.isEmpty()) {
         c.chatLines().AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;

@@ -285,6 +285,11 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
                            view.ItemCount() == 0 ? 0 : -1, RVVAlign::Baseline, PackBytesInStringW(QByteArray(1, char(60))));
         view.AddText(QString(), 0, 0);
     });
+    // A private chat can open in the middle of the server's replay of a channel (a private
+    // message arriving meanwhile): that replay goes on after these records, so the flag and the
+    // replayed time come back to what they were, not to "live".
+    const bool channelReplayRunning = HistoryReplayRunning;
+    const double channelReplayTime = ReplayedMessageTime;
     for (const QByteArray& bytes : SplitRecentPrivateFile(s->RecentPrivate)) {
         sRecentPrivateRecord r;
         if (!DecodeRecentPrivateRecord(bytes, r))
@@ -298,7 +303,8 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
         case 3: ShowFileMessage(r.data, name, 0, r.address, r.author, -1); break;
         default: break;
         }
-        HistoryReplayRunning = false;
+        HistoryReplayRunning = channelReplayRunning;
+        ReplayedMessageTime = channelReplayTime;
     }
     // The recent lines stand before the checkpoint and the empty line that closes them (nothing,
     // when a renderer closed the view meanwhile).

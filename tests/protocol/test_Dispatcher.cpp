@@ -23,10 +23,11 @@
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
+#include "client/language/LanguagePart.h"
 #include "client/transfer/TransferPart.h"
 
 namespace {
@@ -86,6 +87,8 @@ TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
         {"panel buttons", &c.panelButtons(), static_cast<hvPanelButtons*>(&c.shellSkinPart())},
         {"tray icon", &c.trayIcon(), static_cast<hvTrayIcon*>(&c.shellTrayPart())},
         {"main settings", &c.mainSettings(), static_cast<hvMainSettings*>(&c.shellSettingsPart())},
+        {"sounds", &c.sounds(), static_cast<hvSounds*>(&c.shellSoundPart())},
+        {"language texts", &c.languageTexts(), static_cast<hvLanguageTexts*>(&c.languagePart())},
         {"skin", &c.skin(), static_cast<hvSkin*>(&c.shellSkinPart())},
         {"session", &c.session(), static_cast<hvSession*>(&c.sessionPart())},
         {"connection", &c.connection(), static_cast<hvConnection*>(&c.connectionPart())},

@@ -960,6 +960,66 @@ TEST_F(ChatRender, StarCorrectionsRewriteTheAuthorsShownLine)
     EXPECT_EQ(v.ItemCount(), 0);
 }
 
+TEST_F(ChatRender, StarCorrectionsReadTheLineAsTheViewShowsIt)
+{
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    int number = 1;
+    auto say = [&](const QString& who, const QString& text) {
+        const qsizetype received = rig.bodies.size();
+        Send(13, ChannelMessage(0, who, QStringLiteral("#main"), number++, TextBody(text)));
+        return PumpUntil([&] { return rig.bodies.size() > received; });
+    };
+    RichView& v = *View();
+    auto find = [&](const QString& text) {
+        for (int i = 0; i < v.ItemCount(); ++i)
+            if (v.GetItemText(i) == text)
+                return i;
+        return -1;
+    };
+    const QString ann = QStringLiteral("ann"), bob = QStringLiteral("bob");
+    // A line corrected once is corrected again from the text it shows now.
+    ASSERT_TRUE(say(ann, QStringLiteral("hellp wprld")));
+    const int line = find(QStringLiteral("hellp wprld"));
+    ASSERT_GE(line, 0);
+    const int items = v.ItemCount();
+    ASSERT_TRUE(say(ann, QStringLiteral("*hello")));
+    EXPECT_EQ(v.GetItemText(line), QStringLiteral("hello wprld"));
+    ASSERT_TRUE(say(ann, QStringLiteral("*world")));
+    EXPECT_EQ(v.GetItemText(line), QStringLiteral("hello world"));
+    EXPECT_EQ(v.ItemCount(), items);
+
+    // The view loses its first message without the corrections being told: the item of Ann's line
+    // now holds Bob's line of the same layout. Her correction leaves his line alone and is consumed.
+    v.Clear();
+    ASSERT_TRUE(say(ann, QStringLiteral("hellp all")));
+    const int mine = find(QStringLiteral("hellp all"));
+    ASSERT_TRUE(say(bob, QStringLiteral("hellp you")));
+    const int his = find(QStringLiteral("hellp you"));
+    ASSERT_GE(mine, 0);
+    ASSERT_EQ(v.FirstParagraphItemCount(), his - mine);
+    v.DeleteFirstParagraph();
+    ASSERT_EQ(v.GetItemText(mine), QStringLiteral("hellp you"));
+    const int left = v.ItemCount();
+    ASSERT_TRUE(say(ann, QStringLiteral("*hello")));
+    EXPECT_EQ(v.GetItemText(mine), QStringLiteral("hellp you"));
+    EXPECT_EQ(find(QStringLiteral("hello you")), -1);
+    EXPECT_EQ(v.ItemCount(), left);
+
+    // The server's replay of the channel starts on an emptied view: the lines from before it are
+    // no one's to correct, and a star message that fits none of the lines shown stands as a message.
+    for (int sub : {0, 1}) {
+        QByteArray replay;
+        AppendByte(replay, sub);
+        AppendStringW8(replay, QStringLiteral("#main"));
+        const qsizetype received = rig.bodies.size();
+        Send(91, replay);
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
+    }
+    ASSERT_TRUE(say(ann, QStringLiteral("*waves*")));
+    EXPECT_GE(find(QStringLiteral("*waves*")), 0);
+}
+
 TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
 {
     c.chatLines().SwitchChatWindow(QStringLiteral("#main"), false);
@@ -1749,4 +1809,53 @@ TEST_F(ChatRender, AnInvitationsPopupNamesTheInviterAndTheChannel)
     TrayPopupMessages.Clear();
     TrayPopupMessages.Env = savedEnv;
     *store.Change() = savedSettings;
+}
+
+// A private chat that opens in the middle of a channel's replay shows its recent lines, and the
+// channel's replay goes on: its later stored messages are not written to the history again.
+TEST_F(ChatRender, APrivateChatOpeningDuringAChannelReplayLeavesTheReplayRunning)
+{
+    // ann's private chat has a recent line saved; its window is closed again.
+    c.foundationPart().HistoryFolder = history.path() + QLatin1Char('/');
+    c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    ASSERT_NE(ChanVis.Find(QStringLiteral("&ann")), nullptr);
+    const QString recent = ChanVis.RecentPrivatePath(ChanVis.Find(QStringLiteral("&ann"))->FileName);
+    ASSERT_FALSE(recent.isEmpty());
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("earlier"))));
+    ASSERT_TRUE(PumpUntil([&] { return QFileInfo(recent).size() > 0; }));
+    c.chatLines().CloseChatWindow(QStringLiteral("&ann"), false);
+    ASSERT_EQ(ChanVis.FindWindow(QStringLiteral("&ann")), -1);
+
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    const qint64 loggedBefore = QFileInfo(mainLog).size();
+    QByteArray begin;
+    AppendByte(begin, 0);
+    AppendStringW8(begin, QStringLiteral("#main"));
+    Send(91, begin);
+    QByteArray first = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 1, TextBody(QStringLiteral("stored one")));
+    AppendDouble(first, 45000.25);
+    Send(13, first);
+    // ann writes meanwhile: her chat opens and replays its recent line.
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("now"))));
+    QByteArray second = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 2, TextBody(QStringLiteral("stored two")));
+    AppendDouble(second, 45000.5);
+    Send(13, second);
+    auto shows = [&](const QString& window, const QString& text) {
+        RichView* v = View(window);
+        for (int i = 0; v && i < v->ItemCount(); ++i)
+            if (v->GetItemText(i) == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return shows(QStringLiteral("#main"), QStringLiteral("stored two")); }));
+    EXPECT_TRUE(shows(QStringLiteral("&ann"), QStringLiteral("earlier")));
+    EXPECT_TRUE(HistoryReplayRunning);
+    EXPECT_DOUBLE_EQ(c.chatPart().ReplayedMessageTime, 45000.5);
+    EXPECT_EQ(QFileInfo(mainLog).size(), loggedBefore);
+
+    QByteArray end;
+    AppendByte(end, 1);
+    AppendStringW8(end, QStringLiteral("#main"));
+    Send(91, end);
+    ASSERT_TRUE(PumpUntil([] { return !HistoryReplayRunning; }));
 }
