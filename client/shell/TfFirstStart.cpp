@@ -23,7 +23,8 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/ApplicationState.h"
 
-FORM_GLOBAL(TfFirstStart, fFirstStart);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfFirstStart, fFirstStart, hvLinks::OfMainForm());
 bool FirstStartAccepted = false;
 
 namespace {
@@ -59,7 +60,7 @@ void storeNetworkSettings(hvLinks& c, const QString& server, const QString& prox
 void markStartupFailed(hvLinks& c) { c.formFacts().StartupFailed = true; }
 }  // namespace
 
-TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
+TfFirstStart::TfFirstStart(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fFirstStart"));
     setWindowTitle(QStringLiteral("Halvenor"));
     setFixedWidth(321);
@@ -246,8 +247,8 @@ void TfFirstStart::btOKClick() {
         return;
     }
     const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();
-    if (MainFormWindow())
-        storeNetworkSettings(hvLinks::Of(MainFormLinks()), server, proxyAddress, proxyEnabled, seProxyPort->value(),
+    if (links_)
+        storeNetworkSettings(*links_, server, proxyAddress, proxyEnabled, seProxyPort->value(),
                              cbProxyAuthentication->isChecked(), eProxyLogin->text(), eProxyPassword->text());
     FirstStartAccepted = true;
     close();
@@ -256,7 +257,7 @@ void TfFirstStart::btOKClick() {
 void TfFirstStart::closeEvent(QCloseEvent* event) {
     QToolTip::hideText();
     if (!FirstStartAccepted) {
-        if (MainFormWindow()) markStartupFailed(hvLinks::Of(MainFormLinks()));
+        if (links_) markStartupFailed(*links_);
         Application.Terminate();
     }
     // Accepting the event hides the dialog, which also ends its modal loop.
