@@ -85,7 +85,7 @@ protected:
         list->SearchTimer = new QTimer(host.get());
         list->OptionsMenu = new QMenu(host.get());
         list->Options.IniPath = dir.filePath(QStringLiteral("UsersList1.ini"));
-        list->Setup(1);
+        list->Setup(1, hvLinks::OfMainForm());
     }
     void TearDown() override
     {

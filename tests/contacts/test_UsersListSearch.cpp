@@ -96,7 +96,7 @@ struct FreshList {
         list.SearchTimer = new QTimer(&host);
         list.OptionsMenu = new QMenu(&host);
         list.Options.IniPath = iniPath;
-        list.Setup(1);
+        list.Setup(1, hvLinks::OfMainForm());
         list.Options = like.Options;
         list.Options.IniPath = iniPath;
         list.SortColumn = like.SortColumn;
