@@ -13,7 +13,8 @@
 
 #include <memory>
 
-#include "client/model/hvChatUsers.h"
+#include "client/parts/Links.h"
+#include "client//model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"

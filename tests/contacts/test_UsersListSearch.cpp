@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "client/contacts/hvUsersList.h"
+#include "client/parts/Links.h"
+#include "client//contacts/hvUsersList.h"
 #include "platform/TickCount.h"
 #include "tests/contacts/UsersListFixture.h"
 
