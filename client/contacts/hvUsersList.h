@@ -254,6 +254,7 @@ public:
     bool LessThan(const Node* a, const Node* b) const;
 
 private:
+    // The main form of the window the list is bound to, or nullptr.
     hvLinks* links_ = nullptr;
     friend class hvUsersListModel;
     void clearRows();

@@ -96,9 +96,10 @@ void hvUserListVideo::Attach(QScrollArea* area, hvLinks& links)
 
 void hvUserListVideo::Detach()
 {
+    // The area goes with its form: the clearing asks that form nothing more.
+    links_ = nullptr;
     Clear();
     TileArea = nullptr;
-    links_ = nullptr;
     menu_.reset();
 }
 
