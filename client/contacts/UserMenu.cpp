@@ -21,10 +21,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -125,7 +124,7 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner, hvLinks* links)
     // The message, file and call items carry the main window's small pictures; at a larger
     // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
     if (FormLinks && FormLinks->formFacts().ScreenScale <= 1.0) {
-        const QList<QImage>& images = FormLinks->shellSkinPart().imPopUserList.images;
+        const QList<QImage>& images = FormLinks->skin().UserListMenuImages().images;
         const int withImage[3] = {0, 2, 4};
         for (int i = 0; i < 3 && i < images.size(); ++i)
             if (!images[i].isNull())
@@ -206,7 +205,7 @@ void hvUserPopupMenu::OnMenuPopup()
     // 2. Rights and forced channels.
     Items[14]->setVisible((Accounts.Rights & 0x38) != 0);
     Items[23]->setVisible((Accounts.Rights & 0x02) != 0);
-    Items[7]->setVisible(!c->sessionPart().ChannelsRestricted);
+    Items[7]->setVisible(!c->session().AreChannelsRestricted());
     // 3. Captions.
     Items[0]->setText(lang("UserList", 3));
     Items[2]->setText(lang("UserList", 4));
@@ -307,7 +306,7 @@ void hvUserPopupMenu::OnMenuPopup()
             const bool files = !(r & 0x0004) && (sServerOptions.Flags & 0x02);
             Items[2]->setVisible(files);
             Items[20]->setVisible(files);
-            Items[7]->setVisible(!(r & 0x0040) && !c->sessionPart().ChannelsRestricted);
+            Items[7]->setVisible(!(r & 0x0040) && !c->session().AreChannelsRestricted());
             Items[6]->setVisible(!(r & 0x0080));
             Items[0]->setVisible(!(r & 0x0100));
         }

@@ -19,7 +19,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/ApplicationState.h"
 
@@ -43,13 +43,15 @@ void storeNetworkSettings(hvLinks& c, const QString& server, const QString& prox
         p->Password = password;
     }
     // The connection works from its own copy of the settings in effect.
-    c.connectionPart().ConnSettings.Server_address = server;
-    c.connectionPart().ConnSettings.ProxyEnabled = proxyEnabled;
-    c.connectionPart().ConnSettings.ProxyAddress = proxyAddress;
-    c.connectionPart().ConnSettings.ProxyPort = port;
-    c.connectionPart().ConnSettings.ProxyAuthentication = auth;
-    c.connectionPart().ConnSettings.ProxyLogin = login;
-    c.connectionPart().ConnSettings.ProxyPassword = password;
+    ConnectSettings s = c.connection().ConnectionSettings();
+    s.Server_address = server;
+    s.ProxyEnabled = proxyEnabled;
+    s.ProxyAddress = proxyAddress;
+    s.ProxyPort = port;
+    s.ProxyAuthentication = auth;
+    s.ProxyLogin = login;
+    s.ProxyPassword = password;
+    c.connection().SetConnectionSettings(s);
     const QString folder = CurrentDataFolder();
     if (!folder.isEmpty()) {
         c.shellSettingsPart().SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
