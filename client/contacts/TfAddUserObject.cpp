@@ -9,7 +9,6 @@
 
 #include "client/parts/Links.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/text/NameRules.h"
@@ -19,10 +18,11 @@
 #include "client/parts/FormFacts.h"
 #include "client/shell/hvGraphics.h"
 
-FORM_GLOBAL(TfAddUserObject, fAddUserObject);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfAddUserObject, fAddUserObject, hvLinks::OfMainForm());
 
 
-TfAddUserObject::TfAddUserObject(QWidget* parent) : QDialog(parent) {
+TfAddUserObject::TfAddUserObject(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fAddUserObject"));
     setWindowTitle(QStringLiteral("Halvenor"));
     setFixedSize(225, 122);
@@ -117,7 +117,7 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbGroup);
         cbGroup->clear();
-        cbGroup->addItems((MainFormWindow() ? MainFormLinks().userLists().UserGroupNames() : QStringList()));
+        cbGroup->addItems(links_ ? links_->userLists().UserGroupNames() : QStringList());
         if (cbGroup->count() > 0) cbGroup->setCurrentIndex(0);
     }
     {
@@ -196,7 +196,7 @@ void TfAddUserObject::UpdateUserIcon() {
         // Without the packs a glyph says the same.
         imUserIcon->setText(!user ? QStringLiteral("\u25CB") : (user->Female ? QStringLiteral("\u2640") : QStringLiteral("\u2642")));
     } else {
-        const int side = int(16 * (MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0));
+        const int side = int(16 * (links_ ? links_->formFacts().ScreenScale : 1.0));
         imUserIcon->resize(side, side);
         imUserIcon->setText(QString());
         imUserIcon->setPixmap(QPixmap::fromImage(png.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));

@@ -7,13 +7,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class hvAccountCombo;
+class hvLinks;
 
 // Asks for the object of a rule: an account, an IP address, an IP address range or one of the
 // user's contact groups. One instance, built the first time it is used and kept until exit.
 class TfAddUserObject : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAddUserObject(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfAddUserObject(hvLinks* links, QWidget* parent = nullptr);
     ~TfAddUserObject() override;
 
     // True when confirmed. kind: 0 account, 1 IP address, 2 IP range ("first-last"), 3 group.
@@ -43,6 +45,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     void keepDigitsAndDots(QLineEdit* edit);
     bool confirmed = false;
 };

@@ -34,9 +34,9 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/FileWrite.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 
-FORM_GLOBAL(TfIgnore, fIgnore);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfIgnore, fIgnore, hvLinks::OfMainForm());
 
 const int TfIgnore::kActionBits[12] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 
@@ -48,14 +48,14 @@ const int kActionTexts[12] = {31, 32, 33, 34, 36, 37, 38, 39, 40, 41, 42, 35};
 QColor toQColor(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
-QString soundsFolder()
+QString soundsFolder(const hvLinks* links)
 {
-    return MainFormWindow() ? MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Sounds/") : QString();
+    return links ? links->formFacts().DataFolder + QStringLiteral("Config/Sounds/") : QString();
 }
 
 }  // namespace
 
-TfIgnore::TfIgnore(QWidget* parent) : QDialog(parent)
+TfIgnore::TfIgnore(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fIgnore"));
     setFixedSize(720, 470);
@@ -350,7 +350,7 @@ void TfIgnore::ColourBoxClick(int which)
 
 QString TfIgnore::SlotBaseName(int slot) const
 {
-    return soundsFolder() + hvIgnoreList::SoundFileName(CurrentItemType, CurrentItemValue, slot);
+    return soundsFolder(links_) + hvIgnoreList::SoundFileName(CurrentItemType, CurrentItemValue, slot);
 }
 
 bool TfIgnore::SoundFileExists(int slot) const
@@ -529,9 +529,9 @@ void TfIgnore::btDeleteClick()
 
 bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
 {
-    if (MainFormWindow())
+    if (links_)
         PlayClientSoundFile(QString());
-    QDir().mkpath(soundsFolder());
+    QDir().mkpath(soundsFolder(links_));
     QFile::remove(baseName + QStringLiteral(".mp3"));
     QFile::remove(baseName + QStringLiteral(".wav"));
     const QString target = baseName + QLatin1Char('.') + GetNormalisedExtension(QFileInfo(path).fileName());
@@ -551,8 +551,8 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
             code = errno != 0 ? errno : EIO;
     }
     if (code != 0) {
-        if (MainFormWindow())
-            MainFormLinks().formFacts().ReportModuleError(ErrorModule::SoundInstall, code);
+        if (links_)
+            links_->formFacts().ReportModuleError(ErrorModule::SoundInstall, code);
         return false;
     }
     return true;
@@ -560,7 +560,7 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
 
 void TfIgnore::PlaySlotSound(int slot)
 {
-    if (lIgnore->selectedItems().isEmpty() || !MainFormWindow())
+    if (lIgnore->selectedItems().isEmpty() || !links_)
         return;
     const QString base = SlotBaseName(slot);
     if (QFile::exists(base + QStringLiteral(".wav"))) {
@@ -622,10 +622,10 @@ void TfIgnore::done(int result)
     AlwaysShowChanged = false;
     ColoursChanged = false;
     // Always-shown users change the lists' rows; colours only how the rows look.
-    if (MainFormWindow() && alwaysShowChanged) {
+    if (links_ && alwaysShowChanged) {
         IgnoreList.RebuildOfflineList(true);
         RebuildUserLists();
-    } else if (MainFormWindow() && coloursChanged) {
+    } else if (links_ && coloursChanged) {
         RepaintUserLists();
     }
     QDialog::done(result);

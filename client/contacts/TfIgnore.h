@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+class hvLinks;
+
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -20,7 +22,8 @@ class QToolButton;
 class TfIgnore : public QDialog {
     Q_OBJECT
 public:
-    explicit TfIgnore(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfIgnore(hvLinks* links, QWidget* parent = nullptr);
     ~TfIgnore() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -87,6 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     // Widens the two columns of groups and the window where a text needs more room than the
     // design gives.
     void fitTexts();

@@ -21,13 +21,14 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/shell/hvGraphics.h"
 
-FORM_GLOBAL(TfUserGroupsConfigure, fUserGroupsConfigure);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfUserGroupsConfigure, fUserGroupsConfigure, hvLinks::OfMainForm());
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr int kNameRole = Qt::UserRole + 2;
 
 }  // namespace
 
-TfUserGroupsConfigure::TfUserGroupsConfigure(QWidget* parent) : QDialog(parent)
+TfUserGroupsConfigure::TfUserGroupsConfigure(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fUserGroupsConfigure"));
     setMinimumSize(314, 200);
@@ -157,15 +158,15 @@ void TfUserGroupsConfigure::LoadIcons()
 {
     GroupIcon = QIcon();
     MemberIcon = QIcon();
-    quint8 setting = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 0;
+    quint8 setting = links_ ? links_->mainSettings().Values().UserListItemSize : 0;
     if (setting > 2) {
         setting = 0;
-        if (MainFormWindow())
-            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
+        if (links_)
+            links_->mainSettings().Store().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     int rowHeight = side + 2;
     if (side == 32 || scale >= 2.0)
         rowHeight = scale >= 3.0 ? side + 6 : side + 4;
@@ -628,12 +629,12 @@ void TfUserGroupsConfigure::btApplyClick()
         for (int i = 0; i < group->childCount(); ++i)
             UserGroups.AppendMember(last, NodeName(group->child(i)));
     }
-    if (MainFormWindow())
-        UserGroups.SaveToFile(MainFormLinks().formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
+    if (links_)
+        UserGroups.SaveToFile(links_->formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
     btApply->setEnabled(false);
     IgnoreList.RebuildOfflineList(true);
-    if (MainFormWindow())
-        MainFormLinks().userLists().RefreshUserLists();
+    if (links_)
+        links_->userLists().RefreshUserLists();
 }
 
 void TfUserGroupsConfigure::btOKClick()

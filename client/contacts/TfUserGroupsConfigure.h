@@ -7,6 +7,7 @@
 #include <QIcon>
 
 class QAction;
+class hvLinks;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
@@ -19,7 +20,8 @@ class QTreeWidgetItem;
 class TfUserGroupsConfigure : public QDialog {
     Q_OBJECT
 public:
-    explicit TfUserGroupsConfigure(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfUserGroupsConfigure(hvLinks* links, QWidget* parent = nullptr);
     ~TfUserGroupsConfigure() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -94,6 +96,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     // Set while a showing's working copy is being edited; closing the editor drops it.
     bool workingCopyOpen = false;
     QTreeWidgetItem* addGroupNode(const QString& name, bool locked);

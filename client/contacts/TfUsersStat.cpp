@@ -17,6 +17,7 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/MainSettingsAccess.h"
+#include "client/parts/Links.h"
 #include "client/parts/MainForm.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/WindowPositions.h"
@@ -52,7 +53,7 @@ TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent)
     UsersListStat.SearchEdit = SearchEdit;
     UsersListStat.SearchTimer = SearchTimer;
     UsersListStat.OptionsMenu = OptionsMenu;
-    UsersListStat.Setup(0);
+    UsersListStat.Setup(0, hvLinks::OfMainForm());
     UsersListStat.BuildStateImages();
     UsersListStat.SetActive(0);
     UpdateLayout();

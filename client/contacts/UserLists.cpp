@@ -91,7 +91,7 @@ void CreateMainUserList(hvLinks& c)
     UsersListMain.SearchEdit = c.skin().UserListSearchBox();
     c.formFacts().EnterStartupStage(89);
     UsersListMain.SearchTimer = new QTimer(&c.formWindow());
-    UsersListMain.Setup(1);
+    UsersListMain.Setup(1, &c);
     c.skin().SetUserListFastSearch(UsersListMain.Options.FastSearchVisible == 1);
     // The detached list stays inactive until its window is shown.
     if (!fUsersStat.IsVisible())

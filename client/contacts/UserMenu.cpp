@@ -21,10 +21,9 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -40,9 +39,9 @@ bool UserMenuSpeakerFlag = false;
 namespace {
 
 // The inviter the channel invitation window shows, while that window exists.
-bool channelInviter(QString& name, QString& address)
+bool channelInviter(const hvLinks* links, QString& name, QString& address)
 {
-    return MainFormWindow() && MainFormLinks().chatLines().ChannelInviter(name, address);
+    return links && links->chatLines().ChannelInviter(name, address);
 }
 
 constexpr int kSeparators[] = {1, 3, 5, 9, 13, 18, 22, 24, 27, 28, 31};
@@ -82,10 +81,14 @@ void hvUserPopupMenu::Init()
     GroupItems.clear();
     TargetName.clear();
     OwnerKind = 0;
+    FormLinks = nullptr;
 }
 
-void hvUserPopupMenu::Build(int kind, QWidget* owner)
+void hvUserPopupMenu::Build(int kind, QWidget* owner) { Build(kind, owner, hvLinks::OfMainForm()); }
+
+void hvUserPopupMenu::Build(int kind, QWidget* owner, hvLinks* links)
 {
+    FormLinks = links;
     OwnerKind = kind;
     Owner = owner;
     if (!Popup)
@@ -120,8 +123,8 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     Popup->setDefaultAction(Items[0]);
     // The message, file and call items carry the main window's small pictures; at a larger
     // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
-    if (MainFormWindow() && MainFormLinks().formFacts().ScreenScale <= 1.0) {
-        const QList<QImage>& images = hvLinks::MainForm().shellSkinPart().imPopUserList.images;
+    if (FormLinks && FormLinks->formFacts().ScreenScale <= 1.0) {
+        const QList<QImage>& images = FormLinks->skin().UserListMenuImages().images;
         const int withImage[3] = {0, 2, 4};
         for (int i = 0; i < 3 && i < images.size(); ++i)
             if (!images[i].isNull())
@@ -153,7 +156,7 @@ QStringList hvUserPopupMenu::GetTargetNames() const
         return {TargetName};
     if (OwnerKind == 5) {
         QString name, address;
-        return channelInviter(name, address) ? QStringList{name} : QStringList{};
+        return channelInviter(FormLinks, name, address) ? QStringList{name} : QStringList{};
     }
     return Targets.Names;
 }
@@ -166,7 +169,7 @@ QByteArray hvUserPopupMenu::GetTargetAddress() const
     }
     if (OwnerKind == 5) {
         QString name, address;
-        return channelInviter(name, address) ? IPv4ToBin(address) : QByteArray();
+        return channelInviter(FormLinks, name, address) ? IPv4ToBin(address) : QByteArray();
     }
     return Targets.Address;
 }
@@ -177,7 +180,7 @@ int hvUserPopupMenu::GetTargetCount() const
         return 1;
     if (OwnerKind == 5) {
         QString name, address;
-        return channelInviter(name, address) && !name.isEmpty() ? 1 : 0;
+        return channelInviter(FormLinks, name, address) && !name.isEmpty() ? 1 : 0;
     }
     if (OwnerKind < 0 || (OwnerKind > 6 && OwnerKind != 100))
         return 0;
@@ -193,7 +196,7 @@ QString hvUserPopupMenu::GetTargetGroup() const
 
 void hvUserPopupMenu::OnMenuPopup()
 {
-    hvLinks* c = hvLinks::OfMainForm();
+    hvLinks* c = FormLinks;
     if (!c || !Popup)
         return;
     // 1. The default item of the lists and the board follows the DefaultPrivate setting.
@@ -202,7 +205,7 @@ void hvUserPopupMenu::OnMenuPopup()
     // 2. Rights and forced channels.
     Items[14]->setVisible((Accounts.Rights & 0x38) != 0);
     Items[23]->setVisible((Accounts.Rights & 0x02) != 0);
-    Items[7]->setVisible(!c->sessionPart().ChannelsRestricted);
+    Items[7]->setVisible(!c->session().AreChannelsRestricted());
     // 3. Captions.
     Items[0]->setText(lang("UserList", 3));
     Items[2]->setText(lang("UserList", 4));
@@ -303,7 +306,7 @@ void hvUserPopupMenu::OnMenuPopup()
             const bool files = !(r & 0x0004) && (sServerOptions.Flags & 0x02);
             Items[2]->setVisible(files);
             Items[20]->setVisible(files);
-            Items[7]->setVisible(!(r & 0x0040) && !c->sessionPart().ChannelsRestricted);
+            Items[7]->setVisible(!(r & 0x0040) && !c->session().AreChannelsRestricted());
             Items[6]->setVisible(!(r & 0x0080));
             Items[0]->setVisible(!(r & 0x0100));
         }
@@ -367,26 +370,26 @@ void hvUserPopupMenu::OnMenuPopup()
 
 void hvUserPopupMenu::OnItemClick(int tag)
 {
-    if (!MainFormWindow())
+    if (!FormLinks)
         return;
     const QByteArray data = PackUserListCommand(GetTargetNames(), GetTargetAddress(), GetTargetGroup());
     // The message a delete acts on is the one right-clicked now; the runner must not look at
     // whatever chat window is current once the reason box has closed.
     if (tag == 19)
-        hvLinks::MainForm().contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
-    hvLinks::MainForm().contactsPart().QueueUserListCommand(tag, data);
+        FormLinks->contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
+    FormLinks->contactsPart().QueueUserListCommand(tag, data);
 }
 
 void hvUserPopupMenu::OnInviteClick(int channel)
 {
     const QString name = GetTargetNames().value(0);
-    if (MainFormWindow() && ChatUsers.FindByName(name) >= 0)
-        MainFormLinks().chatLines().InviteToChannel(channel, name);
+    if (FormLinks && ChatUsers.FindByName(name) >= 0)
+        FormLinks->chatLines().InviteToChannel(channel, name);
 }
 
 void hvUserPopupMenu::OnMoveToGroupClick(int n)
 {
-    hvLinks* c = hvLinks::OfMainForm();
+    hvLinks* c = FormLinks;
     if (!c || n == 1 || n == 3)
         return;
     if (fUserGroupsConfigure.IsVisible()) {
@@ -447,7 +450,7 @@ void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, 
     // Built on first use: the menus' owners come and go with the forms of each run.
     if (!menu.Popup || !menu.PopupAlive || menu.Owner != owner) {
         menu.Destroy();
-        menu.Build(ownerKind, owner);
+        menu.Build(ownerKind, owner, &links());
     }
     menu.Targets = targets;
     if (ownerKind == 2) {

@@ -9,6 +9,7 @@
 class QAction;
 #include <QMenu>
 class QWidget;
+class hvLinks;
 
 // What an owner window hands the user context menu when it opens it: the names the menu acts on,
 // the first one's 4-byte address (or empty), the contact group when the selection was a whole
@@ -38,6 +39,8 @@ public:
     QList<QAction*> InviteItems;
     QList<QAction*> GroupItems;
     int OwnerKind = 0;
+    // The links the menu was built with, or nullptr.
+    hvLinks* FormLinks = nullptr;
     QString TargetName;
     // The targets the owner handed over when it last opened the menu.
     sUserMenuTargets Targets;
@@ -49,7 +52,11 @@ public:
 
     void Init();
     void Cleanup() { Destroy(); }
-    // Creates Popup when the owner has not, then the 32 items in their places.
+    // Creates Popup when the owner has not, then the 32 items in their places. Links: those of
+    // the main form the owner window works for, or nullptr when there is none; the menu keeps
+    // them until it is destroyed with its owner.
+    void Build(int kind, QWidget* owner, hvLinks* links);
+    // The same for an owner window that holds no links of its own: the program's main form's.
     void Build(int kind, QWidget* owner);
     void Destroy();
     void OnMenuPopup();

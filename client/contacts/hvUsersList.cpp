@@ -218,7 +218,7 @@ int hvUsersList::CountOnlineChildren(const Node* parent) const
 
 bool hvUsersList::eventsWindowCurrent() const
 {
-    const QString current = MainFormWindow() ? MainFormLinks().chatLines().CurrentChatWindowName() : QString();
+    const QString current = links_ ? links_->chatLines().CurrentChatWindowName() : QString();
     return current.isEmpty() || current.startsWith(QLatin1Char(';'));
 }
 
@@ -226,7 +226,7 @@ bool hvUsersList::insideCurrentChannel(int i) const
 {
     if (eventsWindowCurrent())
         return true;
-    return Channels.IsUserInCurrentWindow(i, MainFormLinks().chatLines().CurrentChatWindowName(), Accounts.CurrentLogin);
+    return Channels.IsUserInCurrentWindow(i, links_->chatLines().CurrentChatWindowName(), Accounts.CurrentLogin);
 }
 
 bool hvUsersList::FilterActive() const { return SearchEdit && !SearchEdit->text().isEmpty(); }
@@ -603,6 +603,7 @@ void hvUsersList::Detach()
         Tree->setModel(nullptr);
     FreeOptionsMenuItems();
     Tree = nullptr;
+    links_ = nullptr;
     SearchEdit = nullptr;
     SearchTimer = nullptr;
     OptionsMenu = nullptr;
@@ -661,7 +662,7 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
     }
 
     const QString filter = filterText();
-    const QString current = events ? QString() : MainFormLinks().chatLines().CurrentChatWindowName();
+    const QString current = events ? QString() : links_->chatLines().CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
@@ -931,7 +932,7 @@ void hvUsersList::addInPlaceRow(InPlaceBuild& b, Node* node, int holder)
 bool hvUsersList::placeOnlineRowsInPlace(InPlaceBuild& b)
 {
     b.filter = filterText();
-    const QString current = b.events ? QString() : MainFormLinks().chatLines().CurrentChatWindowName();
+    const QString current = b.events ? QString() : links_->chatLines().CurrentChatWindowName();
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
         bool inside = false;

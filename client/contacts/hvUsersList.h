@@ -24,6 +24,7 @@ class QPoint;
 class QTimer;
 class hvUsersListModel;
 class hvUsersTree;
+class hvLinks;
 
 // One user list control: the online users under contact groups (group mode) or by presence in
 // the current chat window's channel (channel mode). It owns the rows, keeps a name-to-row table so
@@ -89,10 +90,13 @@ public:
     // ---- Lifecycle ----
     void SetActive(quint8 active);
     // Binds the controls the owner window created (Tree, SearchEdit, SearchTimer, OptionsMenu) and
-    // reads the settings; main is 1 for UsersListMain.
-    void Setup(int main);
-    // Drops every row, the controls and the menu items (the owner window goes).
+    // reads the settings; main is 1 for UsersListMain. Links: those of the main form the owner
+    // window belongs to, or nullptr when there is none; the list keeps them while it is bound.
+    void Setup(int main, hvLinks* links);
+    // Drops every row, the controls and the menu items (the owner window goes), and the links.
     void Detach();
+    // The links the list was bound with, or nullptr while it is bound to no main form's window.
+    hvLinks* FormLinks() const { return links_; }
 
     // ---- Model operations ----
     void Rebuild();
@@ -250,6 +254,8 @@ public:
     bool LessThan(const Node* a, const Node* b) const;
 
 private:
+    // The main form of the window the list is bound to, or nullptr.
+    hvLinks* links_ = nullptr;
     friend class hvUsersListModel;
     void clearRows();
     std::vector<int> parentLayout() const;

@@ -17,9 +17,9 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/UserListOptions.h"
-#include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
-#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/LanguageTexts.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/parts/MainWindowShell.h"
 #include "platform/IniFile.h"
 
@@ -253,10 +253,11 @@ void hvUsersList::FreeOptionsMenuItems()
     }
 }
 
-void hvUsersList::Setup(int main)
+void hvUsersList::Setup(int main, hvLinks* links)
 {
     if (!Tree)
         return;
+    links_ = links;
     // The header shows only with a column besides the nick (LayoutColumns decides): hidden until
     // then, its size (with the font of its captions) is not measured for nothing.
     Tree->setHeaderHidden(true);
@@ -304,14 +305,14 @@ void hvUsersList::OptionsMenuPopup()
                                        {132, "UserList", 27}, {104, "UserList", 21}, {160, "General", 3},
                                        {161, "General", 46},  {162, "General", 47},  {106, "UserList", 22},
                                        {107, "UserList", 23}, {110, "UserList", 35}};
-    if (MainFormWindow()) {
+    if (links_) {
         for (const Caption& c : captions) {
-            const QString text = LangString(S(c.section), c.index);
+            const QString text = links_->languageTexts().GetLangString(S(c.section), c.index);
             if (QAction* item = OptionItem(c.tag); item && !text.isEmpty())
                 item->setText(text);
         }
     }
-    const int size = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 1;
+    const int size = links_ ? links_->mainSettings().Values().UserListItemSize : 1;
     auto check = [&](int tag, bool on) {
         if (QAction* item = OptionItem(tag))
             item->setChecked(on);
@@ -398,9 +399,9 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 210:
     case 211:
     case 212:
-        if (MainFormWindow()) {
-            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
-            SaveCurrentMainSettings();
+        if (links_) {
+            links_->mainSettings().Store().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
+            links_->mainSettings().Save();
         }
         break;
     default:
@@ -462,8 +463,8 @@ void RelayoutOwner(hvUsersList& list)
         // A window not built yet lays itself out when it is built.
         if (TfUsersStat* window = fUsersStat.Made())
             window->UpdateLayout();
-    } else if (MainFormWindow()) {
-        MainFormLinks().mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
+    } else if (hvLinks* links = list.FormLinks()) {
+        links->mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
     }
 }
 

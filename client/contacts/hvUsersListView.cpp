@@ -27,6 +27,7 @@
 #include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
+#include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/BitHelpers.h"
@@ -169,8 +170,8 @@ QString hvUsersList::GetText(const Node* node, int column) const
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
             // The window's caption: a private chat shows the partner's name without its mark.
-            const QString current = MainFormWindow() ? MainFormLinks().chatLines().CurrentChatWindowName() : QString();
-            const QString caption = MainFormWindow() ? MainFormLinks().chatLines().ChatWindowCaption(current) : current;
+            const QString current = links_ ? links_->chatLines().CurrentChatWindowName() : QString();
+            const QString caption = links_ ? links_->chatLines().ChatWindowCaption(current) : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
         }
         if (node == OutOfChannelNode)
@@ -461,8 +462,8 @@ void hvUsersList::queueClickCommand(int code)
     data += char(0);
     data += PackStringW8(GetFirstSelectedUserName());
     data += PackStringA8(QByteArray());
-    if (MainFormWindow())
-        MainFormLinks().userLists().QueueUserListCommand(code, data);
+    if (links_)
+        links_->userLists().QueueUserListCommand(code, data);
 }
 
 void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
@@ -473,13 +474,13 @@ void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
 
 void hvUsersList::popupUserMenu(const QPoint& globalPos)
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
     sUserMenuTargets targets;
     GetSelectedUserNames(targets.Names);
     targets.Address = GetSelectedUserAddress();
     targets.Group = GetSelectedGroupName();
-    MainFormLinks().userLists().ShowUserMenu(OwnerKind, targets, globalPos);
+    links_->userLists().ShowUserMenu(OwnerKind, targets, globalPos);
 }
 
 void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos)
@@ -518,9 +519,9 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     if ((button == Qt::LeftButton || button == Qt::MiddleButton) && n == 1 && same) {
         if (button == Qt::MiddleButton)
             queueClickCommand(29);
-        else if (MainFormWindow() && CurrentMainSettings().DefaultPrivate)
+        else if (links_ && links_->mainSettings().Values().DefaultPrivate)
             queueClickCommand(6);
-        else if (MainFormWindow() && MainFormLinks().messageWindows().CanStartMessage())
+        else if (links_ && links_->messageWindows().CanStartMessage())
             queueClickCommand(0);
     }
 }
@@ -617,13 +618,13 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     if (Tree)
         Tree->viewport()->update();
     Node* node = NodeAt(pos);
-    if (!node || node->IsParentRow || !MainFormWindow())
+    if (!node || node->IsParentRow || !links_)
         return;
     const int i = ChatUsers.FindByName(node->Data.Name);
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
-    if (!user || MainFormLinks().transferWindow().FileTransferRunning() || (user->Restrictions & 0x04))
+    if (!user || links_->transferWindow().FileTransferRunning() || (user->Restrictions & 0x04))
         return;
-    if (!EqualBits6To7(MainFormLinks().formFacts().OwnUserFlags, user->UserFlags)) {
+    if (!EqualBits6To7(links_->formFacts().OwnUserFlags, user->UserFlags)) {
         QString text = Lang("MainWindow", 63);
         text.replace(S("%NAME%"), user->Name);
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
@@ -635,7 +636,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
     fChoseFiles->OfferDroppedPaths(paths);
-    MainFormLinks().mediaLines().UpdateKeepAwake();
+    links_->mediaLines().UpdateKeepAwake();
 }
 
 // ---- Selection ----

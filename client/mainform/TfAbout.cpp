@@ -13,11 +13,12 @@
 #include "client/language/LangString.h"
 #include "client/parts/CompanionPrograms.h"
 #include "client/parts/FormFacts.h"
-#include "client/parts/MainForm.h"
-#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/shell/hvGraphics.h"
 
-FORM_GLOBAL(TfAbout, fAbout);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfAbout, fAbout, hvLinks::OfMainForm());
 
 namespace {
 // The features ask for the about window through client/parts/FormWindows.h.
@@ -32,18 +33,18 @@ const char* const HomePage = "https://halvenor.example/";
 const char* const SupportMail = "support@halvenor.example";
 
 // The main form's language, version and screen scale; the defaults while there is none.
-QString currentLanguage() {
-    return MainFormPartLinks() ? CurrentMainSettings().Language : QString();
+QString currentLanguage(const hvLinks* links) {
+    return links ? links->mainSettings().Values().Language : QString();
 }
-QString currentVersion() {
-    return MainFormPartLinks() ? MainFormLinks().formFacts().ProgramVersionText : QString();
+QString currentVersion(const hvLinks* links) {
+    return links ? links->formFacts().ProgramVersionText : QString();
 }
-double currentScale() {
-    return MainFormPartLinks() && MainFormLinks().formFacts().ScreenScale > 0 ? MainFormLinks().formFacts().ScreenScale : 1.0;
+double currentScale(const hvLinks* links) {
+    return links && links->formFacts().ScreenScale > 0 ? links->formFacts().ScreenScale : 1.0;
 }
 }  // namespace
 
-TfAbout::TfAbout(QWidget* parent) : QDialog(parent) {
+TfAbout::TfAbout(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fAbout"));
     setFixedSize(332, 306);
     Panel1 = new QWidget(this);
@@ -115,7 +116,7 @@ void TfAbout::SetLanguageTexts(const QString& languageName) {
     }
     lbCSL->setText(home);
     lbCSL2->setText(mail);
-    lbVersion->setText(version + currentVersion());
+    lbVersion->setText(version + currentVersion(links_));
     lbCheckForUpdates->setText(updates);
     lbSMAuthor->setText(credits);
     lbCopyr->setText(notice);
@@ -148,7 +149,7 @@ void TfAbout::layoutBox() {
                        static_cast<QWidget*>(lbCheckForUpdates), static_cast<QWidget*>(lbCopyr)})
         w->move(pw / 2 - w->width() / 2, w->y());
     OKButton->move(width() / 2 - OKButton->width() / 2, OKButton->y());
-    const int w = static_cast<int>(pw - 16 * currentScale());
+    const int w = static_cast<int>(pw - 16 * currentScale(links_));
     const int h = w * 311 / 1280;
     imLogo->setGeometry(pw / 2 - w / 2, 8, w, h);
     // The logo scaled with its alpha channel; the name stands in only without the packs.
@@ -165,7 +166,7 @@ void TfAbout::layoutBox() {
 void TfAbout::showEvent(QShowEvent* event) {
     lbCheckForUpdates->setEnabled(true);
     setWindowTitle(LangString(QStringLiteral("MainWindow"), 1));
-    SetLanguageTexts(currentLanguage());
+    SetLanguageTexts(currentLanguage(links_));
     layoutBox();
     for (QLabel* l : {lbSL, lbSL2, lbCheckForUpdates}) restLink(l);
     QDialog::showEvent(event);
@@ -183,7 +184,7 @@ void TfAbout::hotLink(QLabel* link) {
 
 void TfAbout::lbCheckForUpdatesClick() {
     if (!lbCheckForUpdates->isEnabled()) return;
-    if (MainFormWindow()) MainFormLinks().companionPrograms().StartManualUpdateCheck();
+    if (links_) links_->companionPrograms().StartManualUpdateCheck();
     lbCheckForUpdates->setEnabled(false);
     restLink(lbCheckForUpdates);
 }

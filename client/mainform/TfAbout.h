@@ -5,13 +5,15 @@
 class QLabel;
 class QPushButton;
 class QWidget;
+class hvLinks;
 
 // The about box: logo, version, home page, support address, credits and a link that starts a manual
 // update check. One instance, built the first time it is used and kept until exit.
 class TfAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAbout(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfAbout(hvLinks* links, QWidget* parent = nullptr);
     ~TfAbout() override;
 
     void lbCheckForUpdatesClick();
@@ -36,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     void restLink(QLabel* link);
     void hotLink(QLabel* link);
     void layoutBox();

@@ -209,7 +209,7 @@ void MediaPart::CreateConferenceControls()
     tiles->setAutoFillBackground(true);
     sbVideoConferenceUL->setWidget(tiles);
     sbVideoConferenceUL->hide();
-    UserListVideo.TileArea = sbVideoConferenceUL;
+    UserListVideo.Attach(sbVideoConferenceUL, links());
 
     CreateConferenceMenu();
     // Made after the language was applied to the main window: its texts for these controls.

@@ -11,8 +11,8 @@
 #include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
-#include "client/shell/MainSettingsAccess.h"
-#include "client/parts/MainForm.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -61,9 +61,9 @@ QString fitName(const QString& name, const QFontMetrics& fm, int width)
     return n + QStringLiteral("..");
 }
 
-QString currentWindow()
+QString currentWindow(const hvLinks* links)
 {
-    return MainFormWindow() ? MainFormLinks().chatLines().CurrentChatWindowName() : QString();
+    return links ? links->chatLines().CurrentChatWindowName() : QString();
 }
 
 }  // namespace
@@ -88,8 +88,16 @@ void hvUserListVideo::Cleanup()
     NoCameraPicture = QImage();
 }
 
+void hvUserListVideo::Attach(QScrollArea* area, hvLinks& links)
+{
+    TileArea = area;
+    links_ = &links;
+}
+
 void hvUserListVideo::Detach()
 {
+    // The area goes with its form: the clearing asks that form nothing more.
+    links_ = nullptr;
     Clear();
     TileArea = nullptr;
     menu_.reset();
@@ -103,8 +111,8 @@ QWidget* hvUserListVideo::content() const { return TileArea ? TileArea->widget()
 
 void hvUserListVideo::Clear()
 {
-    if (MainFormWindow())
-        Scale = MainFormLinks().formFacts().ScreenScale;
+    if (links_)
+        Scale = links_->formFacts().ScreenScale;
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();
@@ -159,8 +167,8 @@ QSize hvUserListVideo::ShownPictureSize() const
 void hvUserListVideo::RebuildIfResized()
 {
     const QSize shown = ShownPictureSize();
-    if (built_ && content() && builtChannel_ == currentWindow() && TileWidth == shown.width() + 2
-        && TileHeight == shown.height() + CaptionHeight() + 2 && (!MainFormWindow() || Scale == MainFormLinks().formFacts().ScreenScale))
+    if (built_ && content() && builtChannel_ == currentWindow(links_) && TileWidth == shown.width() + 2
+        && TileHeight == shown.height() + CaptionHeight() + 2 && (!links_ || Scale == links_->formFacts().ScreenScale))
         return;
     Rebuild();
 }
@@ -171,11 +179,11 @@ void hvUserListVideo::Rebuild()
     const QSize shown = ShownPictureSize();
     TileWidth = shown.width() + 2;
     TileHeight = shown.height() + CaptionHeight() + 2;
-    const int ch = Channels.FindByName(currentWindow());
+    const int ch = Channels.FindByName(currentWindow(links_));
     if (ch < 0 || !content())
         return;
     built_ = true;
-    builtChannel_ = currentWindow();
+    builtChannel_ = currentWindow(links_);
     const hvChannels::sChans& channel = *Channels.Items[size_t(ch)];
     for (quint16 member : channel.Members) {
         if (Count() >= kMaxTiles)
@@ -185,7 +193,7 @@ void hvUserListVideo::Rebuild()
             continue;
         auto item = std::make_unique<sUserListVideoItem>();
         item->name = user->Name;
-        item->audioActive = MainFormWindow() && MainFormLinks().mediaLines().IsConferenceAudioActive(user->Name);
+        item->audioActive = links_ && links_->mediaLines().IsConferenceAudioActive(user->Name);
         Tiles.push_back(std::move(item));
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
@@ -353,7 +361,7 @@ void hvUserListVideo::DrawCaption(int index)
 
 void hvUserListVideo::SetAudioActive(const QString& name, bool active)
 {
-    if (!MainFormWindow() || !MainFormLinks().mediaLines().ConferenceTileAreaShown())
+    if (!links_ || !links_->mediaLines().ConferenceTileAreaShown())
         return;
     const int i = FindByName(name);
     if (i < 0 || Tiles[size_t(i)]->audioActive == active)
@@ -402,7 +410,7 @@ void hvUserListVideo::AddUser(const QString& name)
         return;
     auto item = std::make_unique<sUserListVideoItem>();
     item->name = name;
-    item->audioActive = MainFormWindow() && MainFormLinks().mediaLines().IsConferenceAudioActive(name);
+    item->audioActive = links_ && links_->mediaLines().IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
     order_.insert(orderPlace(Count() - 1), Count() - 1);
@@ -442,9 +450,9 @@ QByteArray packedOne(const QString& name)
 
 void hvUserListVideo::TileClick(int index)
 {
-    if (index < 0 || index >= Count() || !MainFormWindow())
+    if (index < 0 || index >= Count() || !links_)
         return;
-    MainFormLinks().userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
+    links_->userLists().QueueUserListCommand(links_->mainSettings().Values().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
 }
 
 void hvUserListVideo::TileMouseDown(int index) { mouseDownIndex_ = index; }
@@ -453,17 +461,17 @@ void hvUserListVideo::TileMouseUp(int index, int button)
 {
     const bool same = index == mouseDownIndex_ && index >= 0 && index < Count();
     mouseDownIndex_ = -1;
-    if (!same || !MainFormWindow())
+    if (!same || !links_)
         return;
     const QString name = Tiles[size_t(index)]->name;
     if (button == kMouseMiddle) {
-        MainFormLinks().userLists().QueueUserListCommand(29, packedOne(name));
+        links_->userLists().QueueUserListCommand(29, packedOne(name));
     } else if (button == kMouseRight) {
         ClickedName = name;
         UsersListMain.ConferenceUserName = name;
         if (!menu_) {
             menu_ = std::make_unique<hvUserPopupMenu>();
-            menu_->Build(100, TileArea);
+            menu_->Build(100, TileArea, links_);
         }
         menu_->TargetName = name;
         if (menu_->Popup)

@@ -9,6 +9,7 @@ class MediaPicture;
 class QScrollArea;
 class QWidget;
 class hvUserPopupMenu;
+class hvLinks;
 
 // The conference's participant tiles: while the current channel's conference sends participant
 // pictures, a tile area covers the channel's user list, one tile per member with his latest
@@ -32,7 +33,10 @@ public:
 
     void Init();
     void Cleanup();
-    // The tile area goes with its window: the tiles and the tiles' menu are forgotten.
+    // The tile area of a main form's window, and that form's links, which the tiles keep until
+    // the area goes.
+    void Attach(QScrollArea* area, hvLinks& links);
+    // The tile area goes with its window: the tiles, the tiles' menu and the links are forgotten.
     void Detach();
     void Clear();
     int FindByName(const QString& name) const;
@@ -80,6 +84,8 @@ public:
     quint64 NameComparisons = 0;
 
 private:
+    // The links of the main form whose tile area the tiles are on, or nullptr while there is none.
+    hvLinks* links_ = nullptr;
     QWidget* content() const;
     MediaPicture* createTile(int index);
     void refreshPlaceholders();

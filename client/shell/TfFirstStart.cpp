@@ -19,11 +19,12 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/ApplicationState.h"
 
-FORM_GLOBAL(TfFirstStart, fFirstStart);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfFirstStart, fFirstStart, hvLinks::OfMainForm());
 bool FirstStartAccepted = false;
 
 namespace {
@@ -42,13 +43,15 @@ void storeNetworkSettings(hvLinks& c, const QString& server, const QString& prox
         p->Password = password;
     }
     // The connection works from its own copy of the settings in effect.
-    c.connectionPart().ConnSettings.Server_address = server;
-    c.connectionPart().ConnSettings.ProxyEnabled = proxyEnabled;
-    c.connectionPart().ConnSettings.ProxyAddress = proxyAddress;
-    c.connectionPart().ConnSettings.ProxyPort = port;
-    c.connectionPart().ConnSettings.ProxyAuthentication = auth;
-    c.connectionPart().ConnSettings.ProxyLogin = login;
-    c.connectionPart().ConnSettings.ProxyPassword = password;
+    ConnectSettings s = c.connection().ConnectionSettings();
+    s.Server_address = server;
+    s.ProxyEnabled = proxyEnabled;
+    s.ProxyAddress = proxyAddress;
+    s.ProxyPort = port;
+    s.ProxyAuthentication = auth;
+    s.ProxyLogin = login;
+    s.ProxyPassword = password;
+    c.connection().SetConnectionSettings(s);
     const QString folder = CurrentDataFolder();
     if (!folder.isEmpty()) {
         c.shellSettingsPart().SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
@@ -59,7 +62,7 @@ void storeNetworkSettings(hvLinks& c, const QString& server, const QString& prox
 void markStartupFailed(hvLinks& c) { c.formFacts().StartupFailed = true; }
 }  // namespace
 
-TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
+TfFirstStart::TfFirstStart(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fFirstStart"));
     setWindowTitle(QStringLiteral("Halvenor"));
     setFixedWidth(321);
@@ -246,8 +249,8 @@ void TfFirstStart::btOKClick() {
         return;
     }
     const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();
-    if (MainFormWindow())
-        storeNetworkSettings(hvLinks::Of(MainFormLinks()), server, proxyAddress, proxyEnabled, seProxyPort->value(),
+    if (links_)
+        storeNetworkSettings(*links_, server, proxyAddress, proxyEnabled, seProxyPort->value(),
                              cbProxyAuthentication->isChecked(), eProxyLogin->text(), eProxyPassword->text());
     FirstStartAccepted = true;
     close();
@@ -256,7 +259,7 @@ void TfFirstStart::btOKClick() {
 void TfFirstStart::closeEvent(QCloseEvent* event) {
     QToolTip::hideText();
     if (!FirstStartAccepted) {
-        if (MainFormWindow()) markStartupFailed(hvLinks::Of(MainFormLinks()));
+        if (links_) markStartupFailed(*links_);
         Application.Terminate();
     }
     // Accepting the event hides the dialog, which also ends its modal loop.

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class hvLinks;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,8 @@ class QTimer;
 class TfFirstStart : public QDialog {
     Q_OBJECT
 public:
-    explicit TfFirstStart(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfFirstStart(hvLinks* links, QWidget* parent = nullptr);
     ~TfFirstStart() override;
 
     void UpdateProxyPanel();
@@ -61,6 +63,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
+
+private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
 };
 
 // Set once OK has stored the settings; the dialog is shown at most once per run.

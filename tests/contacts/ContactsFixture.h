@@ -41,9 +41,9 @@ protected:
         fInputBox = new TfInputBox();
         fEditAccount = new TfEditAccount();
         fUserInfo = new TfUserInfo(hvLinks::OfMainForm());
-        fIgnore = new TfIgnore();
+        fIgnore = new TfIgnore(hvLinks::OfMainForm());
         fIgnoreInformation = new TfIgnoreInformation();
-        fUserGroupsConfigure = new TfUserGroupsConfigure();
+        fUserGroupsConfigure = new TfUserGroupsConfigure(hvLinks::OfMainForm());
         fUserListExternalCommandsConfigure = new TfUserListExternalCommandsConfigure();
         UserGroups.Clear();
         UserGroups.ServerLockedNames.reset();

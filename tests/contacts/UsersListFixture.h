@@ -13,7 +13,8 @@
 
 #include <memory>
 
-#include "client/model/hvChatUsers.h"
+#include "client/parts/Links.h"
+#include "client//model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
@@ -85,7 +86,7 @@ protected:
         list->SearchTimer = new QTimer(host.get());
         list->OptionsMenu = new QMenu(host.get());
         list->Options.IniPath = dir.filePath(QStringLiteral("UsersList1.ini"));
-        list->Setup(1);
+        list->Setup(1, hvLinks::OfMainForm());
     }
     void TearDown() override
     {

@@ -18,7 +18,7 @@ class AccountPickerTest : public ContactsTest {
 protected:
     void SetUp() override {
         ContactsTest::SetUp();
-        fAddUserObject = new TfAddUserObject();
+        fAddUserObject = new TfAddUserObject(hvLinks::OfMainForm());
         Online(QStringLiteral("bob"));
         Online(QStringLiteral("alice"));
         Online(QStringLiteral("carl"));

@@ -183,7 +183,7 @@ protected:
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
         delete fUserGroupsConfigure;
         client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 1);
-        fUserGroupsConfigure = new TfUserGroupsConfigure();
+        fUserGroupsConfigure = new TfUserGroupsConfigure(hvLinks::OfMainForm());
     }
     void TearDown() override {
         client->foundationPart().ScreenScale = 1.0;

@@ -122,11 +122,12 @@ class UsersListDropTest : public UsersListClickTest {
 protected:
     void SetUp() override
     {
+        // The form first: the list is bound to a window of the form it works for.
+        client = new TfChatClient();
+        fChatClient = client;
         UsersListClickTest::SetUp();
         sServerOptions = ServerOptionsRecord();
         sServerOptions.Flags = 0x02;
-        client = new TfChatClient();
-        fChatClient = client;
         fFilesTransfer = new TfFilesTransfer(hvLinks::OfMainForm());
         fChoseFiles = new TfChoseFiles();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
@@ -141,10 +142,10 @@ protected:
         delete fFilesTransfer;
         fChoseFiles = nullptr;
         fFilesTransfer = nullptr;
-        fChatClient = nullptr;
-        delete client;
         sServerOptions = ServerOptionsRecord();
         UsersListClickTest::TearDown();
+        fChatClient = nullptr;
+        delete client;
     }
     void DropOn(const Node* node)
     {

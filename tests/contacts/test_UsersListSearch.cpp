@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "client/contacts/hvUsersList.h"
+#include "client/parts/Links.h"
+#include "client//contacts/hvUsersList.h"
 #include "platform/TickCount.h"
 #include "tests/contacts/UsersListFixture.h"
 
@@ -96,7 +97,7 @@ struct FreshList {
         list.SearchTimer = new QTimer(&host);
         list.OptionsMenu = new QMenu(&host);
         list.Options.IniPath = iniPath;
-        list.Setup(1);
+        list.Setup(1, hvLinks::OfMainForm());
         list.Options = like.Options;
         list.Options.IniPath = iniPath;
         list.SortColumn = like.SortColumn;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "client/contacts/TfUsersStat.h"
+#include "client/parts/Links.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
@@ -61,6 +62,21 @@ protected:
         return m->rowCount() == 0 ? 0 : m->rowCount(m->index(0, 0));
     }
 };
+
+// Each list works for the main form of the window it is bound to, and forgets that form when the
+// window goes: a list outliving its window must not reach a form that may be gone by then.
+TEST_F(UserListsSessionTest, EachListKeepsItsWindowsFormOnlyWhileBoundToThatWindow)
+{
+    ASSERT_NE(UsersListMain.FormLinks(), nullptr);
+    ASSERT_NE(UsersListStat.FormLinks(), nullptr);
+    EXPECT_EQ(&UsersListMain.FormLinks()->links(), &client->links());
+    EXPECT_EQ(&UsersListStat.FormLinks()->links(), &client->links());
+    delete fUsersStat;
+    fUsersStat = nullptr;
+    EXPECT_EQ(UsersListStat.Tree, nullptr);
+    EXPECT_EQ(UsersListStat.FormLinks(), nullptr);
+    EXPECT_NE(UsersListMain.FormLinks(), nullptr) << "the main window still stands";
+}
 
 TEST_F(UserListsSessionTest, TenThousandUsersArriveAndSingleChangesReachBothListsInPlace)
 {

@@ -458,7 +458,7 @@ TEST_F(UpdateChecker, ACheckAskedForWithoutAServiceSaysItFailed)
         boxes << box.text;
         return mbResultOK;
     });
-    TfAbout about;
+    TfAbout about(hvLinks::OfMainForm());
     fAbout = &about;
     about.show();
     form->StartCheck(true, false);

@@ -221,7 +221,7 @@ TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
     form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QStringLiteral("English"));
     TfChatClient* previousForm = fChatClient;
     fChatClient = form.get();
-    auto dialog = std::make_unique<TfFirstStart>();
+    auto dialog = std::make_unique<TfFirstStart>(hvLinks::OfMainForm());
     fFirstStart = dialog.get();
     EXPECT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(dialog->lbAddress->text(), QStringLiteral("Address of the server:"));

@@ -118,7 +118,7 @@ TEST(FormParts, DialogsAreAskedForWithoutBeingBuilt)
     EXPECT_EQ(MadeAboutWindow(), nullptr);
     EXPECT_FALSE(AboutWindowShown());
 
-    TfAbout about;
+    TfAbout about(hvLinks::OfMainForm());
     fAbout = &about;
     EXPECT_EQ(MadeAboutWindow(), &about);
     EXPECT_FALSE(AboutWindowShown()) << "built but hidden";
@@ -263,7 +263,7 @@ TEST(FormParts, TheAboutLogoAndThePickersUserIconAreThePacksPictures)
     MainGraphics.objectCount = 0;
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
     {
-        TfAbout about;
+        TfAbout about(hvLinks::OfMainForm());
         about.show();
         const QImage logo = MainGraphics.GetPng(QStringLiteral("Other"), QStringLiteral("Logo"));
         ASSERT_FALSE(logo.isNull());
@@ -275,7 +275,7 @@ TEST(FormParts, TheAboutLogoAndThePickersUserIconAreThePacksPictures)
     }
     for (double scale : {1.0, 1.5}) {
         f.form->foundationPart().ScreenScale = scale;
-        TfAddUserObject picker;
+        TfAddUserObject picker(hvLinks::OfMainForm());
         picker.UpdateUserIcon();
         const int side = int(16 * scale);
         EXPECT_EQ(picker.UserIconName, QStringLiteral("User"));
@@ -301,7 +301,7 @@ TEST(FormParts, AboutLogoFollowsTheFormsScreenScale)
     const Case cases[] = {{-1.0, 300}, {0.0, 300}, {0.5, 308}, {1.0, 300}, {2.0, 284}};
     for (const Case& c : cases) {
         f.form->foundationPart().ScreenScale = c.scale;
-        TfAbout about;
+        TfAbout about(hvLinks::OfMainForm());
         about.show();
         EXPECT_EQ(about.imLogo->width(), c.logoWidth) << c.scale;
         about.hide();

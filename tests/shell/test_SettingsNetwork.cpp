@@ -214,7 +214,7 @@ TEST_F(NetworkSettingsTest, EmptyAddressShowsTheFirstStartDialogPrefilled)
     form->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
     ASSERT_TRUE(form->shellSettingsPart().sNetworkSettings.Server_address.isEmpty()) << "a present empty key beats the preset";
 
-    auto dialog = std::make_unique<TfFirstStart>();
+    auto dialog = std::make_unique<TfFirstStart>(hvLinks::OfMainForm());
     TfFirstStart* previous = fFirstStart;
     fFirstStart = dialog.get();
     bool shown = false;

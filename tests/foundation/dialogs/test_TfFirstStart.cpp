@@ -44,7 +44,7 @@ protected:
         client = new TfChatClient();
         fChatClient = client;
         client->foundationPart().DataFolder = root;
-        fFirstStart = new TfFirstStart();
+        fFirstStart = new TfFirstStart(hvLinks::OfMainForm());
         Application.ResetForTest();
         FirstStartAccepted = false;
         SetMessageBoxHook([this](const sShownMessageBox& box) {

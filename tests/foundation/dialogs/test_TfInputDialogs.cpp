@@ -180,7 +180,7 @@ TEST(TfEditAccount, OnlyValidNamesAreAccepted) {
 }
 
 TEST(TfAddUserObject, KindsAndValues) {
-    TfAddUserObject dialog;
+    TfAddUserObject dialog(hvLinks::OfMainForm());
     quint8 kind = 9;
     QString value;
     whenOpen([&] {
@@ -233,7 +233,7 @@ TEST(TfSendImageProgress, CompletionAndCancel) {
 }
 
 TEST(TfAbout, LanguageTextsAndLogoSize) {
-    TfAbout about;
+    TfAbout about(hvLinks::OfMainForm());
     about.SetLanguageTexts(QStringLiteral("RUSSIAN"));
     EXPECT_EQ(about.lbCSL->text(), QStringLiteral("Домашняя страница: "));
     about.SetLanguageTexts(QStringLiteral("Ukrainian"));
@@ -260,7 +260,7 @@ TEST(TfAbout, AddressesAndTextsAreNeverCutOff) {
     fChatClient = &client;
     for (const char* language : {"English", "Russian", "Ukrainian"}) {
         client.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QString::fromLatin1(language));
-        TfAbout about;
+        TfAbout about(hvLinks::OfMainForm());
         about.show();
         const QStringList cut = testfit::cutTexts(&about);
         EXPECT_TRUE(cut.isEmpty()) << language << ": " << cut.join(QStringLiteral("; ")).toStdString();

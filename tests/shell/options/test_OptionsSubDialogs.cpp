@@ -32,9 +32,9 @@ protected:
         IgnoreList.FilePath = dataDir.path() + QStringLiteral("/Config/IgnoreList4.ini");
         channelSettings = new TfChannelSettings;
         fChannelSettings = channelSettings;
-        ignore = new TfIgnore;
+        ignore = new TfIgnore(hvLinks::OfMainForm());
         fIgnore = ignore;
-        groups = new TfUserGroupsConfigure;
+        groups = new TfUserGroupsConfigure(hvLinks::OfMainForm());
         fUserGroupsConfigure = groups;
     }
     void TearDown() override

@@ -700,8 +700,8 @@ namespace {
 
 TEST_F(MainCommands, UserWindowsStayAboveTheMainWindow)
 {
-    fIgnore = new TfIgnore();
-    fUserGroupsConfigure = new TfUserGroupsConfigure();
+    fIgnore = new TfIgnore(hvLinks::OfMainForm());
+    fUserGroupsConfigure = new TfUserGroupsConfigure(hvLinks::OfMainForm());
     form->shellMenuPart().BuildMainMenu();
     form->shellMenuPart().miIgnore->trigger();
     form->shellMenuPart().miMainMenuUserGroups->trigger();
