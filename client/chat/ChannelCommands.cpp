@@ -107,6 +107,7 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
         HistoryReplayRunning = true;
         view->Clear();
         view->Format();
+        RecentMessages.ClearWindow(name);
         ShowChannelGreeting(channel);
     } else if (sub == 1) {
         HistoryReplayRunning = false;

@@ -387,17 +387,13 @@ bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window
         return false;
     int entry = -1;
     QString corrected;
-    if (RecentMessages.FindCorrection(message, window, author, entry, corrected) == hvRecentMessages::Outcome::NotApplied)
-        return false;
     RichView* view = ChanVis.ViewOf(window);
-    if (entry < 0 || !view)
+    if (RecentMessages.FindCorrection(message, window, author, view, entry, corrected)
+        == hvRecentMessages::Outcome::NotApplied)
+        return false;
+    if (entry < 0)
         return true;
-    // A run that was trimmed, cleared or changed since is left alone; the correction is still
-    // consumed.
-    const hvRecentMessages::sCorrect& e = RecentMessages.At(entry);
-    if (e.item < 0 || e.item >= view->ItemCount() || view->GetItemText(e.item) != e.text)
-        return true;
-    view->SetItemText(e.item, corrected);
+    view->SetItemText(RecentMessages.At(entry).item, corrected);
     view->Format();
     RecentMessages.SetText(entry, corrected);
     return true;

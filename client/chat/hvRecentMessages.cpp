@@ -1,5 +1,9 @@
 #include "client/chat/hvRecentMessages.h"
 
+#include <QHash>
+
+#include "richview/RichView.h"
+
 namespace {
 
 // Differences between `pattern` and the source at offset `at`.
@@ -77,12 +81,13 @@ void hvRecentMessages::Remember(const QString& window, const QString& author, qi
 {
     if (author.isEmpty() || text.isEmpty() || text.contains(QLatin1Char('\n')) || text.startsWith(QLatin1Char('*')))
         return;
-    m_entries[size_t(m_pos)] = {window, author, text, item};
+    m_entries[size_t(m_pos)] = {window, author, item, qHash(text)};
     m_pos = (m_pos + 1) % kSize;
 }
 
 hvRecentMessages::Outcome hvRecentMessages::FindCorrection(const QString& message, const QString& window,
-                                                           const QString& author, int& entry, QString& corrected) const
+                                                           const QString& author, const RichView* view, int& entry,
+                                                           QString& corrected) const
 {
     entry = -1;
     if (message.size() < 3 || message.size() > 49 || !message.startsWith(QLatin1Char('*')))
@@ -92,10 +97,19 @@ hvRecentMessages::Outcome hvRecentMessages::FindCorrection(const QString& messag
     for (int k = 1; k <= kSize; ++k) {
         const int i = ((m_pos - k) % kSize + kSize) % kSize;
         const sCorrect& e = m_entries[size_t(i)];
-        if (e.window != window || e.author != author || e.text.size() + 1 < n)
+        if (e.window != window || e.author != author)
+            continue;
+        // A run gone from the view, or whose item now holds another text (the view changed
+        // without the ring being told), is left alone; the correction is still consumed.
+        if (!view || !view->ValidItem(e.item))
+            return Outcome::Consumed;
+        const QString text = view->GetItemText(e.item);
+        if (qHash(text) != e.check)
+            return Outcome::Consumed;
+        if (text.size() + 1 < n)
             continue;
         QString result;
-        const int r = ApplyCorrectionTests(e.text, correction, result);
+        const int r = ApplyCorrectionTests(text, correction, result);
         if (r < 0)
             return Outcome::NotApplied;
         if (r > 0) {
@@ -110,7 +124,7 @@ hvRecentMessages::Outcome hvRecentMessages::FindCorrection(const QString& messag
 void hvRecentMessages::SetText(int entry, const QString& text)
 {
     if (entry >= 0 && entry < kSize)
-        m_entries[size_t(entry)].text = text;
+        m_entries[size_t(entry)].check = qHash(text);
 }
 
 void hvRecentMessages::ClearWindow(const QString& window)
@@ -122,7 +136,14 @@ void hvRecentMessages::ClearWindow(const QString& window)
 
 void hvRecentMessages::ShiftItems(const QString& window, qint32 count)
 {
-    for (sCorrect& e : m_entries)
-        if (e.window == window && e.item >= count)
+    // The runs of the removed paragraph are shown no more: their entries are emptied as a cleared
+    // window's are. Left with their numbers they would point at whatever came up in their place.
+    for (sCorrect& e : m_entries) {
+        if (e.window != window)
+            continue;
+        if (e.item < count)
+            e = sCorrect();
+        else
             e.item -= count;
+    }
 }

@@ -2,8 +2,12 @@
 #include <QString>
 #include <array>
 
+class RichView;
+
 // The last 100 one-line text runs added to any chat window, so that a short "*correction" from
-// the same author can rewrite the run it corrects instead of standing as a new line.
+// the same author can rewrite the run it corrects instead of standing as a new line. The text of a
+// run lives in the chat view alone: an entry says where the run is, and a check value of its text
+// tells whether the item there is still that run.
 class hvRecentMessages {
 public:
     static constexpr int kSize = 100;
@@ -11,8 +15,8 @@ public:
     struct sCorrect {
         QString window;
         QString author;
-        QString text;
         qint32 item = 0;
+        size_t check = 0;   // of the run's text as the view shows it
     };
 
     // Remembers a run unless the author or text is empty, the text holds a line feed or begins
@@ -20,17 +24,20 @@ public:
     void Remember(const QString& window, const QString& author, qint32 item, const QString& text);
 
     enum class Outcome { NotApplied, Consumed };
-    // Looks for the run that a message of 3 to 49 characters beginning with "*" corrects. Consumed:
-    // `entry` is the ring index of the corrected run (-1 when the correction was consumed without a
-    // change) and `corrected` its corrected text. NotApplied: the message is shown as it is.
-    Outcome FindCorrection(const QString& message, const QString& window, const QString& author, int& entry,
-                           QString& corrected) const;
+    // Looks, in `view` (the window's chat view, null when it is not open), for the run that a
+    // message of 3 to 49 characters beginning with "*" corrects. Consumed: `entry` is the ring index
+    // of the corrected run (-1 when the correction was consumed without a change: the run is gone
+    // from the view or its item holds another text now) and `corrected` its corrected text.
+    // NotApplied: the message is shown as it is.
+    Outcome FindCorrection(const QString& message, const QString& window, const QString& author,
+                           const RichView* view, int& entry, QString& corrected) const;
 
-    // The corrected text of an entry once the view shows it.
+    // The view now shows `text` as the entry's run.
     void SetText(int entry, const QString& text);
     // Empties the entries of a window (a message of the channel was deleted).
     void ClearWindow(const QString& window);
-    // The view of a window lost its first paragraph of `count` items.
+    // The view of a window lost its first paragraph of `count` items: the entries in it are
+    // emptied, the later ones move up.
     void ShiftItems(const QString& window, qint32 count);
 
     const sCorrect& At(int i) const { return m_entries[size_t(i)]; }
@@ -41,7 +48,7 @@ private:
     int m_pos = 0;
 };
 
-// Applies the three correction tests to one remembered text. Returns 1 and the corrected text when
+// Applies the three correction tests to the text of one run. Returns 1 and the corrected text when
 // a change is found, 0 when none is, -1 when the correction must not be applied at all (the source
 // already holds the correction with a character inserted).
 int ApplyCorrectionTests(const QString& source, const QString& correction, QString& corrected);

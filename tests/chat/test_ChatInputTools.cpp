@@ -3,12 +3,15 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/InputTextTools.h"
 #include "client/chat/hvActionRateLimiter.h"
+#include "client/chat/ChatStyles.h"
 #include "client/chat/hvRecentMessages.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "platform/TickCount.h"
 #include "client/parts/ChatLines.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
 
 namespace {
 
@@ -74,6 +77,29 @@ TEST(ActionRateLimiter, MainFormShowsTheLimitAndExemptsAdministrators)
     sServerOptions = ServerOptionsRecord();
 }
 
+// A chat view whose runs are remembered as the renderer remembers them: one item each, each run a
+// paragraph of its own here.
+struct RunView {
+    RunView()
+    {
+        ChatStyles::CreateTextStyles(styleMain, styleMes, styleForum, styleInfo);
+        view.SetStyle(&styleMain);
+    }
+    int Add(const QString& text)
+    {
+        view.AddText(text, 0, 0);
+        return view.ItemCount() - 1;
+    }
+    int Remember(hvRecentMessages& ring, const QString& author, const QString& text)
+    {
+        const int item = Add(text);
+        ring.Remember(QStringLiteral("Lobby"), author, item, text);
+        return item;
+    }
+    RVStyle styleMain, styleMes, styleForum, styleInfo;
+    RichView view;
+};
+
 TEST(StarCorrections, TableOfCases)
 {
     struct Case {
@@ -93,15 +119,20 @@ TEST(StarCorrections, TableOfCases)
     };
     for (const Case& c : cases) {
         hvRecentMessages ring;
-        ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 7, c.source);
+        RunView v;
+        for (int i = 0; i < 7; ++i)
+            v.Add(QStringLiteral("other %1").arg(i));
+        ASSERT_EQ(v.Remember(ring, QStringLiteral("ann"), c.source), 7);
         int entry = -1;
         QString corrected;
-        const auto outcome = ring.FindCorrection(c.message, QStringLiteral("Lobby"), QStringLiteral("ann"), entry, corrected);
+        const auto outcome =
+            ring.FindCorrection(c.message, QStringLiteral("Lobby"), QStringLiteral("ann"), &v.view, entry, corrected);
         if (c.outcome < 0) {
             EXPECT_EQ(outcome, hvRecentMessages::Outcome::NotApplied) << c.source.toStdString();
             continue;
         }
         ASSERT_EQ(outcome, hvRecentMessages::Outcome::Consumed) << c.source.toStdString();
+        ASSERT_GE(entry, 0) << c.source.toStdString();
         EXPECT_EQ(corrected, c.expected) << c.source.toStdString();
         EXPECT_EQ(ring.At(entry).item, 7);
     }
@@ -110,12 +141,15 @@ TEST(StarCorrections, TableOfCases)
 TEST(StarCorrections, AuthorWindowBlankAndRing)
 {
     hvRecentMessages ring;
-    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 1, QStringLiteral("hellp world"));
+    RunView v;
+    v.Remember(ring, QStringLiteral("ann"), QStringLiteral("hellp world"));
     int entry = -1;
     QString corrected;
-    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("bob"), entry, corrected),
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("bob"), &v.view,
+                                  entry, corrected),
               hvRecentMessages::Outcome::NotApplied);
-    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Other"), QStringLiteral("ann"), entry, corrected),
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Other"), QStringLiteral("ann"), &v.view,
+                                  entry, corrected),
               hvRecentMessages::Outcome::NotApplied);
     // Six characters: two wrong ones are fixed.
     QString out;
@@ -126,19 +160,89 @@ TEST(StarCorrections, AuthorWindowBlankAndRing)
     // A single wrong character on a blank of the source is left to the missing-character test.
     EXPECT_EQ(ApplyCorrectionTests(QStringLiteral("ab cd"), QStringLiteral("abxcd"), out), 0);
     // Multi-line and starred runs are not remembered; the ring keeps 100 entries.
-    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 2, QStringLiteral("a\nb"));
-    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 3, QStringLiteral("*x"));
-    ring.Remember(QStringLiteral("Lobby"), QString(), 3, QStringLiteral("no author"));
+    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), v.Add(QStringLiteral("a\nb")), QStringLiteral("a\nb"));
+    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), v.Add(QStringLiteral("*x")), QStringLiteral("*x"));
+    ring.Remember(QStringLiteral("Lobby"), QString(), v.Add(QStringLiteral("no author")), QStringLiteral("no author"));
     EXPECT_EQ(ring.Position(), 1);
+    int last = 0;
     for (int i = 0; i < 100; ++i)
-        ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 10 + i, QStringLiteral("filler %1").arg(i));
+        last = v.Remember(ring, QStringLiteral("ann"), QStringLiteral("filler %1").arg(i));
     EXPECT_EQ(ring.Position(), 1);
-    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("ann"), entry, corrected),
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("ann"), &v.view,
+                                  entry, corrected),
               hvRecentMessages::Outcome::NotApplied);
+    ASSERT_LT(ring.At(1).item, 50);   // filler 0
     ring.ShiftItems(QStringLiteral("Lobby"), 50);
-    EXPECT_EQ(ring.At(0).item, 109 - 50);
+    EXPECT_EQ(ring.At(0).item, last - 50);
+    EXPECT_TRUE(ring.At(1).window.isEmpty());
     ring.ClearWindow(QStringLiteral("Lobby"));
-    EXPECT_TRUE(ring.At(0).text.isEmpty());
+    EXPECT_TRUE(ring.At(0).window.isEmpty());
+    EXPECT_TRUE(ring.At(0).author.isEmpty());
+    // Emptied entries are nobody's: the correction stands as a message.
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*filler 99"), QStringLiteral("Lobby"), QStringLiteral("ann"), &v.view,
+                                  entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+}
+
+TEST(StarCorrections, TheRunIsReadFromTheViewAndAStaleItemIsLeftAlone)
+{
+    const QString lobby = QStringLiteral("Lobby"), ann = QStringLiteral("ann");
+    hvRecentMessages ring;
+    RunView v;
+    const int hellp = v.Remember(ring, ann, QStringLiteral("hellp wprld"));
+    int entry = -1;
+    QString corrected;
+    // A correction of a corrected run starts from what the view shows now.
+    ASSERT_EQ(ring.FindCorrection(QStringLiteral("*hello"), lobby, ann, &v.view, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(corrected, QStringLiteral("hello wprld"));
+    v.view.SetItemText(hellp, corrected);
+    ring.SetText(entry, corrected);
+    ASSERT_EQ(ring.FindCorrection(QStringLiteral("*world"), lobby, ann, &v.view, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(corrected, QStringLiteral("hello world"));
+
+    // The view lost its first paragraph without the ring being told: the entry's item now holds
+    // another author's run, which the correction must not touch. It is still consumed.
+    hvRecentMessages ring2;
+    RunView w;
+    w.Remember(ring2, ann, QStringLiteral("first"));
+    const int mine = w.Remember(ring2, ann, QStringLiteral("hellp all"));
+    w.Add(QStringLiteral("hellp you"));   // bob's, not remembered for ann
+    w.view.DeleteFirstParagraph();
+    ASSERT_EQ(w.view.GetItemText(mine), QStringLiteral("hellp you"));
+    EXPECT_EQ(ring2.FindCorrection(QStringLiteral("*hello"), lobby, ann, &w.view, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    EXPECT_EQ(entry, -1);
+    // A run gone from the view, and a window without a view, consume the correction alike.
+    w.view.Clear();
+    EXPECT_EQ(ring2.FindCorrection(QStringLiteral("*hello"), lobby, ann, &w.view, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    EXPECT_EQ(entry, -1);
+    EXPECT_EQ(ring2.FindCorrection(QStringLiteral("*hello"), lobby, ann, nullptr, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    EXPECT_EQ(entry, -1);
+
+    // A run trimmed away with the ring told is no one's to correct any more: a correction that
+    // fits it, like one that fits nothing, stands as a message. The run after it moves up and is
+    // still corrected.
+    hvRecentMessages ring3;
+    RunView t;
+    t.Remember(ring3, ann, QStringLiteral("hellp world"));
+    const int kept = t.Remember(ring3, ann, QStringLiteral("goodbye wprld"));
+    ring3.ShiftItems(lobby, t.view.FirstParagraphItemCount());
+    t.view.DeleteFirstParagraph();
+    EXPECT_EQ(ring3.FindCorrection(QStringLiteral("*hello"), lobby, ann, &t.view, entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    EXPECT_EQ(ring3.FindCorrection(QStringLiteral("*waves*"), lobby, ann, &t.view, entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    ASSERT_EQ(ring3.FindCorrection(QStringLiteral("*world"), lobby, ann, &t.view, entry, corrected),
+              hvRecentMessages::Outcome::Consumed);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(ring3.At(entry).item, kept - 1);
+    EXPECT_EQ(corrected, QStringLiteral("goodbye world"));
 }
 
 TEST(InputTextTools, KeyboardLayoutAndTransliteration)

@@ -23,7 +23,9 @@
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/shell/ShellTrayPart.h"
+#include "client/language/LanguagePart.h"
 #include "client/transfer/TransferPart.h"
 
 namespace {
@@ -83,6 +85,8 @@ TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
         {"panel buttons", &c.panelButtons(), static_cast<hvPanelButtons*>(&c.shellSkinPart())},
         {"tray icon", &c.trayIcon(), static_cast<hvTrayIcon*>(&c.shellTrayPart())},
         {"main settings", &c.mainSettings(), static_cast<hvMainSettings*>(&c.shellSettingsPart())},
+        {"sounds", &c.sounds(), static_cast<hvSounds*>(&c.shellSoundPart())},
+        {"language texts", &c.languageTexts(), static_cast<hvLanguageTexts*>(&c.languagePart())},
         {"own account", &c.ownAccount(), static_cast<hvOwnAccount*>(&c.accountsPart())},
         {"user lists", &c.userLists(), static_cast<hvUserLists*>(&c.contactsPart())},
         {"account panels", &c.accountPanels(), static_cast<hvAccountPanels*>(&c.contactsPart())},

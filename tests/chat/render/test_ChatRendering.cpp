@@ -960,6 +960,66 @@ TEST_F(ChatRender, StarCorrectionsRewriteTheAuthorsShownLine)
     EXPECT_EQ(v.ItemCount(), 0);
 }
 
+TEST_F(ChatRender, StarCorrectionsReadTheLineAsTheViewShowsIt)
+{
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    int number = 1;
+    auto say = [&](const QString& who, const QString& text) {
+        const qsizetype received = rig.bodies.size();
+        Send(13, ChannelMessage(0, who, QStringLiteral("#main"), number++, TextBody(text)));
+        return PumpUntil([&] { return rig.bodies.size() > received; });
+    };
+    RichView& v = *View();
+    auto find = [&](const QString& text) {
+        for (int i = 0; i < v.ItemCount(); ++i)
+            if (v.GetItemText(i) == text)
+                return i;
+        return -1;
+    };
+    const QString ann = QStringLiteral("ann"), bob = QStringLiteral("bob");
+    // A line corrected once is corrected again from the text it shows now.
+    ASSERT_TRUE(say(ann, QStringLiteral("hellp wprld")));
+    const int line = find(QStringLiteral("hellp wprld"));
+    ASSERT_GE(line, 0);
+    const int items = v.ItemCount();
+    ASSERT_TRUE(say(ann, QStringLiteral("*hello")));
+    EXPECT_EQ(v.GetItemText(line), QStringLiteral("hello wprld"));
+    ASSERT_TRUE(say(ann, QStringLiteral("*world")));
+    EXPECT_EQ(v.GetItemText(line), QStringLiteral("hello world"));
+    EXPECT_EQ(v.ItemCount(), items);
+
+    // The view loses its first message without the corrections being told: the item of Ann's line
+    // now holds Bob's line of the same layout. Her correction leaves his line alone and is consumed.
+    v.Clear();
+    ASSERT_TRUE(say(ann, QStringLiteral("hellp all")));
+    const int mine = find(QStringLiteral("hellp all"));
+    ASSERT_TRUE(say(bob, QStringLiteral("hellp you")));
+    const int his = find(QStringLiteral("hellp you"));
+    ASSERT_GE(mine, 0);
+    ASSERT_EQ(v.FirstParagraphItemCount(), his - mine);
+    v.DeleteFirstParagraph();
+    ASSERT_EQ(v.GetItemText(mine), QStringLiteral("hellp you"));
+    const int left = v.ItemCount();
+    ASSERT_TRUE(say(ann, QStringLiteral("*hello")));
+    EXPECT_EQ(v.GetItemText(mine), QStringLiteral("hellp you"));
+    EXPECT_EQ(find(QStringLiteral("hello you")), -1);
+    EXPECT_EQ(v.ItemCount(), left);
+
+    // The server's replay of the channel starts on an emptied view: the lines from before it are
+    // no one's to correct, and a star message that fits none of the lines shown stands as a message.
+    for (int sub : {0, 1}) {
+        QByteArray replay;
+        AppendByte(replay, sub);
+        AppendStringW8(replay, QStringLiteral("#main"));
+        const qsizetype received = rig.bodies.size();
+        Send(91, replay);
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
+    }
+    ASSERT_TRUE(say(ann, QStringLiteral("*waves*")));
+    EXPECT_GE(find(QStringLiteral("*waves*")), 0);
+}
+
 TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
 {
     c.chatLines().SwitchChatWindow(QStringLiteral("#main"), false);
