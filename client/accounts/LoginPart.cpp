@@ -20,8 +20,8 @@
 #include "client/parts/AccountPanels.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Connection.h"
+#include "client/protocol/Session.h"
 #include "client/parts/TransferWindow.h"
 #include "client/parts/MainMenus.h"
 #include "client/parts/MainWindowShell.h"
@@ -100,11 +100,11 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     LoginContext ctx;
     ctx.MachineId = MachineIdentifier();
     bool sent = false;
-    if (c.sessionPart().FindOwnUser() < 0) {
-        ctx.ClientOptionFlags = c.connectionPart().ClientOptionFlags;
+    if (c.session().FindOwnUser() < 0) {
+        ctx.ClientOptionFlags = c.connection().OptionFlags();
         ctx.OwnUserFlags = c.formFacts().OwnUserFlags;
         ctx.ProgramVersionText = c.formFacts().ProgramVersionText;
-        ctx.LocalUdpAddress = c.connectionPart().LocalUdpAddress;
+        ctx.LocalUdpAddress = c.connection().LocalUdpAddressBytes();
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
         ctx.TransferPeer = c.transferWindow().TransferPeerName();
         ctx.StateText = Accounts.StateText;
@@ -117,7 +117,7 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     }
     if (sent) c.accountPanels().SetNameStatePanelsEnabled(false);
     // The answer to a first login is due within the log-in's deadline.
-    if (sent && c.sessionPart().FindOwnUser() < 0) c.connectionPart().ArmLoginDeadline();
+    if (sent && c.session().FindOwnUser() < 0) c.connection().ArmLoginDeadline();
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -154,8 +154,8 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
     hvLinks& c = links();
     // The greeting came; a login request sent from here starts the deadline again, and none is
     // due while the client waits for the user.
-    c.connectionPart().EndLoginDeadline();
-    c.connectionPart().NoteServerVersion(data.ReadWord());
+    c.connection().EndLoginDeadline();
+    c.connection().NoteServerVersion(data.ReadWord());
     if (c.serverLink().ServerVersionNumber() < 588) {
         for (int i = 0; i < Accounts.Count; ++i) {
             QString& login = Accounts.SavedAccounts[i].Login;
@@ -199,11 +199,11 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
     hvLinks& c = links();
-    c.connectionPart().EndLoginDeadline();
-    c.connectionPart().NoteServerVersion(data.ReadWord());
+    c.connection().EndLoginDeadline();
+    c.connection().NoteServerVersion(data.ReadWord());
     ReadTemplate(data);
     auto loginAgain = [&] {
-        if (c.sessionPart().LastSessionName != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(0);
+        if (c.session().LastSessionLogin() != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(0);
         SendAuthorisation(Accounts.AcceptedLogin, Accounts.AcceptedDigest, true, QString(), false);
     };
     if (!Accounts.TemplateLogin) {
@@ -222,32 +222,32 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
 
 void LoginPart::HandleConnectionRefused(hvDataGet& data) {
     hvLinks& c = links();
-    connectionPart().EndLoginDeadline();
+    connection().EndLoginDeadline();
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
     if (reason == 3) {
         c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
-        c.sessionPart().EndSession();
+        c.session().EndSession();
     } else if (reason == 4) {
         c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
-        c.sessionPart().EndSession();
-        c.connectionPart().ScheduleReconnect(120, 180, false, false);
+        c.session().EndSession();
+        c.connection().ScheduleReconnect(120, 180, false, false);
     } else if (reason == 5) {
-        c.connectionPart().VersionRefused = true;
+        c.connection().NoteVersionRefused();
         data.ReadWord();
         const QString required = data.ReadStringW8();
         QString line = c.languageTexts().GetLangString(QStringLiteral("System"), 37);
         line.replace(QLatin1String("%SERV%"), c.serverLink().ServerAddressText());
         line.replace(QLatin1String("%VER%"), required);
         c.chatLines().AddSystemLine(line, SysWindow, true, true, error);
-        c.sessionPart().EndSession();
+        c.session().EndSession();
     }
 }
 
 void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadStores) {
     hvLinks& c = links();
     // Every later hello of this run says that a login was accepted.
-    c.connectionPart().LoginAcceptedThisRun = true;
+    c.connection().SetLoginAcceptedThisRun(true);
     if (fAuthorisation.Get()) fAuthorisation->CloseQuitsProgram = false;
     const bool visible = fAuthorisation.IsVisible();
     if (password.isEmpty()) {
@@ -271,7 +271,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 }
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
-    connectionPart().EndLoginDeadline();
+    connection().EndLoginDeadline();
     // From the log-in on the program writes what the user receives: a start that still holds
     // its files lets them out first, and holds nothing after.
     hvReleaseReplacements();
@@ -280,7 +280,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
-    c.sessionPart().ApplyServerFlags(data.ReadStringA8());
+    c.session().ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
@@ -292,17 +292,17 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
         c.chatLines().AddSystemLine(c.languageTexts().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
     if ((sServerOptions.Flags & 0x04) != 0) c.mainMenus().UpdateBulletinBoardButton(data.ReadDouble());
-    c.sessionPart().ReportActivity();
-    c.sessionPart().StartActivityTimer();
-    c.sessionPart().ForcedChannels.clear();
+    c.session().ReportActivity();
+    c.session().StartActivityTimer();
+    c.session().ClearForcedChannels();
 }
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
-    connectionPart().EndLoginDeadline();
+    connection().EndLoginDeadline();
     hvLinks& c = links();
     const QString password = data.ReadStringW8();
-    if (c.sessionPart().FindOwnUser() < 0) return;
-    const int own = c.sessionPart().FindOwnUser();
+    if (c.session().FindOwnUser() < 0) return;
+    const int own = c.session().FindOwnUser();
     // The plug-ins hear of the old identity going and the new one coming.
     const QByteArray oldRecord = BuildUserRecord(own);
     const QString oldName = Accounts.CurrentLogin;
@@ -335,7 +335,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     c.accountPanels().RebuildAccountsMenu();
     c.accountPanels().SetNameStatePanelsEnabled(true);
     c.accountPanels().UserNameArrived(own, oldName, newName);
-    c.sessionPart().ForcedChannels.clear();
+    c.session().ClearForcedChannels();
     if (c.pluginEvents().PluginsLoaded()) {
         c.pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
         c.pluginEvents().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
@@ -344,7 +344,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
     hvLinks& c = links();
-    connectionPart().EndLoginDeadline();
+    connection().EndLoginDeadline();
     TfAuthorisation* f = fAuthorisation.Get();
     if (!f) return;
     const int reason = data.ReadByte();
@@ -401,9 +401,9 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 208: information(35); break;
     case 250:
-        c.sessionPart().EndSession();
-        c.connectionPart().CloseServerSocket();
-        c.connectionPart().ReconnectEnabled = false;
+        c.session().EndSession();
+        c.connection().CloseServerSocket();
+        c.connection().SetReconnectEnabled(false);
         c.accountPanels().SetNameStatePanelsEnabled(false);
         f->lbOtherUsingAccountInformation->setText(lang(33));
         f->ShowPanel("pOtherUsingAccount");
@@ -420,7 +420,7 @@ void LoginPart::NoteDeletionRequested(const QString& login) { DeletionsRequested
 void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
     hvLinks& c = links();
     auto lang = [&](int n) { return c.languageTexts().GetLangString(QStringLiteral("Authorisation"), n); };
-    hvServerBoxes& boxes = connectionPart().ServerBoxes();
+    hvServerBoxes& boxes = connection().ServerBoxes();
     const QString resultBox = QStringLiteral("account result");
     const int kind = data.ReadByte();
     bool reenable = true;

@@ -33,9 +33,9 @@
 #include "client/shell/hvGraphics.h"
 #include "client/parts/AccountPanels.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/accounts/LoginPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/MainMenus.h"
 #include "platform/TickCount.h"
 #include "client/foundation/text/NameRules.h"
@@ -612,7 +612,7 @@ void TfAuthorisation::AccountButtonClick(int tag) {
 void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
     if (index < 0 || index >= Accounts.Count) return;
     const QString login = Accounts.SavedAccounts[index].Login;
-    if (links_ && links_->sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
+    if (links_ && links_->session().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
         close();
         return;
     }
@@ -646,7 +646,7 @@ void TfAuthorisation::btRegisterClick() {
         showNotConnected();
         return;
     }
-    if (links_ && links_->sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
+    if (links_ && links_->session().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
         close();
         return;
     }
@@ -699,7 +699,7 @@ void TfAuthorisation::btActivationOKClick() {
         showNotConnected();
         return;
     }
-    if (links_->sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
+    if (links_->session().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
         close();
         return;
     }
@@ -803,9 +803,9 @@ void TfAuthorisation::ReconnectNow() {
     Accounts.Current = -1;
     WasLoggedIn = false;
     if (links_) {
-        links_->connectionPart().LoginAcceptedThisRun = false;
-        links_->connectionPart().ReconnectEnabled = true;
-        links_->connectionPart().ScheduleReconnect(1, 1, true, false);
+        links_->connection().SetLoginAcceptedThisRun(false);
+        links_->connection().SetReconnectEnabled(true);
+        links_->connection().ScheduleReconnect(1, 1, true, false);
     }
     close();
 }

@@ -2,6 +2,7 @@
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/parts/AdminTabs.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/parts/Links.h"
 #include "client/parts/PluginEvents.h"
 #include "client/chat/ChatPart.h"
@@ -14,7 +15,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/foundation/text/NameRules.h"
@@ -170,7 +171,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
     }
     case 2: {
         const QString name = data.ReadStringW8();
-        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 95), QStringLiteral("%CHAN%"), name), QStringLiteral(";sys"),
+        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 95), QStringLiteral("%CHAN%"), MarkupData(name)), QStringLiteral(";sys"),
                       true, true, QStringLiteral("normal"));
         CloseChatWindow(name, false);
         break;
@@ -181,8 +182,8 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString newName = data.ReadStringW8();
         RenameChannel(oldName, newName);
         c.adminTabs().RenameChannel(oldName, newName);
-        QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), admin);
-        line = ReplaceFirst(line, QStringLiteral("%CHAN%"), newName);
+        QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), MarkupData(admin));
+        line = ReplaceFirst(line, QStringLiteral("%CHAN%"), MarkupData(newName));
         AddSystemLine(line, newName, true, true, QStringLiteral("system"));
         break;
     }
@@ -219,11 +220,11 @@ void ChatPart::HandleAdminNotice(hvDataGet& data)
     const QString admin = data.ReadStringW8();
     const QString reason = data.ReadStringW8();
     const int number = !user.isEmpty() ? (reason.isEmpty() ? 91 : 92) : (reason.isEmpty() ? 93 : 94);
-    QString text = ReplaceFirst(Lang(c, "MainWindow", number), QStringLiteral("%ADMIN%"), admin);
+    QString text = ReplaceFirst(Lang(c, "MainWindow", number), QStringLiteral("%ADMIN%"), MarkupData(admin));
     if (number == 91 || number == 92)
-        text = ReplaceFirst(text, QStringLiteral("%USER%"), user);
+        text = ReplaceFirst(text, QStringLiteral("%USER%"), MarkupData(user));
     if (number == 92 || number == 94)
-        text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+        text = ReplaceFirst(text, QStringLiteral("%REASON%"), MarkupData(reason));
     if (!channel.isEmpty()) {
         AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;
@@ -263,12 +264,12 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
         break;
     }
     case 3:
-        c.connectionPart().ServerBoxes().Show(QStringLiteral("refusal"), Lang(c, "Messages", 12), mbIconInformation,
+        c.connection().ServerBoxes().Show(QStringLiteral("refusal"), Lang(c, "Messages", 12), mbIconInformation,
                                               mbButtonsOK);
         break;
     case 4: {
         const QString channel = data.ReadStringW8();
-        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 72), QStringLiteral("%CHAN%"), channel), QStringLiteral(";sys"),
+        AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 72), QStringLiteral("%CHAN%"), MarkupData(channel)), QStringLiteral(";sys"),
                       true, true, QStringLiteral("normal"));
         SwitchChatWindow(QStringLiteral(";sys"), true);
         break;

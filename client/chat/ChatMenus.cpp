@@ -12,7 +12,7 @@
 #include "client/parts/CompanionPrograms.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "richview/RichView.h"
 
 #include <QApplication>
@@ -91,7 +91,7 @@ void ChatPart::buildChatMenu(ChatMenu which)
                              [this] { miFontClick(); });
             Item(pmChatMemo, "N32_2", lang("MainWindow", 23))->setVisible(false);
             QObject::connect(Item(pmChatMemo, "N4", lang("MainWindow", 24)), &QAction::triggered, &c.formWindow(), [this, &c] {
-                if (!c.sessionPart().ForcedChannels.contains(PopupTargetName))
+                if (!c.session().IsForcedChannel(PopupTargetName))
                     CloseChatWindow(PopupTargetName, true);
             });
             QObject::connect(pmChatMemo, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::View); });
@@ -129,7 +129,7 @@ void ChatPart::buildChatMenu(ChatMenu which)
                                      OpenChannelSettings(PopupTargetName);
                              });
             QObject::connect(Item(pmCloseChan, "N15", lang("MainWindow", 24)), &QAction::triggered, &c.formWindow(), [this, &c] {
-                if (ChanVis.FindWindow(PopupTargetName) >= 0 && !c.sessionPart().ForcedChannels.contains(PopupTargetName))
+                if (ChanVis.FindWindow(PopupTargetName) >= 0 && !c.session().IsForcedChannel(PopupTargetName))
                     CloseChatWindow(PopupTargetName, true);
             });
             QObject::connect(pmCloseChan, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::Tab); });
@@ -163,13 +163,13 @@ void ChatPart::ChatMenuPopup(ChatMenu which)
     if (which == ChatMenu::View) {
         const QString current = ChanVis.GetCurrentName();
         item("miConfigureChannel")->setEnabled(!current.isEmpty() && hvChanVis::IsChannelName(current));
-        item("N4")->setEnabled(!c.sessionPart().ForcedChannels.contains(current));
+        item("N4")->setEnabled(!c.session().IsForcedChannel(current));
         item("N4")->setVisible(!hvChanVis::IsEventsName(PopupTargetName));
         if (item("N32_2")->isVisible())
             item("N32_2")->setEnabled(hvChanVis::IsChannelName(current) && Accounts.CanManageChannel(current));
     } else if (which == ChatMenu::Tab) {
         item("miButtonConfigureChannel")->setEnabled(hvChanVis::IsChannelName(PopupTargetName));
-        item("N15")->setEnabled(!c.sessionPart().ForcedChannels.contains(PopupTargetName));
+        item("N15")->setEnabled(!c.session().IsForcedChannel(PopupTargetName));
     } else if (which == ChatMenu::Topic) {
         const bool allowed = TopicChangeAllowed();
         const QString current = ChanVis.GetCurrentName();

@@ -171,13 +171,14 @@ void TakeHistorySettings(const sMainSettingsRecord& s)
 // The chat and board fonts and the send key follow their settings at once, whoever changed them.
 void ChatPart::FollowMainSettings(const sMainSettingsChange& change)
 {
+    // The history writer takes a switch or limit at once, whoever changed it (the settings
+    // dialog, the server's enforced settings, the file read at start-up): a line that comes next,
+    // even one of the events window before any log-in, is logged, or not, as the setting now says.
+    if (change.loaded
+        || std::apply([&](auto... field) { return (change.Changed(field) || ...); }, kHistorySettings))
+        TakeHistorySettings(change.after);
     if (change.loaded)
         return;
-    // The history writer takes a switch or limit at once, whoever changed it (the settings
-    // dialog, the server's enforced settings): a message that comes next is logged, or not, as
-    // the setting now says.
-    if (std::apply([&](auto... field) { return (change.Changed(field) || ...); }, kHistorySettings))
-        TakeHistorySettings(change.after);
     if (change.Changed(&sMainSettingsRecord::Font))
         ApplyChatFont();
     if (change.Changed(&sMainSettingsRecord::FontBB))

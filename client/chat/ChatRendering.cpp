@@ -19,7 +19,7 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -142,7 +142,7 @@ int ChatPart::GetHeaderStyle(const QString& author, const QString& address)
     EnsureChatStyles();
     const qint32 colour = IgnoreList.FindChannelColor(author, address);
     if (colour < 0)
-        return sessionPart().IsOwnName(author) ? ChatStyles::stHeaderMy : ChatStyles::stHeader;
+        return session().IsOwnName(author) ? ChatStyles::stHeaderMy : ChatStyles::stHeader;
     const QColor wanted = TColorToColor(colour);
     for (int i = styleMain->TextStyleCount() - 1; i >= FirstUserHeaderStyle; --i)
         if (styleMain->TextStyle(i).Color == wanted)
@@ -348,7 +348,7 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
     // A stored text (a replayed saved message) does not pop up; the other kinds do. The user's
     // own lines never do: the server's echo of an own picture comes while the upload's window,
     // not the main window, is in front.
-    if ((m->kind == ChatMessageKind::Text && m->stored) || sessionPart().IsOwnName(m->author)
+    if ((m->kind == ChatMessageKind::Text && m->stored) || session().IsOwnName(m->author)
         || !wantsTrayPopup(c, m->window, position))
         return;
     const int titleStyle = GetHeaderStyle(m->author, m->address);
@@ -402,7 +402,7 @@ void ChatPart::SoundConversationEntry(const sConversationEntry& entry)
     if (m->kind == ChatMessageKind::Action) {
         if (!SkipNextMessageSound)
             c.sounds().PlayEventSound(EventSound::Changes, m->window);
-    } else if (!m->stored && !entry.replayed && !c.sessionPart().IsOwnName(m->author) && !SkipNextMessageSound) {
+    } else if (!m->stored && !entry.replayed && !c.session().IsOwnName(m->author) && !SkipNextMessageSound) {
         const bool isPrivate = m->window.startsWith(QLatin1Char('&'));
         if (!c.sounds().PlayUserSound(m->author, m->address, isPrivate ? 5 : 4))
             c.sounds().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, m->window);
@@ -482,7 +482,7 @@ void ChatPart::RenderTextMessage(const sChatMessage& m)
         }
         const QString ringAuthor = text.size() < 1000 ? author : QString();
         QString rest = text;
-        if (const hvChatUsers::sUsers* me = ChatUsers.At(c.sessionPart().FindOwnUser())) {
+        if (const hvChatUsers::sUsers* me = ChatUsers.At(c.session().FindOwnUser())) {
             const QString appeal = me->Name + QLatin1Char('>');
             const int at = int(rest.indexOf(appeal));
             if (!me->Name.isEmpty() && at >= 0) {
@@ -738,7 +738,7 @@ void ChatPart::RenderChannelEvent(const sChatEventLine& e)
 void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
 {
     hvLinks& c = links();
-    if (!wantsTrayPopup(c, e.window, position) || e.user == c.sessionPart().FindOwnUser())
+    if (!wantsTrayPopup(c, e.window, position) || e.user == c.session().FindOwnUser())
         return;
     const int header = GetHeaderStyle(e.name, e.address);
     if (e.kind == sChatEventLine::Entered || e.kind == sChatEventLine::Left) {

@@ -1,6 +1,7 @@
 // Server commands 13 (channel message), 14 (private-chat message), 50 (channel message deleted)
 // and 40 (a restriction notice, shown in the channels).
 #include "client/chat/ChatPart.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/parts/ServerLink.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -192,7 +193,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
         c.chatRendering().ReceiveChatMessage(m);
     if (kind == 3)
         c.chatLines().ForgetSentPicture();
-    if (user >= 0 && !c.sessionPart().IsOwnName(authorName))
+    if (user >= 0 && !c.session().IsOwnName(authorName))
         c.serverLink().SendPacket(205, PackStringW8(authorName));
 }
 
@@ -226,12 +227,12 @@ void ChatPart::HandleRestrictionNotice(hvDataGet& d)
         return;
     QString text = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
     // Each placeholder at its first occurrence, in this order.
-    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), admin);
-    text = ReplaceFirst(text, QStringLiteral("%USER%"), user);
+    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), MarkupData(admin));
+    text = ReplaceFirst(text, QStringLiteral("%USER%"), MarkupData(user));
     text = ReplaceFirst(text, QStringLiteral("%DAYS%"), QString::number(days));
     text = ReplaceFirst(text, QStringLiteral("%HOURS%"), QString::number(hours));
     text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
-    text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+    text = ReplaceFirst(text, QStringLiteral("%REASON%"), MarkupData(reason));
     if (!channel.isEmpty()) {
         c.chatLines().AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;

@@ -12,7 +12,7 @@
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/text/TextFormat.h"
@@ -194,7 +194,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 }
                 ChanVis.ClickedMessageExcerpt = excerpt;
                 ClickedMessageItemsShown = true;
-                ClickedMessageDeletable = !c.sessionPart().OutOfSession && item + 1 >= view->GetLastCheckpoint();
+                ClickedMessageDeletable = !c.session().IsOutOfSession() && item + 1 >= view->GetLastCheckpoint();
             }
             sUserMenuTargets targets;
             targets.Names = {name};

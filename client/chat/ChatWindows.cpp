@@ -23,11 +23,11 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/Sounds.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -85,11 +85,11 @@ void ChatPart::UpdateCurrentInputState()
     hvChanVis::sChanVisBase* s = ChanVis.Current >= 0 ? ChanVis.SlotAt(ChanVis.Current) : nullptr;
     if (!s)
         return;
-    const bool readOnly = c.sessionPart().OutOfSession || hvChanVis::IsEventsName(s->Name);
+    const bool readOnly = c.session().IsOutOfSession() || hvChanVis::IsEventsName(s->Name);
     if (s->Input)
         s->Input->SetReadOnly(readOnly);
-    c.shellSkinPart().SetPanelButtonEnabled(5, !readOnly);
-    c.shellSkinPart().SetPanelButtonEnabled(19, !readOnly);
+    c.panelButtons().SetPanelButtonEnabled(5, !readOnly);
+    c.panelButtons().SetPanelButtonEnabled(19, !readOnly);
 }
 
 void ChatPart::ApplyLanguageToChatTabs()
@@ -175,10 +175,10 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         return;
     BindEnvironment(c);
     EnsureChatStyles();
-    c.shellSkinPart().EnsureMainSurface();
+    c.skin().EnsureMainSurfaceArea();
     hvChanVis::sChanVisBase& s = ChanVis.Slots[slot];
 
-    auto* view = new RichView(c.shellSkinPart().pChatWindow);
+    auto* view = new RichView(c.skin().ChatArea());
     view->setObjectName(QStringLiteral("ChatView_%1").arg(slot));
     view->hide();
     FillParent(view);
@@ -219,7 +219,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     view->OnItemHint = [this, view](int item) { return ChatViewItemHint(*view, item); };
     QObject::connect(view, &RichView::Jump, &c.formWindow(), [&c, view](int item) { Composer.ChatViewJump(c, view->GetItemTag(item)); });
 
-    QWidget* inputParent = c.shellSkinPart().InputView ? static_cast<QWidget*>(c.shellSkinPart().InputView) : static_cast<QWidget*>(&c.formWindow());
+    QWidget* inputParent = c.skin().InputArea() ? static_cast<QWidget*>(c.skin().InputArea()) : static_cast<QWidget*>(&c.formWindow());
     auto* input = new RichViewEdit(inputParent);
     input->setObjectName(QStringLiteral("ChatInput_%1").arg(slot));
     input->hide();
@@ -243,7 +243,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     AttachSpellChecking(*input);
 
     auto makeTab = [&](int piece) {
-        auto* image = new SkinImage(c.shellSkinPart().MainSurface);
+        auto* image = new SkinImage(c.skin().MainSurfaceArea());
         image->setObjectName(QStringLiteral("Tab_%1_%2").arg(slot).arg(piece));
         image->hide();
         image->OnMouseDown = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseDown(im, b, x, y); };
@@ -285,6 +285,11 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
                            view.ItemCount() == 0 ? 0 : -1, RVVAlign::Baseline, PackBytesInStringW(QByteArray(1, char(60))));
         view.AddText(QString(), 0, 0);
     });
+    // A private chat can open in the middle of the server's replay of a channel (a private
+    // message arriving meanwhile): that replay goes on after these records, so the flag and the
+    // replayed time come back to what they were, not to "live".
+    const bool channelReplayRunning = HistoryReplayRunning;
+    const double channelReplayTime = ReplayedMessageTime;
     for (const QByteArray& bytes : SplitRecentPrivateFile(s->RecentPrivate)) {
         sRecentPrivateRecord r;
         if (!DecodeRecentPrivateRecord(bytes, r))
@@ -298,7 +303,8 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
         case 3: ShowFileMessage(r.data, name, 0, r.address, r.author, -1); break;
         default: break;
         }
-        HistoryReplayRunning = false;
+        HistoryReplayRunning = channelReplayRunning;
+        ReplayedMessageTime = channelReplayTime;
     }
     // The recent lines stand before the checkpoint and the empty line that closes them (nothing,
     // when a renderer closed the view meanwhile).
@@ -311,12 +317,12 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
 void ChatPart::LayoutChatTabs()
 {
     hvLinks& c = links();
-    if (!c.shellSkinPart().MainSurface)
+    if (!c.skin().MainSurfaceArea())
         return;
     // The strip's own top edge: the tabs' skin offset is added by the layout.
     ChanVis.TabStripTop = MainGraphics.borders[hvGraphics::bChannelsList].outerTop +
                           MainGraphics.borders[hvGraphics::bChannelsList].topHeight;
-    ChanVis.LayoutTabs(c.shellSkinPart().MainSurface->width() - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight);
+    ChanVis.LayoutTabs(c.skin().MainSurfaceArea()->width() - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight);
 }
 
 bool ChatPart::SwitchChatWindow(const QString& name, bool save)
@@ -345,7 +351,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         if (save && hvChanVis::IsChannelName(name))
             SaveChannelOrder();
         SetInputTextMenuTarget(hvChanVis::IsEventsName(name) ? nullptr : s->Input.data());
-        c.shellSkinPart().RelayoutMainWindow(false);
+        c.skin().RelayoutMainWindow(false);
         // The window is read now (and the one left is no longer current): a notifier that stood
         // for it has done its job.
         UpdateChannelNotifiers();
@@ -484,7 +490,7 @@ void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& u
         texts.append(data.ReadStringW16());
     const int partner = ChatUsers.FindByName(user);
     const QString own = Accounts.CurrentLogin;
-    const int ownIndex = sessionPart().OutOfSession ? -2 : ChatUsers.FindByName(own);
+    const int ownIndex = session().IsOutOfSession() ? -2 : ChatUsers.FindByName(own);
     for (int i = int(texts.size()) - 1; i >= 0; --i) {
         const bool fromPartner = (i % 2 == 0) == firstIsPartner;
         if (fromPartner)
@@ -537,7 +543,7 @@ void ChatPart::TabMouseUp(SkinImage* image, Qt::MouseButton button, int, int)
         ChanVis.DragAnchor = 0;
         tmChanVisBtnMove()->stop();
     } else if (button == Qt::MiddleButton) {
-        if (!c.sessionPart().ForcedChannels.contains(name))
+        if (!c.session().IsForcedChannel(name))
             CloseChatWindow(name, true);
     }
 }

@@ -25,7 +25,7 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/CompanionPrograms.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/Sounds.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -411,7 +411,7 @@ void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)
         if (fSendImageProgress.Made())
             fSendImageProgress->Finish(false);
         // Shown from the event loop, one at a time: a burst of refusals never stops the reading.
-        c.connectionPart().ServerBoxes().Show(QStringLiteral("picture"), c.languageTexts().GetLangString(QStringLiteral("Messages"), 28),
+        c.connection().ServerBoxes().Show(QStringLiteral("picture"), c.languageTexts().GetLangString(QStringLiteral("Messages"), 28),
                                               mbIconInformation, mbButtonsOK);
     }
 }

@@ -8,7 +8,7 @@
 #include "client/inputtext/TfAddLink.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
@@ -26,7 +26,7 @@ hvComposer Composer;
 
 void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& target, bool action)
 {
-    BannerRow& row = c.shellSkinPart().Banners();
+    BannerRow& row = c.skin().Banners();
     if (text.size() < 28 && text.left(24) == kBannerProbe && row.BannerCount == 0 && row.BannerRowHeight == 0
         && !row.Controls[0]) {
         bool ok = false;
@@ -36,7 +36,7 @@ void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& ta
         n = qBound(50, n, 200);
         row.BannerRowHeight = n;
         row.BannerCount = 1;
-        c.shellSkinPart().RelayoutMainWindow(true);
+        c.skin().RelayoutMainWindow(true);
         auto* frame = new TImage(&c.formWindow());
         frame->setObjectName(QStringLiteral("BannerProbe"));
         frame->setCursor(Qt::PointingHandCursor);
@@ -53,7 +53,7 @@ void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& ta
         row.Controls[0] = frame;
         row.Objects[0].Left = 0;
         row.Objects[0].Top = 0;
-        c.shellSkinPart().LayoutAdvObjects();
+        c.skin().LayoutAdvObjects();
         return;
     }
     QString body = text;

@@ -23,9 +23,9 @@
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/MainMenus.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/LatinText.h"
@@ -219,7 +219,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
     const int i = tag / AccountColumns;
     const int j = tag % AccountColumns;
     // 1. A stale tag of an account that is gone does nothing either.
-    if (Accounts.CurrentIndex < 0 || (c.serverLink().IsConnected() && c.sessionPart().FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
+    if (Accounts.CurrentIndex < 0 || (c.serverLink().IsConnected() && c.session().FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
         return;
     const QString login = Accounts.SavedAccounts[i].Login;
     // An account operation needs the server: offline it is refused with a note.
@@ -359,7 +359,7 @@ void ContactsPart::RebuildStatesMenu()
     if (count > 2)
         captions[2] = Accounts.States[2].State = c.languageTexts().GetLangString(S("AddState"), 3);
     // 2.
-    const auto& icons = c.shellSkinPart().ilStateModeIcons.images;
+    const auto& icons = c.skin().StateModeImages().images;
     for (int i = 0; i < count; ++i) {
         const hvAccounts::sStates& s = Accounts.States[i];
         QAction* item = pmStates->addAction(captions[i]);

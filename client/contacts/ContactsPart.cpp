@@ -19,7 +19,7 @@
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/parts/MainMenus.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -247,10 +247,10 @@ void ContactsPart::SetUserListOption(int list, UserListOption option, int value)
 
 void ContactsPart::SkinLateForm(QWidget* form)
 {
-    ShellSkinPart& skin = shellSkinPart();
-    if (form == fUsersStat && skin.PanelButtonsCreated)
-        skin.CreateDetachedListButtons();
-    if (!skin.SkinApplied)
+    hvSkin& look = skin();
+    if (form == fUsersStat && look.ArePanelButtonsCreated())
+        look.CreateDetachedListButtons();
+    if (!look.IsSkinApplied())
         return;
     if (form == fUsersStat) {
         fUsersStat->ApplySkin();

@@ -21,13 +21,13 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/Sounds.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/model/UserRecords.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/shell/hvGraphics.h"
@@ -49,7 +49,7 @@ void ContactsPart::RemoveOnlineUser(int i) {
     } catch (...) {
         // The list may no longer match the server's: start over with a fresh connection.
         formFacts().ReportModuleError(ErrorModule::UserRemoval, 0, true);
-        connectionPart().ScheduleReconnect(20, 40, true, false);
+        connection().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
     mediaLines().EndCallWith(name);
@@ -310,7 +310,7 @@ void ContactsPart::HandleUserFemale(hvDataGet& data) {
     const int female = data.ReadByte();
     ChatUsers.At(i)->Female = female != 0;
     UserListsUpdateUser(i);
-    if (!sessionPart().IsOwnName(name)) return;
+    if (!session().IsOwnName(name)) return;
     if (Accounts.CurrentIndex >= 0 && Accounts.CurrentIndex < Accounts.Count) {
         Accounts.SavedAccounts[Accounts.CurrentIndex].CurrentIcon = female;
         // Only into a real data folder, never beside the working folder.
@@ -345,7 +345,7 @@ void ContactsPart::HandleUserState(hvDataGet& data) {
     if (i < 0) return;
     ChatUsers.At(i)->StateText = state;
     UserListsUpdateUser(i);
-    if (sessionPart().IsOwnName(name)) {
+    if (session().IsOwnName(name)) {
         // A saved state of that text brings its sound, pop-up and importance choices along.
         Accounts.StateText = state;
         const int k = Accounts.FindState(state);

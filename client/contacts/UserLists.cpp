@@ -14,7 +14,7 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/SkinSurface.h"
 
 void RebuildUserLists()
@@ -73,10 +73,10 @@ void CreateMainUserList(hvLinks& c)
 {
     if (UsersListMain.Tree)
         return;
-    c.shellSkinPart().EnsureMainSurface();
-    auto* tree = new hvUsersTree(UsersListMain, c.shellSkinPart().UserListView);
+    c.skin().EnsureMainSurfaceArea();
+    auto* tree = new hvUsersTree(UsersListMain, c.skin().UserListArea());
     tree->setObjectName(QStringLiteral("UserListTree"));
-    auto* layout = new QVBoxLayout(c.shellSkinPart().UserListView);
+    auto* layout = new QVBoxLayout(c.skin().UserListArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
     UsersListMain.Tree = tree;
@@ -88,17 +88,17 @@ void CreateMainUserList(hvLinks& c)
     c.formFacts().EnterStartupStage(88);
     UsersListMain.OptionsMenu = new QMenu(&c.formWindow());
     UsersListMain.Options.IniPath = c.formFacts().DataFolder.isEmpty() ? QString() : c.formFacts().DataFolder + QStringLiteral("Config/UsersList1.ini");
-    UsersListMain.SearchEdit = c.shellSkinPart().UserListSearchEdit;
+    UsersListMain.SearchEdit = c.skin().UserListSearchBox();
     c.formFacts().EnterStartupStage(89);
     UsersListMain.SearchTimer = new QTimer(&c.formWindow());
     UsersListMain.Setup(1);
-    c.shellSkinPart().UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
+    c.skin().SetUserListFastSearch(UsersListMain.Options.FastSearchVisible == 1);
     // The detached list stays inactive until its window is shown.
     if (!fUsersStat.IsVisible())
         UsersListStat.SetActive(0);
     UsersListMain.BuildStateImages();
-    if (c.shellSkinPart().SkinApplied)
-        c.shellSkinPart().RelayoutMainWindow(true);
+    if (c.skin().IsSkinApplied())
+        c.skin().RelayoutMainWindow(true);
 }
 
 void ApplyUserListsSkin(const QString& skinRoot)

@@ -26,7 +26,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -168,7 +168,7 @@ void ContactsPart::tULExecTimer()
                                    mbIconInformation, mbButtonsOK);
                     continue;
                 }
-                if (c.mediaLines().FindCallPeerByName(name) >= 0 || !c.connectionPart().OpenUdpSocket())
+                if (c.mediaLines().FindCallPeerByName(name) >= 0 || !c.connection().OpenUdpSocket())
                     continue;
                 c.mediaLines().PrepareCallWindow();
                 const QByteArray key = RandomBytes4();

@@ -18,7 +18,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -122,7 +122,7 @@ QByteArray GreetingField(const QString& greeting)
 void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
 {
     // Logged in: connected, and the session of an accepted login has begun.
-    const bool loggedIn = c.serverLink().IsConnected() && !c.sessionPart().OutOfSession && !Accounts.CurrentLogin.isEmpty();
+    const bool loggedIn = c.serverLink().IsConnected() && !c.session().IsOutOfSession() && !Accounts.CurrentLogin.isEmpty();
     auto sendPicture = [&](const QString& target, quint32 format, const QByteArray& picture) {
         const int kind = PictureKindOfFormat(format);
         if (picture.isEmpty() || kind < 0)
@@ -228,7 +228,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         if (!loggedIn)
             return;
         const QString channel = d.ReadStringW32();
-        if (channel == QLatin1String(";sys") || c.sessionPart().ForcedChannels.contains(channel))
+        if (channel == QLatin1String(";sys") || c.session().IsForcedChannel(channel))
             return;
         c.chatLines().CloseChatWindow(channel, false);
         return;

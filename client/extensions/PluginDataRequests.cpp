@@ -13,7 +13,7 @@
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -74,7 +74,7 @@ QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& ref
         AppendStringW32(a, c.serverLink().ServerAddressText());
         break;
     case HV_REQUEST_CONNECTION_STATE:
-        AppendInt(a, !c.serverLink().IsConnected() ? 0 : (Accounts.CurrentLogin.isEmpty() || c.sessionPart().OutOfSession) ? 1 : 2);
+        AppendInt(a, !c.serverLink().IsConnected() ? 0 : (Accounts.CurrentLogin.isEmpty() || c.session().IsOutOfSession()) ? 1 : 2);
         break;
     case HV_REQUEST_OWN_USER: {
         const int own = Accounts.CurrentLogin.isEmpty() ? -1 : ChatUsers.FindByName(Accounts.CurrentLogin);

@@ -6,9 +6,9 @@
 #include "client/admin/AdminPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/mainform/ShellMenuPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/hvApplication.h"
@@ -33,7 +33,7 @@ void FoundationPart::QuitProgram(bool ask)
         && ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;
-    c.sessionPart().Timers().tmITAP.stop();
+    c.session().StopActivityReports();
     Quitting = true;
     c.formWindow().close();
 }
@@ -77,7 +77,7 @@ void FoundationPart::ApplicationEvents1Activate()
         } catch (...) {
             ReportModuleError(ErrorModule::InputFocus, 11, false);
         }
-        c.shellSkinPart().SetSkinActiveLook(true);
+        c.skin().SetSkinActiveLook(true);
     }
     // The detached user-list window's borders follow once that window is skinned.
     c.chatLines().SetCurrentWindowUnread(false);
@@ -87,7 +87,7 @@ void FoundationPart::ApplicationEvents1Activate()
 void FoundationPart::ApplicationEvents1Deactivate()
 {
     TraceCheckpoint(checkpoint::ApplicationEvents1Deactivate);
-    shellSkinPart().SetSkinActiveLook(false);
+    skin().SetSkinActiveLook(false);
 }
 
 void FoundationPart::CreateTrayIcons()
@@ -113,9 +113,9 @@ void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
 {
     hvLinks& c = links();
     c.languagePart().ApplyLanguageToLateForm(form, className);
-    c.shellSkinPart().ApplySkinToLateForm(form, className);
+    c.skin().ApplySkinToLateForm(form, className);
     c.adminPart().ApplyAdminStateToLateForm(form);
-    c.sessionPart().ApplySessionStateToLateForm(form);
+    c.session().ApplySessionStateToLateForm(form);
     c.shellMenuPart().ApplyShellStateToLateForm(form);
     if (TrayIconBlinkStarted && form == fOptions)
         fOptions->tmOptionsTrayIconsBlink->start();

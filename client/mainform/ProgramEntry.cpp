@@ -19,9 +19,9 @@
 #include <exception>
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/SkinPrefetch.h"
 #include "client/mainform/ShellWindowPart.h"
 
@@ -145,7 +145,7 @@ struct AfterFirstPaint : QObject {
         qApp->removeEventFilter(this);
         hvReleaseReplacements();
         if (fChatClient && !Application.Terminated())
-            fChatClient->shellSkinPart().AskSkinFilesAfterFirstWindow();
+            fChatClient->skin().AskSkinFilesAfterFirstWindow();
     }
 };
 
@@ -174,23 +174,23 @@ void RunPostStartSteps()
 {
     TfChatClient& c = *fChatClient;
     c.shellWindowPart().ApplyMainFont();
-    c.shellSkinPart().CreatePanelButtons();
+    c.skin().CreatePanelButtons();
     c.languagePart().LoadLanguage();
-    c.shellSkinPart().ColorFileTransferFrames();
+    c.skin().ColorFileTransferFrames();
     // A window that shows at once is given its size before the skin lays it out and its place
     // before it shows, as showing it would: laid out once, at that size, not first at the size it
     // was made with and again at its place.
-    const bool showsAtOnce = Application.ShowMainForm || c.connectionPart().ConnSettings.Server_address.isEmpty();
+    const bool showsAtOnce = Application.ShowMainForm || c.connection().ConnectionSettings().Server_address.isEmpty();
     if (showsAtOnce && !Application.Terminated())
-        c.shellSkinPart().GiveMainWindowItsFirstSize();
-    c.shellSkinPart().ApplySkin(QStringLiteral(";std"));
+        c.skin().GiveMainWindowItsFirstSize();
+    c.skin().ApplySkin(QStringLiteral(";std"));
     SkinPrefetch::Finish();
     if (showsAtOnce && !Application.Terminated())
-        c.shellSkinPart().ApplyMainWindowPlacement();
+        c.skin().ApplyMainWindowPlacement();
     c.foundationPart().CreateTrayIcons();
-    c.connectionPart().StartConnecting();
+    c.connection().StartConnecting();
     // With no server to connect to, the window is the only way in, even when started hidden.
-    if (c.connectionPart().ConnSettings.Server_address.isEmpty() && !Application.Terminated()) {
+    if (c.connection().ConnectionSettings().Server_address.isEmpty() && !Application.Terminated()) {
         Application.ShowMainForm = true;
         c.show();
     }

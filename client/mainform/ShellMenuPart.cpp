@@ -24,12 +24,12 @@
 #include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/Sounds.h"
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -178,12 +178,12 @@ void ShellMenuPart::BuildSkinsMenu()
     for (QAction* a : SkinMenuItems)
         delete a;
     SkinMenuItems.clear();
-    c.shellSkinPart().ListSkins(c.mainSettings().Values().SkinScale, c.shellSkinPart().SkinList);
-    for (int i = 0; i < c.shellSkinPart().SkinList.size(); ++i) {
-        QAction* a = nColor->addAction(c.shellSkinPart().SkinList[i]);
+    const QStringList& skins = c.skin().ListSkinMenu(c.mainSettings().Values().SkinScale);
+    for (int i = 0; i < skins.size(); ++i) {
+        QAction* a = nColor->addAction(skins[i]);
         a->setCheckable(true);
-        a->setChecked(c.shellSkinPart().SkinList[i] == c.mainSettings().Values().CurrentSkin);
-        QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.shellSkinPart().SkinMenuItemClick(i); });
+        a->setChecked(skins[i] == c.mainSettings().Values().CurrentSkin);
+        QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.skin().SkinMenuItemClick(i); });
         SkinMenuItems.append(a);
     }
     SkinMenuItems.append(nColor->addSeparator());
@@ -369,7 +369,7 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
     ctx.tabCount = int(tabs.size());
     ctx.currentWindow = c.chatLines().CurrentChatWindowName();
     ctx.currentTab = ctx.currentWindow.isEmpty() ? -1 : int(tabs.indexOf(ctx.currentWindow));
-    ctx.currentForced = !ctx.currentWindow.isEmpty() && c.sessionPart().ForcedChannels.contains(ctx.currentWindow, Qt::CaseInsensitive);
+    ctx.currentForced = !ctx.currentWindow.isEmpty() && c.session().IsForcedChannel(ctx.currentWindow, Qt::CaseInsensitive);
     auto enabled = [&c](int n) { return MainGraphics.buttons[n].image && MainGraphics.buttons[n].enabled; };
     ctx.button0Enabled = enabled(0);
     ctx.button1Enabled = enabled(1);
@@ -411,7 +411,7 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
         break;
     }
     case sShortCutAction::CloseChatWindow: c.chatLines().CloseChatWindow(c.chatLines().CurrentChatWindowName(), true); break;
-    case sShortCutAction::PanelButton: c.shellSkinPart().MainPanelButtonClick(a.value); break;
+    case sShortCutAction::PanelButton: c.skin().MainPanelButtonClick(a.value); break;
     case sShortCutAction::Find: c.chatPart().ShowFindDialog(); break;
     case sShortCutAction::SelectState: c.contactsPart().SelectState(a.value); break;
     case sShortCutAction::ClearChatWindow: c.chatLines().ClearChatWindow(); break;
@@ -503,7 +503,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
             fOptions->exec();
         break;
     case 4: c.foundationPart().QuitProgram(true); break;
-    case 5: c.shellSkinPart().SendPictureToCurrentWindow(); break;
+    case 5: c.skin().SendPictureToCurrentWindow(); break;
     case 6:
         if (c.chatPart().SmiliesPanelShown()) {
             c.chatLines().ShowSmiliesPanel(false);
@@ -536,11 +536,11 @@ void ShellMenuPart::MainPanelButtonClick(int number)
     case 12: c.formWindow().close(); break;
     case 13:
         c.chatLines().ShowSmiliesPanel(false);
-        c.shellSkinPart().DockToWorkArea(true);
+        c.skin().DockToWorkArea(true);
         break;
     case 14:
         c.chatLines().ShowSmiliesPanel(false);
-        c.shellSkinPart().DockToWorkArea(false);
+        c.skin().DockToWorkArea(false);
         break;
     case 15:
         // The whole application goes down to the taskbar, not only the main window.

@@ -44,7 +44,7 @@
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 
 
@@ -200,7 +200,7 @@ void ShellWindowPart::MainMessageMap(TMessage& message)
 
 void ShellWindowPart::WMRestoreInstance(TMessage&) { RestoreFromTray(); }
 
-void ShellWindowPart::WMRelayout(TMessage&) { shellSkinPart().RelayoutMainWindow(true); }
+void ShellWindowPart::WMRelayout(TMessage&) { skin().RelayoutMainWindow(true); }
 
 void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; }
 
@@ -228,7 +228,7 @@ void ShellWindowPart::ShowTaskbarButton()
 void ShellWindowPart::FormShow()
 {
     formFacts().TraceCheckpoint(checkpoint::FormShow);
-    shellSkinPart().ApplyMainWindowPlacement();
+    skin().ApplyMainWindowPlacement();
     // The main user list follows the online users again while it can be seen.
     UsersListMain.SetActive(1);
 }
@@ -253,13 +253,13 @@ void ShellWindowPart::FormActivate()
             c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, false);
         }
     }
-    shellSkinPart().SetSkinActiveLook(true);
+    skin().SetSkinActiveLook(true);
 }
 
 void ShellWindowPart::FormDeactivate()
 {
     formFacts().TraceCheckpoint(checkpoint::FormDeactivate);
-    shellSkinPart().SetSkinActiveLook(false);
+    skin().SetSkinActiveLook(false);
 }
 
 void ShellWindowPart::ApplicationEvents1Restore()
@@ -267,7 +267,7 @@ void ShellWindowPart::ApplicationEvents1Restore()
     formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1Restore);
     hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
-        shellSkinPart().SetSkinActiveLook(true);
+        skin().SetSkinActiveLook(true);
     else if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
         detached->SetBordersActive(true);
     if (fMessages.IsVisible() && fMessages->isMinimized())
@@ -281,7 +281,7 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
     formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1ModalEnd);
     hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
-        shellSkinPart().SetSkinActiveLook(true);
+        skin().SetSkinActiveLook(true);
     if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
         detached->SetBordersActive(true);
     c.chatLines().UpdateTrayUnreadState();
@@ -468,7 +468,7 @@ void ShellWindowPart::FormDestroy()
     c.languagePart().ClearReplacementTexts();
     c.chatLines().SaveClearingData();
     c.extensionsPart().RemoveAllPlugins();
-    c.shellSkinPart().FreeAdvObjects();
+    c.skin().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
     c.mediaLines().FreeConferenceRenderer();
     c.chatLines().FreeChatWindows();
@@ -518,7 +518,7 @@ void ShellWindowPart::ApplySessionStateToLateForm(QWidget* form, bool flagsAppli
 
 void ShellWindowPart::UserListFastSearchShown(bool shown)
 {
-    shellSkinPart().UserListFastSearch = shown;
-    if (shellSkinPart().SkinApplied)
-        shellSkinPart().RelayoutMainWindow(false);
+    skin().SetUserListFastSearch(shown);
+    if (skin().IsSkinApplied())
+        skin().RelayoutMainWindow(false);
 }

@@ -12,7 +12,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -69,7 +69,7 @@ void ShellWindowPart::WMMove()
     formFacts().TraceCheckpoint(checkpoint::WMMove);
     sWindowPlace& place = WindowPlaces[wpMainWindow];
     const hvLinks& c = links();
-    if (!place.Placed || place.Maximized || c.shellSkinPart().Placing || c.formWindow().isMaximized())
+    if (!place.Placed || place.Maximized || c.skin().IsPlacing() || c.formWindow().isMaximized())
         return;
     const TRect rect = RectFromQRect(c.formWindow().geometry());
     if (rect == StoredRect(place))

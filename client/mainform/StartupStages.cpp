@@ -9,9 +9,9 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
@@ -78,14 +78,14 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(23);
         UserGroups.LoadFromFile(DataFolder + QStringLiteral("Config/Groups.ini"));
         EnterStartupStage(24);
-        c.shellSkinPart().LoadGraphicPacks();
+        c.skin().LoadGraphicPacks();
         EnterStartupStage(26);
         c.shellSettingsPart().LoadWindowPositions();
         EnterStartupStage(28);
         c.shellSettingsPart().LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
         c.shellSettingsPart().LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
-        c.shellSkinPart().StartSkinPrefetch();
+        c.skin().StartSkinPrefetch();
         c.chatLines().ApplyForumFonts();  // the board font, once the settings are known
         EnterStartupStage(30);
         c.shellSettingsPart().LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
@@ -129,7 +129,7 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(115);
         c.extensionsPart().StartSavedPlugins();
         EnterStartupStage(120);
-        c.sessionPart().Timers().tmIdleTimeInc.start();
+        c.session().StartIdleTimeRefresh();
         c.shellWindowPart().StartMainFormTimers();
     } catch (const std::exception&) {
         FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
@@ -221,7 +221,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     hvLinks& c = links();
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
-    c.shellSkinPart().CreateImageLists();
+    c.skin().CreateImageLists();
     c.languagePart().ListLanguages();
     EnterStartupStage(81);
     c.contactsPart().RebuildAccountsMenu();

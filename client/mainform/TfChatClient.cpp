@@ -82,6 +82,8 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&link
         links_.connection = protocol_.get();
         links_.serverLink = protocol_.get();
         links_.session = protocol_.get();
+        links_.connectionIface = protocol_.get();
+        links_.sessionIface = protocol_.get();
         accounts_.reset(new AccountsPart);
         links_.accounts = accounts_.get();
         links_.ownAccount = accounts_.get();
@@ -98,6 +100,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&link
         links_.shellWindow = shell_.get();
         links_.shellSettings = shell_.get();
         links_.shellSkin = shell_.get();
+        links_.skinIface = shell_.get();
         links_.shellTray = shell_.get();
         links_.shellSound = shell_.get();
         links_.shellMenu = shell_.get();

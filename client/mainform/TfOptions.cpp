@@ -49,9 +49,9 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/Sounds.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -441,7 +441,7 @@ void TfOptions::showEvent(QShowEvent* event)
 void TfOptions::FillSkinList(int scale)
 {
     QStringList skins;
-    chat()->shellSkinPart().ListSkins(scale, skins);
+    chat()->skin().ListSkins(scale, skins);
     const QSignalBlocker block(cbSkin);
     cbSkin->clear();
     cbSkin->addItems(skins);
@@ -1021,11 +1021,11 @@ void TfOptions::btApplyClick()
     const sOptionBinding& pictures = binding("cbShowPictures");
     const sOptionBinding& stored = binding("cbPublicChannelsPreviousMessages");
     if (ControlValue(pictures) != pictures.get(*c) || ControlValue(stored) != stored.get(*c)) {
-        const uint16_t before = uint16_t(c->connectionPart().ClientOptionFlags);
+        const uint16_t before = uint16_t(c->connection().OptionFlags());
         store(pictures);
         store(stored);
-        if (uint16_t(c->connectionPart().ClientOptionFlags) != before)
-            SendClientOptionFlags(*c, uint16_t(c->connectionPart().ClientOptionFlags));
+        if (uint16_t(c->connection().OptionFlags()) != before)
+            SendClientOptionFlags(*c, uint16_t(c->connection().OptionFlags()));
     }
     // 17. Fonts (the chat views and the board follow theirs).
     for (int i = 0; i < 3; ++i) {
@@ -1037,7 +1037,7 @@ void TfOptions::btApplyClick()
     if (cbSkin->currentIndex() >= 0
         && (cbSkin->currentText() != s.CurrentSkin || cbSkinScale->currentIndex() != s.SkinScale)) {
         s.SkinScale = cbSkinScale->currentIndex();
-        c->shellSkinPart().ApplySkin(cbSkin->currentText());
+        c->skin().ApplySkin(cbSkin->currentText());
     }
     // 19. Language and spell check.
     const sOptionBinding& spell = binding("cbSpellcheckEnabled");

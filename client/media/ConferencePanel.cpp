@@ -13,8 +13,8 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/SessionPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/protocol/Session.h"
+#include "client/shell/Skin.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/MediaPicture.h"
 #include "client/media/TfVideoConferenceFullScreen.h"
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-QIcon iconOf(const ShellSkinPart::sImageList& list, int index)
+QIcon iconOf(const hvSkinImageList& list, int index)
 {
     if (index < 0 || index >= list.images.size() || list.images[index].isNull())
         return QIcon();
@@ -118,14 +118,14 @@ void MediaPart::CreateConferenceControls()
     hvLinks& c = links();
     CreateConferenceTimers();
     // The controls live on the main surface's chat area.
-    if (!c.shellSkinPart().pChatWindow) {
-        c.shellSkinPart().EnsureMainSurface();
-        if (!c.shellSkinPart().pChatWindow)
+    if (!c.skin().ChatArea()) {
+        c.skin().EnsureMainSurfaceArea();
+        if (!c.skin().ChatArea())
             return;
     }
     const int B = c.formFacts().ConferenceButtonSize;
     const double scale = c.formFacts().ScreenScale;
-    auto* panel = new MediaPicture(c.shellSkinPart().pChatWindow);
+    auto* panel = new MediaPicture(c.skin().ChatArea());
     panel->setObjectName(QStringLiteral("sbVideoConferenceSpeaker"));
     panel->hide();
     sbVideoConferenceSpeaker = panel;
@@ -166,8 +166,8 @@ void MediaPart::CreateConferenceControls()
         b->resize(width, height);
         b->setAutoRaise(false);
         if (picture >= 0) {
-            b->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtons, picture));
-            b->setIconSize(QSize(c.shellSkinPart().ilVideoConferenceButtons.width, c.shellSkinPart().ilVideoConferenceButtons.height));
+            b->setIcon(iconOf(c.skin().ConferenceButtonImages(), picture));
+            b->setIconSize(QSize(c.skin().ConferenceButtonImages().width, c.skin().ConferenceButtonImages().height));
         }
         b->hide();
         return b;
@@ -177,13 +177,13 @@ void MediaPart::CreateConferenceControls()
     btVideoConferenceConnect = button(new QToolButton(panel), "btVideoConferenceConnect", int(scale * 216), B, -1);
     btVideoConferenceConnect->setFont(small);
     btVideoConferenceConnect->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btVideoConferenceConnect->setEnabled(!c.sessionPart().OutOfSession);
+    btVideoConferenceConnect->setEnabled(!c.session().IsOutOfSession());
     QObject::connect(btVideoConferenceConnect, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceConnectClick(); });
     auto* speak = new SpeakButton(panel);
     btVideoConferenceStartRecord = button(speak, "btVideoConferenceStartRecord", 3 * B + 16, B, -1);
     speak->setFont(small);
-    speak->setIconSize(QSize(c.shellSkinPart().ilVideoConferenceButtonsMini.width, c.shellSkinPart().ilVideoConferenceButtonsMini.height));
-    speak->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtonsMini, 0));
+    speak->setIconSize(QSize(c.skin().ConferenceMiniButtonImages().width, c.skin().ConferenceMiniButtonImages().height));
+    speak->setIcon(iconOf(c.skin().ConferenceMiniButtonImages(), 0));
     speak->setText(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 111));
     speak->setProperty("speaking", false);
     speak->setProperty("picture", 0);
@@ -199,7 +199,7 @@ void MediaPart::CreateConferenceControls()
     QObject::connect(btVideoConferenceFullScreen, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceFullScreenClick(); });
 
     // The tile area, over the user list's place when shown.
-    sbVideoConferenceUL = new QScrollArea(c.shellSkinPart().MainSurface);
+    sbVideoConferenceUL = new QScrollArea(c.skin().MainSurfaceArea());
     sbVideoConferenceUL->setObjectName(QStringLiteral("sbVideoConferenceUL"));
     sbVideoConferenceUL->setFrameShape(QFrame::NoFrame);
     sbVideoConferenceUL->setWidgetResizable(false);
@@ -244,8 +244,8 @@ void MediaPart::UpdateConferencePanel()
         return;
     CreateConferenceControls();
     MediaPicture* panel = sbVideoConferenceSpeaker;
-    if (c.shellSkinPart().pChatWindow && panel->width() != c.shellSkinPart().pChatWindow->width())
-        panel->resize(c.shellSkinPart().pChatWindow->width(), panel->height());
+    if (c.skin().ChatArea() && panel->width() != c.skin().ChatArea()->width())
+        panel->resize(c.skin().ChatArea()->width(), panel->height());
     const int W = panel->width();
     const int B = c.formFacts().ConferenceButtonSize;
     const double scale = c.formFacts().ScreenScale;
@@ -358,7 +358,7 @@ void MediaPart::UpdateConferencePanel()
     auto* button = static_cast<SpeakButton*>(speak);
     const int picture = speaking ? 1 : 0;
     if (speak->property("picture").toInt() != picture || button->PictureBelow != speaking) {
-        speak->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtonsMini, picture));
+        speak->setIcon(iconOf(c.skin().ConferenceMiniButtonImages(), picture));
         speak->setProperty("picture", picture);
         button->PictureBelow = speaking;
         speak->update();
@@ -426,8 +426,8 @@ void MediaPart::LayoutSpeakerPanel(const QString& channel)
         sbVideoConferenceSpeaker->resize(sbVideoConferenceSpeaker->width(), btVideoConferenceConnect->height() + 32);
         return;
     }
-    const int chatH = c.shellSkinPart().pChatWindow ? c.shellSkinPart().pChatWindow->height() : 0;
-    const int chatW = c.shellSkinPart().pChatWindow ? c.shellSkinPart().pChatWindow->width() : 0;
+    const int chatH = c.skin().ChatArea() ? c.skin().ChatArea()->height() : 0;
+    const int chatW = c.skin().ChatArea() ? c.skin().ChatArea()->width() : 0;
     int L = 0, U = 0;
     SpeakerPanelLimits(L, U);
     int h = SpeakerPanelHeight <= 0 ? U : std::clamp(SpeakerPanelHeight, L, U);
@@ -457,7 +457,7 @@ void MediaPart::ApplySpeakerPanelHeight()
     CreateConferenceControls();
     const int H = btVideoConferenceStartRecord->height();
     const QSize image = speakerImageSize(sbVideoConferenceSpeaker->height() - H - 24,
-                                         links().shellSkinPart().pChatWindow ? links().shellSkinPart().pChatWindow->width() : 0);
+                                         links().skin().ChatArea() ? links().skin().ChatArea()->width() : 0);
     if (imSpeakerFrame->size() != image) {
         const QImage before = imSpeakerFrame->Picture();
         imSpeakerFrame->resize(image);
@@ -491,10 +491,10 @@ int MediaPart::ShownSpeakerPanelHeight() const
 void MediaPart::FitChatViewsBelowSpeakerPanel()
 {
     hvLinks& c = links();
-    if (!c.shellSkinPart().pChatWindow)
+    if (!c.skin().ChatArea())
         return;
     const int R = ShownSpeakerPanelHeight();
-    c.chatLines().FitChatViews(c.shellSkinPart().pChatWindow->width(), std::max(5, c.shellSkinPart().pChatWindow->height() - R), R);
+    c.chatLines().FitChatViews(c.skin().ChatArea()->width(), std::max(5, c.skin().ChatArea()->height() - R), R);
 }
 
 // ---- The level image ----
@@ -644,7 +644,7 @@ void MediaPart::btVideoConferenceSendDesktopClick()
     CreateConferenceControls();
     miVideoConferenceSourceDesktop->setChecked(!miVideoConferenceSourceDesktop->isChecked());
     const bool on = miVideoConferenceSourceDesktop->isChecked();
-    btVideoConferenceSendDesktop->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtons, on ? 2 : 1));
+    btVideoConferenceSendDesktop->setIcon(iconOf(c.skin().ConferenceButtonImages(), on ? 2 : 1));
     btVideoConferenceSendDesktop->setProperty("picture", on ? 2 : 1);
     if (on && ConferenceCameraOff)
         EnableConferenceTimer(tmVideoConferenceOnlySendDesktop);
@@ -676,8 +676,8 @@ void MediaPart::ShowConferenceTileArea(bool show)
     hvLinks& c = links();
     CreateConferenceControls();
     if (show) {
-        if (c.shellSkinPart().UserListView)
-            sbVideoConferenceUL->setGeometry(c.shellSkinPart().UserListView->geometry());
+        if (c.skin().UserListArea())
+            sbVideoConferenceUL->setGeometry(c.skin().UserListArea()->geometry());
         sbVideoConferenceUL->raise();
         const bool was = ConferenceTileAreaShown();
         sbVideoConferenceUL->show();

@@ -12,11 +12,11 @@
 #include "client/foundation/dialogs/ServerBoxes.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "platform/DirectSoundOut.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -178,7 +178,7 @@ void MediaPart::HandleConference(hvDataGet& data)
         const QString channel = data.ReadStringW8();
         LeaveConference(channel, false);
         // Removals from several conferences share one warning (its text names no channel).
-        c.connectionPart().ServerBoxes().Show(QStringLiteral("conference removal"),
+        c.connection().ServerBoxes().Show(QStringLiteral("conference removal"),
                                               c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 129),
                                               mbIconWarning);
         break;
@@ -187,7 +187,7 @@ void MediaPart::HandleConference(hvDataGet& data)
         const QString user = data.ReadStringW8();
         QString text = c.languageTexts().GetLangString(QStringLiteral("System"), 65);
         text.replace(QStringLiteral("%NAME%"), user);
-        c.connectionPart().ServerBoxes().Show(QStringLiteral("conference notice"), text, mbIconInformation);
+        c.connection().ServerBoxes().Show(QStringLiteral("conference notice"), text, mbIconInformation);
         break;
     }
     default:
@@ -254,7 +254,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     }
     // 6. The layout updates the panel too (also where no skin lays the window out).
     if (hadConference || hasConference)
-        c.shellSkinPart().RelayoutMainWindow(false);
+        c.skin().RelayoutMainWindow(false);
     if (hasConference)
         UpdateConferencePanel();
     // 7. Pictures in flight were made for the old sizes.
@@ -301,7 +301,7 @@ void MediaPart::btVideoConferenceConnectClick()
     UseSavedConferenceDevices();
     c.serverLink().SendPacket(198, confwire::BuildJoin(channel, true));
     LayoutSpeakerPanel(channel);
-    c.shellSkinPart().RelayoutMainWindow(false);
+    c.skin().RelayoutMainWindow(false);
     UpdateConferencePanel();
     ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
     EnableConferenceTimer(tmVideoConferenceDeviceController);
@@ -323,7 +323,7 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
     if (tell)
         c.serverLink().SendPacket(198, confwire::BuildJoin(channel, false));
     LayoutSpeakerPanel(channel);
-    c.shellSkinPart().RelayoutMainWindow(false);
+    c.skin().RelayoutMainWindow(false);
     UpdateConferencePanel();
     for (int i = 0; i < UserListVideo.Count(); ++i)
         UserListVideo.ResetTile(i, true);
@@ -504,7 +504,7 @@ void MediaPart::ConferenceSessionEnded()
         return;
     if (currentHad) {
         LayoutSpeakerPanel(current);
-        c.shellSkinPart().RelayoutMainWindow(false);
+        c.skin().RelayoutMainWindow(false);
         for (int i = 0; i < UserListVideo.Count(); ++i)
             UserListVideo.ResetTile(i, true);
     }

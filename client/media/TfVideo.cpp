@@ -9,7 +9,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/parts/ApplicationState.h"
@@ -489,7 +489,7 @@ void TfVideo::AcceptCallClick(int slot)
         return;
     // Without the media socket the call cannot be answered (the user has been told why): it
     // keeps ringing, so that he can answer again once the port is free, or refuse it.
-    if (!links_->connectionPart().OpenUdpSocket())
+    if (!links_->connection().OpenUdpSocket())
         return;
     if (peer.acceptButton) {
         // The button is in its own click: it goes once the click is over, and is hidden now.
@@ -592,7 +592,7 @@ void TfVideo::RemoteWindowClose(int slot)
     peer.inUse = false;
     hvLinks* c = links_;
     if (c && !HasActiveCall())
-        c->connectionPart().CloseUdpSocket();
+        c->connection().CloseUdpSocket();
     if (c && !peer.endedRemotely)
         c->serverLink().SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
     if (c)
@@ -816,7 +816,7 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
             continue;
         }
         callmedia::WriteKey(datagram, peer.peerKey);
-        c->connectionPart().SendDatagram(datagram, peer.address, false);
+        c->connection().SendDatagram(datagram, peer.address, false);
     }
     if (relayed.isEmpty())
         return;
@@ -824,7 +824,7 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
     if (payload.isEmpty())
         return;
     const int subKind = kind == callmedia::kKindVideo ? 10 : 11;
-    c->connectionPart().CancelQueuedCallFrames(subKind);
+    c->connection().CancelQueuedCallFrames(subKind);
     c->serverLink().SendCancellablePacket(214, payload, ByteToBin(subKind));
 }
 

@@ -4,8 +4,8 @@
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Connection.h"
+#include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -153,7 +153,7 @@ void TfVideo::UpdateLocalFrameTarget()
 void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool desktop)
 {
     hvLinks* c = links_;
-    if (!c || c->sessionPart().OutOfSession || !HasActiveCall())
+    if (!c || c->session().IsOutOfSession() || !HasActiveCall())
         return;
     const qsizetype length = jpeg.size();
     const uint8_t desktopFlag = desktop ? callmedia::kDesktop : 0;
@@ -181,13 +181,13 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
                 relayed.append({peer.name, peer.peerKey});
             } else if (length <= callmedia::kVideoPieceBytes) {
                 callmedia::WriteKey(datagram, peer.peerKey);
-                c->connectionPart().SendDatagram(datagram, peer.address, false);
+                c->connection().SendDatagram(datagram, peer.address, false);
             }
         }
         if (!relayed.isEmpty()) {
             QByteArray payload = callmedia::BuildRelayRequest(relayed, datagram);
             if (!payload.isEmpty()) {
-                c->connectionPart().CancelQueuedCallFrames(10);
+                c->connection().CancelQueuedCallFrames(10);
                 c->serverLink().SendCancellablePacket(214, payload, ByteToBin(10));
             }
         }
@@ -203,7 +203,7 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
                 if (!CallPeerTakesMedia(peer) || peer.relay)
                     continue;
                 callmedia::WriteKey(datagram, peer.peerKey);
-                c->connectionPart().SendDatagram(datagram, peer.address, false);
+                c->connection().SendDatagram(datagram, peer.address, false);
             }
         }
     }

@@ -7,8 +7,8 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Connection.h"
+#include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -335,13 +335,13 @@ void hvVideoConfCapture::MakePictures(Run& run, DesktopSource& desktop)
 void hvVideoConfCapture::SendFrames(const Run& run)
 {
     hvLinks* c = hvLinks::OfMainForm();
-    if (!c || c->sessionPart().OutOfSession)
+    if (!c || c->session().IsOutOfSession())
         return;
     const QString own = Accounts.CurrentLogin;
     if (run.tileDue) {
         const QByteArray jpeg = run.noCameraFrame ? QByteArray() : run.participantJpeg;
         const QByteArray key = confwire::ParticipantPictureKey();
-        c->connectionPart().CancelQueuedConferenceFrames(0, key);
+        c->connection().CancelQueuedConferenceFrames(0, key);
         QByteArray payload = confwire::BuildParticipantPicture(jpeg);
         c->serverLink().SendCancellablePacket(198, payload, key);
         c->mediaPart().QueueTileFrame(own, jpeg);
@@ -355,7 +355,7 @@ void hvVideoConfCapture::SendFrames(const Run& run)
             if (run.noCameraFrame && !run.haveDesktop)
                 jpeg.clear();
             const QByteArray key = confwire::SpeakerPictureKey(ch->Name);
-            c->connectionPart().CancelQueuedConferenceFrames(0, key);
+            c->connection().CancelQueuedConferenceFrames(0, key);
             QByteArray payload = confwire::BuildSpeakerPicture(ch->Name, jpeg, cursor, run.desktopDue);
             c->serverLink().SendCancellablePacket(198, payload, key);
             c->mediaPart().QueueSpeakerFrame(ch->Name, own, run.desktopDue ? 1 : 0, cursor, jpeg);

@@ -3,8 +3,8 @@
 #include "client/parts/ServerLink.h"
 
 #include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Connection.h"
+#include "client/protocol/Session.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/ConferenceObjects.h"
@@ -40,7 +40,7 @@ bool hvVideoConfWaveIn::Send(const QByteArray& buffer)
 {
     hvLinks* c = hvLinks::OfMainForm();
     // Between sessions the recording goes on, but nothing is sent and the meter stays.
-    if (!c || c->sessionPart().OutOfSession)
+    if (!c || c->session().IsOutOfSession())
         return true;
     const int quality = QualityOf(sVideoConfSettings.audioQuality);
     QByteArray pcm = buffer;
@@ -50,10 +50,7 @@ bool hvVideoConfWaveIn::Send(const QByteArray& buffer)
         record = confwire::BuildPcmRecord(pcm);
     } else {
         // Two audio packets waiting unsent: queueing this one cuts the older, and the others miss it.
-        int waiting = 0;
-        for (int i = 0; i < c->connectionPart().OutgoingFramesCount; ++i)
-            if (c->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && c->connectionPart().OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
-                ++waiting;
+        const int waiting = c->connection().CountQueuedFrames(198, confwire::AudioKey());
         if (waiting >= 2 && c->serverLink().ServerVersionNumber() >= 553)
             StartNewStream();
         QByteArray frames;
@@ -61,7 +58,7 @@ bool hvVideoConfWaveIn::Send(const QByteArray& buffer)
         record = confwire::BuildSpeexRecord(CalcBufferLength(sVideoConfSettings.audioBufferMs), Encoder().FrameSize(), frames);
     }
     // A congested connection keeps only the newest audio waiting besides the one being written.
-    c->connectionPart().CancelQueuedConferenceFrames(1, confwire::AudioKey());
+    c->connection().CancelQueuedConferenceFrames(1, confwire::AudioKey());
     QByteArray payload = confwire::BuildAudio(record);
     c->serverLink().SendCancellablePacket(198, payload, confwire::AudioKey());
     c->mediaPart().DrawConferenceSoundLevel(PeakLevel(buffer));

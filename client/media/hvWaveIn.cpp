@@ -3,7 +3,7 @@
 
 #include "client/model/hvChatUsers.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/CallMedia.h"
 #include "client/media/CallPeers.h"
@@ -26,7 +26,7 @@ bool hvWaveIn::Send(const QByteArray& buffer)
 {
     hvLinks* c = hvLinks::OfMainForm();
     // Between sessions the recording goes on but nothing is sent or metered.
-    if (!c || c->sessionPart().OutOfSession)
+    if (!c || c->session().IsOutOfSession())
         return true;
     int quality = QualityOf(Compression);
     // A peer whose client predates Speex voice gets raw PCM, and so does everybody with him.

@@ -2,11 +2,11 @@
 #include "client/parts/ServerLink.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainMenus.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -199,7 +199,7 @@ double MessagesPart::BoardLastSeenTime() const
 
 bool MessagesPart::UnderBoardRestriction() const
 {
-    return connectionPart().UnderPostingAndBoardRestriction();
+    return connection().UnderPostingAndBoardRestriction();
 }
 
 // 46: the newest post on the board.
@@ -359,11 +359,11 @@ void MessagesPart::SkinComposerSmiliesPanel(const QString& skinRoot)
 
 void MessagesPart::SkinLateForm(QWidget* form)
 {
-    const ShellSkinPart& skin = shellSkinPart();
-    if (!skin.SkinApplied)
+    const hvSkin& look = skin();
+    if (!look.IsSkinApplied())
         return;
     if (form == fSendMessages) {
         fSendMessages->HideSmiliesPanel();
-        fSendMessages->LoadSmiliesPanelSkin(skin.AppliedSkinRoot);
+        fSendMessages->LoadSmiliesPanelSkin(look.AppliedSkinFolder());
     }
 }

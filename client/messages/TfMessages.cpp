@@ -28,7 +28,7 @@
 #include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -632,7 +632,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
     hvLinks& c = *links_;
     const QByteArray body = bodyWithPictureText();
     c.chatLines().ShowPrivateMessageList(body, sender, false);
-    if (c.serverLink().ServerVersionNumber() > 580 && !c.sessionPart().IsOwnName(sender)) {
+    if (c.serverLink().ServerVersionNumber() > 580 && !c.session().IsOwnName(sender)) {
         QByteArray p;
         AppendByte(p, 5);
         AppendStringW8(p, sender);

@@ -21,6 +21,9 @@ hvPanelButtons& hvLinks::panelButtons() const { return *set_->panelButtons; }
 hvTrayIcon& hvLinks::trayIcon() const { return *set_->trayIcon; }
 hvMainSettings& hvLinks::mainSettings() const { return *set_->mainSettings; }
 hvSounds& hvLinks::sounds() const { return *set_->sounds; }
+hvSession& hvLinks::session() const { return *set_->sessionIface; }
+hvConnection& hvLinks::connection() const { return *set_->connectionIface; }
+hvSkin& hvLinks::skin() const { return *set_->skinIface; }
 hvOwnAccount& hvLinks::ownAccount() const { return *set_->ownAccount; }
 hvUserLists& hvLinks::userLists() const { return *set_->userLists; }
 hvAccountPanels& hvLinks::accountPanels() const { return *set_->accountPanels; }

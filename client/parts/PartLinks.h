@@ -39,6 +39,9 @@ class hvPanelButtons;
 class hvTrayIcon;
 class hvMainSettings;
 class hvSounds;
+class hvSession;
+class hvConnection;
+class hvSkin;
 class hvOwnAccount;
 class hvUserLists;
 class hvAccountPanels;
@@ -63,12 +66,18 @@ struct hvPartSet {
     // The connection as the windows and features talk to the server.
     hvServerLink* serverLink = nullptr;
     SessionPart* session = nullptr;
+    // The connection beyond sending, and the session, as the login, the settings, the windows and
+    // the features ask of them.
+    hvConnection* connectionIface = nullptr;
+    hvSession* sessionIface = nullptr;
     LoginPart* login = nullptr;
     AccountsPart* accounts = nullptr;
     LanguagePart* language = nullptr;
     ShellWindowPart* shellWindow = nullptr;
     ShellSettingsPart* shellSettings = nullptr;
     ShellSkinPart* shellSkin = nullptr;
+    // The skinned main window as the windows and features ask of it.
+    hvSkin* skinIface = nullptr;
     ShellTrayPart* shellTray = nullptr;
     ShellSoundPart* shellSound = nullptr;
     ShellMenuPart* shellMenu = nullptr;

@@ -4,6 +4,7 @@
 
 #include "client/parts/ErrorModule.h"
 #include "client/parts/ServerLink.h"
+#include "client/protocol/Connection.h"
 #include "client/protocol/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>
@@ -32,23 +33,10 @@ struct sOutgoingFrame {
     qint32 length = 0;
 };
 
-// The network settings the connection uses: the copy in effect of the server address and the
-// proxy, and the client UDP port.
-struct ConnectSettings {
-    QString Server_address;
-    int Client_UDP_port = 31700;
-    bool ProxyEnabled = false;
-    QString ProxyAddress;
-    int ProxyPort = 1080;
-    bool ProxyAuthentication = false;
-    QString ProxyLogin;
-    QString ProxyPassword;
-};
-
 // The main form's members for the server connection: frames, cipher, send queue, resolution,
 // proxy, reconnect, hello and the UDP media socket. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ConnectionPart : public hvLinks, public hvServerLink {
+class ConnectionPart : public hvLinks, public hvServerLink, public hvConnection {
 public:
     static constexpr int MaxFrameBody = 3000000;
     // Bytes waiting in the send buffer beyond which the link counts as dead (the server stopped
@@ -84,8 +72,9 @@ public:
     void AdvanceOutgoingFrames(int n);
     void ShiftOutgoingFrames(int from, int delta, int skip);
     void CancelOldestOutgoingFrame(int code, const QByteArray& key);
-    void CancelQueuedCallFrames(int subKind);
-    void CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key);
+    void CancelQueuedCallFrames(int subKind) override;
+    void CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key) override;
+    int CountQueuedFrames(quint8 code, const QByteArray& key) const override;
     QByteArray SendBuffer;
     uint32_t LastSendTick = 0;
     std::array<std::unique_ptr<sOutgoingFrame>, MaxOutgoingFrames> OutgoingFrames;
@@ -100,12 +89,12 @@ public:
 
     // Connecting, proxy and socket events. Connect looks a host name up on a worker and connects
     // when the answer comes; a dotted address connects at once.
-    void StartConnecting();
+    void StartConnecting() override;
     void Connect();
     void ConnectToAddress(const sServerLookup& found);
     // The server's (or proxy's) name being looked up; made on first use.
     hvServerLookups& AddressLookups();
-    void CloseServerSocket();
+    void CloseServerSocket() override;
     void WMServerSocket(TMessage& message);
     void ProxyHandshake(const QByteArray& data);
     void ReadLocalAddress();
@@ -114,6 +103,8 @@ public:
     void CloseDataFolderLock();
     QString ServerAddressText() const override { return ConnSettings.Server_address; }
     ConnectSettings ConnSettings;
+    const ConnectSettings& ConnectionSettings() const override { return ConnSettings; }
+    void SetConnectionSettings(const ConnectSettings& settings) override { ConnSettings = settings; }
     quintptr ServerSocket = 0;
     int ProxyState = 0;
     int ServerPort = 9750;
@@ -127,17 +118,19 @@ public:
     QByteArray LocalTcpAddressBytes() const override { return LocalTcpAddress; }
     int ServerVersionNumber() const override { return ServerVersion; }
     // The version the server's greeting or login reply gave.
-    void NoteServerVersion(int version) { ServerVersion = version; }
+    void NoteServerVersion(int version) override { ServerVersion = version; }
     QByteArray LocalUdpAddress;
+    QByteArray LocalUdpAddressBytes() const override { return LocalUdpAddress; }
     // Reply bytes of the proxy that have not yet made a whole reply.
     QByteArray ProxyReplyBuffer;
 
     // Connection errors, keepalive and reconnect.
     void HandleSocketError(int code, int event);
-    void ScheduleReconnect(int minSeconds, int maxSeconds, bool announce, bool scaleByUsers);
+    void ScheduleReconnect(int minSeconds, int maxSeconds, bool announce, bool scaleByUsers) override;
     void tmReconnectTimer();
     void tmtstcnTimer();
     bool ReconnectEnabled = true;
+    void SetReconnectEnabled(bool enabled) override { ReconnectEnabled = enabled; }
     uint32_t ReconnectArmTick = 0;
     int ReconnectDelay = 0;
     int AddressInUseCount = 0;
@@ -147,8 +140,8 @@ public:
     // bytes trickle in meanwhile. When it passes, the connection is given up and the reconnect
     // rules apply.
     static constexpr uint32_t LoginDeadlineMs = 45000;
-    void ArmLoginDeadline();
-    void EndLoginDeadline();
+    void ArmLoginDeadline() override;
+    void EndLoginDeadline() override;
     bool LoginDeadlineArmed = false;
     uint32_t LoginStartTick = 0;
     // Server command 41: a restriction or ban of the own user.
@@ -159,16 +152,17 @@ public:
     bool PostingRestricted = false;
     bool BoardRestricted = false;
     double RestrictionEnds = 0;
-    bool UnderPostingAndBoardRestriction() const;
+    bool UnderPostingAndBoardRestriction() const override;
     bool KeepaliveTimerActive() const;
     // The boxes every server command raises (restrictions, refusals, account results, conference
     // notices): shown once the handler returned, one at a time and one of a kind at a time, so
     // that the connection keeps being read while one is open. Made on first use.
-    hvServerBoxes& ServerBoxes();
+    hvServerBoxes& ServerBoxes() override;
 
     // Hello.
     void SendHello();
     bool LoginAcceptedThisRun = false;
+    void SetLoginAcceptedThisRun(bool accepted) override { LoginAcceptedThisRun = accepted; }
 
     // What the login learns or sends, kept with the connection because the send queue, the
     // socket events and the features below the accounts read it; the login part writes it.
@@ -176,15 +170,18 @@ public:
     // through NoteServerVersion().
     // Set by a refusal of this client's version; the connection-closed event is then ignored.
     bool VersionRefused = false;
+    void NoteVersionRefused() override { VersionRefused = true; }
     // One-bit options sent with the login (bit 9: no pictures in chat; bit 11: no previous
     // messages of public channels).
     quint16 ClientOptionFlags = 0;
+    quint16 OptionFlags() const override { return ClientOptionFlags; }
+    void SetOptionFlags(quint16 flags) override { ClientOptionFlags = flags; }
 
     // UDP media socket.
-    bool OpenUdpSocket();
-    void CloseUdpSocket();
+    bool OpenUdpSocket() override;
+    void CloseUdpSocket() override;
     // True when the socket took the datagram.
-    bool SendDatagram(const QByteArray& data, const QByteArray& address, bool retry);
+    bool SendDatagram(const QByteArray& data, const QByteArray& address, bool retry) override;
     void WMUdpSocket(TMessage& message);
     quintptr UdpSocket = 0;
     QByteArray UdpReceiveBuffer;

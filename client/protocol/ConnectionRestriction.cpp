@@ -1,6 +1,7 @@
 // Server command 41: the own user was restricted or banned. Kind 0 also forbids reconnecting
 // until the user asks for it from the login dialog.
 #include "client/chat/files/VclTime.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/parts/OwnAccount.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
@@ -67,7 +68,10 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     const bool showInChat = data.ReadByte() != 0;
 
     const QString sys = QStringLiteral("System");
+    // The chat line reads markup: the server's channel name and reason go into it as data. The
+    // boxes show plain text and take them as they came.
     const QString durationText = RestrictionDurationText(duration, reason);
+    const QString lineDurationText = RestrictionDurationText(duration, MarkupData(reason));
     int headIndex = 0;
     switch (kind) {
     case 0: headIndex = 38; break;
@@ -77,13 +81,17 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     default: break;
     }
     QString head = headIndex ? LangText(sys, headIndex) : QString();
-    if (kind == 2 && !channel.isEmpty())
+    QString lineHead = head;
+    if (kind == 2 && !channel.isEmpty()) {
         head = ReplaceFirst(head, QStringLiteral("%CHAN%"), channel);
+        lineHead = ReplaceFirst(lineHead, QStringLiteral("%CHAN%"), MarkupData(channel));
+    }
     const QString notice = head + QLatin1Char(' ') + durationText;
+    const QString lineNotice = lineHead + QLatin1Char(' ') + lineDurationText;
 
     switch (kind) {
     case 0:
-        ShowConnectionLine(notice, QStringLiteral("normal"));
+        ShowConnectionLine(lineNotice, QStringLiteral("normal"));
         // After a ban, closing the login dialog must not end the program; a shown dialog closes.
         ownAccount().StopLoginWindowQuitting();
         sessionPart().EndSession();
@@ -105,12 +113,12 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
             RestrictionEnds = VclNow() + (duration >= oneMinute ? duration : oneMinute);
         }
         if (showInChat)
-            ShowConnectionLine(notice, QStringLiteral("normal"));
+            ShowConnectionLine(lineNotice, QStringLiteral("normal"));
         else
             ShowConnectionBox(QStringLiteral("restriction"), notice);
         break;
     case 2:
-        ShowConnectionLine(notice, QStringLiteral("normal"));
+        ShowConnectionLine(lineNotice, QStringLiteral("normal"));
         if (!channel.isEmpty()) {
             chatLines().CloseChatWindow(channel, false);
         } else {

@@ -245,6 +245,15 @@ void ConnectionPart::CancelQueuedCallFrames(int subKind)
         FlushSendBuffer();
 }
 
+int ConnectionPart::CountQueuedFrames(quint8 code, const QByteArray& key) const
+{
+    int waiting = 0;
+    for (int i = 0; i < OutgoingFramesCount; ++i)
+        if (OutgoingFrames[size_t(i)]->code == code && OutgoingFrames[size_t(i)]->key == key)
+            ++waiting;
+    return waiting;
+}
+
 void ConnectionPart::CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key)
 {
     if (ServerVersion < 553)

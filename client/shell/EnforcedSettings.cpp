@@ -12,7 +12,7 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/parts/MainWindowShell.h"
@@ -60,9 +60,9 @@ int MarksOf(const sSettingDescriptor& d) {
 }
 
 void SetPicturesOffBit(hvLinks& c, EnforcedSettingsState& state, bool picturesOn) {
-    const uint16_t flags = WithOptionSetting(uint16_t(c.connectionPart().ClientOptionFlags), kOptionNoPicturesBit, picturesOn);
+    const uint16_t flags = WithOptionSetting(uint16_t(c.connection().OptionFlags()), kOptionNoPicturesBit, picturesOn);
     state.ClientOptionFlags = flags;
-    c.connectionPart().ClientOptionFlags = flags;
+    c.connection().SetOptionFlags(flags);
 }
 
 template <class T>

@@ -8,7 +8,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -70,7 +70,7 @@ void NowUpdateMessageNotifiers(hvLinks& c) { c.messageWindows().UpdateMessageNot
 void NowReloadLanguage(hvLinks& c) { c.languagePart().LoadLanguage(); }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
-uint16_t Flags(const hvLinks& c) { return uint16_t(c.connectionPart().ClientOptionFlags); }
+uint16_t Flags(const hvLinks& c) { return uint16_t(c.connection().OptionFlags()); }
 
 
 QList<sSettingDescriptor> MakeSettingDescriptors()
@@ -101,7 +101,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                                 return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit));
                             },
                             .clientSet = [](hvLinks& c, int v) {
-                                c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
+                                c.connection().SetOptionFlags(WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0));
                                 c.mainSettings().Store().Set(&sMainSettingsRecord::Pictures, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
@@ -112,7 +112,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                                 return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit));
                             },
                             .clientSet = [](hvLinks& c, int v) {
-                                c.connectionPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
+                                c.connection().SetOptionFlags(WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0));
                                 c.mainSettings().Store().Set(&sMainSettingsRecord::PublicChannelsStoredMessages, v != 0);
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",

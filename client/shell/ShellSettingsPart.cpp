@@ -17,7 +17,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ApplicationState.h"
-#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Connection.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/shell/TfFirstStart.h"
@@ -58,15 +58,15 @@ QString WithSlash(QString folder)
 
 void PutPictureFlags(hvLinks& c, const sMainSettingsRecord& s)
 {
-    auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
+    auto flags = uint16_t(c.connection().OptionFlags());
     flags = WithOptionSetting(flags, kOptionNoPicturesBit, s.Pictures);
     flags = WithOptionSetting(flags, kOptionNoStoredMessagesBit, s.PublicChannelsStoredMessages);
-    c.connectionPart().ClientOptionFlags = flags;
+    c.connection().SetOptionFlags(flags);
 }
 
 void TakePictureFlags(const hvLinks& c, sMainSettingsRecord& s)
 {
-    const auto flags = uint16_t(c.connectionPart().ClientOptionFlags);
+    const auto flags = uint16_t(c.connection().OptionFlags());
     s.Pictures = OptionSettingOn(flags, kOptionNoPicturesBit);
     s.PublicChannelsStoredMessages = OptionSettingOn(flags, kOptionNoStoredMessagesBit);
 }
@@ -74,14 +74,16 @@ void TakePictureFlags(const hvLinks& c, sMainSettingsRecord& s)
 // The connection works from its own copy of the settings in effect.
 void PutConnectionSettings(hvLinks& c, const sNetworkSettingsRecord& n)
 {
-    c.connectionPart().ConnSettings.Server_address = n.Server_address;
-    c.connectionPart().ConnSettings.Client_UDP_port = n.Client_UDP_port;
-    c.connectionPart().ConnSettings.ProxyEnabled = n.Proxy.Enabled;
-    c.connectionPart().ConnSettings.ProxyAddress = n.Proxy.Address;
-    c.connectionPart().ConnSettings.ProxyPort = n.Proxy.Port;
-    c.connectionPart().ConnSettings.ProxyAuthentication = n.Proxy.Authentication;
-    c.connectionPart().ConnSettings.ProxyLogin = n.Proxy.Login;
-    c.connectionPart().ConnSettings.ProxyPassword = n.Proxy.Password;
+    ConnectSettings settings = c.connection().ConnectionSettings();
+    settings.Server_address = n.Server_address;
+    settings.Client_UDP_port = n.Client_UDP_port;
+    settings.ProxyEnabled = n.Proxy.Enabled;
+    settings.ProxyAddress = n.Proxy.Address;
+    settings.ProxyPort = n.Proxy.Port;
+    settings.ProxyAuthentication = n.Proxy.Authentication;
+    settings.ProxyLogin = n.Proxy.Login;
+    settings.ProxyPassword = n.Proxy.Password;
+    c.connection().SetConnectionSettings(settings);
 }
 
 void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
@@ -217,7 +219,7 @@ void ShellSettingsPart::RunFirstStartDialog()
     FillFirstStartDialog(fFirstStart.Get(), sNetworkSettings);
     fFirstStart->exec();
     if (!serverLink().IsConnected() && !sNetworkSettings.Server_address.isEmpty())
-        connectionPart().StartConnecting();
+        connection().StartConnecting();
 }
 
 // ---------------------------------------------------------------------------------------------

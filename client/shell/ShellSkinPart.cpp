@@ -166,6 +166,12 @@ bool ShellSkinPart::MatchSkinScale(QString& name, int scale) const
     return false;
 }
 
+const QStringList& ShellSkinPart::ListSkinMenu(int scale)
+{
+    ListSkins(scale, SkinList);
+    return SkinList;
+}
+
 void ShellSkinPart::ListSkins(int scale, QStringList& list)
 {
     list.clear();
@@ -431,6 +437,11 @@ void ShellSkinPart::LoadGraphicPacks()
 }
 
 // ---- Surface and images ----
+
+QWidget* ShellSkinPart::EnsureMainSurfaceArea() { return EnsureMainSurface(); }
+QWidget* ShellSkinPart::MainSurfaceArea() const { return MainSurface; }
+QWidget* ShellSkinPart::UserListArea() const { return UserListView; }
+QWidget* ShellSkinPart::InputArea() const { return InputView; }
 
 SkinSurface* ShellSkinPart::EnsureMainSurface()
 {

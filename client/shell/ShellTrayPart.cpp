@@ -3,7 +3,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/SessionPart.h"
+#include "client/protocol/Session.h"
 #include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -74,7 +74,7 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
             name = QStringLiteral("?");
     };
     if (TrayNotifyState == 0) {
-        if (c.sessionPart().TrayOffline)
+        if (c.session().IsTrayOffline())
             pick("State2_", s.TrayIcon2, 4);
         else
             pick("State1_", s.TrayIcon1, 6);

@@ -1,4 +1,5 @@
 #include "client/transfer/TfFilesTransfer.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/parts/Links.h"
 
 #include <QApplication>
@@ -741,11 +742,11 @@ void TfFilesTransfer::TransferEnded(TransferEndReason reason)
     const QString why = ReasonText(reason);
     if (links_) {
         QString line = langText(links_, "MainWindow", Engine.IsReceiver ? 100 : 101);
-        line = ReplaceFirst(line, QStringLiteral("%FILES%"), TransferMarkupData(lbName->text()));
-        line = ReplaceFirst(line, QStringLiteral("%NAME%"), TransferMarkupData(lbIP->text()));
+        line = ReplaceFirst(line, QStringLiteral("%FILES%"), MarkupData(lbName->text()));
+        line = ReplaceFirst(line, QStringLiteral("%NAME%"), MarkupData(lbIP->text()));
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
         // A reason may name a path, which is no markup either.
-        line = ReplaceFirst(line, QStringLiteral("%REASON%"), TransferMarkupData(why));
+        line = ReplaceFirst(line, QStringLiteral("%REASON%"), MarkupData(why));
         links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
@@ -783,12 +784,12 @@ void TfFilesTransfer::TransferFinished()
             btChangeDir->setEnabled(true);
             const QString link = ReceivedObjectLink(Engine.ReceiveFolder, Engine.ObjectText);
             QString line = ReplaceFirst(langText(links_, "MainWindow", 97), QStringLiteral("%FILES%"), link);
-            line = ReplaceFirst(line, QStringLiteral("%NAME%"), TransferMarkupData(lbIP->text()));
+            line = ReplaceFirst(line, QStringLiteral("%NAME%"), MarkupData(lbIP->text()));
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
             links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         } else if (CurrentMainSettings().SendFilesLogging) {
-            QString line = ReplaceFirst(langText(links_, "MainWindow", 99), QStringLiteral("%FILES%"), TransferMarkupData(lbName->text()));
-            line = ReplaceFirst(line, QStringLiteral("%NAME%"), TransferMarkupData(lbIP->text()));
+            QString line = ReplaceFirst(langText(links_, "MainWindow", 99), QStringLiteral("%FILES%"), MarkupData(lbName->text()));
+            line = ReplaceFirst(line, QStringLiteral("%NAME%"), MarkupData(lbIP->text()));
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
             links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }

@@ -1,5 +1,7 @@
 #include "client/transfer/TransferTexts.h"
 
+#include "client/chat/markup/MarkupData.h"
+
 #include "client/foundation/wire/WideStrings.h"
 
 QString TransferSpeedText(qint64 s)
@@ -29,23 +31,6 @@ QString TransferTimeLeftText(qint64 remaining, qint64 s, const FileTransferText&
         return ReplaceFirst(text(5), min, QString::number(minutes));
     return ReplaceFirst(ReplaceFirst(text(6), QStringLiteral("%HOURS%"), QString::number(hours)), min,
                         QString::number(minutes - 60 * hours));
-}
-
-QString TransferMarkupData(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 32 || u == 127) {
-            out += QLatin1Char(' ');
-            continue;
-        }
-        out += c;
-        if (c == QLatin1Char('['))
-            out += QChar(0x2060);
-    }
-    return out;
 }
 
 namespace {
@@ -78,7 +63,7 @@ bool StaysInTheFolder(const QString& name)
 
 QString ReceivedObjectLink(const QString& folder, const QString& object)
 {
-    const QString shown = TransferMarkupData(object);
+    const QString shown = MarkupData(object);
     if (!FitsQuotedTarget(folder))
         return shown;
     // A list of several objects names no single one; the object's own text splits the link's

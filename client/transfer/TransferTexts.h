@@ -13,12 +13,8 @@ QString TransferSpeedText(qint64 bytesPerSecond);
 // Time left for the remaining bytes at that speed (not 0), from FileTransfer #35, #18, #5 or #6.
 QString TransferTimeLeftText(qint64 remaining, qint64 bytesPerSecond, const FileTransferText& text);
 
-// Text from a peer (an offer's text, a user's name) for a chat line written in the chat markup:
-// shown as it is, never read as tags. Every "[" is followed by an invisible word joiner, which no
-// tag has; line breaks and other control characters become blanks.
-QString TransferMarkupData(const QString& text);
 // The received-object link of the "files received" chat line: a link that shows the object in the
 // folder where it can name both, a link to the folder where only that fits, and the bare text where
 // not even the folder can stand in a link (its name ends the target early). The object's text in
-// it is data (TransferMarkupData).
+// it is data (MarkupData, client/chat/markup/MarkupData.h).
 QString ReceivedObjectLink(const QString& folder, const QString& object);

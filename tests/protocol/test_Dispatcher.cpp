@@ -24,6 +24,8 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/transfer/TransferPart.h"
@@ -87,6 +89,9 @@ TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
         {"main settings", &c.mainSettings(), static_cast<hvMainSettings*>(&c.shellSettingsPart())},
         {"sounds", &c.sounds(), static_cast<hvSounds*>(&c.shellSoundPart())},
         {"language texts", &c.languageTexts(), static_cast<hvLanguageTexts*>(&c.languagePart())},
+        {"skin", &c.skin(), static_cast<hvSkin*>(&c.shellSkinPart())},
+        {"session", &c.session(), static_cast<hvSession*>(&c.sessionPart())},
+        {"connection", &c.connection(), static_cast<hvConnection*>(&c.connectionPart())},
         {"own account", &c.ownAccount(), static_cast<hvOwnAccount*>(&c.accountsPart())},
         {"user lists", &c.userLists(), static_cast<hvUserLists*>(&c.contactsPart())},
         {"account panels", &c.accountPanels(), static_cast<hvAccountPanels*>(&c.contactsPart())},

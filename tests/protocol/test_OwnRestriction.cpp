@@ -185,3 +185,33 @@ TEST_F(Restriction, OnlyKindOneClosesTheBoardAndOnlyUntilItsEnd)
     }
     SetVclClock(nullptr);
 }
+
+// The chat line reads markup: the server's channel name and reason stand in it as text, never as a
+// link or a style, while the box, which shows plain text, keeps them as they came.
+TEST_F(Restriction, TheServersNamesStandAsTextInTheChatLineAndAsTheyCameInTheBox)
+{
+    const QString link = QStringLiteral("[url=http://x]y[/url]");
+    const QString bold = QStringLiteral("[b]c[/b]");
+    const QString joined = QString(QChar(0x2060));
+    peer.SendCommand(41, notice(1, QString(), 1.0, link, true));
+    peer.SendCommand(41, notice(2, bold, 1.0 + 1e-9, link, false));
+    peer.SendCommand(41, notice(5, QString(), 1.0, link, false));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("System"), 41); }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }, 5000)) << "the box never came";
+    int lines = 0;
+    for (const auto& l : rig.Lines()) {
+        if (l.index != 39 && l.index != 41)
+            continue;
+        ++lines;
+        EXPECT_FALSE(l.text.contains(QStringLiteral("[url=")) || l.text.contains(QStringLiteral("[b]"))) << l.text.toStdString();
+        EXPECT_TRUE(l.text.contains(QStringLiteral("[") + joined + QStringLiteral("url=http://x]y[") + joined + QStringLiteral("/url]")))
+            << l.text.toStdString();
+        if (l.index == 41)
+            EXPECT_TRUE(l.text.contains(QStringLiteral("[") + joined + QStringLiteral("b]c[") + joined + QStringLiteral("/b]")))
+                << l.text.toStdString();
+    }
+    EXPECT_EQ(lines, 2);
+    ASSERT_EQ(rig.messageBoxes.size(), 1);
+    EXPECT_TRUE(rig.messageBoxes[0].contains(link)) << rig.messageBoxes[0].toStdString();
+    EXPECT_FALSE(rig.messageBoxes[0].contains(joined));
+}

@@ -62,6 +62,9 @@ struct sFollower {
     std::function<QString(TfChatClient&)> shown;
     std::function<void(TfChatClient&)> spoil;
     QString expected[2];
+    // The part takes the settings file's value as the file is read (the second value being the
+    // default), not only from the next change.
+    bool takesTheFileRead = false;
 };
 
 }  // namespace
@@ -97,7 +100,8 @@ TEST_F(MainSettingsFollowers, EachPartTakesItsOwnSettingOnceFromAChangeOfTheStor
          [](sMainSettingsRecord& s, int v) { s.HistoryUsers = v == 1; },
          [](TfChatClient&) { return QString::number(ClientLogs.Users); },
          [](TfChatClient&) { ClientLogs.Users = 7; },
-         {QStringLiteral("0"), QStringLiteral("1")}},
+         {QStringLiteral("0"), QStringLiteral("1")},
+         true},
         {"FontBB: the board's style sheet",
          [](sMainSettingsRecord& s, int v) { s.FontBB = {.Name = v == 0 ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans"), .Size = 13 - v}; },
          [](TfChatClient& c) { return FontShown(c.chatPart().styleForumWindow); },
@@ -136,10 +140,11 @@ TEST_F(MainSettingsFollowers, EachPartTakesItsOwnSettingOnceFromAChangeOfTheStor
         }
         EXPECT_EQ(k.shown(*form), spoiled) << "changed and changed back in one edit";
 
-        // The file read at start-up sets the default back: the start-up applies it itself.
+        // The file read at start-up sets the default back: the start-up applies it itself, except
+        // to the history writer, which writes lines (the events window's) before any log-in.
         TMemIniFile empty = IniFromLines({});
         store().Load(empty, SettingsTestEnvironment());
-        EXPECT_EQ(k.shown(*form), spoiled) << "the settings file read";
+        EXPECT_EQ(k.shown(*form), k.takesTheFileRead ? k.expected[1] : spoiled) << "the settings file read";
 
         k.write(*store().Change(), 0);
         EXPECT_EQ(k.shown(*form), k.expected[0]) << "the next change";

@@ -1,6 +1,7 @@
 // The transfer window: its speed and time-left texts, the progress figures, and a whole incoming
 // transfer driven through code 83 as the dispatcher hands it on, with the shipped English texts.
 #include "tests/transfer/EnginePair.h"
+#include "client/chat/markup/MarkupData.h"
 
 #include <QHostAddress>
 #include <QLabel>
@@ -954,12 +955,12 @@ TEST(TransferTexts, APeersTextInAChatLineIsDrawnAsItIs)
     };
     for (const QString& c : cases) {
         SCOPED_TRACE(c.toStdString());
-        const DrawnLine drawn = Draw(QStringLiteral("Files ") + TransferMarkupData(c) + QStringLiteral(" came."));
+        const DrawnLine drawn = Draw(QStringLiteral("Files ") + MarkupData(c) + QStringLiteral(" came."));
         EXPECT_EQ(drawn.text, QStringLiteral("Files ") + c + QStringLiteral(" came."));
         EXPECT_TRUE(drawn.targets.isEmpty()) << drawn.targets.join(QLatin1Char(' ')).toStdString();
     }
     // Line breaks and other control characters do not break the line.
-    EXPECT_EQ(TransferMarkupData(QStringLiteral("a\n[center]b\r\tc")), QStringLiteral("a [") + QChar(0x2060) + QStringLiteral("center]b  c"));
+    EXPECT_EQ(MarkupData(QStringLiteral("a\n[center]b\r\tc")), QStringLiteral("a [") + QChar(0x2060) + QStringLiteral("center]b  c"));
 }
 
 // The received-object link: the program's own link to the object (or to its folder), the object's

@@ -1810,3 +1810,52 @@ TEST_F(ChatRender, AnInvitationsPopupNamesTheInviterAndTheChannel)
     TrayPopupMessages.Env = savedEnv;
     *store.Change() = savedSettings;
 }
+
+// A private chat that opens in the middle of a channel's replay shows its recent lines, and the
+// channel's replay goes on: its later stored messages are not written to the history again.
+TEST_F(ChatRender, APrivateChatOpeningDuringAChannelReplayLeavesTheReplayRunning)
+{
+    // ann's private chat has a recent line saved; its window is closed again.
+    c.foundationPart().HistoryFolder = history.path() + QLatin1Char('/');
+    c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    ASSERT_NE(ChanVis.Find(QStringLiteral("&ann")), nullptr);
+    const QString recent = ChanVis.RecentPrivatePath(ChanVis.Find(QStringLiteral("&ann"))->FileName);
+    ASSERT_FALSE(recent.isEmpty());
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("earlier"))));
+    ASSERT_TRUE(PumpUntil([&] { return QFileInfo(recent).size() > 0; }));
+    c.chatLines().CloseChatWindow(QStringLiteral("&ann"), false);
+    ASSERT_EQ(ChanVis.FindWindow(QStringLiteral("&ann")), -1);
+
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    const qint64 loggedBefore = QFileInfo(mainLog).size();
+    QByteArray begin;
+    AppendByte(begin, 0);
+    AppendStringW8(begin, QStringLiteral("#main"));
+    Send(91, begin);
+    QByteArray first = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 1, TextBody(QStringLiteral("stored one")));
+    AppendDouble(first, 45000.25);
+    Send(13, first);
+    // ann writes meanwhile: her chat opens and replays its recent line.
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("now"))));
+    QByteArray second = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 2, TextBody(QStringLiteral("stored two")));
+    AppendDouble(second, 45000.5);
+    Send(13, second);
+    auto shows = [&](const QString& window, const QString& text) {
+        RichView* v = View(window);
+        for (int i = 0; v && i < v->ItemCount(); ++i)
+            if (v->GetItemText(i) == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return shows(QStringLiteral("#main"), QStringLiteral("stored two")); }));
+    EXPECT_TRUE(shows(QStringLiteral("&ann"), QStringLiteral("earlier")));
+    EXPECT_TRUE(HistoryReplayRunning);
+    EXPECT_DOUBLE_EQ(c.chatPart().ReplayedMessageTime, 45000.5);
+    EXPECT_EQ(QFileInfo(mainLog).size(), loggedBefore);
+
+    QByteArray end;
+    AppendByte(end, 1);
+    AppendStringW8(end, QStringLiteral("#main"));
+    Send(91, end);
+    ASSERT_TRUE(PumpUntil([] { return !HistoryReplayRunning; }));
+}

@@ -228,10 +228,12 @@ TEST_F(ChatWindowTest, AdministratorNoticesPickTheirTextAndGoToOneOrEveryChannel
     EXPECT_EQ(Lines(*client, "#a").size(), 1);
     EXPECT_EQ(Lines(*client, "#b").size(), 1);
     EXPECT_EQ(testpeer::SystemLines().Lines("#a")[0].style, "system");
-    // A name holding markup is put in as it is, not interpreted: the line carries it literally.
+    // A name holding markup is put in as data: the line carries its characters, each "[" kept
+    // from starting a tag by an invisible joiner.
     testpeer::SystemLines().Clear();
     Dispatch(52, Notice(QStringLiteral("#a"), QStringLiteral("[url=x]y[/url]"), QString()));
-    EXPECT_TRUE(Lines(*client, "#a")[0].contains("[url=x]y[/url]"));
+    EXPECT_TRUE(Lines(*client, "#a")[0].remove(QChar(0x2060)).contains("[url=x]y[/url]"));
+    EXPECT_FALSE(Lines(*client, "#a")[0].contains("[url=x]"));
 }
 
 TEST_F(ChatWindowTest, WithNoChannelJoinedANoticeForAllShowsNowhere)
