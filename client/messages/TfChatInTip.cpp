@@ -6,7 +6,7 @@
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/SkinViewBackground.h"
 #include "client/shell/hvGraphics.h"
 #include "richview/RVStyle.h"
@@ -157,7 +157,7 @@ void TfChatInTip::ApplySkin()
 {
     Borders.DestroyImages();
     const hvBorders& skin = MainGraphics.trayPopupBorders;
-    Framed = links_ && links_->shellSkinPart().SkinApplied && skin.loaded;
+    Framed = links_ && links_->skin().IsSkinApplied() && skin.loaded;
     if (!Framed) {
         // Without a skin: a thin line in the shadow colour around a window-coloured view.
         QPalette p = palette();
