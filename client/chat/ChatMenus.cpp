@@ -8,7 +8,7 @@
 #include "client/shell/hvGraphics.h"
 #include "client/model/hvChannels.h"
 #include "client/chat/TfChangeTopic.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/parts/CompanionPrograms.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
@@ -206,7 +206,7 @@ void ChatPart::ClearCurrentTopic()
 {
     if (!TopicChangeAllowed())
         return;
-    contactsPart().SendChannelTopic(QString(), ChanVis.GetCurrentName());
+    accountPanels().SendChannelTopic(QString(), ChanVis.GetCurrentName());
 }
 
 void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
@@ -228,11 +228,11 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
         // The dialog's loop may have let the channel go (a kick, the session's end): the topic
         // goes to the channel the dialog was opened for, and only while it is still joined.
         if (Channels.FindByName(current) >= 0)
-            contactsPart().SendChannelTopic(topic, current);
+            accountPanels().SendChannelTopic(topic, current);
         return;
     }
     if (panel == 11 || panel == 12)
-        contactsPart().PopupAccountOrStateMenu(panel, QCursor::pos());
+        accountPanels().PopupAccountOrStateMenu(panel, QCursor::pos());
 }
 
 void ChatPart::SaveCurrentViewAsRtfAsk()

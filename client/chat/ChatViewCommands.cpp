@@ -10,7 +10,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/contacts/UserMenu.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/Session.h"
 #include "client/model/hvChatUsers.h"
@@ -205,12 +205,12 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 targets.MessageExcerpt = ChanVis.ClickedMessageExcerpt;
                 targets.MessageDeletable = ClickedMessageDeletable;
             }
-            c.contactsPart().ShowUserMenu(2, targets, QCursor::pos());
+            c.userLists().ShowUserMenu(2, targets, QCursor::pos());
             return;
         }
         // A left click addresses the user in the input (user-list command 29): one name, no address.
         if (button == Qt::LeftButton)
-            c.contactsPart().QueueUserListCommand(29, PackUserListCommand({name}, QByteArray(), QString()));
+            c.userLists().QueueUserListCommand(29, PackUserListCommand({name}, QByteArray(), QString()));
         return;
     }
     if (button != Qt::RightButton)
@@ -397,13 +397,13 @@ bool StrictlyInside(const QWidget* w, const QPoint& screenPos)
 bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 {
     hvLinks& c = links();
-    if (c.contactsPart().MainUserListHasFocus())
+    if (c.userLists().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();
     if (StrictlyInside(view, screenPos))
         view->SetVScrollPos(view->VScrollPos() - 30);
     else
-        c.contactsPart().ScrollUserListsAt(screenPos, true);
+        c.userLists().ScrollUserListsAt(screenPos, true);
     // Wheel-up is taken wherever the mouse is.
     return true;
 }
@@ -411,14 +411,14 @@ bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 bool ChatPart::FormMouseWheelDown(const QPoint& screenPos)
 {
     hvLinks& c = links();
-    if (c.contactsPart().MainUserListHasFocus())
+    if (c.userLists().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();
     if (StrictlyInside(view, screenPos)) {
         view->SetVScrollPos(view->VScrollPos() + 30);
         return true;
     }
-    return c.contactsPart().ScrollUserListsAt(screenPos, false);
+    return c.userLists().ScrollUserListsAt(screenPos, false);
 }
 
 namespace {

@@ -17,7 +17,7 @@
 #include "client/model/hvChannels.h"
 #include "client/chat/SmiliesPanel.h"
 #include "client/model/hvChatUsers.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
@@ -345,7 +345,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
             messageWindows().SaveUnreadPrivateChats();
         ShowCurrentTopic();
         // The lists split the users by the current window's channel.
-        c.contactsPart().RebuildUserListsForCurrentWindow();
+        c.userLists().RebuildUserListsForCurrentWindow();
         c.mediaLines().ConferenceWindowSwitched();
         UpdateCurrentInputState();
         if (save && hvChanVis::IsChannelName(name))
@@ -474,7 +474,7 @@ void ChatPart::RestoreActiveWindow()
         return;
     }
     // No switch happened, so the lists are split by the window that stayed current.
-    contactsPart().RebuildUserListsForCurrentWindow();
+    userLists().RebuildUserListsForCurrentWindow();
     mediaLines().RebuildConferenceTiles();
 }
 

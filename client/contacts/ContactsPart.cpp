@@ -3,6 +3,7 @@
 #include "client/contacts/TfIgnoreInformation.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 
+#include <QAction>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -259,6 +260,12 @@ void ContactsPart::SkinLateForm(QWidget* form)
 }
 
 bool ContactsPart::DetachedUserListMade() const { return fUsersStat.Made() != nullptr; }
+
+void ContactsPart::SetEnterItemEnabled(bool enabled)
+{
+    if (miEnter)
+        miEnter->setEnabled(enabled);
+}
 
 QWidget* ContactsPart::DetachedUserListWindow() { return fUsersStat; }
 

@@ -34,18 +34,19 @@ public:
     void OnStateMenuClick(int tag);
     void OnDeleteStateClick(int tag);
     // Makes a state current: the flags at once, the text through the server (packet 221).
-    void SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance);
+    void SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance) override;
     // miNewState: asks a new state, adds it and makes it current; pmStates' OnPopup.
     void miNewStateClick();
     void pmStatesPopup();
     // The name panel (11) and the state panel (12) pop their menu up at a screen position while
     // the panel is enabled.
-    void PopupAccountOrStateMenu(int panel, const QPoint& global);
+    void PopupAccountOrStateMenu(int panel, const QPoint& global) override;
     // The menus, built on first use; the form's own items come first.
     QMenu* pmAccounts = nullptr;
     QMenu* pmStates = nullptr;
     QAction* miAccountConfig = nullptr;
     QAction* miEnter = nullptr;
+    void SetEnterItemEnabled(bool enabled) override;
     QAction* miNewState = nullptr;
     QAction* nBar10 = nullptr;
     QAction* AccountMenuItems[7][9] = {};
@@ -70,15 +71,15 @@ public:
     void RefreshUserLists() override;
     // Both user lists rebuilt after the current chat window changed, which decides who is in the
     // channel and who is outside.
-    void RebuildUserListsForCurrentWindow();
+    void RebuildUserListsForCurrentWindow() override;
     // The main window's mouse wheel: whether the main user list has the keyboard focus (then it
     // scrolls itself), and a notch over either user list at a screen position, which scrolls that
     // list two lines; false when the position is over neither.
-    bool MainUserListHasFocus() const;
-    bool ScrollUserListsAt(const QPoint& screenPos, bool up);
+    bool MainUserListHasFocus() const override;
+    bool ScrollUserListsAt(const QPoint& screenPos, bool up) override;
     // A user marked as in, or out of, the current chat window in both user-list views.
-    void MarkUserInCurrentWindow(const QString& name);
-    void MarkUserOutOfCurrentWindow(const QString& name);
+    void MarkUserInCurrentWindow(const QString& name) override;
+    void MarkUserOutOfCurrentWindow(const QString& name) override;
     // One online user's idle text and active flag in both user-list views.
     void UpdateUserActivity(int user, const QString& idleText, bool active) override;
     void UpdateUser(int user) override;
@@ -102,7 +103,7 @@ public:
     // Server code 96: contact groups imposed by the server, in one of four modes.
     void HandleServerGroups(hvDataGet& data);
     // Selects a saved presence state (Alt+digit).
-    void SelectState(int index);
+    void SelectState(int index) override;
     // A channel's new topic (cut to 255 characters), sent unless the joined channel has it already.
     void SendChannelTopic(const QString& topic, const QString& channel) override;
     // Opens the user context menu of an owner kind (0 main user list, 1 detached list, 2 chat
@@ -124,7 +125,7 @@ public:
     // The settings dialog's choices for one user list (0 the main window's, 1 the detached
     // window's): the list rebuilds or relays out only what changed and writes its settings file.
     void ApplyUserListOptions(int list, quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert,
-                              quint8 horiz, quint8 search, quint8 aw, quint8 it);
+                              quint8 horiz, quint8 search, quint8 aw, quint8 it) override;
     // The base file name of a user's own sound for a slot (1 online, 2 offline, 3 personal
     // message, 4 channel, 5 private chat, 6 call) from the per-user rules; empty when none.
     QString UserSoundName(const QString& login, const QString& address, int slot) const override;

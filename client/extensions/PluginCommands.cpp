@@ -16,7 +16,7 @@
 #include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
 #include "client/foundation/text/NameRules.h"
@@ -168,7 +168,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         const bool noImportant = d.ReadInt() == 1;
         const bool noSounds = d.ReadInt() == 1;
         const bool noPopups = d.ReadInt() == 1;
-        c.contactsPart().SetState(state, !noSounds, !noPopups, !noImportant);
+        c.accountPanels().SetState(state, !noSounds, !noPopups, !noImportant);
         return;
     }
     case HV_COMMAND_TOPIC: {
@@ -176,7 +176,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
             return;
         const QString channel = d.ReadStringW32();
         const QString topic = d.ReadStringW32().left(255);
-        c.contactsPart().SendChannelTopic(topic, channel);
+        c.accountPanels().SendChannelTopic(topic, channel);
         return;
     }
     case HV_COMMAND_GREETING: {

@@ -1,7 +1,7 @@
 #include "client/mainform/FormLanguageHost.h"
 
 #include "client/chat/ChatPart.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/language/LanguagePart.h"
@@ -56,7 +56,7 @@ void FormLanguageHost::HandOutLanguage(const QString& languageName)
     ApplyLanguageToUserList(UsersListMain);
     ApplyLanguageToUserList(UsersListStat);
     c.languagePart().RunLanguageAppliers();
-    c.contactsPart().RebuildAccountsMenu();
+    c.accountPanels().RebuildAccountsMenu();
     c.chatLines().ShowCurrentTopic();
     LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.mainSettings().Values().Language,
                                c.mainSettings().Values().SpellcheckEnabled);

@@ -17,7 +17,7 @@
 #include "client/parts/AdminTabs.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -413,7 +413,7 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
     case sShortCutAction::CloseChatWindow: c.chatLines().CloseChatWindow(c.chatLines().CurrentChatWindowName(), true); break;
     case sShortCutAction::PanelButton: c.skin().MainPanelButtonClick(a.value); break;
     case sShortCutAction::Find: c.chatPart().ShowFindDialog(); break;
-    case sShortCutAction::SelectState: c.contactsPart().SelectState(a.value); break;
+    case sShortCutAction::SelectState: c.accountPanels().SelectState(a.value); break;
     case sShortCutAction::ClearChatWindow: c.chatLines().ClearChatWindow(); break;
     case sShortCutAction::CloseMainWindow: c.formWindow().close(); break;
     case sShortCutAction::Help: N39Click(); break;

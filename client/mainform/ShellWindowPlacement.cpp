@@ -10,8 +10,9 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/parts/FormFacts.h"
 #include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -57,8 +58,7 @@ void ShellWindowPart::SetExitItemsVisible(bool visible)
 void ShellWindowPart::SetEnterMenuEnabled(bool enabled)
 {
     EnterMenuEnabled = enabled;
-    if (QAction* item = contactsPart().miEnter)
-        item->setEnabled(enabled);
+    accountPanels().SetEnterItemEnabled(enabled);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/TestSeams.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/Session.h"
@@ -224,7 +224,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     c.skin().CreateImageLists();
     c.languagePart().ListLanguages();
     EnterStartupStage(81);
-    c.contactsPart().RebuildAccountsMenu();
+    c.accountPanels().RebuildAccountsMenu();
     EnterStartupStage(82);
     // The tray menu's sound and pop-up switches follow the settings once the tray menu exists.
     EnterStartupStage(86);

@@ -45,7 +45,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainForm.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
@@ -1061,7 +1061,7 @@ void TfOptions::btApplyClick()
             const sOptionBinding& b = binding(name.constData());
             return quint8(LockedByServer(b) ? b.get(*c) : ControlValue(b));
         };
-        c->contactsPart().ApplyUserListOptions(list, value("rb%UserListGroupGroups"), value("cb%UserListColumnsIP"),
+        c->userLists().ApplyUserListOptions(list, value("rb%UserListGroupGroups"), value("cb%UserListColumnsIP"),
                                 value("cb%UserListShowOther"), value("cb%UserListShowOfflineUsersInGroups"),
                                 value("cb%UserListGridLinesVert"), value("cb%UserListGridLinesHoriz"),
                                 value("cb%UserListViewFastSearch"), value("cb%UserListColumnsAP"),

@@ -6,7 +6,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/Connection.h"
@@ -645,7 +645,7 @@ void TfVideo::tmRinginTimer()
         const QString ip = IPv4OfBin6(peer.address);
         // The caller's own ring waits while his MP3 still plays from the last ring; the common
         // ring plays whatever else sounds.
-        if (c->contactsPart().UserSoundName(peer.name, ip, 6).isEmpty()) {
+        if (c->userLists().UserSoundName(peer.name, ip, 6).isEmpty()) {
             c->sounds().PlayEventSound(EventSound::RingIn, QString());
             continue;
         }

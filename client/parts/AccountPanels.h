@@ -6,6 +6,7 @@
 // header and not the part's.
 
 class QObject;
+class QPoint;
 class QString;
 
 class hvAccountPanels {
@@ -36,6 +37,15 @@ public:
     virtual void FillUserNamesOnDropDown(QObject* sender) = 0;
     // A channel's new topic (cut to 255 characters), sent unless the joined channel has it already.
     virtual void SendChannelTopic(const QString& topic, const QString& channel) = 0;
+    // Makes a state current: the flags at once, the text through the server; or a saved state
+    // by its index (Alt+digit).
+    virtual void SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance) = 0;
+    virtual void SelectState(int index) = 0;
+    // The Name panel (11) and the State panel (12) pop their menu up at a screen position while
+    // the panel is enabled.
+    virtual void PopupAccountOrStateMenu(int panel, const QPoint& global) = 0;
+    // The account menu's log-in item follows whether a log-in may start (once the menu exists).
+    virtual void SetEnterItemEnabled(bool enabled) = 0;
 
 protected:
     ~hvAccountPanels() = default;

@@ -59,6 +59,18 @@ public:
     virtual void UpdateDetachedUserListLayout() = 0;
     virtual void BindDetachedUserListFrameButton(SkinImage* button) = 0;
     virtual void RefreshUserLists() = 0;
+    // Both user lists rebuilt after the current chat window changed, which decides who is in the
+    // channel and who is outside; a user marked in, or out of, the current window in both.
+    virtual void RebuildUserListsForCurrentWindow() = 0;
+    virtual void MarkUserInCurrentWindow(const QString& name) = 0;
+    virtual void MarkUserOutOfCurrentWindow(const QString& name) = 0;
+    // The main window's mouse wheel: whether the main user list has the keyboard focus, and a
+    // notch over either list at a screen position (false when the position is over neither).
+    virtual bool MainUserListHasFocus() const = 0;
+    virtual bool ScrollUserListsAt(const QPoint& screenPos, bool up) = 0;
+    // The settings dialog's choices for one user list (0 the main window's, 1 the detached one).
+    virtual void ApplyUserListOptions(int list, quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert,
+                                      quint8 horiz, quint8 search, quint8 aw, quint8 it) = 0;
     // Names of the user's contact groups, in their order.
     virtual QStringList UserGroupNames() const = 0;
     // A user-list command for the runner, which runs it on its next tick, outside the menu or
