@@ -48,7 +48,7 @@ struct ChooserSetup {
             client->contactsPart().RegisteredUserNames.append(QStringLiteral("user%1").arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')));
         client->contactsPart().RegisteredUserNamesSorted = false;
         fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
-        fSendMesChoseUsers = new TfSendMesChoseUsers();
+        fSendMesChoseUsers = new TfSendMesChoseUsers(hvLinks::OfMainForm());
         DraftHistory.Add(PackRecipientList({QStringLiteral("user00000")}), QString(), -1, 1, QByteArray(), QByteArray(),
                          QByteArray(), QString(), 46000);
         DraftHistory.Current = 0;

@@ -8,7 +8,6 @@
 
 #include "client/parts/Links.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
@@ -22,9 +21,10 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 
-FORM_GLOBAL(TfChangePassword, fChangePassword);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfChangePassword, fChangePassword, hvLinks::OfMainForm());
 
-TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {
+TfChangePassword::TfChangePassword(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fChangePassword"));
     setFixedSize(345, 123);
     lbOldPassword = new QLabel(this);
@@ -93,7 +93,7 @@ bool TfChangePassword::Execute(QWidget* owner) {
 }
 
 void TfChangePassword::btOKClick() {
-    if (MainFormWindow() && MainFormLinks().serverLink().IsConnected()) {
+    if (links_ && links_->serverLink().IsConnected()) {
         result = true;
         accept();
         return;

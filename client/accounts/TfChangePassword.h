@@ -2,6 +2,7 @@
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
+class hvLinks;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -12,7 +13,8 @@ class QPushButton;
 class TfChangePassword : public QDialog {
     Q_OBJECT
 public:
-    explicit TfChangePassword(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfChangePassword(hvLinks* links, QWidget* parent = nullptr);
     ~TfChangePassword() override;
 
     // Modal above the owner; true when OK was accepted while connected.
@@ -35,6 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     bool result = false;
 };
 

@@ -28,8 +28,8 @@
 #include "client/parts/AccountPanels.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
-#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -37,7 +37,8 @@
 #include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
 
-FORM_GLOBAL(TfSetupProfiles, fSetupProfiles);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfSetupProfiles, fSetupProfiles, hvLinks::OfMainForm());
 
 namespace {
 
@@ -51,7 +52,7 @@ QPlainTextEdit* memo(QWidget* parent, int x, int y, int w, int h)
 
 }  // namespace
 
-TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
+TfSetupProfiles::TfSetupProfiles(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fSetupProfiles"));
     setFixedSize(794, 560);
@@ -128,7 +129,7 @@ TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
         {pmContacts.get(), mContacts}, {pmWork.get(), mWork}, {pmNotes.get(), mNotes}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return MainFormWindow() && CurrentMainSettings().SpellcheckEnabled; };
+        menu->SpellcheckOn = [this] { return links_ && links_->mainSettings().Values().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     btOK->setObjectName(QStringLiteral("btOK"));
@@ -172,12 +173,14 @@ void TfSetupProfiles::ApplyLanguage()
             menu->ApplyLanguage();
 }
 
+double TfSetupProfiles::screenScale() const { return links_ ? links_->formFacts().ScreenScale : 1.0; }
+
 void TfSetupProfiles::loadGenderPictures()
 {
     // The graphic packs are loaded early in the start-up; without them there is nothing to ask.
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = screenScale();
     const int side = int(16 * scale);
     QLabel* const pictures[2] = {im2, if2};
     const char* const names[2] = {"Male", "Female"};
@@ -222,7 +225,7 @@ bool TfSetupProfiles::showPhoto(const QByteArray& photo)
     }
     int w = imPhoto->PictureWidth();
     int h = imPhoto->PictureHeight();
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = screenScale();
     const QRect client = Panel4->contentsRect();
     if (scale > 1.0 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -372,12 +375,12 @@ void TfSetupProfiles::btOKClick()
     Accounts.SendProfileInfo();
     Accounts.SaveAccountData();
     const bool female = !rbMale1->isChecked();
-    if (female != Accounts.IsCurrentFemale() && MainFormWindow()) {
-        if (MainFormLinks().chatLines().CheckActionRate(0))
+    if (female != Accounts.IsCurrentFemale() && links_) {
+        if (links_->chatLines().CheckActionRate(0))
             return;
-        MainFormLinks().serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
+        links_->serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.
-        MainFormLinks().accountPanels().SetNamePanelEnabled(false);
+        links_->accountPanels().SetNamePanelEnabled(false);
     }
     btCancelClick();
 }

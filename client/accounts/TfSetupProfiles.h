@@ -11,6 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TImage;
+class hvLinks;
 class hvPopupMenuInputText;
 
 // The own profile editor: gender icon, photo, full name, birthday, contacts, work and notes of the
@@ -21,7 +22,8 @@ class TfSetupProfiles : public QDialog {
 public:
     static constexpr int kMaxPhotoBytes = 81920;
 
-    explicit TfSetupProfiles(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfSetupProfiles(hvLinks* links, QWidget* parent = nullptr);
     ~TfSetupProfiles() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -80,6 +82,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
+    // The program's screen scale (1 without a main form).
+    double screenScale() const;
     void loadGenderPictures();
     bool showPhoto(const QByteArray& photo);
     void photoCaption();

@@ -13,9 +13,9 @@
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 
-FORM_GLOBAL(TfUserPhotoAdvanced, fUserPhotoAdvanced);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfUserPhotoAdvanced, fUserPhotoAdvanced, hvLinks::OfMainForm());
 
 namespace {
 
@@ -24,11 +24,11 @@ QImage stretch(const QImage& source, int w, int h)
     return source.scaled(qMax(1, w), qMax(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-double screenScale() { return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0; }
-
 }  // namespace
 
-TfUserPhotoAdvanced::TfUserPhotoAdvanced(QWidget* parent) : QDialog(parent)
+double TfUserPhotoAdvanced::screenScale() const { return links_ ? links_->formFacts().ScreenScale : 1.0; }
+
+TfUserPhotoAdvanced::TfUserPhotoAdvanced(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fUserPhotoAdvanced"));
     setFixedSize(413, 451);

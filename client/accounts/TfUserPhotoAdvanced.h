@@ -6,6 +6,7 @@
 // The photo geometry rounds halves up, like the numbers the crop editor stores.
 inline int RoundHalfUp(double x) { return int(x + 0.5); }
 
+class hvLinks;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -16,7 +17,8 @@ class QTimer;
 class TfUserPhotoAdvanced : public QDialog {
     Q_OBJECT
 public:
-    explicit TfUserPhotoAdvanced(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfUserPhotoAdvanced(hvLinks* links, QWidget* parent = nullptr);
     ~TfUserPhotoAdvanced() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -89,6 +91,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
+    // The program's screen scale (1 without a main form).
+    double screenScale() const;
 };
 
 extern FormHolder<TfUserPhotoAdvanced> fUserPhotoAdvanced;

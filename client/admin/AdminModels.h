@@ -8,9 +8,6 @@
 
 class TfAdminPanel;
 
-// The program's screen scale as the panel's layouts use it (1 without a main form).
-double AdminScreenScale();
-
 class RestrictionListModel : public QAbstractTableModel {
 public:
     RestrictionListModel(TfAdminPanel& panel, QObject* parent) : QAbstractTableModel(parent), Panel(panel) {}

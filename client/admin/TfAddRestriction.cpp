@@ -23,7 +23,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -32,7 +31,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"
 
-FORM_GLOBAL(TfAddRestriction, fAddRestriction);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfAddRestriction, fAddRestriction, hvLinks::OfMainForm());
 
 namespace {
 QString BansLang(int index) { return LangString(QStringLiteral("Bans"), index); }
@@ -42,7 +42,7 @@ QString BansLang(int index) { return LangString(QStringLiteral("Bans"), index); 
 qint32 pendingReplaceId = 0;
 }  // namespace
 
-TfAddRestriction::TfAddRestriction(QWidget* parent) : QDialog(parent)
+TfAddRestriction::TfAddRestriction(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fAddRestriction"));
     auto* layout = new QVBoxLayout(this);
@@ -443,17 +443,17 @@ bool TfAddRestriction::SendRestriction(bool precheck)
     AppendStringA8(p, hardwareId);
     p += PackStringW8(reason);
     AppendByte(p, cbAnonymousRestriction->isChecked() ? 1 : 0);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(230, p);
+    if (links_)
+        links_->serverLink().SendPacket(230, p);
     if (precheck) {
         SetWaiting(true);
     } else {
         // The new restriction has gone out: now the one it replaces may go.
-        if (pendingReplaceId != 0 && MainFormWindow()) {
+        if (pendingReplaceId != 0 && links_) {
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            MainFormLinks().serverLink().SendPacket(230, remove);
+            links_->serverLink().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         close();
@@ -508,11 +508,11 @@ void TfAddRestriction::HandleReply(hvDataGet& data)
     const int result = data.ReadByte();
     switch (result) {
     case 0:
-        if (pendingReplaceId != 0 && MainFormWindow()) {
+        if (pendingReplaceId != 0 && links_) {
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            MainFormLinks().serverLink().SendPacket(230, remove);
+            links_->serverLink().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         Waiting = false;

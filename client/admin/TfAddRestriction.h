@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class hvDataGet;
+class hvLinks;
 
 // The ban and restriction editor: imposes a restriction, or replaces one, and waits for the
 // server's verdict. One instance, built the first time it is used and kept until exit; shown
@@ -19,7 +20,8 @@ class hvDataGet;
 class TfAddRestriction : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAddRestriction(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfAddRestriction(hvLinks* links, QWidget* parent = nullptr);
     ~TfAddRestriction() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -88,6 +90,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     QComboBox* cbUser = nullptr;
     QWidget* userRow = nullptr;
 };

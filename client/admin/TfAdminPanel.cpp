@@ -32,6 +32,8 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsAccess.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -48,11 +50,9 @@ FORM_GLOBAL_MADE(TfAdminPanel, fAdminPanel, hvLinks::OfMainForm());
 namespace {
 // Request sub-code of each tab (-1: the tab is filled without a request).
 constexpr std::array<int, TfAdminPanel::kTabCount> kRequestSubCode{0, -1, 1, 3, 2, 4, 5, 6, 7};
-
-double PanelScale() { return AdminScreenScale(); }
 }  // namespace
 
-double AdminScreenScale() { return MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0; }
+double TfAdminPanel::PanelScale() const { return links_ ? links_->formFacts().ScreenScale : 1.0; }
 
 TfAdminPanel::TfAdminPanel(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
@@ -196,7 +196,7 @@ void TfAdminPanel::FormCreate()
                                                                           {pmActivationMessageText.get(), mActivationMessageText}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [this] { return links_ && CurrentMainSettings().SpellcheckEnabled; };
+        menu->SpellcheckOn = [this] { return links_ && links_->mainSettings().Values().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     LoadAccountIcons();

@@ -615,6 +615,8 @@ protected:
 private:
     // The main form's links, or nullptr when the window works for none.
     hvLinks* const links_;
+    // The program's screen scale as the panel's layouts use it (1 without a main form).
+    double PanelScale() const;
     // The lists where a press on empty space clears the selection (and so runs the list's click
     // handler through its selection signal).
     QList<class QAbstractItemView*> EmptySpaceClearingLists;

@@ -510,7 +510,7 @@ void TfAdminPanel::SizeRestrictionColumns()
     if (!VSTBansList)
         return;
     const int w = VSTBansList->width();
-    const double c = 140 * AdminScreenScale();
+    const double c = 140 * PanelScale();
     const int first = c > w / 6 ? w / 6 : int(c);
     QHeaderView* header = VSTBansList->header();
     header->resizeSection(0, first);

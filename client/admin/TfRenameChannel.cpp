@@ -9,17 +9,17 @@
 #include "client/parts/Links.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"
 
-FORM_GLOBAL(TfRenameChannel, fRenameChannel);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfRenameChannel, fRenameChannel, hvLinks::OfMainForm());
 QString RenameOldName;
 
-TfRenameChannel::TfRenameChannel(QWidget* parent) : QDialog(parent)
+TfRenameChannel::TfRenameChannel(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fRenameChannel"));
     setFixedSize(399, 84);
@@ -107,8 +107,8 @@ void TfRenameChannel::btOKClick()
     QByteArray p = ByteToBin(3);
     p += PackStringW8(RenameOldName);
     p += PackStringW8(name);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(227, p);
+    if (links_)
+        links_->serverLink().SendPacket(227, p);
 }
 
 void TfRenameChannel::HandleReply(hvDataGet& data)

@@ -6,13 +6,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class hvDataGet;
+class hvLinks;
 
 // The channel rename dialog: sends the new name and waits for the server's answer. One instance,
 // built the first time it is used and kept until exit.
 class TfRenameChannel : public QDialog {
     Q_OBJECT
 public:
-    explicit TfRenameChannel(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfRenameChannel(hvLinks* links, QWidget* parent = nullptr);
     ~TfRenameChannel() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -32,6 +34,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
 };
 
 extern FormHolder<TfRenameChannel> fRenameChannel;

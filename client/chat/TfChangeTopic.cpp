@@ -7,7 +7,6 @@
 
 #include "client/parts/Links.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -17,10 +16,10 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/parts/ChatLines.h"
 
-FORM_GLOBAL(TfChangeTopic, fChangeTopic);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfChangeTopic, fChangeTopic, hvLinks::OfMainForm());
 
-
-TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
+TfChangeTopic::TfChangeTopic(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fChangeTopic"));
     setFixedSize(400, 85);
     lbEdit = new QLabel(this);
@@ -56,7 +55,7 @@ bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QStrin
 }
 
 void TfChangeTopic::btOKClick() {
-    if ((MainFormWindow() && MainFormLinks().chatLines().CheckActionRate(0))) return;
+    if (links_ && links_->chatLines().CheckActionRate(0)) return;
     const quint8 limit = sServerOptions.RepeatRunMax;
     // Users exempt from the client-side limits (bit 0x80 of the rights) may repeat freely.
     const bool exempt = (Accounts.Rights & 0x80) != 0;

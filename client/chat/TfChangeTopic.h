@@ -2,6 +2,7 @@
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
+class hvLinks;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,7 +11,8 @@ class QPushButton;
 class TfChangeTopic : public QDialog {
     Q_OBJECT
 public:
-    explicit TfChangeTopic(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfChangeTopic(hvLinks* links, QWidget* parent = nullptr);
     ~TfChangeTopic() override;
 
     // True when confirmed; newTopic always receives the edit's text.
@@ -28,6 +30,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     bool confirmed = false;
 };
 

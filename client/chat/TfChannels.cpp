@@ -38,7 +38,6 @@
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -46,7 +45,8 @@
 #include "client/language/LangString.h"
 #include "platform/TickCount.h"
 
-FORM_GLOBAL(TfChannels, fChannels);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfChannels, fChannels, hvLinks::OfMainForm());
 
 namespace {
 
@@ -151,7 +151,7 @@ public:
     }
 };
 
-TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
+TfChannels::TfChannels(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fChannels"));
     setWindowFlag(Qt::Window);
@@ -188,7 +188,7 @@ TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     header->resizeSection(0, int(100 * scale));
     header->resizeSection(1, int(100 * scale));
     header->resizeSection(2, 260);
@@ -379,8 +379,8 @@ void TfChannels::VSTChannelsListDblClick()
     if (row < 0 || model->nodes[size_t(row)].Name.isEmpty())
         return;
     const QString name = model->nodes[size_t(row)].Name;
-    if (MainFormWindow())
-        MainFormLinks().chatLines().JoinChannelByName(name);
+    if (links_)
+        links_->chatLines().JoinChannelByName(name);
     close();
 }
 
@@ -399,8 +399,8 @@ void TfChannels::btJoinToChannelClick()
     const QString name = TrimBlanksAndControls(d->eChanName->text());
     if (name.isEmpty())
         return;
-    if (MainFormWindow())
-        MainFormLinks().chatLines().JoinChannelByName(name);
+    if (links_)
+        links_->chatLines().JoinChannelByName(name);
     close();
 }
 
@@ -419,8 +419,8 @@ void TfChannels::btCreateChannelClick()
     const QString name = TrimBlanksAndControls(d->eChanName->text());
     if (name.isEmpty())
         return;
-    if (MainFormWindow())
-        MainFormLinks().chatLines().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
+    if (links_)
+        links_->chatLines().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
     close();
 }
 
@@ -453,8 +453,8 @@ void TfChannels::nCloseChannelClick()
         return;
     QByteArray payload = ByteToBin(2);
     payload += PackStringW8(model->nodes[size_t(row)].Name);
-    if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(227, payload);
+    if (links_)
+        links_->serverLink().SendPacket(227, payload);
     // The row goes at once; a channel the server keeps comes back with the next list.
     model->removeAt(row);
 }
@@ -472,8 +472,8 @@ void TfChannels::nChangeTopicClick()
     QString newTopic;
     if (!fChangeTopic->Execute(topic, this, newTopic))
         return;
-    if (MainFormWindow())
-        MainFormLinks().accountPanels().SendChannelTopic(newTopic, name);
+    if (links_)
+        links_->accountPanels().SendChannelTopic(newTopic, name);
     // The row may have moved while the dialog was open only through this window, so it is found
     // again by name.
     for (size_t i = 0; i < model->nodes.size(); ++i)
@@ -492,7 +492,7 @@ void TfChannels::centreWait()
 
 void TfChannels::placeWithinScreen()
 {
-    QWidget* owner = MainFormWindow();
+    QWidget* owner = links_ ? &links_->formWindow() : nullptr;
     QScreen* screen = owner ? owner->screen() : this->screen();
     if (!screen)
         return;

@@ -14,6 +14,7 @@ class QPushButton;
 class QTimer;
 class QTreeView;
 class hvDataGet;
+class hvLinks;
 class ChannelListModel;
 
 // One row of the channel list.
@@ -35,7 +36,8 @@ int CompareChannelNodes(const sChannelListNode& a, const sChannelListNode& b, in
 class TfChannels : public QWidget {
     Q_OBJECT
 public:
-    explicit TfChannels(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfChannels(hvLinks* links, QWidget* parent = nullptr);
     ~TfChannels() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -86,6 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
     void centreWait();
     // Keeps the window, frame and all, on the work area of the main window's screen: the first
     // time centred over the main window, later where the user left it as far as it fits.

@@ -15,8 +15,7 @@
 #include "client/parts/ChatRendering.h"
 #include "client/composer/InputIdle.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
-#include "client/shell/EventSoundPlaying.h"
+#include "client/shell/Sounds.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LangString.h"
@@ -26,7 +25,8 @@
 #include <algorithm>
 #include <vector>
 
-FORM_GLOBAL(TfInviteToChannel, fInviteToChannel);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfInviteToChannel, fInviteToChannel, hvLinks::OfMainForm());
 
 namespace {
 
@@ -38,7 +38,8 @@ bool InvitationAccepted = false;
 // Adds a language text with its markup, except that the names standing for its placeholders are
 // shown as they are: a name or channel name may hold brackets, and they must neither format the
 // sentence nor turn into links. The inviter's name is the one link; its tag carries the name.
-void addSentence(RichView& view, const QString& text, const QString& channel, const QString& inviter)
+// Without links (no main form) the text goes in as it is.
+void addSentence(hvLinks* links, RichView& view, const QString& text, const QString& channel, const QString& inviter)
 {
     struct Place {
         qsizetype at;
@@ -56,11 +57,11 @@ void addSentence(RichView& view, const QString& text, const QString& channel, co
     const RVStyle& sheet = *view.Style();
     const int plain = MarkupStyles::FindTextStyle(sheet, MarkupStyles::Plain, false, false, false, false);
     const int link = MarkupStyles::FindTextStyle(sheet, MarkupStyles::Url, false, false, false, false);
-    auto markup = [&view](const QString& piece) {
+    auto markup = [links, &view](const QString& piece) {
         if (piece.isEmpty())
             return;
-        if (MainFormWindow())
-            MainFormLinks().chatRendering().AddMarkupText(piece, view, false, 0, QString(), QString());
+        if (links)
+            links->chatRendering().AddMarkupText(piece, view, false, 0, QString(), QString());
         else
             view.AddText(piece, 0, -1);
     };
@@ -80,7 +81,7 @@ void addSentence(RichView& view, const QString& text, const QString& channel, co
 
 }  // namespace
 
-TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
+TfInviteToChannel::TfInviteToChannel(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fInviteToChannel"));
     setFixedSize(297, 151);
@@ -95,8 +96,8 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     style->SetTextStyles(MarkupStyles::DesignedTextStyles());
     MarkupStyles::AppendComposedStyles(*style);
     style->SetParaStyles(MarkupStyles::AlignedParaStyles());
-    rvInviteToChannel->SetStyle(MainFormWindow() && MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation)
-                                                                                   : style);
+    RVStyle* sheet = mainSheet();
+    rvInviteToChannel->SetStyle(sheet ? sheet : style);
     rvInviteToChannel->SetDocVAlign(RVDocVAlign::Center);
     rvInviteToChannel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rvInviteToChannel->setGeometry(8, 8, 281, 98);
@@ -122,6 +123,11 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     menu.Popup = new QMenu(this);
     menu.Build(5, this);
     ApplyLanguage();
+}
+
+RVStyle* TfInviteToChannel::mainSheet() const
+{
+    return links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
 }
 
 TfInviteToChannel::~TfInviteToChannel()
@@ -180,16 +186,16 @@ void TfInviteToChannel::ShowNextInvitation()
     InviteChannel = channel;
 
     // The main window's sheet may be made after this form.
-    if (MainFormWindow() && MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation) && rvInviteToChannel->Style() != MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation))
-        rvInviteToChannel->SetStyle(MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::UserInformation));
+    if (RVStyle* sheet = mainSheet(); sheet && rvInviteToChannel->Style() != sheet)
+        rvInviteToChannel->SetStyle(sheet);
     const QString sentence = LangString(QStringLiteral("MainWindow"), user->Female ? 74 : 73);
     rvInviteToChannel->Clear();
     rvInviteToChannel->AddText(QString(), 0, 1);
-    addSentence(*rvInviteToChannel, sentence, channel, InviterName);
+    addSentence(links_, *rvInviteToChannel, sentence, channel, InviterName);
     rvInviteToChannel->AddText(QString(), 0, 1);
     const QString question = LangString(QStringLiteral("Invite"), 1);
-    if (MainFormWindow())
-        MainFormLinks().chatRendering().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
+    if (links_)
+        links_->chatRendering().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
     else
         rvInviteToChannel->AddText(question, 0, -1);
     rvInviteToChannel->Format();
@@ -197,8 +203,8 @@ void TfInviteToChannel::ShowNextInvitation()
     InvitationAccepted = false;
     answered = false;
     show();
-    if (MainFormWindow())
-        PlayClientEventSound(EventSound::Messages, channel);
+    if (links_)
+        links_->sounds().PlayEventSound(EventSound::Messages, channel);
 }
 
 void TfInviteToChannel::btApplyInviteClick()
@@ -223,8 +229,8 @@ void TfInviteToChannel::done(int result)
             payload = ByteToBin(1) + PackStringW8(InviteChannel) + PackStringW8(InviterName);
         else
             payload = ByteToBin(2) + PackStringW8(InviteChannel);
-        if (MainFormWindow())
-            MainFormLinks().serverLink().SendPacket(252, payload);
+        if (links_)
+            links_->serverLink().SendPacket(252, payload);
     }
     QDialog::done(result);
 }

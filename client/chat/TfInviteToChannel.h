@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class hvLinks;
 class QPushButton;
 class QTimer;
 class RichView;
@@ -18,7 +19,8 @@ class TfInviteToChannel : public QDialog {
 public:
     static constexpr int kQueueCapacity = 16;
 
-    explicit TfInviteToChannel(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfInviteToChannel(hvLinks* links, QWidget* parent = nullptr);
     ~TfInviteToChannel() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -55,6 +57,10 @@ protected:
     void done(int result) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
+    // The main form's user-information sheet, or nullptr while there is none.
+    RVStyle* mainSheet() const;
     void onViewMouseDown(Qt::MouseButton button, int item);
     RVStyle* style;
     bool answered = true;

@@ -4,7 +4,6 @@
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 
@@ -15,10 +14,10 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
-void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
+void SendNextAttachmentUploadPiece(hvLinks* links, hvAttachmentUpload& upload, qint32 offset)
 {
     QDialog* progress = Composer.ServerFileProgressForm;
-    if (!progress || !MainFormWindow())
+    if (!progress || !links)
         return;
     QProgressBar* bar = progress->findChild<QProgressBar*>();
     const sUploadStep step = upload.Next(offset, bar ? bar->value() : -1);
@@ -32,7 +31,7 @@ void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
         return;
     }
     if (step.Command != 0)
-        MainFormLinks().serverLink().SendPacket(step.Command, step.Payload);
+        links->serverLink().SendPacket(step.Command, step.Payload);
     if (bar && step.Percent >= 0)
         bar->setValue(step.Percent);
     if (step.Completed) {

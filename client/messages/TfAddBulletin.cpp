@@ -746,7 +746,7 @@ bool TfAddBulletin::uploadNewFiles()
 
 void TfAddBulletin::SendNextAttachmentPiece(qint32 offset)
 {
-    SendNextAttachmentUploadPiece(BoardUpload, offset);
+    SendNextAttachmentUploadPiece(links_, BoardUpload, offset);
 }
 
 void TfAddBulletin::reloadBoardAfterSend(bool newItem)

@@ -3,10 +3,10 @@
 #include "client/parts/Links.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/MainSettingsAccess.h"
-#include "client/parts/MainForm.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/shell/Skin.h"
 #include "client/shell/SkinViewBackground.h"
 #include "client/shell/hvGraphics.h"
 #include "richview/RVStyle.h"
@@ -14,9 +14,10 @@
 
 #include <QMouseEvent>
 
-FORM_GLOBAL(TfChatInTip, fChatInTip);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfChatInTip, fChatInTip, hvLinks::OfMainForm());
 
-TfChatInTip::TfChatInTip(QWidget* parent) : QWidget(parent)
+TfChatInTip::TfChatInTip(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
     setObjectName(QStringLiteral("fChatInTip"));
     // No frame, above other windows, no taskbar button, never takes the focus.
@@ -59,10 +60,10 @@ void TfChatInTip::prepareStyles()
 {
     rvTrayPopupMessage->SetWordWrap(false);
     std::vector<RVTextStyle> styles;
-    if (RVStyle* main = MainFormWindow() ? MainFormLinks().chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
+    if (RVStyle* main = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
         for (int i = 0; i < main->TextStyleCount(); ++i) {
             RVTextStyle s = main->TextStyle(i);
-            hvChatRendering::ApplyFontToTextStyle(s, CurrentMainSettings().Font2);
+            hvChatRendering::ApplyFontToTextStyle(s, links_->mainSettings().Values().Font2);
             // Nothing in a popup acts as a link.
             s.Jump = false;
             styles.push_back(s);
@@ -85,8 +86,8 @@ void TfChatInTip::SetTextContent(const QString& title, const QString& text, cons
     textStyle = qBound(0, textStyle, last);
     titleStyle = qBound(0, titleStyle, last);
     auto markup = [&](const QString& t) {
-        if (MainFormWindow())
-            MainFormLinks().chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
+        if (links_)
+            links_->chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
         else
             view->AddText(t, textStyle, -1);
     };
@@ -126,7 +127,7 @@ void TfChatInTip::SetTitle(const QString& title, int titleStyle)
 
 void TfChatInTip::LayoutPopup()
 {
-    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double s = links_ ? links_->formFacts().ScreenScale : 1.0;
     const int limit = int(400 * s);
     const int left = Framed ? Borders.leftWidth : 1;
     const int top = Framed ? Borders.topHeight : 1;
@@ -156,7 +157,7 @@ void TfChatInTip::ApplySkin()
 {
     Borders.DestroyImages();
     const hvBorders& skin = MainGraphics.trayPopupBorders;
-    Framed = MainFormWindow() && hvLinks::MainForm().shellSkinPart().SkinApplied && skin.loaded;
+    Framed = links_ && links_->skin().IsSkinApplied() && skin.loaded;
     if (!Framed) {
         // Without a skin: a thin line in the shadow colour around a window-coloured view.
         QPalette p = palette();

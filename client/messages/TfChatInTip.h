@@ -10,6 +10,7 @@
 
 class RichView;
 class RVStyle;
+class hvLinks;
 
 // One tray popup: a frameless window that stays on top, is shown without taking the focus and
 // has no taskbar button, holding a read-only rich view of the message. One window per popup,
@@ -17,7 +18,8 @@ class RVStyle;
 class TfChatInTip : public QWidget {
     Q_OBJECT
 public:
-    explicit TfChatInTip(QWidget* parent = nullptr);
+    // Links: those of the main form the popup works for, or nullptr when there is none.
+    explicit TfChatInTip(hvLinks* links, QWidget* parent = nullptr);
     ~TfChatInTip() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -47,6 +49,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The main form's links, or nullptr when the popup works for none.
+    hvLinks* const links_;
     void prepareStyles();
 };
 

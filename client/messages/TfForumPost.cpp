@@ -21,7 +21,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/MainForm.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -63,15 +62,15 @@ void TfForum::DrawStoredPost(bool showResults)
     hvBoardPostView& v = PostView;
     v.OwnLogin = Accounts.CurrentLogin;
     v.Moderator = (Accounts.Rights & 0x08) != 0;
-    v.Scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
-    v.Lang = [](const QString& section, int n) {
-        return MainFormWindow() ? LangString(section, n) : QString();
+    v.Scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    v.Lang = [this](const QString& section, int n) {
+        return links_ ? LangString(section, n) : QString();
     };
     v.TimeText = [](double t) { return BoardTimeText(t); };
     v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
-    v.AddBody = [](RichView& scratch, const QString& text) {
-        if (MainFormWindow())
-            MainFormLinks().chatRendering().AddMarkupText(text, scratch, false, 0, QString(), QString());
+    v.AddBody = [this](RichView& scratch, const QString& text) {
+        if (links_)
+            links_->chatRendering().AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
     v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
     v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };
@@ -83,9 +82,9 @@ void TfForum::DrawStoredPost(bool showResults)
     v.FirstComment = post.FirstComment;
     v.CommentCount = BoardPageSize;
     v.OnVote = [this](const QByteArray& payload) {
-        if (!MainFormWindow() || MainFormLinks().chatLines().CheckActionRate(5))
+        if (!links_ || links_->chatLines().CheckActionRate(5))
             return;
-        MainFormLinks().serverLink().SendPacket(207, payload);
+        links_->serverLink().SendPacket(207, payload);
         // The server answers with the post again; the navigation bar stays meanwhile.
         PostView.Clear();
         ClearView();
@@ -193,14 +192,14 @@ void TfForum::TogglePicture(const QByteArray& tag)
         if (!image.isNull()) {
             newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
         } else {
-            if (!MainFormWindow() || MainFormLinks().chatLines().CheckActionRate(4)) {
+            if (!links_ || links_->chatLines().CheckActionRate(4)) {
                 PostView.PictureBytes += leaving;
                 return;
             }
             QByteArray p = ByteToBin(20);
             AppendInt(p, CurrentPostId);
             AppendStringA8(p, id);
-            MainFormLinks().serverLink().SendPacket(208, p);
+            links_->serverLink().SendPacket(208, p);
             // The placeholder that the server's picture answer fills.
             rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
                                           RVGraphic::Placeholder(), BoardLinkTagText(tagPictureFetching, PackStringA8(id)));
@@ -229,9 +228,9 @@ void TfForum::TogglePicture(const QByteArray& tag)
 
 void TfForum::AttachmentAction(int kind, const QByteArray& key)
 {
-    if (!MainFormWindow())
+    if (!links_)
         return;
-    hvLinks& c = hvLinks::Of(MainFormLinks());
+    hvLinks& c = *links_;
     const sServerFileRecord record = UnpackServerFileRecord(key);
     auto fetch = [&](QByteArray& bytes, QString& name) {
         const bool ok = Composer.DownloadServerFile(c, 2, key, name, this);
@@ -279,7 +278,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
         const QString ext = QFileInfo(fileName).suffix();
         const QString filter =
             ext.isEmpty() ? QStringLiteral("All (*)") : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
-        QString path = ChooseFileToSave(MainFormWindow(), QString(), fileName, filter);
+        QString path = ChooseFileToSave(&c.formWindow(), QString(), fileName, filter);
         if (path.isEmpty())
             return;
         // Compared as the program compares extensions everywhere: "x.jpeg" already ends in ".jpg".

@@ -6,9 +6,10 @@
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
-#include "client/parts/MainForm.h"
 #include "client/parts/UserListOptions.h"
-#include "client/shell/MainSettingsAccess.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/MainSettingsStore.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/language/LanguageBindings.h"
@@ -33,14 +34,10 @@
 #include <algorithm>
 #include <numeric>
 
-FORM_GLOBAL(TfSendMesChoseUsers, fSendMesChoseUsers);
+// Built on first use while the main form stands, and gone before it: it works for that form.
+FORM_GLOBAL_MADE(TfSendMesChoseUsers, fSendMesChoseUsers, hvLinks::OfMainForm());
 
 namespace {
-
-QString chooserText(int index)
-{
-    return MainFormWindow() ? LangString(QStringLiteral("Messages"), index) : QString();
-}
 
 QCollator& nameCollator()
 {
@@ -62,7 +59,12 @@ quint8 kindOfOnline(const QString& name)
 
 }  // namespace
 
-TfSendMesChoseUsers::TfSendMesChoseUsers(QWidget* parent) : QDialog(parent)
+QString TfSendMesChoseUsers::chooserText(int index) const
+{
+    return links_ ? LangString(QStringLiteral("Messages"), index) : QString();
+}
+
+TfSendMesChoseUsers::TfSendMesChoseUsers(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("fSendMesChoseUsers"));
     auto* outer = new QVBoxLayout(this);
@@ -164,7 +166,7 @@ TfSendMesChoseUsers::TfSendMesChoseUsers(QWidget* parent) : QDialog(parent)
             UpdateButtons();
     };
 
-    const double scale = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
     resize(int(297 * scale), int(511 * scale));
     setMinimumSize(int(313 * scale), int(313 * scale));
     LoadIcons();
@@ -185,14 +187,14 @@ void TfSendMesChoseUsers::ApplyLanguage()
 
 void TfSendMesChoseUsers::LoadIcons()
 {
-    int sizeSetting = MainFormWindow() ? CurrentMainSettings().UserListItemSize : 0;
+    int sizeSetting = links_ ? links_->mainSettings().Values().UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
-        if (MainFormWindow())
-            CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
+        if (links_)
+            links_->mainSettings().Store().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    const double dpi = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double dpi = links_ ? links_->formFacts().ScreenScale : 1.0;
     int height = size + 2;
     if (size == 32 || dpi >= 2)
         height = dpi >= 3 ? size + 6 : size + 4;
@@ -271,9 +273,9 @@ void TfSendMesChoseUsers::PrepareShow()
     eFastSearch->clear();
     eManualAddOfflineUser->clear();
     clearEntries();
-    if (MainFormWindow()) {
-        cbShowOfflineUsers->setChecked(CurrentMainSettings().ShowOfflineUsers);
-        cbGroupsEnabled->setChecked(CurrentMainSettings().SortByGroups);
+    if (links_) {
+        cbShowOfflineUsers->setChecked(links_->mainSettings().Values().ShowOfflineUsers);
+        cbGroupsEnabled->setChecked(links_->mainSettings().Values().SortByGroups);
     }
     QStringList wanted;
     if (fSendMessages.Get())
@@ -290,7 +292,7 @@ void TfSendMesChoseUsers::PrepareShow()
         wanted.removeOne(name);
         return 1;
     };
-    const QStringList* registered = MainFormWindow() ? &MainFormLinks().userLists().ReadRegisteredUserNames() : nullptr;
+    const QStringList* registered = links_ ? &links_->userLists().ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
         // The announced names can miss someone who is online (a name the server never announced,
@@ -571,7 +573,7 @@ void TfSendMesChoseUsers::cbShowOfflineUsersClick()
 {
     if (building)
         return;
-    const bool noRegistered = !MainFormWindow() || MainFormLinks().userLists().ReadRegisteredUserNames().isEmpty();
+    const bool noRegistered = !links_ || links_->userLists().ReadRegisteredUserNames().isEmpty();
     gbManualOfflineUsers->setVisible(noRegistered && cbShowOfflineUsers->isChecked());
     BuildTree();
 }
@@ -584,13 +586,13 @@ void TfSendMesChoseUsers::done(int result)
     Model->BeginBuild();
     Model->EndBuild();
     building = false;
-    if (MainFormWindow()) {
-        const auto edit = CurrentMainSettingsStore().Change();
+    if (links_) {
+        const auto edit = links_->mainSettings().Store().Change();
         sMainSettingsRecord& s = *edit;
         if (s.ShowOfflineUsers != cbShowOfflineUsers->isChecked() || s.SortByGroups != cbGroupsEnabled->isChecked()) {
             s.ShowOfflineUsers = cbShowOfflineUsers->isChecked();
             s.SortByGroups = cbGroupsEnabled->isChecked();
-            SaveCurrentMainSettings();
+            links_->mainSettings().Save();
         }
     }
     QDialog::done(result);

@@ -16,12 +16,14 @@ class QPushButton;
 class QTimer;
 class QTreeView;
 class SendMesUsersModel;
+class hvLinks;
 
 // The recipient chooser. One instance, built the first time it is used and kept until exit.
 class TfSendMesChoseUsers : public QDialog {
     Q_OBJECT
 public:
-    explicit TfSendMesChoseUsers(QWidget* parent = nullptr);
+    // Links: those of the main form the window works for, or nullptr when there is none.
+    explicit TfSendMesChoseUsers(hvLinks* links, QWidget* parent = nullptr);
     ~TfSendMesChoseUsers() override;
 
     // Sets the texts of the controls from the loaded language file.
@@ -82,6 +84,10 @@ protected:
     void done(int result) override;
 
 private:
+    // The main form's links, or nullptr when the window works for none.
+    hvLinks* const links_;
+    // A text of the language's messages section; empty without a main form.
+    QString chooserText(int index) const;
     void beforeCheck(int node, bool checked);
     void ensureOrder();
     void popupMenu(const QPoint& at);

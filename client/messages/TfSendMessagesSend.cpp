@@ -220,7 +220,7 @@ void TfSendMessages::btSendClick()
 
 void TfSendMessages::SendNextAttachmentPiece(qint32 offset)
 {
-    SendNextAttachmentUploadPiece(ComposerUpload, offset);
+    SendNextAttachmentUploadPiece(links_, ComposerUpload, offset);
 }
 
 // ---- attachments ----

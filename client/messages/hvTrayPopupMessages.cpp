@@ -2,6 +2,7 @@
 
 #include "client/chat/files/VclTime.h"
 #include "client/messages/TfChatInTip.h"
+#include "client/parts/Links.h"
 #include "richview/RichView.h"
 
 #include <QGuiApplication>
@@ -64,7 +65,7 @@ void hvTrayPopupMessagesClass::AddTextPopup(const QString& title, const QString&
     // The same popup twice within a second is one popup.
     if (key == LastKey && now - LastTime < kSecond)
         return;
-    auto* popup = new TfChatInTip();
+    auto* popup = new TfChatInTip(hvLinks::OfMainForm());
     popup->SetTextContent(title, text, parts, mode, textStyle, titleStyle);
     add(popup, window);
     LastKey = key;
@@ -80,7 +81,7 @@ void hvTrayPopupMessagesClass::AddPicturePopup(const QString& title, int titleSt
     if (!Env.PopupsAllowed || !Env.PopupsAllowed())
         return;
     const double now = VclNow();
-    auto* popup = new TfChatInTip();
+    auto* popup = new TfChatInTip(hvLinks::OfMainForm());
     popup->SetTitle(title, titleStyle);
     if (picture)
         popup->rvTrayPopupMessage->AddPicture(pictureName, picture, 0);

@@ -77,7 +77,7 @@ protected:
         client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         fAuthorisation = new TfAuthorisation(hvLinks::OfMainForm());
         fInputPassword = new TfInputPassword();
-        fChangePassword = new TfChangePassword();
+        fChangePassword = new TfChangePassword(hvLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
             return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;

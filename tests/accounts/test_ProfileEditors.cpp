@@ -73,8 +73,8 @@ protected:
         client->connectionPart().Connected = true;
         client->connectionPart().PacketCapture = [this](int c, const QByteArray& p) { sent.emplace_back(c, p); };
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        fUserPhotoAdvanced = new TfUserPhotoAdvanced();
-        fSetupProfiles = new TfSetupProfiles();
+        fUserPhotoAdvanced = new TfUserPhotoAdvanced(hvLinks::OfMainForm());
+        fSetupProfiles = new TfSetupProfiles(hvLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
             return mbResultOK;
@@ -487,7 +487,7 @@ TEST_F(CropEditorTest, ExecuteFitsCutsAndCancels) {
 TEST_F(ProfileEditorsTest, PhotoAndPasswordDialogsFitTheirTextsAndKeepTheDesignAsTheLeast) {
     // With the English texts every caption is whole and OK and Cancel keep their margin at the
     // right edge; with texts shorter than the design's the windows keep their design sizes.
-    TfChangePassword password;
+    TfChangePassword password(hvLinks::OfMainForm());
     auto check = [&](const char* language, bool english) {
         for (QDialog* d : {static_cast<QDialog*>(fUserPhotoAdvanced), static_cast<QDialog*>(&password)}) {
             if (d == fUserPhotoAdvanced)

@@ -39,8 +39,8 @@ protected:
         Accounts.ChannelRights.reset();
         Accounts.BanReasons.reset();
         fInputBox = new TfInputBox();
-        fAddRestriction = new TfAddRestriction();
-        fRenameChannel = new TfRenameChannel();
+        fAddRestriction = new TfAddRestriction(hvLinks::OfMainForm());
+        fRenameChannel = new TfRenameChannel(hvLinks::OfMainForm());
         fAdminPanel = new TfAdminPanel(hvLinks::OfMainForm());
         ServerLogData.clear();
         ServerLogOffset = 0;

@@ -26,9 +26,9 @@ protected:
         }
         ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fNewChannel = new TfNewChannel();
-        fChangeTopic = new TfChangeTopic();
-        fChannels = new TfChannels();
-        fInviteToChannel = new TfInviteToChannel();
+        fChangeTopic = new TfChangeTopic(hvLinks::OfMainForm());
+        fChannels = new TfChannels(hvLinks::OfMainForm());
+        fInviteToChannel = new TfInviteToChannel(hvLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
             return box.buttons == 1 ? boxAnswer : 1;

@@ -102,7 +102,7 @@ TEST_F(ChannelListTest, TheWindowOpensWithinTheScreensWorkArea) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         delete fChannels;
-        fChannels = new TfChannels();
+        fChannels = new TfChannels(hvLinks::OfMainForm());
         main.setGeometry(k.mainPlace);
         if (!k.lastPlace.isNull()) {
             client->shellSkinPart().MainPanelButtonClick(2);

@@ -51,7 +51,7 @@ protected:
         ClientLogs.PrepareHistoryFolder(root + QStringLiteral("History/"));
         fAuthorisation = new TfAuthorisation(hvLinks::OfMainForm());
         fInputPassword = new TfInputPassword();
-        fChangePassword = new TfChangePassword();
+        fChangePassword = new TfChangePassword(hvLinks::OfMainForm());
         fAddState = new TfAddState();
         client->shellSkinPart().ilStateModeIcons.images.clear();
         for (int k = 0; k < 7; ++k) {

@@ -38,7 +38,7 @@ protected:
         sServerOptions.Flags2 = 0xFF;
         sServerOptions.AttachRecipientsMax = 10;
         client->connectionPart().NoteServerVersion(600);
-        fSendMesChoseUsers = new TfSendMesChoseUsers();
+        fSendMesChoseUsers = new TfSendMesChoseUsers(hvLinks::OfMainForm());
     }
     void TearDown() override {
         delete fSendMesChoseUsers;

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "client/chat/files/VclTime.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/parts/ChatLines.h"
 #include "client/messages/TfChatInTip.h"
 #include "client/messages/hvTrayPopupMessages.h"
 #include "richview/RichView.h"
@@ -85,6 +87,31 @@ TEST_F(TrayPopups, WithoutAnimationPopupsStackFromTheCornerAndExpire) {
     EXPECT_EQ(TrayPopupMessages.PopupCount, 0);
     Tick(0.01);
     EXPECT_FALSE(ticking);
+}
+
+// A popup the stack makes works for the main form standing then: its text's markup is read as the
+// form's chat reads it. Without a main form the text shows as it came.
+TEST_F(TrayPopups, APopupReadsItsMarkupAsTheMainFormDoesAndShowsItAsItIsWithoutOne) {
+    const struct {
+        bool form;
+        QString shown;
+    } cases[] = {{true, QStringLiteral("bold words")}, {false, QStringLiteral("[b]bold[/b] words")}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.form ? "with a main form" : "without a main form");
+        std::unique_ptr<TfChatClient> form;
+        if (k.form) {
+            form = std::make_unique<TfChatClient>();
+            fChatClient = form.get();
+            form->chatLines().CreateTextStyles();
+        }
+        Add(QStringLiteral("ann in #a"), QStringLiteral("[b]bold[/b] words"));
+        ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
+        const QString text = P(0).Window->rvTrayPopupMessage->GetPlainText();
+        EXPECT_TRUE(text.contains(k.shown)) << text.toStdString();
+        TrayPopupMessages.Clear();
+        TrayPopupMessages.LastKey.clear();
+        fChatClient = nullptr;
+    }
 }
 
 TEST_F(TrayPopups, TheSamePopupWithinASecondIsShownOnce) {

@@ -725,7 +725,7 @@ namespace {
 
 TEST_F(MainCommands, ChannelListButtonAsksTheServerOnlyWhenTheListWasHidden)
 {
-    fChannels = new TfChannels();
+    fChannels = new TfChannels(hvLinks::OfMainForm());
     const qsizetype before = form->connectionPart().SendBuffer.size();
     form->shellSkinPart().MainPanelButtonClick(2);
     EXPECT_TRUE(fChannels->isVisible());

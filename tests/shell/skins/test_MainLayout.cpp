@@ -329,7 +329,7 @@ TEST_F(MainLayout, TrayPopupsWearTheSkinsFrame)
     const hvBorders& skin = MainGraphics.trayPopupBorders;
     ASSERT_TRUE(skin.loaded);
     ASSERT_GT(skin.leftWidth + skin.topHeight, 0);
-    TfChatInTip tip;
+    TfChatInTip tip(hvLinks::OfMainForm());
     tip.SetTextContent(QStringLiteral("ann in #main"), QStringLiteral("hello there"), QByteArray(), 0, 0, 0);
     ASSERT_TRUE(tip.Framed);
     const QRect view = tip.rvTrayPopupMessage->geometry();
