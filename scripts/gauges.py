@@ -32,8 +32,8 @@
     BASE_CROSS_FOLDER, the main line's figure when this gauge was set.
 
 It also checks that every path in the table "Where each subsystem lives" of docs/ARCHITECTURE.md
-exists and names each one that does not. All of it only reports: the exit status is 0 whatever it
-shows.
+exists and names each one that does not. The exit status is 1 when a figure is above its bound or
+a path of the table is missing, so that none of them drifts unseen; 0 otherwise.
 """
 
 import os
@@ -205,6 +205,9 @@ def main():
 
     sources = [p for p in files if p.endswith(".cpp")]
     reaching = reaches_part_links(sources, texts)
+    over = []
+    if len(reaching) > BOUND_PART_LINKS:
+        over.append("(a)")
     print(f"(a) client source files whose includes reach {PART_LINKS}: {len(reaching)} of {len(sources)} "
           f"(bound <= {BOUND_PART_LINKS}); beside it {len(reaches_part_links(sources, texts, ACCESSORS))} reach "
           f"{ACCESSORS}, the accessors, not bounded")
@@ -215,10 +218,14 @@ def main():
             continue
         calls += len(MAIN_FORM_LINKS.findall(code))
         tier_calls += len(TIER_MAIN_FORM.findall(code))
+    if calls > BOUND_MAIN_FORM_LINKS:
+        over.append("(b)")
     print(f"(b) places calling MainFormLinks() in client/: {calls} (bound <= {BOUND_MAIN_FORM_LINKS}); "
           f"beside them {tier_calls} through hvLinks::MainForm() or OfMainForm(), not bounded")
 
     pairs = cross_folder_reaches(codes, folders)
+    if len(pairs) > BASE_CROSS_FOLDER // 2:
+        over.append("(c)")
     roof = sum(1 for p, _ in pairs if folder_of(p, folders) in ("client/mainform", "client"))
     links = sum(1 for p, _ in pairs if folder_of(p, folders) == "client/parts")
     print(f"(c) cross-folder reaches of concrete parts (file, part class): {len(pairs)} "
@@ -233,16 +240,18 @@ def main():
         for p, name in sorted(pairs):
             print(f"  {p}: {name}")
 
+    for figure in over:
+        print(f"{figure} is above its bound")
     paths = map_paths()
     if paths is None:
         print(f'{MAP}: no section "{MAP_TABLE_HEADING[3:]}"')
-        return 0
+        return 1
     missing = [p for p in paths if not os.path.exists(os.path.join(ROOT, p.rstrip("/")))]
     for p in missing:
         print(f"{MAP}: the table of subsystems names {p}, which is not in the tree")
     if not missing:
-            print(f"The table of subsystems in {MAP}: all {len(paths)} paths exist.")
-    return 0
+        print(f"The table of subsystems in {MAP}: all {len(paths)} paths exist.")
+    return 1 if over or missing else 0
 
 
 if __name__ == "__main__":

@@ -28,8 +28,8 @@ bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TY
 python3 scripts/check-floors.py --build "$dir"
 
 # How far the client's files reach the part links, the main form and other folders' parts, each
-# against the bound it is to come down to; and whether the map's table of subsystems names only
-# paths that exist. A report: it fails nothing.
+# against its bound; and whether the map's table of subsystems names only paths that exist. A
+# figure above its bound or a missing path fails the run.
 python3 scripts/gauges.py
 
 # A user's file is replaced in one step, never opened and cut first: every other opening of a file
