@@ -5,54 +5,7 @@
 // accessors' own bodies include this header; a part reaches the others through hvLinks, so a
 // change to the wiring here rebuilds those few files and no part.
 
-class QMainWindow;
-class hvMessageWindow;
-class FoundationPart;
-class ConnectionPart;
-class SessionPart;
-class LoginPart;
-class AccountsPart;
-class LanguagePart;
-class ShellWindowPart;
-class ShellSettingsPart;
-class ShellSkinPart;
-class ShellTrayPart;
-class ShellSoundPart;
-class ShellMenuPart;
-class ChatPart;
-class ContactsPart;
-class MessagesPart;
-class TransferPart;
-class MediaPart;
-class AdminPart;
-class ExtensionsPart;
-class hvChatLines;
-class hvMediaLines;
-class hvLanguageHost;
-class hvLanguageTexts;
-class hvAdminTabs;
-class hvTransferWindow;
-class hvChatRendering;
-class hvPluginEvents;
-class hvServerCommands;
-class hvPanelButtons;
-class hvTrayIcon;
-class hvMainSettings;
-class hvSounds;
-class hvSession;
-class hvConnection;
-class hvSkin;
-class hvOwnAccount;
-class hvUserLists;
-class hvAccountPanels;
-class hvMessageWindows;
-class hvCompanionPrograms;
-class hvFormFacts;
-class hvMainWindowShell;
-class hvMainMenus;
-class hvServerLink;
-
-class hvLinks;
+#include "client/parts/Links.h"
 
 struct hvPartSet {
     // The main form's own links: the one identity of the form however a part reaches it.

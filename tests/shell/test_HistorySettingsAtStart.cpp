@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/chat/ChatPart.h"
+#include "tests/shell/HistoryWriterKeys.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/mainform/FoundationPart.h"
@@ -18,28 +19,7 @@
 
 namespace {
 
-QList<qint64> KeptByHistoryWriter()
-{
-    const hvClientLogs& l = ClientLogs;
-    return {l.Users, l.Channels, l.Events, l.Images, l.MessagesForMultipleRecipients,
-            l.LimitUsersText, l.LimitUsersImages, l.LimitChannelsText, l.LimitChannelsImages};
-}
-
-void KeepInHistoryWriter(const QList<qint64>& v)
-{
-    hvClientLogs& l = ClientLogs;
-    l.Users = quint8(v[0]);
-    l.Channels = quint8(v[1]);
-    l.Events = quint8(v[2]);
-    l.Images = quint8(v[3]);
-    l.MessagesForMultipleRecipients = quint8(v[4]);
-    l.LimitUsersText = qint32(v[5]);
-    l.LimitUsersImages = qint32(v[6]);
-    l.LimitChannelsText = qint32(v[7]);
-    l.LimitChannelsImages = qint32(v[8]);
-}
-
-const QList<qint64> kBuiltIn{1, 1, 1, 1, 0, 500, 300, 500, 200};
+const QList<qint64>& kBuiltIn = kHistoryWriterBuiltIn;
 
 class HistorySettingsAtStart : public ::testing::Test {
 protected:

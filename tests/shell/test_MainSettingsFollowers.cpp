@@ -4,6 +4,7 @@
 // not to the settings file being read at start-up, whose values the start-up applies itself.
 #include <gtest/gtest.h>
 #include "tests/shell/IniLines.h"
+#include "tests/shell/HistoryWriterKeys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,25 +156,10 @@ TEST_F(MainSettingsFollowers, EachPartTakesItsOwnSettingOnceFromAChangeOfTheStor
 // whoever made it.
 TEST_F(MainSettingsFollowers, TheHistoryWriterTakesEachHistoryKeyAtOnce)
 {
-    auto kept = [] {
-        const hvClientLogs& l = ClientLogs;
-        return QList<qint64>{l.Users, l.Channels, l.Events, l.Images, l.MessagesForMultipleRecipients,
-                             l.LimitUsersText, l.LimitUsersImages, l.LimitChannelsText, l.LimitChannelsImages};
-    };
-    auto keep = [](const QList<qint64>& v) {
-        hvClientLogs& l = ClientLogs;
-        l.Users = quint8(v[0]);
-        l.Channels = quint8(v[1]);
-        l.Events = quint8(v[2]);
-        l.Images = quint8(v[3]);
-        l.MessagesForMultipleRecipients = quint8(v[4]);
-        l.LimitUsersText = qint32(v[5]);
-        l.LimitUsersImages = qint32(v[6]);
-        l.LimitChannelsText = qint32(v[7]);
-        l.LimitChannelsImages = qint32(v[8]);
-    };
+    auto kept = [] { return KeptByHistoryWriter(); };
+    auto keep = [](const QList<qint64>& v) { KeepInHistoryWriter(v); };
     const QList<qint64> saved = kept();
-    const QList<qint64> defaults{1, 1, 1, 1, 0, 500, 300, 500, 200};
+    const QList<qint64>& defaults = kHistoryWriterBuiltIn;
     const struct {
         const char* key;
         std::function<void(sMainSettingsRecord&)> write;   // a value other than the default
