@@ -3,6 +3,7 @@
 // keys' order: read and set as one list by the tests of the settings followers.
 #include <QList>
 
+#include "client/chat/ChatStores.h"
 #include "client/chat/files/hvClientLogs.h"
 
 inline QList<qint64> KeptByHistoryWriter()
