@@ -23,6 +23,8 @@
 #include "platform/IniFile.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Session.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
@@ -210,6 +212,10 @@ TEST_F(AccountStateMenusTest, LogInAsAnotherAccountWhileConnectedSends223AndWait
     EXPECT_FALSE(MainGraphics.namePanel.enabled);
     EXPECT_FALSE(MainGraphics.statePanel.enabled);
     EXPECT_EQ(Accounts.CurrentIndex, 2);
+    // The own user stands first in the online list: a session runs, so the switch has no log-in
+    // deadline.
+    ASSERT_EQ(client->session().FindOwnUser(), 0);
+    EXPECT_FALSE(client->connectionPart().LoginDeadlineArmed);
 }
 
 TEST_F(AccountStateMenusTest, LogInAsAnotherAccountAsksTheUnsavedPasswordOrStops) {

@@ -204,6 +204,26 @@ TEST_F(ConferenceTest, TileMouseCommands)
     EXPECT_EQ(ChanVis.CurrentInput()->GetPlainText(), QStringLiteral("ann> "));
 }
 
+// The first and the last tile answer a click, each with its own user; one past the last is no tile.
+TEST_F(ConferenceTest, TheFirstAndTheLastTileAnswerAClick)
+{
+    JoinConference(tileFields());
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DefaultPrivate, true);
+    const int count = UserListVideo.Count();
+    ASSERT_GE(count, 2);
+    for (const int index : {0, count - 1}) {
+        const QString name = UserListVideo.Tiles[size_t(index)]->name;
+        UserListVideo.TileClick(index);
+        client->contactsPart().tULExecTimer();
+        EXPECT_TRUE(client->chatLines().OpenChatWindowNames().contains(QLatin1Char('&') + name)) << index;
+        client->chatLines().SwitchChatWindow(QStringLiteral("main"), false);
+    }
+    const QStringList open = client->chatLines().OpenChatWindowNames();
+    UserListVideo.TileClick(UserListVideo.Count());
+    client->contactsPart().tULExecTimer();
+    EXPECT_EQ(client->chatLines().OpenChatWindowNames(), open);
+}
+
 // A middle button released over another tile than it was pressed on does nothing.
 TEST_F(ConferenceTest, MouseUpOnAnotherTileDoesNothing)
 {
