@@ -8,6 +8,8 @@
 #include "client/parts/ChatLines.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/Session.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 
@@ -163,10 +165,13 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     AddSaved(QStringLiteral("second"), MD5Hex(QByteArray("b")));
     Accounts.CurrentIndex = 0;
     PutOwnUserOnline(QStringLiteral("first"));
+    ASSERT_EQ(client->session().FindOwnUser(), 0);
+    client->connectionPart().EndLoginDeadline();  // the session has begun
     client->loginPart().SendAuthorisation(QStringLiteral("first"), HexToBin16(MD5Hex(QByteArray("a"))), true, QString(), false);
     EXPECT_TRUE(sent.empty()) << "the name in use: nothing is sent";
     client->loginPart().SendAuthorisation(QStringLiteral("second"), HexToBin16(MD5Hex(QByteArray("b"))), true, QString(), false);
     ASSERT_EQ(SentWith(223).size(), 1u);
+    EXPECT_FALSE(client->connectionPart().LoginDeadlineArmed) << "a switch within a running session has no log-in deadline";
     LoginRequest r;
     r.Login = QStringLiteral("second");
     r.Digest = HexToBin16(MD5Hex(QByteArray("b")));
