@@ -244,6 +244,12 @@ TEST_F(AccountStateMenusTest, LogInAsAnotherAccountOfflineSwitchesAtOnce) {
     client->connectionPart().Connected = true;
     Item(1, 1)->trigger();
     EXPECT_TRUE(sent.empty());
+    // Once he is, the first account, now the one in use, switches to another as any would.
+    Online(QStringLiteral("alpha"));
+    ASSERT_GE(client->session().FindOwnUser(), 0);
+    TypePassword(QStringLiteral("typed"));
+    Item(1, 1)->trigger();
+    EXPECT_EQ(SentWith(223).size(), 1u);
 }
 
 TEST_F(AccountStateMenusTest, PasswordOperationsSend228) {
