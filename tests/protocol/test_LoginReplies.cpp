@@ -182,6 +182,21 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     EXPECT_EQ(SentWith(223).size(), 2u);
 }
 
+// Choosing the account in use while its session runs (its own user first in the online list) only
+// closes the dialog.
+TEST_F(LoginRepliesTest, ChoosingTheAccountInUseClosesTheDialog) {
+    AddSaved(QStringLiteral("first"), MD5Hex(QByteArray("a")));
+    AddSaved(QStringLiteral("second"), MD5Hex(QByteArray("b")));
+    Accounts.CurrentIndex = 0;
+    PutOwnUserOnline(QStringLiteral("first"));
+    ASSERT_EQ(client->session().FindOwnUser(), 0);
+    fAuthorisation->show();
+    fAuthorisation->LoginWithAccount(0, true);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(fAuthorisation->AccountButtons[0]->isEnabled()) << "no log-in is under way";
+}
+
 TEST_F(LoginRepliesTest, NotConnectedRecordsThePendingLoginOnly) {
     client->connectionPart().Connected = false;
     client->loginPart().SendAuthorisation(QStringLiteral("later"), QByteArray(16, 'd'), false, QString(), false);
