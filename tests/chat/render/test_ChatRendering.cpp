@@ -1835,11 +1835,6 @@ TEST_F(ChatRender, APrivateChatOpeningDuringAChannelReplayLeavesTheReplayRunning
     QByteArray first = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 1, TextBody(QStringLiteral("stored one")));
     AppendDouble(first, 45000.25);
     Send(13, first);
-    // ann writes meanwhile: her chat opens and replays its recent line.
-    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("now"))));
-    QByteArray second = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 2, TextBody(QStringLiteral("stored two")));
-    AppendDouble(second, 45000.5);
-    Send(13, second);
     auto shows = [&](const QString& window, const QString& text) {
         RichView* v = View(window);
         for (int i = 0; v && i < v->ItemCount(); ++i)
@@ -1847,6 +1842,14 @@ TEST_F(ChatRender, APrivateChatOpeningDuringAChannelReplayLeavesTheReplayRunning
                 return true;
         return false;
     };
+    // ann writes meanwhile: her chat opens and replays its recent line; the channel replay keeps
+    // the time of its last stored line.
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("now"))));
+    ASSERT_TRUE(PumpUntil([&] { return shows(QStringLiteral("&ann"), QStringLiteral("earlier")); }));
+    EXPECT_DOUBLE_EQ(c.chatPart().ReplayedMessageTime, 45000.25);
+    QByteArray second = ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 2, TextBody(QStringLiteral("stored two")));
+    AppendDouble(second, 45000.5);
+    Send(13, second);
     ASSERT_TRUE(PumpUntil([&] { return shows(QStringLiteral("#main"), QStringLiteral("stored two")); }));
     EXPECT_TRUE(shows(QStringLiteral("&ann"), QStringLiteral("earlier")));
     EXPECT_TRUE(HistoryReplayRunning);
