@@ -182,6 +182,14 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     EXPECT_EQ(SentWith(223).size(), 2u);
 }
 
+// The channels a previous session kept its name in end with it.
+TEST_F(LoginRepliesTest, AnAcceptedLogInIsKeptInNoChannelYet) {
+    Accounts.SetPendingLogin(QStringLiteral("quiet"), QByteArray());
+    client->sessionPart().ForcedChannels = QStringList{QStringLiteral("#kept")};
+    Accept();
+    EXPECT_TRUE(client->session().ForcedChannelList().isEmpty());
+}
+
 // Choosing the account in use while its session runs (its own user first in the online list) only
 // closes the dialog.
 TEST_F(LoginRepliesTest, ChoosingTheAccountInUseClosesTheDialog) {
@@ -209,9 +217,12 @@ TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
     PutOwnUserOnline(QStringLiteral("me"));
     Accounts.SetPendingLogin(QStringLiteral("wanted"), QByteArray(16, 'w'));
     client->shellMenuPart().ApplyAdminRights(0x0030, QStringList{QStringLiteral("#x")});
+    // The channels the old name was kept in are the old name's.
+    client->sessionPart().ForcedChannels = QStringList{QStringLiteral("#kept")};
     Feed(&LoginPart::HandleAccountSwitched, client,
          PackStringW8(QString()) + PackStringW8(QStringLiteral("other")) + ByteToBin(0) + PackStringA8(QByteArray(4, 1)) +
              ByteToBin(0));
+    EXPECT_EQ(client->session().ForcedChannelList(), QStringList{QStringLiteral("#kept")});
     EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("me"));
     EXPECT_EQ(Accounts.Count, 0);
     EXPECT_EQ(Accounts.Rights, 0x0030) << "an answer for another name keeps the rights";
@@ -224,6 +235,7 @@ TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
     EXPECT_EQ(ChatUsers.At(0)->Address, QStringLiteral("1.1.1.1"));
     EXPECT_EQ(Accounts.Rights, 0) << "the new identity starts without administrator rights";
     EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
+    EXPECT_TRUE(client->session().ForcedChannelList().isEmpty()) << "the new name is kept in no channel yet";
 }
 
 }  // namespace
