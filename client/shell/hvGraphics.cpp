@@ -1,4 +1,5 @@
 #include "client/shell/hvGraphics.h"
+#include "platform/AccessibleRoles.h"
 #include <QMainWindow>
 
 #include "client/parts/MainForm.h"
@@ -638,6 +639,8 @@ void hvGraphics::BindButtonEvents(int n)
         return;
     image->Tag = n;
     image->show();
+    // A button to assistive technology, named by its hint from the language file.
+    SetAccessibleRole(image, QAccessible::Button);
     if (n == 16)
         return;  // the detached list's window binds its own drag handlers to it
     image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
