@@ -14,6 +14,7 @@
 // whether a large block was mapped on its own (which depends on what earlier runs freed) change it.
 #include "bench/BenchMain.h"
 #include "richview/RichView.h"
+#include "richview/RVAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -468,8 +469,10 @@ void ChatAppendAccessible(benchmark::State& state, bool on)
     RunRichViewChat(style, a, b, kWarmUpMessages, kTrimItems);
     for (auto _ : state) {
         if (on) {
+            // The offscreen platform has no bridge: the seam plays one that listens, and the
+            // handler takes its events.
             QAccessible::installUpdateHandler(&CountAccessibleEvent);
-            QAccessible::setActive(true);
+            RVSetAccessibilityActiveSeam([] { return true; });
         }
         g_accessibleEvents = 0;
         auto view = std::make_unique<RichView>();
@@ -498,10 +501,10 @@ void ChatAppendAccessible(benchmark::State& state, bool on)
         const int characters = text ? int(text->text(0, text->characterCount()).size()) : 0;
         state.counters["read_ms"] = r.nsecsElapsed() / 1e6;
         state.counters["characters"] = characters;
-        state.counters["accessibility_active"] = QAccessible::isActive() ? 1 : 0;
+        state.counters["accessibility_active"] = RVAccessibilityActive() ? 1 : 0;
         state.counters["events"] = g_accessibleEvents;
         if (on) {
-            QAccessible::setActive(false);
+            RVSetAccessibilityActiveSeam(nullptr);
             QAccessible::installUpdateHandler(nullptr);
             if (g_accessibilityOffSeconds > 0)
                 state.counters["times_off"] = seconds / g_accessibilityOffSeconds;

@@ -101,7 +101,15 @@ void SetAccessibleRole(QWidget* control, QAccessible::Role role, const QString& 
     if (!control)
         return;
     InstallFactory();
+    const bool changed = control->property(kRoleProperty).toInt() != int(role);
     control->setProperty(kRoleProperty, int(role));
+    // The toolkit keeps the interface it made for the control; one made before the mark (a label's)
+    // is dropped, so the next question gets the marked one.
+    if (changed && QAccessible::isActive()) {
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control);
+        if (made && !dynamic_cast<HandDrawnAccessible*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
     if (!name.isNull())
         control->setAccessibleName(name);
 }

@@ -470,6 +470,12 @@ private:
 
 namespace {
 
+std::function<bool()>& ActiveSeam()
+{
+    static std::function<bool()> seam;
+    return seam;
+}
+
 QAccessibleInterface* RichViewFactory(const QString& className, QObject* object)
 {
     (void)className;
@@ -478,7 +484,7 @@ QAccessibleInterface* RichViewFactory(const QString& className, QObject* object)
         return nullptr;
     // The caret and the selection are told as they move.
     QObject::connect(view, &RichView::SelectionChanged, view, [view] {
-        if (!QAccessible::isActive())
+        if (!RVAccessibilityActive())
             return;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
         QAccessibleTextInterface* textIface = iface ? iface->textInterface() : nullptr;
@@ -507,9 +513,19 @@ void RVInstallAccessibility()
 
 void RVAnnounceNewParagraphs(RichView& view, int fromPara)
 {
-    if (!QAccessible::isActive() || !view.isVisible() || !view.window()->isActiveWindow())
+    if (!RVAccessibilityActive() || !view.isVisible() || !view.window()->isActiveWindow())
         return;
     auto* iface = dynamic_cast<RichViewAccessible*>(QAccessible::queryAccessibleInterface(&view));
     if (iface)
         iface->Announce(fromPara);
+}
+
+bool RVAccessibilityActive()
+{
+    return ActiveSeam() ? ActiveSeam()() : QAccessible::isActive();
+}
+
+void RVSetAccessibilityActiveSeam(std::function<bool()> seam)
+{
+    ActiveSeam() = std::move(seam);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class RichView;
 
 // What assistive technology (a screen reader through the toolkit's accessibility bridge) sees of a
@@ -15,3 +17,10 @@ void RVInstallAccessibility();
 // insertion at the end of the view's text (and a polite announcement where the toolkit has them),
 // sent only while an assistive technology listens and the view is shown in the active window.
 void RVAnnounceNewParagraphs(RichView& view, int fromPara);
+
+// Whether assistive technology listens: the toolkit's answer (its bridge is on), unless a seam
+// answers instead (RVSetAccessibilityActiveSeam).
+bool RVAccessibilityActive();
+// For tests and benchmarks on a platform without a bridge (offscreen): plays the toolkit's answer.
+// Empty: the toolkit's answer again.
+void RVSetAccessibilityActiveSeam(std::function<bool()> seam);

@@ -638,9 +638,9 @@ void hvGraphics::BindButtonEvents(int n)
     if (n == 10 || !image)
         return;
     image->Tag = n;
-    image->show();
     // A button to assistive technology, named by its hint from the language file.
     SetAccessibleRole(image, QAccessible::Button);
+    image->show();
     if (n == 16)
         return;  // the detached list's window binds its own drag handlers to it
     image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };

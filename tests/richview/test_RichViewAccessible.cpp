@@ -3,6 +3,7 @@
 // trimmed and changed, and the lines added announced while the view's window is the active one.
 #include "tests/richview/RichViewFixtures.h"
 #include "richview/RichViewEdit.h"
+#include "richview/RVAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -255,16 +256,18 @@ struct AnnouncingTest : AccessibleTest {
     {
         g_events.clear();
         QAccessible::installUpdateHandler(&Record);
-        QAccessible::setActive(true);
+        // The offscreen platform has no bridge to turn on: the seam plays one that listens.
+        RVSetAccessibilityActiveSeam([this] { return listening; });
         view.AnnounceNewLines = true;
         view.show();
         QApplication::setActiveWindow(&view);
     }
     ~AnnouncingTest() override
     {
-        QAccessible::setActive(false);
+        RVSetAccessibilityActiveSeam(nullptr);
         QAccessible::installUpdateHandler(nullptr);
     }
+    bool listening = true;
     std::vector<QString> Inserted() const
     {
         std::vector<QString> out;
@@ -277,7 +280,7 @@ struct AnnouncingTest : AccessibleTest {
 
 TEST_F(AnnouncingTest, ALineAddedInTheActiveWindowIsAnnounced)
 {
-    ASSERT_TRUE(QAccessible::isActive());
+    ASSERT_TRUE(RVAccessibilityActive());
     ASSERT_TRUE(view.isActiveWindow());
     AddLine(view, QStringLiteral("Anna"), QStringLiteral("first"));
     view.FormatTail();
@@ -308,7 +311,7 @@ TEST_F(AnnouncingTest, NothingIsAnnouncedInAViewThatDoesNotAskOrOutsideTheActive
 
     // With no assistive technology listening nothing is made either.
     QApplication::setActiveWindow(&view);
-    QAccessible::setActive(false);
+    listening = false;
     AddLine(view, QStringLiteral("Cleo"), QStringLiteral("unheard"));
     view.FormatTail();
     EXPECT_TRUE(Inserted().empty());
