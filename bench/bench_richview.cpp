@@ -469,10 +469,8 @@ void ChatAppendAccessible(benchmark::State& state, bool on)
     RunRichViewChat(style, a, b, kWarmUpMessages, kTrimItems);
     for (auto _ : state) {
         if (on) {
-            // The offscreen platform has no bridge: the seam plays one that listens, and the
-            // handler takes its events.
-            QAccessible::installUpdateHandler(&CountAccessibleEvent);
-            RVSetAccessibilityActiveSeam([] { return true; });
+            // The offscreen platform has no bridge: a listener plays one, counting the events.
+            RVSetAccessibilityListener(&CountAccessibleEvent);
         }
         g_accessibleEvents = 0;
         auto view = std::make_unique<RichView>();
@@ -504,8 +502,7 @@ void ChatAppendAccessible(benchmark::State& state, bool on)
         state.counters["accessibility_active"] = RVAccessibilityActive() ? 1 : 0;
         state.counters["events"] = g_accessibleEvents;
         if (on) {
-            RVSetAccessibilityActiveSeam(nullptr);
-            QAccessible::installUpdateHandler(nullptr);
+            RVSetAccessibilityListener(nullptr);
             if (g_accessibilityOffSeconds > 0)
                 state.counters["times_off"] = seconds / g_accessibilityOffSeconds;
         } else {

@@ -60,7 +60,10 @@ QString DocumentText(const RVDocData& d)
 // from its top; any other change (RichView::TextGeneration) makes them again on the next read.
 class RichViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit RichViewAccessible(RichView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit RichViewAccessible(RichView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText), editor_(qobject_cast<RichViewEdit*>(view) != nullptr)
+    {
+    }
 
     RichView* View() const { return static_cast<RichView*>(object()); }
 
@@ -136,11 +139,12 @@ public:
         const RichView& v = *View();
         const RVDocData& d = v.Doc();
         // An editor's text changes anywhere and is short: its starts are made for every read.
-        const bool keep = generation_ == v.TextGeneration() && !qobject_cast<const RichViewEdit*>(&v);
+        const bool keep = generation_ == v.TextGeneration() && !editor_;
         if (!keep || d.ParaCount() == 0) {
             starts_.clear();
             head_ = 0;
             generation_ = v.TextGeneration();
+            lastLength_ = {};
         }
         if (d.ParaCount() == 0)
             return;
@@ -166,7 +170,24 @@ public:
         }
         // The last paragraph known may have grown since; the new ones follow it.
         for (int p = int(cached); p < d.ParaCount(); ++p)
-            starts_.push_back({d.paras[size_t(p)].first, starts_.back().start + ParaText(p - 1).size() + 1});
+            starts_.push_back({d.paras[size_t(p)].first, starts_.back().start + ParaLength(p - 1) + 1});
+    }
+
+    // A paragraph's length in the text. The one told last (a chat's newest line) is remembered
+    // while it keeps its items: the next line starts after it.
+    qint64 ParaLength(int p) const
+    {
+        const RVDocData& d = View()->Doc();
+        const qint64 first = d.paras[size_t(p)].first;
+        const int items = d.ParaEnd(p) - d.ParaFirst(p);
+        if (lastLength_.first == first && lastLength_.items == items)
+            return lastLength_.length;
+        return ParaText(p).size();
+    }
+    void RememberLength(int p, qint64 length) const
+    {
+        const RVDocData& d = View()->Doc();
+        lastLength_ = {d.paras[size_t(p)].first, d.ParaEnd(p) - d.ParaFirst(p), length};
     }
 
     int ParaCount() const { return View()->Doc().ParaCount(); }
@@ -444,17 +465,20 @@ public:
         for (int p = from; p < n; ++p) {
             if (p > 0)
                 added += QLatin1Char('\n');
-            added += ParaText(p);
+            const QString line = ParaText(p);
+            added += line;
+            if (p + 1 == n)
+                RememberLength(p, line.size());
         }
         // The line break that ends the paragraph before is new too.
         const int position = from > 0 ? ParaStart(from) - 1 : 0;
         RichView* v = View();
         QAccessibleTextInsertEvent insert(v, position, added);
-        QAccessible::updateAccessibility(&insert);
+        RVNotifyAccessibility(&insert);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         QAccessibleAnnouncementEvent announcement(v, added.trimmed());
         announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
-        QAccessible::updateAccessibility(&announcement);
+        RVNotifyAccessibility(&announcement);
 #endif
     }
 
@@ -466,14 +490,21 @@ private:
     mutable std::vector<Start> starts_;
     mutable size_t head_ = 0;   // starts_[head_] is the view's first paragraph
     mutable quint64 generation_ = ~quint64(0);
+    const bool editor_;
+    struct Length {
+        qint64 first = -1;   // the paragraph's first item (absolute number)
+        int items = 0;
+        qint64 length = 0;
+    };
+    mutable Length lastLength_;
 };
 
 namespace {
 
-std::function<bool()>& ActiveSeam()
+std::function<void(QAccessibleEvent*)>& Listener()
 {
-    static std::function<bool()> seam;
-    return seam;
+    static std::function<void(QAccessibleEvent*)> listener;
+    return listener;
 }
 
 QAccessibleInterface* RichViewFactory(const QString& className, QObject* object)
@@ -491,11 +522,11 @@ QAccessibleInterface* RichViewFactory(const QString& className, QObject* object)
         if (!textIface)
             return;
         QAccessibleTextCursorEvent cursor(view, textIface->cursorPosition());
-        QAccessible::updateAccessibility(&cursor);
+        RVNotifyAccessibility(&cursor);
         int s = 0, e = 0;
         textIface->selection(0, &s, &e);
         QAccessibleTextSelectionEvent selection(view, s, e);
-        QAccessible::updateAccessibility(&selection);
+        RVNotifyAccessibility(&selection);
     });
     return new RichViewAccessible(view);
 }
@@ -522,10 +553,18 @@ void RVAnnounceNewParagraphs(RichView& view, int fromPara)
 
 bool RVAccessibilityActive()
 {
-    return ActiveSeam() ? ActiveSeam()() : QAccessible::isActive();
+    return Listener() ? true : QAccessible::isActive();
 }
 
-void RVSetAccessibilityActiveSeam(std::function<bool()> seam)
+void RVNotifyAccessibility(QAccessibleEvent* event)
 {
-    ActiveSeam() = std::move(seam);
+    if (Listener())
+        Listener()(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+
+void RVSetAccessibilityListener(std::function<void(QAccessibleEvent*)> listener)
+{
+    Listener() = std::move(listener);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QAccessibleEvent;
 class RichView;
 
 // What assistive technology (a screen reader through the toolkit's accessibility bridge) sees of a
@@ -18,9 +19,11 @@ void RVInstallAccessibility();
 // sent only while an assistive technology listens and the view is shown in the active window.
 void RVAnnounceNewParagraphs(RichView& view, int fromPara);
 
-// Whether assistive technology listens: the toolkit's answer (its bridge is on), unless a seam
-// answers instead (RVSetAccessibilityActiveSeam).
+// Whether assistive technology listens: the toolkit's answer (its bridge is on), or a listener set
+// in its place.
 bool RVAccessibilityActive();
-// For tests and benchmarks on a platform without a bridge (offscreen): plays the toolkit's answer.
-// Empty: the toolkit's answer again.
-void RVSetAccessibilityActiveSeam(std::function<bool()> seam);
+// Hands an event to the toolkit's bridge, or to the listener set in its place.
+void RVNotifyAccessibility(QAccessibleEvent* event);
+// For tests and benchmarks on a platform without a bridge (offscreen): a listener that takes the
+// views' events as the bridge would. Empty: the toolkit's bridge again.
+void RVSetAccessibilityListener(std::function<void(QAccessibleEvent*)> listener);

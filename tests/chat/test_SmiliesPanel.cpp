@@ -145,6 +145,17 @@ TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
 // The group tabs are page tabs to assistive technology, named by their groups, the shown group's
 // tab the selected one; pressing one through it shows its group as a click does.
 TEST_F(SmiliesPanelTest, TheGroupTabsArePageTabsNamedByTheirGroups) {
+    // A skin's tab pictures, 16 pixels high, so the tabs have a height to be clicked in.
+    hvBtSmilies::sBtSmiliesState saved[4];
+    for (int l = 0; l < 4; ++l) {
+        saved[l] = BtSmilies.looks[l];
+        BtSmilies.looks[l].center = QImage(4, 16, QImage::Format_ARGB32);
+        BtSmilies.looks[l].center.fill(Qt::lightGray);
+    }
+    struct Restore {
+        hvBtSmilies::sBtSmiliesState* saved;
+        ~Restore() { for (int l = 0; l < 4; ++l) BtSmilies.looks[l] = saved[l]; }
+    } restore{saved};
     c->chatLines().ShowSmiliesPanel(true);
     ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
     const QStringList groups{QStringLiteral("Faces"), QStringLiteral("Animals"), QStringLiteral("Food")};

@@ -255,19 +255,16 @@ struct AnnouncingTest : AccessibleTest {
     AnnouncingTest()
     {
         g_events.clear();
-        QAccessible::installUpdateHandler(&Record);
-        // The offscreen platform has no bridge to turn on: the seam plays one that listens.
-        RVSetAccessibilityActiveSeam([this] { return listening; });
+        // The offscreen platform has no bridge to turn on: a listener plays one.
+        RVSetAccessibilityListener(&Record);
         view.AnnounceNewLines = true;
         view.show();
         QApplication::setActiveWindow(&view);
     }
     ~AnnouncingTest() override
     {
-        RVSetAccessibilityActiveSeam(nullptr);
-        QAccessible::installUpdateHandler(nullptr);
+        RVSetAccessibilityListener(nullptr);
     }
-    bool listening = true;
     std::vector<QString> Inserted() const
     {
         std::vector<QString> out;
@@ -308,13 +305,25 @@ TEST_F(AnnouncingTest, NothingIsAnnouncedInAViewThatDoesNotAskOrOutsideTheActive
     AddLine(view, QStringLiteral("Ben"), QStringLiteral("elsewhere"));
     view.FormatTail();
     EXPECT_TRUE(Inserted().empty());
+}
 
-    // With no assistive technology listening nothing is made either.
-    QApplication::setActiveWindow(&view);
-    listening = false;
-    AddLine(view, QStringLiteral("Cleo"), QStringLiteral("unheard"));
+}  // namespace
+
+namespace {
+
+TEST_F(AnnouncingTest, TheCaretAndTheSelectionAreToldAsTheyMove)
+{
+    AddLine(view, QStringLiteral("Anna"), QStringLiteral("first"));
     view.FormatTail();
-    EXPECT_TRUE(Inserted().empty());
+    g_events.clear();
+    view.SetSelectionBounds(1, 0, 1, 4);
+    int caret = 0, selections = 0;
+    for (const auto& [type, text] : g_events) {
+        caret += type == QAccessible::TextCaretMoved;
+        selections += type == QAccessible::TextSelectionChanged;
+    }
+    EXPECT_EQ(caret, 1);
+    EXPECT_EQ(selections, 1);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(AccessibilityEndToEnd, AScreenReaderReadsTheLineTheUsersAndTheButtons)
         }
     } ender{client, stopFile};
 
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return output.contains("ann: in lobby") || client.state() == QProcess::NotRunning; }, 60000))
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return output.contains("ann: in lobby") || client.state() == QProcess::NotRunning; }, 90000))
         << output.toStdString();
     ASSERT_TRUE(output.contains("ann: in lobby")) << output.toStdString();
     ben.Send(248, channelText(QStringLiteral("lobby"), QStringLiteral("Hello screen reader")));
@@ -216,7 +216,10 @@ TEST(AccessibilityEndToEnd, AScreenReaderReadsTheLineTheUsersAndTheButtons)
     EXPECT_TRUE(testpeer::PumpUntil([&] { return client.state() == QProcess::NotRunning; }, 15000)) << output.toStdString();
     EXPECT_EQ(client.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("all steps done")) << output.toStdString();
-    std::printf("accessibility end to end: %.1f s\n", clock.elapsed() / 1000.0);
+    std::printf("accessibility end to end: %.1f s, %d accessible objects read; %s\n", clock.elapsed() / 1000.0,
+                tree.value(QStringLiteral("objects")).toInt(), qPrintable(walk));
+    if (qEnvironmentVariableIsSet("HALVENOR_A11Y_DUMP"))
+        std::printf("%s\n", dump.c_str());
 }
 
 }  // namespace

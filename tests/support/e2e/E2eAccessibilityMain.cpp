@@ -40,7 +40,8 @@ void script()
     TfChatClient& c = *fChatClient;
     const QString lobby = QStringLiteral("lobby");
     c.chatLines().JoinChannel(lobby, true, false);
-    step("in lobby", [&] { return Channels.FindByName(lobby) >= 0 && c.chatLines().SwitchChatWindow(lobby, true); });
+    step("in lobby", [&] { return Channels.FindByName(lobby) >= 0 && ChanVis.ViewOf(lobby) != nullptr; });
+    c.chatLines().SwitchChatWindow(lobby, true);
     std::printf("%s: in lobby\n", qPrintable(opt.me));
     std::fflush(stdout);
     step("another user's line arrived", [&] {
