@@ -327,3 +327,38 @@ TEST_F(AnnouncingTest, TheCaretAndTheSelectionAreToldAsTheyMove)
 }
 
 }  // namespace
+
+namespace {
+
+// Where a character stands on screen, and which character stands at a point: the two agree, and
+// the text is one run without attributes up to its very end.
+TEST_F(AccessibleTest, CharactersHaveTheirPlaceOnScreenAndTheTextOneRun)
+{
+    AddLine(view, QStringLiteral("Anna"), QStringLiteral("one"));
+    AddLine(view, QStringLiteral("Ben"), QStringLiteral("two"));
+    view.show();
+    view.FormatTail();
+    QApplication::processEvents();
+    QAccessibleTextInterface* t = TextOf(&view);
+    ASSERT_NE(t, nullptr);
+    const QRect a = t->characterRect(6);
+    const QRect n = t->characterRect(7);
+    EXPECT_GT(a.width(), 0);
+    EXPECT_GT(a.height(), 0);
+    EXPECT_EQ(n.left(), a.left() + a.width());
+    EXPECT_EQ(t->offsetAtPoint(a.center()), 6);
+    const QRect second = t->characterRect(16);
+    EXPECT_GT(second.top(), a.top()) << "the second line stands below the first";
+    EXPECT_EQ(t->offsetAtPoint(second.topLeft() + QPoint(1, 1)), 16);
+    // Outside the view no character stands.
+    EXPECT_EQ(t->offsetAtPoint(view.viewport()->mapToGlobal(QPoint(-5, -5))), -1);
+
+    int s = -2, e = -2;
+    EXPECT_EQ(t->attributes(t->characterCount(), &s, &e), QString());
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, t->characterCount());
+    EXPECT_EQ(t->attributes(t->characterCount() + 1, &s, &e), QString());
+    EXPECT_EQ(s, -1);
+}
+
+}  // namespace
