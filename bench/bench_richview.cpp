@@ -455,7 +455,10 @@ void ChatAppendTextBrowser(benchmark::State& state, int trimItems)
 // that counts the events) and the view's accessible text keeps where its paragraphs start. The
 // text itself is made only when it is read: each run reads it whole once at the end
 // (read_ms). The run with accessibility on reports its time as a multiple of the one without
-// (times_off; the goal is at most 1.1).
+// (times_off; the goal is at most 1.1). Measured 2026-12-18, Debug build (-O0), on a shared
+// machine of 8 cores under a load of 25 to 50: CPU time off 2.9 to 4.6 s, on 3.0 to 4.4 s
+// (medians of five runs 3.98 s and 3.97 s, 1.00x); wall times swing with the load (times_off
+// 0.66 to 1.17 over eight runs). Reading the whole text of the 5,000 items kept: 1.1 to 3.3 ms.
 int g_accessibleEvents = 0;
 void CountAccessibleEvent(QAccessibleEvent*) { ++g_accessibleEvents; }
 double g_accessibilityOffSeconds = 0;
