@@ -1,6 +1,7 @@
 #include "richview/RichView.h"
 #include "richview/RVLayout.h"
 #include "richview/RVTextFinder.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -1458,7 +1459,7 @@ bool RichView::viewportEvent(QEvent* event)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(he->globalPos(), hint, viewport());
+            QToolTip::showText(he->globalPos(), PlainHint(hint), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

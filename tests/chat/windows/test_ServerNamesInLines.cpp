@@ -89,6 +89,14 @@ TEST_F(ChatWindowTest, NamesAndReasonsFromTheServerAreShownAsTextInProgramLines)
                  AppendStringW8(p, QStringLiteral("#a"));
                  Dispatch(40, p);
              }},
+            {"version refused (%VER%)", QStringLiteral(";sys"),
+             [&] {
+                 QByteArray p;
+                 AppendByte(p, 5);
+                 AppendWord(p, 0);
+                 AppendStringW8(p, name);
+                 Dispatch(10, p);
+             }},
         };
         for (const sPlace& place : places) {
             SCOPED_TRACE(std::string(place.what) + " with " + name.toStdString());
