@@ -8,7 +8,7 @@ tags and read the pictures it names, even /dev/zero. A window title drops a "[*]
 the server sends (a name, a topic, a state text, a link's text, a reason) reaches many of these,
 so every one of them decides, where the code makes it:
 
-- hints: setToolTip, setWhatsThis and QToolTip::showText take PlainHint(...) (platform/PlainText.h)
+- hints: setToolTip, setWhatsThis, setTabToolTip and QToolTip::showText take PlainHint(...) (platform/PlainText.h)
   or an empty text; a model's Qt::ToolTipRole answer goes through PlainHint within a few lines;
 - labels: every QLabel made (new QLabel, a QLabel on the stack, a class derived from QLabel) has
   its setTextFormat in the same file (the derived class: in its own files); Qt::RichText only
@@ -179,11 +179,11 @@ def check_file(rel, text, derived, decided, out):
         return any(f == rel and key in line for (f, key) in table)
 
     # Hints.
-    for m in re.finditer(r'(?:->|\.)\s*(setToolTip|setWhatsThis)\s*\(|QToolTip::showText\s*\(', code):
+    for m in re.finditer(r'(?:->|\.)\s*(setToolTip|setWhatsThis|setTabToolTip|setItemToolTip)\s*\(|(?:QToolTip|QWhatsThis)::showText\s*\(', code):
         args, _ = call_args(code, m.end() - 1)
         if not args:
             continue
-        arg = args[1] if m.group(0).startswith('QToolTip') and len(args) > 1 else args[-1]
+        arg = args[1] if m.group(0).startswith(('QToolTip', 'QWhatsThis')) and len(args) > 1 else args[-1]
         if arg in EMPTY or arg.startswith('PlainHint(') or excepted(HINT_EXCEPTIONS, m.start()):
             continue
         report(m.start(), 'a hint not made by PlainHint: ' + arg)
