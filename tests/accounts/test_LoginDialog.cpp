@@ -23,6 +23,8 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/accounts/hvClickLabel.h"
 #include "client/shell/hvGraphics.h"
+#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
 #include "tests/support/ShownAsTyped.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/shell/DesktopOpen.h"
@@ -139,6 +141,8 @@ TEST_F(LoginDialogTest, RefusalTextsOnTheFirstNamePanel) {
 // The server's reason for a blocked account is its text, shown as typed: no heading, no link, no
 // picture read from a file.
 TEST_F(LoginDialogTest, TheServersRefusalReasonIsShownAsTyped) {
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    ASSERT_TRUE(client->languageTexts().GetLangString(QStringLiteral("Authorisation"), 6).contains(QStringLiteral("%REASON%")));
     for (const QString& reason : {shown::PictureText, shown::BoldText,
                                   QStringLiteral("<h1>Update</h1><a href=\"http://evil.example/\">here</a>")}) {
         SCOPED_TRACE(reason.toStdString());

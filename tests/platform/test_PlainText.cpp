@@ -54,7 +54,7 @@ TEST(PlainTitle, AWindowTitleKeepsItsPlaceholderLikeText)
         QStringLiteral("[[*]]"), QStringLiteral("plain"), QStringLiteral("[*"),
     };
     QWidget w;
-    w.create();
+    w.winId();
     ASSERT_NE(w.windowHandle(), nullptr);
     for (const QString& typed : cases) {
         SCOPED_TRACE(typed.toStdString());

@@ -1144,7 +1144,9 @@ TEST_F(TransferWindowTest, TheQuestionAboutAnUnknownAddressComesFromTheLanguageF
 TEST_F(TransferWindowTest, AFailedSendingNamesTheUsersOwnFileAsTyped)
 {
     QTemporaryDir files;
-    const QString names[] = {QStringLiteral("notes [b]v2[/b].txt"), QStringLiteral("[url=http://evil.example/]a[/url].txt")};
+    // A file name holds no "/": the codes a name can hold open a tag that runs to the line's end.
+    const QString names[] = {QStringLiteral("notes [b]v2.txt"), QStringLiteral("[url=http:evil.example]a.txt"),
+                             QStringLiteral("[center]notes.txt")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         WriteFile(files.path() + QLatin1Char('/') + name, 2048, 2);

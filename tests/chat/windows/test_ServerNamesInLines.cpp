@@ -89,14 +89,6 @@ TEST_F(ChatWindowTest, NamesAndReasonsFromTheServerAreShownAsTextInProgramLines)
                  AppendStringW8(p, QStringLiteral("#a"));
                  Dispatch(40, p);
              }},
-            {"version refused (%VER%)", QStringLiteral(";sys"),
-             [&] {
-                 QByteArray p;
-                 AppendByte(p, 5);
-                 AppendWord(p, 0);
-                 AppendStringW8(p, name);
-                 Dispatch(10, p);
-             }},
         };
         for (const sPlace& place : places) {
             SCOPED_TRACE(std::string(place.what) + " with " + name.toStdString());
@@ -118,6 +110,31 @@ TEST_F(ChatWindowTest, NamesAndReasonsFromTheServerAreShownAsTextInProgramLines)
             Channels.Init();
             ChatUsers.Clear();
         }
+    }
+}
+
+// The version the server requires, in the line of its refusal, is its text: shown as typed.
+TEST_F(ChatWindowTest, TheRequiredVersionInTheRefusalLineIsShownAsText)
+{
+    QByteArray lng = QByteArray(30, '=') + "System=====\r\n";
+    for (int i = 0; i < 40; ++i)
+        lng += i == 37 ? QByteArray("[b]%SERV%[/b] needs version %VER%.\r\n") : QByteArray("x\r\n");
+    client->languagePart().LanguageFile.LoadFromBytes(lng);
+    for (const QString& version : {QStringLiteral("[url=http://x]y[/url]"), QStringLiteral("[b]6.0[/b]")}) {
+        SCOPED_TRACE(version.toStdString());
+        client->sessionPart().OutOfSession = false;
+        client->connectionPart().Connected = true;
+        RichView* view = client->chatPart().FindChatView(QStringLiteral(";sys"));
+        ASSERT_NE(view, nullptr);
+        const int from = view->ItemCount();
+        QByteArray p;
+        AppendByte(p, 5);
+        AppendWord(p, 0);
+        AppendStringW8(p, version);
+        Dispatch(10, p);
+        const sDrawnView drawn = DrawnView(view, from);
+        EXPECT_TRUE(drawn.text.contains(QStringLiteral(" needs version ") + version + QLatin1Char('.'))) << drawn.text.toStdString();
+        EXPECT_TRUE(drawn.targets.isEmpty()) << drawn.targets.join(QLatin1Char(' ')).toStdString();
     }
 }
 

@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         ChatWindowTest::SetUp();
+        // The pop-ups take the chat's markup through the main form's links.
+        fChatClient = client.get();
         TrayPopupMessages.Clear();
         TrayPopupMessages.LastKey.clear();
         TrayPopupMessages.Animation = false;
@@ -27,6 +29,13 @@ protected:
         AddOnline(QStringLiteral("me"));
         AddOnline(QStringLiteral("bob"));
         Join(QStringLiteral("#a"), 0, {0, 1});
+        // Lines that show the topic and the state text as the language file places them.
+        QByteArray lng = QByteArray(30, '=') + "MainWindow=====\r\n";
+        for (int i = 0; i < 120; ++i)
+            lng += i >= 29 && i <= 30 ? QByteArray("set the topic %TOPIC%\r\n")
+                 : i >= 33 && i <= 34 ? QByteArray("is %STATE%\r\n")
+                                      : QByteArray("MainWindow#") + QByteArray::number(i) + "\r\n";
+        client->languagePart().LanguageFile.LoadFromBytes(lng);
         // The pop-ups are for a window the user is not looking at.
         client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     }
@@ -34,6 +43,7 @@ protected:
     {
         TrayPopupMessages.Clear();
         TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
+        fChatClient = nullptr;
         ChatWindowTest::TearDown();
     }
     // The newest pop-up's text as drawn.

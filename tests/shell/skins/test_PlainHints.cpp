@@ -6,6 +6,8 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/markup/MarkupWriter.h"
+#include "client/contacts/UserLists.h"
+#include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -18,6 +20,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/Links.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -36,7 +39,6 @@
 #include <QTest>
 #include <QToolTip>
 
-#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,9 @@ protected:
         form->show();
         QCoreApplication::processEvents();
         form->shellSkinPart().RelayoutMainWindow(true);
+        // The user list as the start-up makes it.
+        CreateMainUserList(*hvLinks::OfMainForm());
+        QCoreApplication::processEvents();
         form->sessionPart().OutOfSession = false;
         form->connectionPart().Connected = true;
         form->connectionPart().PacketCapture = [](int, const QByteArray&) {};
@@ -197,22 +202,11 @@ TEST_F(PlainHints, OtherPeoplesTextsInTheMainWindowsHintsShowAsTyped)
         AppendByte(state, 255);
         Dispatch(49, state);
         QCoreApplication::processEvents();
-        hvUsersTree* list = nullptr;
-        for (hvUsersTree* t : form->findChildren<hvUsersTree*>())
-            if (t->isVisible())
-                list = t;
+        hvUsersTree* list = UsersListMain.Tree;
         ASSERT_NE(list, nullptr);
-        QModelIndex bob;
-        const std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
-            for (int r = 0; r < list->model()->rowCount(parent) && !bob.isValid(); ++r) {
-                const QModelIndex i = list->model()->index(r, 0, parent);
-                if (i.data(Qt::DisplayRole).toString() == QStringLiteral("bob"))
-                    bob = i;
-                else
-                    find(i);
-            }
-        };
-        find(QModelIndex());
+        const hvUsersList::Node* node = UsersListMain.FindNode(QStringLiteral("bob"));
+        ASSERT_NE(node, nullptr);
+        const QModelIndex bob = UsersListMain.IndexOf(node);
         ASSERT_TRUE(bob.isValid());
         sources.push_back({"user list", list->viewport(), list->visualRect(bob).center()});
 
@@ -222,6 +216,16 @@ TEST_F(PlainHints, OtherPeoplesTextsInTheMainWindowsHintsShowAsTyped)
             EXPECT_TRUE(hint.contains(typed)) << hint.toStdString();
             EXPECT_FALSE(hint.contains(QChar::ObjectReplacementCharacter)) << "a picture was read";
         }
+        // The topic's hint as the user sees it, saved beside the test programs for the eye.
+        QHelpEvent help(QEvent::ToolTip, sources[0].at, sources[0].widget->mapToGlobal(sources[0].at));
+        QApplication::sendEvent(sources[0].widget, &help);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) {
+                const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+                QDir().mkpath(out);
+                w->grab().save(out + QStringLiteral("topic-hint-%1.png").arg(typed == shown::BoldText ? 2 : 1));
+            }
+        QToolTip::hideText();
         form->chatLines().CloseChatWindow(channel, false);
         Channels.Init();
         ChatUsers.Clear();
