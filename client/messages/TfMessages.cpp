@@ -780,7 +780,7 @@ bool TfMessages::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Enter: {
             // Shown as typed: the state text is another user's.
-            const QString hint = PlainHint(SenderHint());
+            const QString hint = SenderHint();
             imSenderIcon->setToolTip(PlainHint(hint));
             lbSenderName->setToolTip(PlainHint(hint));
             setSenderUnderlined(true);

@@ -19,7 +19,8 @@ TEST_F(PlainHints, TheRecipientsHintShowsHisStateAsTyped)
         const QString expected = QStringLiteral("eve [") + typed + QStringLiteral("]\n10.0.0.7");
 
         // The composer's recipient, when the pointer comes over his name or icon.
-        fSendMessages->SetRecipients({QStringLiteral("eve")});
+        Draft({QStringLiteral("eve")});
+        fSendMessages->show();
         for (QLabel* l : {fSendMessages->lbReceiverName, fSendMessages->imReceiverIcon}) {
             QEvent enter(QEvent::Enter);
             QCoreApplication::sendEvent(l, &enter);
