@@ -1140,13 +1140,14 @@ TEST_F(TransferWindowTest, TheQuestionAboutAnUnknownAddressComesFromTheLanguageF
 }
 
 // A file of the user's own whose name holds the chat's markup codes: the line of a failed sending
-// names it as typed, never in bold or as a link.
+// names it as typed, never as a verbatim block, in bold or as a link.
 TEST_F(TransferWindowTest, AFailedSendingNamesTheUsersOwnFileAsTyped)
 {
     QTemporaryDir files;
-    // A file name holds no "/": the codes a name can hold open a tag that runs to the line's end.
-    const QString names[] = {QStringLiteral("notes [b]v2.txt"), QStringLiteral("[url=http:evil.example]a.txt"),
-                             QStringLiteral("[center]notes.txt")};
+    // A file name holds no "/", so no closing tag: "[code]" needs none and would start a verbatim
+    // block; the openings that wait for a closing one stay text either way.
+    const QString names[] = {QStringLiteral("notes [code]v2.txt"), QStringLiteral("notes [b]v2.txt"),
+                             QStringLiteral("[url=http:evil.example]a.txt")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         WriteFile(files.path() + QLatin1Char('/') + name, 2048, 2);
