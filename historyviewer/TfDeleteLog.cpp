@@ -6,6 +6,7 @@
 #include "client/chat/files/VclTime.h"
 #include <QDir>
 #include "richview/RichView.h"
+#include "platform/PlainText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,7 +40,9 @@ TfDeleteLog::TfDeleteLog(TfLogViewerMain& m) : QDialog(&m), main(m)
     layout->addWidget(gbObject);
     gbPeriod = new QGroupBox(this);
     lbPeriodFrom = new QLabel(gbPeriod);
+    lbPeriodFrom->setTextFormat(Qt::PlainText);
     lbPeriodTo = new QLabel(gbPeriod);
+    lbPeriodTo->setTextFormat(Qt::PlainText);
     dtpCutStartDate = new QDateEdit(gbPeriod);
     dtpCutStartTime = new QTimeEdit(gbPeriod);
     dtpCutEndDate = new QDateEdit(gbPeriod);
@@ -55,6 +58,7 @@ TfDeleteLog::TfDeleteLog(TfLogViewerMain& m) : QDialog(&m), main(m)
     grid->addWidget(dtpCutEndTime, 1, 2);
     layout->addWidget(gbPeriod);
     lbPleaseWait = new QLabel(this);
+    lbPleaseWait->setTextFormat(Qt::PlainText);
     lbPleaseWait->setAlignment(Qt::AlignCenter);
     lbPleaseWait->hide();
     layout->addWidget(lbPleaseWait);
@@ -137,7 +141,7 @@ void TfDeleteLog::btDeleteClick()
         return;
     const double start = GetCutStart(), end = GetCutEnd();
     if (start > end) {
-        QMessageBox::critical(this, QString(), main.GetLangText(QStringLiteral("History"), 33));
+        PlainMessageBox(this, QMessageBox::Critical, QString(), main.GetLangText(QStringLiteral("History"), 33));
         return;
     }
     main.ClearView();
@@ -184,6 +188,7 @@ void TfDeleteLog::CutLogThreadTerminate()
     main.EnableControls();
     auto* box = new QMessageBox(QMessageBox::Information, QString(), main.GetLangText(QStringLiteral("History"), 35),
                                 QMessageBox::Ok, &main);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     ResetInputs();

@@ -23,6 +23,7 @@
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
 #include "richview/RVStyle.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -239,7 +240,9 @@ void TfLogViewerMain::BuildControls()
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     cbPeriod->addItems({QString(), QString(), QString(), QString(), QString(), QString(), QString()});
     lbPeriodFrom = new QLabel(gbPeriod);
+    lbPeriodFrom->setTextFormat(Qt::PlainText);
     lbPeriodTo = new QLabel(gbPeriod);
+    lbPeriodTo->setTextFormat(Qt::PlainText);
     dtpBegin = new QDateEdit(gbPeriod);
     dtpEnd = new QDateEdit(gbPeriod);
     dtpBegin->setCalendarPopup(true);
@@ -479,7 +482,7 @@ void TfLogViewerMain::LoadLanguage(const QString& name)
     SearchMatch.reset();   // it holds texts of the language
     const int code = Language.LoadLanguage(ProgramFolder, name);
     if (code != 0) {
-        QMessageBox::critical(nullptr, QString(), StartupFolderCorruptedText(code));
+        PlainMessageBox(nullptr, QMessageBox::Critical, QString(), StartupFolderCorruptedText(code));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
 }
@@ -511,11 +514,11 @@ void TfLogViewerMain::ApplyLanguage()
     cbShowImages->setText(text("History", 17));
     cbShowIP->setText(text("History", 18));
     btApply->setText(text("History", 19));
-    btSave->setToolTip(text("Buttons", 18));
-    btDelete->setToolTip(text("Buttons", 19));
-    btFont->setToolTip(text("Options", 19));
-    btColors->setToolTip(text("History", 23));
-    btSearch->setToolTip(text("Buttons", 47));
+    btSave->setToolTip(PlainHint(text("Buttons", 18)));
+    btDelete->setToolTip(PlainHint(text("Buttons", 19)));
+    btFont->setToolTip(PlainHint(text("Options", 19)));
+    btColors->setToolTip(PlainHint(text("History", 23)));
+    btSearch->setToolTip(PlainHint(text("Buttons", 47)));
     pmSelected->actions().first()->setText(text("Buttons", 28));
     pmHyperlink->actions().first()->setText(text("Buttons", 25));
     pmStandart->actions().first()->setText(text("Buttons", 30));
@@ -542,7 +545,7 @@ void TfLogViewerMain::ApplyLanguage()
     static const int kCaptionTexts[TfColors::kRows] = {24, 25, 27, 28, 29, 26, 30, 31};
     for (int row = 0; row < TfColors::kRows; ++row) {
         fColors->ColorButton(row)->setText(text("History", kCaptionTexts[row]));
-        fColors->DefaultButton(row)->setToolTip(text("Options", 67));
+        fColors->DefaultButton(row)->setToolTip(PlainHint(text("Options", 67)));
     }
     Updating = false;
 }
@@ -1095,7 +1098,7 @@ bool TfLogViewerMain::MemoryRanShort()
     ClearView();
     rvMainLog->Format();
     EndReading();
-    QMessageBox::warning(this, QString(), ExpandNewlineEscapes(GetLangText(QStringLiteral("History"), 34)));
+    PlainMessageBox(this, QMessageBox::Warning, QString(), ExpandNewlineEscapes(GetLangText(QStringLiteral("History"), 34)));
     return true;
 }
 
@@ -1688,8 +1691,9 @@ bool TfLogViewerMain::SaveUserFile(const QString& path, const QByteArray& bytes)
     QString error;
     if (hvReplaceFile(path, bytes, options, &error))
         return true;
-    QMessageBox::warning(this, QString(),
-                         QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
+    // The path names a channel or a user: his text, shown as typed.
+    PlainMessageBox(this, QMessageBox::Warning, QString(),
+                    QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }
 
@@ -2004,7 +2008,8 @@ void TfLogViewerMain::miDeleteMessageClick()
 {
     if (!(PopupMessageTime > 0))
         return;
-    if (QMessageBox::question(this, QString(), GetLangText(QStringLiteral("History"), 42)) != QMessageBox::Yes)
+    if (PlainMessageBox(this, QMessageBox::Question, QString(), GetLangText(QStringLiteral("History"), 42),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     DeleteMessage(PopupMessageName, PopupMessageTime);
 }

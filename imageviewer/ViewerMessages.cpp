@@ -31,6 +31,7 @@ void ShowViewerError(const QString& text, QWidget* parent)
         return;
     }
     QMessageBox box(QMessageBox::Critical, ViewerProgramTitle(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -39,6 +40,7 @@ bool AskViewerQuestion(const QString& text, QWidget* parent)
     if (hook())
         return hook()(text, true);
     QMessageBox box(QMessageBox::Question, ViewerProgramTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

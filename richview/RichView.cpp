@@ -2,6 +2,7 @@
 #include "richview/RVLayout.h"
 #include "richview/RVTextFinder.h"
 #include "richview/RVAccessible.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -1473,7 +1474,7 @@ bool RichView::viewportEvent(QEvent* event)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(he->globalPos(), hint, viewport());
+            QToolTip::showText(he->globalPos(), PlainHint(hint), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -36,6 +36,7 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout(this);
     // The label's shortcut letter goes to the text box: a label with no buddy would show the '&'.
     auto* findWhat = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findWhat->setTextFormat(Qt::PlainText);
     findWhat->setObjectName(QStringLiteral("lbFindWhat"));
     findWhat->setBuddy(edFindText);
     grid->addWidget(findWhat, 0, 0);

@@ -36,6 +36,11 @@ python3 scripts/gauges.py
 # for writing is listed (scripts/check-file-writes.py says which writers may).
 python3 scripts/check-file-writes.py
 
+# Qt reads a text that looks like markup as rich text in hints, labels and message boxes, and drops
+# "[*]" from window titles: every one decides (plain, escaped, or rich with a reason given), so a
+# peer's or the server's text never draws tags or reads a picture (scripts/check-plain-text.py).
+python3 scripts/check-plain-text.py
+
 # A test program built alone runs as it does after a full build: what it loads from the program
 # folder (the shims, the programs it starts, the data) is built with it.
 python3 scripts/check-test-needs.py --build "$dir"

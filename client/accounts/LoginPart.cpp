@@ -10,6 +10,7 @@
 
 #include "client/accounts/AccountPackets.h"
 #include "client/parts/LanguageTexts.h"
+#include "client/chat/markup/MarkupData.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/ServerBoxes.h"
@@ -238,7 +239,8 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
         const QString required = data.ReadStringW8();
         QString line = c.languageTexts().GetLangString(QStringLiteral("System"), 37);
         line.replace(QLatin1String("%SERV%"), c.serverLink().ServerAddressText());
-        line.replace(QLatin1String("%VER%"), required);
+        // The version text is the server's: data in the chat line, never its markup.
+        line.replace(QLatin1String("%VER%"), MarkupData(required));
         c.chatLines().AddSystemLine(line, SysWindow, true, true, error);
         c.session().EndSession();
     }

@@ -56,6 +56,8 @@ const char* const PanelNames[] = {"pAuthorisation", "pFirstAuthorisation", "pUse
 
 QLabel* makeLabel(QWidget* parent, QRect r, bool wrap = true, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(parent);
+    // The server's refusal reason and the peer-chosen texts these show are data, never markup.
+    l->setTextFormat(Qt::PlainText);
     l->setGeometry(r);
     l->setWordWrap(wrap);
     l->setAlignment(align);

@@ -28,12 +28,14 @@ TfChangePassword::TfChangePassword(hvLinks* links, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("fChangePassword"));
     setFixedSize(345, 123);
     lbOldPassword = new QLabel(this);
+    lbOldPassword->setTextFormat(Qt::PlainText);
     lbOldPassword->setGeometry(8, 12, 110, 17);
     eOldPassword = new QLineEdit(this);
     eOldPassword->setGeometry(120, 10, 130, 21);
     cbOldPasswordShow = new QCheckBox(this);
     cbOldPasswordShow->setGeometry(258, 12, 80, 17);
     lbNewPassword = new QLabel(this);
+    lbNewPassword->setTextFormat(Qt::PlainText);
     lbNewPassword->setGeometry(8, 44, 110, 17);
     eNewPassword = new QLineEdit(this);
     eNewPassword->setGeometry(120, 42, 130, 21);

@@ -17,6 +17,7 @@ TfInputPassword::TfInputPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fInputPassword"));
     setFixedSize(314, 120);
     lbPassword = new QLabel(this);
+    lbPassword->setTextFormat(Qt::PlainText);
     lbPassword->setGeometry(8, 8, 298, 17);
     ePassword = new QLineEdit(this);
     ePassword->setGeometry(8, 26, 298, 21);

@@ -36,6 +36,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfSetupProfiles, fSetupProfiles, hvLinks::OfMainForm());
@@ -62,6 +63,7 @@ TfSetupProfiles::TfSetupProfiles(hvLinks* links, QWidget* parent) : QDialog(pare
     rbFemale1 = new QRadioButton(this);
     rbFemale1->setGeometry(170, 16, 140, 20);
     Panel4 = new QLabel(this);
+    Panel4->setTextFormat(Qt::PlainText);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setGeometry(8, 48, 304, 404);
     Panel4->setFrameShape(QFrame::Box);
@@ -74,22 +76,27 @@ TfSetupProfiles::TfSetupProfiles(hvLinks* links, QWidget* parent) : QDialog(pare
     btClearPhoto = new QPushButton(this);
     btClearPhoto->setGeometry(162, 458, 150, 25);
     lbFullName = new QLabel(this);
+    lbFullName->setTextFormat(Qt::PlainText);
     lbFullName->setGeometry(328, 48, 450, 16);
     eFullName = new QLineEdit(this);
     eFullName->setGeometry(328, 64, 450, 21);
     eFullName->setMaxLength(50);
     lbBirthday = new QLabel(this);
+    lbBirthday->setTextFormat(Qt::PlainText);
     lbBirthday->setGeometry(328, 92, 450, 16);
     eBirthday = new QLineEdit(this);
     eBirthday->setGeometry(328, 108, 450, 21);
     eBirthday->setMaxLength(25);
     lbContacts = new QLabel(this);
+    lbContacts->setTextFormat(Qt::PlainText);
     lbContacts->setGeometry(328, 136, 450, 16);
     mContacts = memo(this, 328, 152, 450, 90);
     lbWork = new QLabel(this);
+    lbWork->setTextFormat(Qt::PlainText);
     lbWork->setGeometry(328, 248, 450, 16);
     mWork = memo(this, 328, 264, 450, 90);
     lbNotes = new QLabel(this);
+    lbNotes->setTextFormat(Qt::PlainText);
     lbNotes->setGeometry(328, 360, 450, 16);
     mNotes = memo(this, 328, 376, 450, 140);
     CreateConfirmCancel(this, btOK, btCancel, 628, 527);
@@ -114,8 +121,10 @@ TfSetupProfiles::TfSetupProfiles(hvLinks* links, QWidget* parent) : QDialog(pare
     connect(btClearPhoto, &QPushButton::clicked, this, [this] { btClearPhotoClick(); });
 
     im2 = new QLabel(this);
+    im2->setTextFormat(Qt::PlainText);
     im2->setGeometry(150, 18, 16, 16);
     if2 = new QLabel(this);
+    if2->setTextFormat(Qt::PlainText);
     if2->setGeometry(304, 18, 16, 16);
     for (QLabel* picture : {im2, if2}) {
         picture->setScaledContents(false);
@@ -261,9 +270,9 @@ void TfSetupProfiles::LoadProfile()
 void TfSetupProfiles::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    setWindowTitle(Accounts.CurrentIndex < 0
+    setWindowTitle(PlainTitle(Accounts.CurrentIndex < 0
                        ? QString()
-                       : ReplaceFirst(LangString(QStringLiteral("Account"), 0), QStringLiteral("%NAME%"), Accounts.CurrentLogin));
+                       : ReplaceFirst(LangString(QStringLiteral("Account"), 0), QStringLiteral("%NAME%"), Accounts.CurrentLogin)));
     photoCaption();
     loadGenderPictures();
 }

@@ -36,6 +36,7 @@ TfUserPhotoAdvanced::TfUserPhotoAdvanced(hvLinks* links, QWidget* parent) : QDia
     pPhoto->setGeometry(8, 8, 300, 400);
     pPhoto->setAutoFillBackground(true);
     imEditPhotoBorders = new QLabel(pPhoto);
+    imEditPhotoBorders->setTextFormat(Qt::PlainText);
     imEditPhotoBorders->setGeometry(0, 0, 300, 400);
     imEditPhotoBorders->setCursor(Qt::SizeAllCursor);
     imEditPhotoBorders->installEventFilter(this);

@@ -86,6 +86,7 @@ TfAddRestriction::TfAddRestriction(hvLinks* links, QWidget* parent) : QDialog(pa
         if (edit == leIPRangeFrom || edit == leIPRangeTo) {
             // A labelled edit: its caption rides with it.
             auto* caption = new QLabel(gbObject);
+            caption->setTextFormat(Qt::PlainText);
             caption->setBuddy(edit);
             objectLayout->addWidget(caption);
             edit->setProperty("captionLabel", QVariant::fromValue<QObject*>(caption));
@@ -117,6 +118,7 @@ TfAddRestriction::TfAddRestriction(hvLinks* links, QWidget* parent) : QDialog(pa
     auto* expiryLayout = new QHBoxLayout(gbExpiryDate);
     auto spin = [this, expiryLayout](QSpinBox*& box, const char* name, const char* label) {
         auto* caption = new QLabel(gbExpiryDate);
+        caption->setTextFormat(Qt::PlainText);
         caption->setObjectName(QString::fromLatin1(label));
         box = new QSpinBox(gbExpiryDate);
         box->setObjectName(QString::fromLatin1(name));
@@ -147,6 +149,7 @@ TfAddRestriction::TfAddRestriction(hvLinks* links, QWidget* parent) : QDialog(pa
     layout->addWidget(cbAnonymousRestriction);
 
     stWait = new QLabel(QStringLiteral("Please wait..."), this);
+    stWait->setTextFormat(Qt::PlainText);
     stWait->setObjectName(QStringLiteral("stWait"));
     stWait->setAlignment(Qt::AlignCenter);
     stWait->hide();

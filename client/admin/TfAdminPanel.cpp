@@ -100,6 +100,7 @@ void TfAdminPanel::BuildFrame()
     pcForce->addTab(tsForceGroups, QStringLiteral("tsForceGroups"));
 
     stWait1 = new QLabel(tsRestrictions);
+    stWait1->setTextFormat(Qt::PlainText);
     stWait1->setObjectName(QStringLiteral("stWait1"));
     stWait1->setText(LangString(QStringLiteral("System"), 2));
     stWait1->hide();

@@ -82,6 +82,7 @@ void TfAdminPanel::BuildAccountsPage()
     layout->addWidget(VSTAccountsList);
     auto* bottom = new QHBoxLayout();
     lbAccountsListLastUpdate = new QLabel(panel);
+    lbAccountsListLastUpdate->setTextFormat(Qt::PlainText);
     lbAccountsListLastUpdate->setObjectName(QStringLiteral("lbAccountsListLastUpdate"));
     btDownloadAccountsList = new QPushButton(panel);
     btDownloadAccountsList->setObjectName(QStringLiteral("btDownloadAccountsList"));

@@ -96,6 +96,7 @@ QPushButton* ActivationButton(QWidget* parent, QLayout* layout, const char* name
 QPlainTextEdit* ActivationMemo(QWidget* parent, QVBoxLayout* layout, const char* label, const char* name)
 {
     auto* caption = new QLabel(parent);
+    caption->setTextFormat(Qt::PlainText);
     caption->setObjectName(QString::fromLatin1(label));
     layout->addWidget(caption);
     auto* memo = new QPlainTextEdit(parent);
@@ -152,6 +153,7 @@ void TfAdminPanel::BuildActivationPage()
     gbCurrentActUser->setObjectName(QStringLiteral("gbCurrentActUser"));
     auto* details = new QVBoxLayout(gbCurrentActUser);
     auto* hidLabel = new QLabel(gbCurrentActUser);
+    hidLabel->setTextFormat(Qt::PlainText);
     hidLabel->setObjectName(QStringLiteral("leCurrentActUserHardwareID_label"));
     details->addWidget(hidLabel);
     leCurrentActUserHardwareID = new QLineEdit(gbCurrentActUser);

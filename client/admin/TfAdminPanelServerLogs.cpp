@@ -29,6 +29,7 @@
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
+#include "platform/PlainText.h"
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
@@ -119,7 +120,7 @@ void TfAdminPanel::miServerLogFindClick()
     QString title = LangString(QStringLiteral("Buttons"), 62);
     while (title.endsWith(QLatin1Char('.')) || title.endsWith(QChar(0x2026)))
         title.chop(1);
-    fdServerLog->setWindowTitle(title.trimmed());
+    fdServerLog->setWindowTitle(PlainTitle(title.trimmed()));
     fdServerLog->btFindNext->setText(LangString(QStringLiteral("Buttons"), 68));
     fdServerLog->cbMatchCase->setText(LangString(QStringLiteral("Buttons"), 69));
     fdServerLog->rbUp->setText(LangString(QStringLiteral("Buttons"), 70));

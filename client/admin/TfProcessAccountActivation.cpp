@@ -31,6 +31,7 @@ QSpinBox* MakePeriodBox(QWidget* parent, const char* name, int x)
 QLabel* MakePeriodLabel(QWidget* parent, const char* name, int x)
 {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(x, 20, 90, 18);
     return label;

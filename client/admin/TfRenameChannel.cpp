@@ -14,6 +14,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfRenameChannel, fRenameChannel, hvLinks::OfMainForm());
@@ -32,10 +33,12 @@ TfRenameChannel::TfRenameChannel(hvLinks* links, QWidget* parent) : QDialog(pare
     btCancel = new QPushButton(this);
     btCancel->setObjectName(QStringLiteral("btCancel"));
     lbWait = new QLabel(this);
+    lbWait->setTextFormat(Qt::PlainText);
     lbWait->setObjectName(QStringLiteral("lbWait"));
     lbWait->setAlignment(Qt::AlignCenter);
     lbWait->hide();
     auto* caption = new QLabel(this);
+    caption->setTextFormat(Qt::PlainText);
     caption->setBuddy(eChanName);
     layout->addWidget(caption, 0, 0);
     layout->addWidget(eChanName, 0, 1, 1, 2);
@@ -58,7 +61,7 @@ void TfRenameChannel::ShowFor(const QString& oldName, QWidget* popupParent)
 {
     Q_UNUSED(popupParent);
     RenameOldName = oldName;
-    setWindowTitle(ReplaceFirst(LangString(QStringLiteral("Administration"), 99), QStringLiteral("%CHAN%"), oldName));
+    setWindowTitle(PlainTitle(ReplaceFirst(LangString(QStringLiteral("Administration"), 99), QStringLiteral("%CHAN%"), oldName)));
     eChanName->clear();
     btOK->setEnabled(false);
     lbWait->hide();

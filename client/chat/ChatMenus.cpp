@@ -14,6 +14,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/Session.h"
 #include "richview/RichView.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,7 +289,7 @@ bool ChatPart::ShowFindDialog()
     QString title = command;
     while (title.endsWith(QLatin1Char('.')) || title.endsWith(QChar(0x2026)))
         title.chop(1);
-    findMain->setWindowTitle(title.trimmed());
+    findMain->setWindowTitle(PlainTitle(title.trimmed()));
     findMain->findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 69));
     findMain->findChild<QRadioButton*>(QStringLiteral("rbUp"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 70));
     findMain->findChild<QRadioButton*>(QStringLiteral("rbDown"))->setText(c.languageTexts().GetLangString(QStringLiteral("Buttons"), 71));

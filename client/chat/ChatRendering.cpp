@@ -375,11 +375,13 @@ void ChatPart::PopUpConversationEntry(const sConversationEntry& entry)
                 thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             messageWindows().AddPicturePopup(title, titleStyle, m->window, RVGraphic::FromImage(thumbnail), m->text);
         } else {
-            messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), 0, m->window, 1, titleStyle);
+            messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), hvMessageWindows::PopupPlainText,
+                                          m->window, 1, titleStyle);
         }
         break;
     case ChatMessageKind::File:
-        messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), 0, m->window, 2, titleStyle);
+        messageWindows().AddTextPopup(title + QLatin1Char(' '), m->text, QByteArray(), hvMessageWindows::PopupPlainText,
+                                      m->window, 2, titleStyle);
         break;
     }
 }
@@ -745,18 +747,18 @@ void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
         const sNamedEventLine l = SplitNamedEventLine(e, c.mainSettings().Values().ChatWindow3);
         const QString line = LongTime(QTime::currentTime()) + QLatin1Char(' ') + l.before + l.name + l.after;
         messageWindows().AddTextPopup(QString(), line, PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(l.name),
-                                       1, e.window, 1, header);
+                                       1 | hvMessageWindows::PopupPlainText, e.window, 1, header);
     } else if (e.kind == sChatEventLine::Topic || e.kind == sChatEventLine::State) {
-        messageWindows().AddTextPopup(BuildSenderHeader(e.name, e.address) + QLatin1Char(' '), e.shown, QByteArray(), 0,
-                                       e.window, 1, header);
+        messageWindows().AddTextPopup(BuildSenderHeader(e.name, e.address) + QLatin1Char(' '), e.shown, QByteArray(),
+                                       hvMessageWindows::PopupPlainText, e.window, 1, header);
     } else {
         // An invitation: the whole line, the shown name in place of its placeholder. The name goes
         // in as an item of its own, as in a join line, never through the markup parser.
         const sNamedEventLine l = SplitNamedEventLine(e, c.mainSettings().Values().ChatWindow3);
         const QString name = l.hasName ? l.name : QString();
         messageWindows().AddTextPopup(QString(), l.before + name + l.after,
-                                       PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(name), 1,
-                                       e.window, 1, header);
+                                       PackStringW16(l.before) + PackStringW16(l.after) + PackStringW16(name),
+                                       1 | hvMessageWindows::PopupPlainText, e.window, 1, header);
     }
 }
 

@@ -23,6 +23,7 @@ TfChangeTopic::TfChangeTopic(hvLinks* links, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("fChangeTopic"));
     setFixedSize(400, 85);
     lbEdit = new QLabel(this);
+    lbEdit->setTextFormat(Qt::PlainText);
     lbEdit->setGeometry(8, 6, 384, 17);
     Edit = new QLineEdit(this);
     Edit->setGeometry(8, 24, 384, 21);

@@ -68,6 +68,7 @@ TfChannelSettings::TfChannelSettings(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < kModes; ++i) {
         Modes[i] = lists[i];
         lbModes[i] = new QLabel(gbChannel);
+        lbModes[i]->setTextFormat(Qt::PlainText);
         lbModes[i]->setGeometry(8, 20 + i * 26, 240, 21);
         Modes[i]->setGeometry(252, 20 + i * 26, 147, 21);
         Modes[i]->addItems({QString(), QString(), QString()});

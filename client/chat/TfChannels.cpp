@@ -44,6 +44,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LangString.h"
 #include "platform/TickCount.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfChannels, fChannels, hvLinks::OfMainForm());
@@ -102,7 +103,7 @@ public:
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(), PlainHint(text), view->viewport(), option.rect);
         return true;
     }
 };
@@ -121,11 +122,13 @@ public:
             return QVariant();
         const sChannelListNode& n = nodes[size_t(index.row())];
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+            QString text;
             switch (index.column()) {
-            case 0: return n.Name;
-            case 1: return QString::number(n.Users);
-            default: return n.Topic;
+            case 0: text = n.Name; break;
+            case 1: text = QString::number(n.Users); break;
+            default: text = n.Topic; break;
             }
+            return role == Qt::ToolTipRole ? PlainHint(text) : text;
         }
         if (role == Qt::TextAlignmentRole && index.column() == 1)
             return int(Qt::AlignCenter);
@@ -200,6 +203,7 @@ TfChannels::TfChannels(hvLinks* links, QWidget* parent) : QWidget(parent), links
     layout->addWidget(VSTChannelsList, 1);
 
     stWait = new QLabel(this);
+    stWait->setTextFormat(Qt::PlainText);
     stWait->setObjectName(QStringLiteral("stWait"));
     stWait->hide();
 

@@ -11,6 +11,7 @@
 #include "client/shell/hvGraphics.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
+#include "platform/PlainText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -293,7 +294,7 @@ void hvChanVis::DrawTab(const QString& name)
     }
     const QString hint = cut ? s->Caption : QString();
     for (SkinImage* image : {s->TabLeft.data(), s->TabCenter.data(), s->TabRight.data()})
-        image->setToolTip(hint);
+        image->setToolTip(PlainHint(hint));
     QString t = caption + suffix;
     if (w < fm.horizontalAdvance(t))
         t = QStringLiteral("...");

@@ -41,6 +41,7 @@
 #include "platform/ConfinedFolder.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "platform/PlainText.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ QDialog* makeProgressForm(QWidget* parent, const QString& caption)
 {
     auto* form = new QDialog(parent);
     form->setObjectName(QStringLiteral("ServerFileProgressForm"));
-    form->setWindowTitle(caption);
+    form->setWindowTitle(PlainTitle(caption));
     form->setFixedSize(300, 30);
     auto* bar = new QProgressBar(form);
     bar->setObjectName(QStringLiteral("pbServerFile"));

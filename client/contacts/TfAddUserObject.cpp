@@ -17,6 +17,7 @@
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/hvGraphics.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfAddUserObject, fAddUserObject, hvLinks::OfMainForm());
@@ -32,11 +33,13 @@ TfAddUserObject::TfAddUserObject(hvLinks* links, QWidget* parent) : QDialog(pare
     eIP->setGeometry(8, 36, 185, 21);
     eIP->setMaxLength(15);
     lbIPRange1 = new QLabel(this);
+    lbIPRange1->setTextFormat(Qt::PlainText);
     lbIPRange1->setGeometry(8, 38, 60, 17);
     leIPRange1 = new QLineEdit(this);
     leIPRange1->setGeometry(70, 36, 147, 21);
     leIPRange1->setMaxLength(15);
     lbIPRange2 = new QLabel(this);
+    lbIPRange2->setTextFormat(Qt::PlainText);
     lbIPRange2->setGeometry(8, 64, 60, 17);
     leIPRange2 = new QLineEdit(this);
     leIPRange2->setGeometry(70, 62, 147, 21);
@@ -45,6 +48,7 @@ TfAddUserObject::TfAddUserObject(hvLinks* links, QWidget* parent) : QDialog(pare
     cbGroup->setGeometry(8, 36, 209, 21);
     cbGroup->setMaxVisibleItems(20);
     imUserIcon = new QLabel(this);
+    imUserIcon->setTextFormat(Qt::PlainText);
     imUserIcon->setGeometry(104, 64, 16, 16);
     CreateConfirmCancel(this, btAdd, btCancel, 62, 92);
     connect(cbItemType, &QComboBox::currentIndexChanged, this, [this] { cbItemTypeChange(); });
@@ -190,7 +194,7 @@ void TfAddUserObject::UpdateUserIcon() {
             if (ChatUsers.At(i) && ChatUsers.At(i)->Address == eIP->text()) user = ChatUsers.At(i);
     }
     UserIconName = !user ? QStringLiteral("User") : (user->Female ? QStringLiteral("Female") : QStringLiteral("Male"));
-    imUserIcon->setToolTip(UserIconName);
+    imUserIcon->setToolTip(PlainHint(UserIconName));
     const QImage png = MainGraphics.ProgramFolder.isEmpty() ? QImage() : MainGraphics.GetPng(QStringLiteral("UserIcons"), UserIconName);
     if (png.isNull()) {
         // Without the packs a glyph says the same.

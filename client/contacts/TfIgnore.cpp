@@ -34,6 +34,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/FileWrite.h"
 #include "client/language/LangString.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfIgnore, fIgnore, hvLinks::OfMainForm());
@@ -206,8 +207,8 @@ void TfIgnore::ApplyLanguage()
     gbSounds->setTitle(lang("Ignore", 19));
     for (int i = 0; i < 6; ++i) {
         cbSound[i]->setText(lang("Ignore", 20 + i));
-        btOpenSound[i]->setToolTip(lang("Ignore", 26));
-        btPlaySound[i]->setToolTip(lang("Ignore", 28));
+        btOpenSound[i]->setToolTip(PlainHint(lang("Ignore", 26)));
+        btPlaySound[i]->setToolTip(PlainHint(lang("Ignore", 28)));
     }
     gbActions->setTitle(lang("Ignore", 30));
     for (int i = 0; i < 12; ++i)

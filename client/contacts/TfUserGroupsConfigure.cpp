@@ -26,6 +26,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LangString.h"
 #include "client/shell/hvGraphics.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfUserGroupsConfigure, fUserGroupsConfigure, hvLinks::OfMainForm());
@@ -206,11 +207,11 @@ void TfUserGroupsConfigure::ApplyLanguage()
     btOK->setText(lang("Buttons", 3));
     btCancel->setText(lang("Buttons", 4));
     btApply->setText(lang("Buttons", 2));
-    btNewGroup->setToolTip(lang("UserGroupsConfigure", 2));
-    btNewUser->setToolTip(lang("UserGroupsConfigure", 3));
-    btGroupUp->setToolTip(lang("UserGroupsConfigure", 4));
-    btGroupDown->setToolTip(lang("UserGroupsConfigure", 5));
-    btDelete->setToolTip(lang("Buttons", 19));
+    btNewGroup->setToolTip(PlainHint(lang("UserGroupsConfigure", 2)));
+    btNewUser->setToolTip(PlainHint(lang("UserGroupsConfigure", 3)));
+    btGroupUp->setToolTip(PlainHint(lang("UserGroupsConfigure", 4)));
+    btGroupDown->setToolTip(PlainHint(lang("UserGroupsConfigure", 5)));
+    btDelete->setToolTip(PlainHint(lang("Buttons", 19)));
     miAddGroup->setText(lang("UserGroupsConfigure", 2));
     miAddUser->setText(lang("UserGroupsConfigure", 3));
     miGroupUp->setText(lang("UserGroupsConfigure", 4));

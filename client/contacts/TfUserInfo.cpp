@@ -34,6 +34,7 @@
 #include "client/language/LangString.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfUserInfo, fUserInfo, hvLinks::OfMainForm());
@@ -44,6 +45,7 @@ namespace {
 QLineEdit* readOnlyEdit(QWidget* parent, QLabel*& label, int x, int y, int w)
 {
     label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(x, y, w, 16);
     auto* e = new QLineEdit(parent);
     e->setGeometry(x, y + 16, w, 21);
@@ -92,6 +94,7 @@ TfUserInfo::TfUserInfo(hvLinks* links, QWidget* parent) : QDialog(parent), links
     pPhotoBlock = new QWidget(pLeftBlock);
     pPhotoBlock->setGeometry(8, 84, 304, 404);
     pPhotoBorders = new QLabel(pPhotoBlock);
+    pPhotoBorders->setTextFormat(Qt::PlainText);
     pPhotoBorders->setFrameShape(QFrame::Box);
     pPhotoBorders->setAlignment(Qt::AlignCenter);
     pPhotoBorders->setWordWrap(true);
@@ -103,6 +106,7 @@ TfUserInfo::TfUserInfo(hvLinks* links, QWidget* parent) : QDialog(parent), links
     eBirthday = readOnlyEdit(pClientBlock, lbBirthday, 4, 44, 462);
     auto view = [this](QLabel*& label, int y) {
         label = new QLabel(pClientBlock);
+        label->setTextFormat(Qt::PlainText);
         label->setGeometry(4, y, 462, 16);
         auto* v = new RichView(pClientBlock);
         v->setGeometry(4, y + 16, 462, 116);
@@ -132,6 +136,7 @@ TfUserInfo::TfUserInfo(hvLinks* links, QWidget* parent) : QDialog(parent), links
     btClose->setGeometry(711, 496, 75, 25);
     btClose->setAutoDefault(false);
     lbWait = new QLabel(this);
+    lbWait->setTextFormat(Qt::PlainText);
     lbWait->hide();
 
     pmPhoto = new QMenu(this);
@@ -247,7 +252,7 @@ void TfUserInfo::Prepare(const QString& name, const QString& address)
     const int group = UserGroups.FindGroupOfMember(name);
     if (group >= 0)
         shown = name + QStringLiteral(" (") + UserGroups.Group(group).Name + QLatin1Char(')');
-    setWindowTitle(ReplaceFirst(LangString(QStringLiteral("Account"), 13), QStringLiteral("%NAME%"), shown));
+    setWindowTitle(PlainTitle(ReplaceFirst(LangString(QStringLiteral("Account"), 13), QStringLiteral("%NAME%"), shown)));
 }
 
 void TfUserInfo::ShowProfile(const QString& version, const QByteArray& profile, const QString& name)

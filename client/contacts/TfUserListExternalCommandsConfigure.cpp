@@ -21,11 +21,14 @@ TfUserListExternalCommandsConfigure::TfUserListExternalCommandsConfigure(QWidget
     gbInformation = new QGroupBox(this);
     gbInformation->setGeometry(8, 4, 465, 64);
     lbInformation = new QLabel(gbInformation);
+    lbInformation->setTextFormat(Qt::PlainText);
     lbInformation->setGeometry(8, 18, 449, 40);
     lbInformation->setWordWrap(true);
     lbCaption = new QLabel(this);
+    lbCaption->setTextFormat(Qt::PlainText);
     lbCaption->setGeometry(8, 74, 156, 16);
     lbCommand = new QLabel(this);
+    lbCommand->setTextFormat(Qt::PlainText);
     lbCommand->setGeometry(169, 74, 304, 16);
     for (int i = 0; i < 3; ++i) {
         eocn[i] = new QLineEdit(this);

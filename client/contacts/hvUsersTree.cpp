@@ -15,6 +15,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTreeAccessible.h"
+#include "platform/PlainText.h"
 
 // ---- Model ----
 
@@ -61,7 +62,7 @@ QVariant hvUsersListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return list_.GetText(node, index.column());
     case Qt::ToolTipRole:
-        return node->IsParentRow ? QVariant() : QVariant(list_.GetHint(node));
+        return node->IsParentRow ? QVariant() : QVariant(PlainHint(list_.GetHint(node)));
     case Qt::TextAlignmentRole:
         return int((index.column() == 1 || index.column() == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole: {

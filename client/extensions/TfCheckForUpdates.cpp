@@ -32,6 +32,7 @@
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfCheckForUpdates, fCheckForUpdates, hvLinks::OfMainForm());
@@ -67,6 +68,7 @@ QString SiteLanguage(const QString& languageName)
 QLabel* LinkLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QString::fromLatin1(name));
     l->setCursor(Qt::PointingHandCursor);
     l->setStyleSheet(QStringLiteral("color: navy;"));
@@ -360,7 +362,7 @@ void TfCheckForUpdates::ShowResult()
     const bool beta = Answer.VersionText.toLower().contains(QLatin1String("beta"));
     lbChangesLink->setVisible(!beta);
     lbDownloadLink->setVisible(!beta);
-    setWindowTitle(QStringLiteral("Halvenor ") + Answer.VersionText);
+    setWindowTitle(PlainTitle(QStringLiteral("Halvenor ") + Answer.VersionText));
     ShowAutoUpdatePanel((Answer.Flags & 0x04) != 0);
     if (Answer.Flags & 0x08) {
         if ((Accounts.Rights & (0x10 | 0x01)) == 0) {
@@ -415,8 +417,8 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 void TfCheckForUpdates::FormShow()
 {
     const QString language = links_ ? links_->mainSettings().Values().Language : QString();
-    lbDownloadLink->setToolTip(DownloadPage(language));
-    lbChangesLink->setToolTip(NewsPage(language));
+    lbDownloadLink->setToolTip(PlainHint(DownloadPage(language)));
+    lbChangesLink->setToolTip(PlainHint(NewsPage(language)));
 }
 
 void TfCheckForUpdates::showEvent(QShowEvent* e)

@@ -74,6 +74,7 @@ TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fAddLink"));
     setFixedSize(387, 154);
     lbLinkMode = new QLabel(this);
+    lbLinkMode->setTextFormat(Qt::PlainText);
     lbLinkMode->setObjectName(QStringLiteral("lbLinkMode"));
     lbLinkMode->setGeometry(8, 8, 120, 17);
     lbLinkMode->hide();
@@ -83,6 +84,7 @@ TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 4; ++i)
         cbLinkMode->addItem(QString());
     lbAddressCaption = new QLabel(this);
+    lbAddressCaption->setTextFormat(Qt::PlainText);
     lbAddressCaption->setObjectName(QStringLiteral("lbAddressCaption"));
     lbAddressCaption->setGeometry(8, 38, 371, 17);
     eAddress = new QLineEdit(this);
@@ -97,6 +99,7 @@ TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent)
     cbAddress->completer()->setCompletionMode(QCompleter::InlineCompletion);
     cbAddress->hide();
     lbText = new QLabel(this);
+    lbText->setTextFormat(Qt::PlainText);
     lbText->setObjectName(QStringLiteral("eText_label"));
     lbText->setGeometry(8, 84, 371, 17);
     eText = new QLineEdit(this);

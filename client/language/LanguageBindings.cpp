@@ -15,6 +15,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/language/LangString.h"
 #include "client/parts/FormFacts.h"
+#include "platform/PlainText.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void SetBoundText(QObject* target, const sLanguageBinding& row, const QString& t
 {
     if (auto* a = qobject_cast<QAction*>(target)) {
         if (row.target == LangTarget::Hint)
-            a->setToolTip(text);
+            a->setToolTip(PlainHint(text));
         else
             a->setText(text);
         return;
@@ -205,13 +206,13 @@ void SetBoundText(QObject* target, const sLanguageBinding& row, const QString& t
         w->setWindowTitle(text);
         return;
     case LangTarget::Hint:
-        w->setToolTip(text);
+        w->setToolTip(PlainHint(text));
         // A button that shows only a picture is named by its hint for assistive technology.
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text().isEmpty())
             button->setAccessibleName(text.section(QLatin1Char('\n'), 0, 0));
         return;
     case LangTarget::Description:
-        w->setWhatsThis(text);
+        w->setWhatsThis(PlainHint(text));
         return;
     case LangTarget::TextHint:
         if (auto* e = qobject_cast<QLineEdit*>(w))

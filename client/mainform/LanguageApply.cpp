@@ -64,6 +64,7 @@
 #include <QTreeView>
 #include "client/language/LangString.h"
 #include "client/parts/MainForm.h"
+#include "platform/PlainText.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ void ApplyLanguageToMainPanel()
     };
     for (const auto& h : hints)
         if (SkinImage* image = MainGraphics.buttons[h.button].image)
-            image->setToolTip(LangString(QString::fromLatin1(h.section), h.text));
+            image->setToolTip(PlainHint(LangString(QString::fromLatin1(h.section), h.text)));
     // The frame's picture buttons show no hint; assistive technology names them by what they do,
     // where the language file has the word (the menu, closing).
     static const struct {

@@ -63,6 +63,7 @@ public:
     QLabel* Label(QWidget* box, const char* name, QLayout* into = nullptr) const
     {
         auto* w = new QLabel(QString::fromLatin1(name), box);
+        w->setTextFormat(Qt::PlainText);
         w->setObjectName(QString::fromLatin1(name));
         (into ? into : box->layout())->addWidget(w);
         return w;

@@ -22,6 +22,7 @@
 #include "client/mainform/ShellPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/transfer/TransferPart.h"
+#include "platform/PlainText.h"
 
 TfChatClient* fChatClient = nullptr;
 
@@ -135,7 +136,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&link
         links_.companionPrograms = extensions_.get();
         links_.pluginEvents = extensions_.get();
     }
-    setWindowTitle(foundationPart().ProductNameText);
+    setWindowTitle(PlainTitle(foundationPart().ProductNameText));
     // The pickers' account-name lists fill from the session of the program's main form.
     hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
         if (MainFormWindow())

@@ -28,6 +28,7 @@ void TfOptions::BuildMainWindowViewPage(OptionsPageBuilder& b)
         // The picture beside each radio shows the list's user icon in that size; a click on
         // it chooses the radio.
         imIconUser[k] = new QLabel(size);
+        imIconUser[k]->setTextFormat(Qt::PlainText);
         imIconUser[k]->setObjectName(QString::fromLatin1(pictures[k]));
         imIconUser[k]->setFixedSize(34, 34);
         imIconUser[k]->setAlignment(Qt::AlignCenter);

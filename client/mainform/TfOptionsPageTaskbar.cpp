@@ -25,6 +25,7 @@ void TfOptions::BuildTaskbarPage(OptionsPageBuilder& b)
         tr->addWidget(bar, 1);
         connect(bar, &QSlider::valueChanged, this, [this, k] { tbTrayIconChange(k + 1); });
         iTray[k] = new QLabel(t);
+        iTray[k]->setTextFormat(Qt::PlainText);
         iTray[k]->setObjectName(QStringLiteral("iTray_%1").arg(k + 1));
         iTray[k]->setFixedSize(20, 20);
         // The tray pictures are drawn larger than the preview: shown whole, scaled down.

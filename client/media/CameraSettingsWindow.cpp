@@ -1,6 +1,7 @@
 #include "client/media/CameraSettingsWindow.h"
 
 #include "client/language/LangString.h"
+#include "platform/PlainText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ TfCameraSettings::TfCameraSettings(QWidget* owner, const QString& cameraName, st
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // Its owner waits while it is open, as for the driver's own pages.
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(cameraName);
+    setWindowTitle(PlainTitle(cameraName));
     if (controls_)
         list_ = controls_->List();
     build();

@@ -380,6 +380,7 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
         const double scale = c.formFacts().ScreenScale;
         dialog.setFixedSize(int(600 * scale), int(100 * scale));
         auto* label = new QLabel(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 125), &dialog);
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         auto* layout = new QVBoxLayout(&dialog);

@@ -34,6 +34,7 @@
 #include "platform/DirectSoundOut.h"
 #include "platform/TaskbarFlash.h"
 #include "platform/TickCount.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -243,14 +244,14 @@ TfVideo::~TfVideo()
 void TfVideo::ApplyLanguage()
 {
     const QString voice = QStringLiteral("Voice");
-    btAudioPause->setToolTip(LangString(voice, 29));
+    btAudioPause->setToolTip(PlainHint(LangString(voice, 29)));
     miAcceptCallForbidVideo->setText(LangString(voice, 35));
     miAcceptCallForbidAudio->setText(LangString(voice, 36));
     miVideoRemoteUsersShowVolume->setText(LangString(voice, 23));
     miVideoRemoteUsersShowStatistics->setText(LangString(voice, 24));
     for (const sVoiceVideoRemoteUsers& peer : CallPeers)
         if (peer.acceptButton)
-            peer.acceptButton->setToolTip(LangString(QStringLiteral("Buttons"), 15));
+            peer.acceptButton->setToolTip(PlainHint(LangString(QStringLiteral("Buttons"), 15)));
 }
 
 QIcon TfVideo::icon(const QString& name) const
@@ -329,7 +330,7 @@ void TfVideo::buildRemoteWindow(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     auto* w = new TfVideoRemoteUser(slot);
     w->setObjectName(QStringLiteral("fRemoteUser%1").arg(slot));
-    w->setWindowTitle(peer.name);
+    w->setWindowTitle(PlainTitle(peer.name));
     const double s = remoteScale(links_);
     peer.window = w;
     // The controls are placed by hand (ArrangeRemotePanels): the picture keeps the frame's shape
@@ -359,6 +360,7 @@ void TfVideo::buildRemoteWindow(int slot)
     peer.volumeBar->setFixedHeight(35);
     connect(peer.volumeBar, &QSlider::valueChanged, this, [slot](int v) { CallSoundOut.SetVolume(slot, v); });
     peer.statisticsLabel = new QLabel(w);
+    peer.statisticsLabel->setTextFormat(Qt::PlainText);
     peer.statisticsLabel->setObjectName(QStringLiteral("StatisticsLabel"));
     if (peer.ringing) {
         // The answer button stands over the picture until the call is answered.
@@ -376,11 +378,12 @@ void TfVideo::buildRemoteWindow(int slot)
         peer.acceptButton->setIconSize(QSize(80, 80));
         peer.acceptButton->setPopupMode(QToolButton::MenuButtonPopup);
         peer.acceptButton->setMenu(pmRemoteAcceptCall);
-        peer.acceptButton->setToolTip(LangString(QStringLiteral("Buttons"), 15));
+        peer.acceptButton->setToolTip(PlainHint(LangString(QStringLiteral("Buttons"), 15)));
         if (peer.acceptButton->icon().isNull())
             peer.acceptButton->setText(LangString(QStringLiteral("Voice"), 21));
         connect(peer.acceptButton, &QToolButton::clicked, this, [this, slot] { AcceptCallClick(slot); });
         auto* caption = new QLabel(ReplaceFirst(LangString(QStringLiteral("Voice"), 4), QStringLiteral("%NAME%"), peer.name), w);
+        caption->setTextFormat(Qt::PlainText);
         caption->setObjectName(QStringLiteral("lbIncoming"));
         caption->setAlignment(Qt::AlignCenter);
         // The caption goes with the button when the call is answered.
@@ -432,7 +435,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         peer.voiceSent = false;
         CallSpeexDecoders.Close(slot);
         if (peer.window)
-            peer.window->setWindowTitle(name);
+            peer.window->setWindowTitle(PlainTitle(name));
         if (peer.accepted && links_)
             links_->serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
         return true;
@@ -568,7 +571,7 @@ void TfVideo::HandleUserRenamed(const QString& oldName, const QString& newName)
         return;
     CallPeers[size_t(slot)].name = newName;
     if (QWidget* w = CallPeers[size_t(slot)].window)
-        w->setWindowTitle(newName);
+        w->setWindowTitle(PlainTitle(newName));
 }
 
 void TfVideo::freeSlotControls(int slot)

@@ -39,6 +39,7 @@ TfVideoCallsFullScreen::TfVideoCallsFullScreen(QWidget* parent) : QWidget(parent
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(0, 0);
     pFPS = new QLabel(this);
+    pFPS->setTextFormat(Qt::PlainText);
     pFPS->setObjectName(QStringLiteral("pFPS"));
     pFPS->setGeometry(8, 8, 73, 26);
     pFPS->setAlignment(Qt::AlignCenter);

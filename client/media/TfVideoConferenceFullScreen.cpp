@@ -34,6 +34,7 @@ TfVideoConferenceFullScreen::TfVideoConferenceFullScreen(QWidget* parent) : QWid
     setPalette(pal);
     setAutoFillBackground(true);
     pFPS = new QLabel(this);
+    pFPS->setTextFormat(Qt::PlainText);
     pFPS->setObjectName(QStringLiteral("pFPS"));
     pFPS->setGeometry(8, 8, 73, 26);
     pFPS->setFrameShape(QFrame::Panel);

@@ -108,6 +108,7 @@ TfVideoFormat::TfVideoFormat(QWidget* parent) : QDialog(parent)
     pcFormat->setMinimumSize(367 - 12, 324 - 6 - 26);
     layout->addWidget(pcFormat, 1);
     pNewtorkBandwidth = named(new QLabel(this), "pNewtorkBandwidth");
+    pNewtorkBandwidth->setTextFormat(Qt::PlainText);
     pNewtorkBandwidth->setAlignment(Qt::AlignCenter);
     pNewtorkBandwidth->setFixedHeight(26);
     layout->addWidget(pNewtorkBandwidth);
@@ -177,6 +178,7 @@ TfVideoFormat::TfVideoFormat(QWidget* parent) : QDialog(parent)
     tbDelay->setTickPosition(QSlider::TicksBelow);
     delayColumn->addWidget(tbDelay);
     lbDelay = named(new QLabel(gbDelay), "lbDelay");
+    lbDelay->setTextFormat(Qt::PlainText);
     lbDelay->setAlignment(Qt::AlignCenter);
     delayColumn->addWidget(lbDelay);
     audio->addStretch();

@@ -21,6 +21,7 @@
 #include "client/shell/hvGraphics.h"
 #include "platform/Camera.h"
 #include "platform/TickCount.h"
+#include "platform/PlainText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -104,6 +105,7 @@ void TfVideo::buildLocalSide()
     pLocalVideo->setPalette(silver);
     pLocalVideo->installEventFilter(this);
     lbPreview = new QLabel(pLocalVideo);
+    lbPreview->setTextFormat(Qt::PlainText);
     lbPreview->setObjectName(QStringLiteral("lbPreview"));
     QFont previewFont(QStringLiteral("Tahoma"));
     previewFont.setPixelSize(21);
@@ -142,6 +144,7 @@ void TfVideo::buildLocalSide()
     auto* statisticsRow = new QHBoxLayout(pLocalStatistics);
     statisticsRow->setContentsMargins(7, 0, 0, 0);
     lbLocalStatistics = new QLabel(pLocalStatistics);
+    lbLocalStatistics->setTextFormat(Qt::PlainText);
     lbLocalStatistics->setObjectName(QStringLiteral("lbLocalStatistics"));
     // The line never widens the window; its font shrinks instead (pLocalStatisticsResize), and
     // what still does not fit goes on to a second line of the bar rather than being cut off.
@@ -266,7 +269,7 @@ void TfVideo::formShow()
         VideoPaused = CurrentMainSettings().DefaultAudioOnly;
     SendingDesktop = false;
     tmNoSignal.start();
-    setWindowTitle(Accounts.CurrentLogin);
+    setWindowTitle(PlainTitle(Accounts.CurrentLogin));
     // The microphone's device and the camera are chosen before the sources are applied.
     if (fVideoFormat.Get()) {
         fVideoFormat->FillWaveInList();

@@ -38,6 +38,7 @@
 #include <cmath>
 #include <utility>
 #include "client/language/LangString.h"
+#include "platform/PlainText.h"
 
 using namespace screenwire;
 
@@ -76,7 +77,8 @@ bool fitsArea(int w, int h, int cw, int ch)
 // The toolbar's name plate: the handle the toolbar is dragged by.
 class TfViewerNamePlate : public QLabel {
 public:
-    explicit TfViewerNamePlate(QWidget* parent) : QLabel(parent) {}
+    // The plate shows the sharer's name: his text, never markup.
+    explicit TfViewerNamePlate(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     int Tag = 0;
 
 protected:
@@ -260,7 +262,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     auto* w = new TfScreenViewer(nullptr);
     r.Window = w;
     w->Tag = index;
-    w->setWindowTitle(name);
+    w->setWindowTitle(PlainTitle(name));
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     // Without a window manager a maximised window keeps its size: it gets the work area itself.
@@ -287,6 +289,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.PasswordPanel->setPalette(face);
     r.PasswordPanel->resize(byScale(250), byScale(88));
     r.PasswordLabel = new QLabel(LangString(QStringLiteral("Password"), 6), r.PasswordPanel);
+    r.PasswordLabel->setTextFormat(Qt::PlainText);
     r.PasswordEdit = new QLineEdit(r.PasswordPanel);
     r.PasswordEdit->setObjectName(QStringLiteral("ePassword"));
     r.PasswordEdit->setEchoMode(QLineEdit::Password);
@@ -294,6 +297,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.PasswordLabel->adjustSize();
     r.PasswordLabel->move(r.PasswordEdit->x(), r.PasswordEdit->y() - r.PasswordLabel->height() - 2);
     r.LayoutLabel = new QLabel(QLatin1Char(' ') + KeyboardLayoutAbbrev() + QLatin1Char(' '), r.PasswordPanel);
+    r.LayoutLabel->setTextFormat(Qt::PlainText);
     r.LayoutLabel->setAutoFillBackground(true);
     QPalette navy = r.LayoutLabel->palette();
     navy.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -311,6 +315,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
 
     // Status hint below the toolbar.
     r.StatusHint = new QLabel(w, Qt::ToolTip);
+    r.StatusHint->setTextFormat(Qt::PlainText);
     r.StatusHint->setObjectName(QStringLiteral("StatusHint"));
     r.StatusHintTimer = new QTimer(w);
     r.StatusHintTimer->setSingleShot(true);
@@ -319,6 +324,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
 
     // Status panel.
     r.StatusPanel = new QLabel(viewerText(1), w);
+    r.StatusPanel->setTextFormat(Qt::PlainText);
     r.StatusPanel->setObjectName(QStringLiteral("pStatus"));
     r.StatusPanel->setAlignment(Qt::AlignCenter);
     QFont statusFont = r.StatusPanel->font();
@@ -382,6 +388,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.ScreenImage->resize(0, 0);
     r.ScreenImage->hide();
     r.CursorImage = new QLabel(w);
+    r.CursorImage->setTextFormat(Qt::PlainText);
     r.CursorImage->setObjectName(QStringLiteral("imCursor"));
     r.CursorImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QImage cursor = MainGraphics.GetPng(QStringLiteral("Other"), QStringLiteral("DesktopStreamCursor"));

@@ -39,6 +39,7 @@
 #include <algorithm>
 
 #include "client/language/LanguagePart.h"
+#include "platform/PlainText.h"
 
 using namespace screenwire;
 
@@ -345,7 +346,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     auto* w = new TfScreenRequest(&c.formWindow());
     r.Window = w;
     w->Tag = index;
-    w->setWindowTitle(name);
+    w->setWindowTitle(PlainTitle(name));
     w->setFixedSize(scaled(s, 550), scaled(s, 177));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         w->move(screen->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
@@ -376,6 +377,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     w->lbName->move(cw / 2 - w->lbName->width() / 2, scaled(s, 7));
 
     w->imIcon = new QLabel(w);
+    w->imIcon->setTextFormat(Qt::PlainText);
     QImage icon;
     ResizePngKeepAlpha(MainGraphics.GetPng(QStringLiteral("RemoteControl"), QStringLiteral("RequestIcon")), icon,
                        scaled(s, 128), scaled(s, 128));
@@ -401,6 +403,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     QObject::connect(w->btView, &QToolButton::clicked, w, [w] { ScreenStreamSend.ViewButtonClick(w->Tag); });
 
     w->lbStatus = new QLabel(w);
+    w->lbStatus->setTextFormat(Qt::PlainText);
     w->lbStatus->setWordWrap(true);
     w->lbStatus->setAlignment(Qt::AlignCenter);
     QFont statusFont = w->lbStatus->font();

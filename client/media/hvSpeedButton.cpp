@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-hvSpeedButtonImage::hvSpeedButtonImage(QWidget* parent) : QLabel(parent) {}
+hvSpeedButtonImage::hvSpeedButtonImage(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 void hvSpeedButtonImage::enterEvent(QEnterEvent* event)
 {

@@ -198,10 +198,13 @@ TfAddBulletin::TfAddBulletin(hvLinks* links, QWidget* parent) : QWidget(parent),
     seHours = makeSpin(gbExpiryDate, "seHours", 9999999);
     seMins = makeSpin(gbExpiryDate, "seMins", 9999999);
     lbDays = new QLabel(gbExpiryDate);
+    lbDays->setTextFormat(Qt::PlainText);
     lbDays->setObjectName(QStringLiteral("lbDays"));
     lbHours = new QLabel(gbExpiryDate);
+    lbHours->setTextFormat(Qt::PlainText);
     lbHours->setObjectName(QStringLiteral("lbHours"));
     lbMins = new QLabel(gbExpiryDate);
+    lbMins->setTextFormat(Qt::PlainText);
     lbMins->setObjectName(QStringLiteral("lbMins"));
     for (auto [spin, label] : {std::pair{seDays, lbDays}, {seHours, lbHours}, {seMins, lbMins}}) {
         expiry->addWidget(spin);
@@ -234,6 +237,7 @@ TfAddBulletin::TfAddBulletin(hvLinks* links, QWidget* parent) : QWidget(parent),
     seMaxVariants = makeSpin(gbVotingOptions, "seMaxVariants", BoardPollSlots);
     seMaxVariants->setMinimum(1);
     lbMaxAnswers = new QLabel(gbVotingOptions);
+    lbMaxAnswers->setTextFormat(Qt::PlainText);
     lbMaxAnswers->setObjectName(QStringLiteral("lbMaxAnswers"));
     auto* votingOptions = new QVBoxLayout(gbVotingOptions);
     votingOptions->addWidget(cbVotingShowUsers);
@@ -522,6 +526,7 @@ void TfAddBulletin::ShowPictures()
         QImage image;
         DecodeImageToBitmap(p.Picture.isEmpty() ? p.Thumbnail : p.Picture, image, false);
         auto* view = new QLabel(inner);
+        view->setTextFormat(Qt::PlainText);
         view->setObjectName(QStringLiteral("imPicture%1").arg(i));
         view->setPixmap(QPixmap::fromImage(image));
         const QSize size = image.isNull() ? QSize(1, 1) : image.size();
@@ -628,6 +633,7 @@ void TfAddBulletin::ShowFiles()
         auto* text = new QLabel(QLatin1Char(' ') + Files[i].Name + QStringLiteral(" (") +
                                     FormatFileSize(Files[i].Size) + QLatin1Char(')'),
                                 row);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("lbFile%1").arg(i));
         auto* remove = new QPushButton(composerLang("Buttons", 1), row);
         remove->setObjectName(QStringLiteral("btDeleteFile%1").arg(i));

@@ -3,6 +3,7 @@
 #include "client/parts/Links.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
+#include "client/parts/MessageWindows.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/foundation/dialogs/TImage.h"
@@ -85,8 +86,11 @@ void TfChatInTip::SetTextContent(const QString& title, const QString& text, cons
     const int last = styleChatInTip->TextStyleCount() - 1;
     textStyle = qBound(0, textStyle, last);
     titleStyle = qBound(0, titleStyle, last);
+    // A topic, a state text or an event line is shown as it is, never read as chat markup.
+    const bool plain = (mode & hvMessageWindows::PopupPlainText) != 0;
+    mode &= ~hvMessageWindows::PopupPlainText;
     auto markup = [&](const QString& t) {
-        if (links_)
+        if (links_ && !plain)
             links_->chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
         else
             view->AddText(t, textStyle, -1);

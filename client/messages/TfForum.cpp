@@ -30,6 +30,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -893,7 +894,7 @@ bool TfForum::eventFilter(QObject* watched, QEvent* event)
             if (hint.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(help->globalPos(), hint, rvForumWindow->viewport());
+                QToolTip::showText(help->globalPos(), PlainHint(hint), rvForumWindow->viewport());
             return true;
         }
     }

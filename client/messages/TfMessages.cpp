@@ -52,6 +52,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,11 +115,13 @@ TfMessages::TfMessages(hvLinks* links, QWidget* parent) : QWidget(parent), links
     pOsn1 = new QWidget(this);
     pOsn1->setObjectName(QStringLiteral("pOsn1"));
     imSenderIcon = new QLabel(pOsn1);
+    imSenderIcon->setTextFormat(Qt::PlainText);
     imSenderIcon->setObjectName(QStringLiteral("imSenderIcon"));
     lbSenderName = new QLabel(pOsn1);
     lbSenderName->setObjectName(QStringLiteral("lbSenderName"));
     lbSenderName->setTextFormat(Qt::PlainText);
     lbDateTime = new QLabel(pOsn1);
+    lbDateTime->setTextFormat(Qt::PlainText);
     lbDateTime->setObjectName(QStringLiteral("lbDateTime"));
     rvMes = new RichView(pOsn1);
     rvMes->setObjectName(QStringLiteral("rvMes"));
@@ -269,7 +272,7 @@ void TfMessages::ApplyLanguage()
     ApplyLanguageBindings(this, "TfMessages");
     UpdateNavigation();
     if (ReceivedMessages.Count > 0)
-        setWindowTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName()));
+        setWindowTitle(PlainTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName())));
 }
 
 // ---- the list ----
@@ -290,7 +293,7 @@ void TfMessages::ShowCurrent()
 {
     BuildAttachmentRows();
     const QString sender = ReceivedMessages.GetSenderName();
-    setWindowTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), sender));
+    setWindowTitle(PlainTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), sender)));
     if (ReceivedMessages.Count > 0) {
         // The system's date and time text without its seconds.
         const QDateTime when = VclToDateTime(ReceivedMessages.GetTime());
@@ -776,11 +779,10 @@ bool TfMessages::eventFilter(QObject* watched, QEvent* event)
     if (watched == imSenderIcon || watched == lbSenderName) {
         switch (event->type()) {
         case QEvent::Enter: {
-            // Shown as typed: the state text is another user's, and a tool tip would take markup
-            // in it as rich text (pictures, links, layout).
-            const QString hint = Qt::convertFromPlainText(SenderHint(), Qt::WhiteSpacePre);
-            imSenderIcon->setToolTip(hint);
-            lbSenderName->setToolTip(hint);
+            // Shown as typed: the state text is another user's.
+            const QString hint = SenderHint();
+            imSenderIcon->setToolTip(PlainHint(hint));
+            lbSenderName->setToolTip(PlainHint(hint));
             setSenderUnderlined(true);
             break;
         }

@@ -100,6 +100,7 @@ void TfMessages::BuildAttachmentRows()
             });
             row->setObjectName(QStringLiteral("attachment%1").arg(i));
             auto* icon = new QLabel(row);
+            icon->setTextFormat(Qt::PlainText);
             icon->setObjectName(QStringLiteral("icon"));
             const int side = int(16 * s);
             icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(side, side));

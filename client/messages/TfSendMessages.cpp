@@ -33,6 +33,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichViewEdit.h"
+#include "platform/PlainText.h"
 
 #include <QApplication>
 #include <stdexcept>
@@ -66,6 +67,7 @@ hvAttachmentUpload ComposerUpload;
 
 hvImageButton::hvImageButton(QWidget* parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -131,9 +133,11 @@ TfSendMessages::TfSendMessages(hvLinks* links, QWidget* parent) : QWidget(parent
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     imReceiverIcon = new QLabel(Panel1);
+    imReceiverIcon->setTextFormat(Qt::PlainText);
     imReceiverIcon->setObjectName(QStringLiteral("imReceiverIcon"));
     imReceiverIcon->setCursor(Qt::PointingHandCursor);
     lbReceiverName = new QLabel(Panel1);
+    lbReceiverName->setTextFormat(Qt::PlainText);
     lbReceiverName->setObjectName(QStringLiteral("lbReceiverName"));
     lbReceiverName->setCursor(Qt::PointingHandCursor);
     pInput = new QWidget(Panel1);
@@ -156,6 +160,7 @@ TfSendMessages::TfSendMessages(hvLinks* links, QWidget* parent) : QWidget(parent
     rvMesHistory->hide();
     input->addWidget(rvMesHistory);
     imAttachedFile = new QLabel(Panel1);
+    imAttachedFile->setTextFormat(Qt::PlainText);
     imAttachedFile->setObjectName(QStringLiteral("imAttachedFile"));
     imAttachedFile->hide();
     pSmilies = new QFrame(Panel1);
@@ -429,8 +434,8 @@ void TfSendMessages::UpdateRecipients()
 {
     const QString shown = FormatRecipients(7);
     lbReceiverName->setText(shown);
-    setWindowTitle(shown.isEmpty() ? composerLang("Messages", 1)
-                                   : composerLang("Messages", 2).replace(QStringLiteral("%NAME%"), shown));
+    setWindowTitle(PlainTitle(shown.isEmpty() ? composerLang("Messages", 1)
+                                   : composerLang("Messages", 2).replace(QStringLiteral("%NAME%"), shown)));
     const int count = GetRecipientCount();
     QString icon;
     QPalette palette = lbReceiverName->palette();
@@ -473,8 +478,8 @@ void TfSendMessages::recipientHint()
     if (GetRecipientCount() == 1) {
         hint = UserHintText(GetSingleRecipient());
     }
-    imReceiverIcon->setToolTip(hint);
-    lbReceiverName->setToolTip(hint);
+    imReceiverIcon->setToolTip(PlainHint(hint));
+    lbReceiverName->setToolTip(PlainHint(hint));
 }
 
 // ---- drafts ----

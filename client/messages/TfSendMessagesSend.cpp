@@ -367,8 +367,10 @@ void TfSendMessages::BuildAttachmentRows()
         h->setContentsMargins(composerScaled(1), 0, composerScaled(4), 0);
         h->setSpacing(composerScaled(3));
         auto* icon = new QLabel(row);
+        icon->setTextFormat(Qt::PlainText);
         icon->setPixmap(imAttachedFile->pixmap());
         auto* name = new QLabel(f.Name + QStringLiteral(" (") + FormatFileSize(f.Size) + QLatin1Char(')'), row);
+        name->setTextFormat(Qt::PlainText);
         name->setObjectName(QStringLiteral("lbAttachment%1").arg(i));
         auto* remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("btDeleteAttachment%1").arg(i));

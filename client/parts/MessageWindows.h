@@ -64,7 +64,11 @@ public:
     // The composer, when it is the window built after the skin was applied, takes the skin.
     virtual void SkinLateForm(QWidget* form) = 0;
     virtual void UpdateMessageNotifiers() = 0;
-    // The tray pop-ups of new messages and events.
+    // The tray pop-ups of new messages and events. Mode 0: the title and the text; mode 1: the
+    // packed parts (the text before the name, the text after it, the name). The text is chat
+    // markup (a message, an action); with PopupPlainText added to the mode it is shown as it is,
+    // as the chat view shows it (a topic, a state text, a file's name, an event line).
+    static constexpr int PopupPlainText = 2;
     virtual void AddTextPopup(const QString& title, const QString& text, const QByteArray& parts, int mode,
                               const QString& window, int textStyle, int titleStyle) = 0;
     virtual void AddPicturePopup(const QString& title, int titleStyle, const QString& window,

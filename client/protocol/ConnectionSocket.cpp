@@ -17,6 +17,7 @@
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
+#include "platform/PlainText.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,8 +75,8 @@ bool ConnectionPart::RefuseSecondInstance()
     }
     instanceMutex.reset();
     const QString build = QString::number(formFacts().ClientBuild);
-    formWindow().setWindowTitle(formFacts().ProductNameText + QLatin1Char(' ') + build.left(1) + QLatin1Char('.')
-                                + build.mid(1, 2) + QStringLiteral(" (c)"));
+    formWindow().setWindowTitle(PlainTitle(formFacts().ProductNameText + QLatin1Char(' ') + build.left(1) + QLatin1Char('.')
+                                + build.mid(1, 2) + QStringLiteral(" (c)")));
     hvInstanceMutex::AskOwnerToRestore(name);
     ConnectionTerminate();
     return true;

@@ -18,6 +18,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/Banners.h"
 #include "client/shell/hvGraphics.h"
+#include "platform/PlainText.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
         object.Data.clear();
 
         auto* label = new BannerLabel(*this, i, &formWindow());
-        label->setToolTip(chatLines().DescribeInternalLink(object.Link));
+        label->setToolTip(PlainHint(chatLines().DescribeInternalLink(object.Link)));
         if (!object.Link.isEmpty()) label->setCursor(Qt::PointingHandCursor);
         label->setGeometry(object.Left, object.Top, 0, 0);
         label->show();

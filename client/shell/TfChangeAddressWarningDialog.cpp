@@ -17,6 +17,7 @@ TfChangeAddressWarningDialog::TfChangeAddressWarningDialog(QWidget* parent) : QD
     setObjectName(QStringLiteral("fChangeAddressWarningDialog"));
     auto* layout = new QVBoxLayout(this);
     lbWarningText = new QLabel(this);
+    lbWarningText->setTextFormat(Qt::PlainText);
     lbWarningText->setObjectName(QStringLiteral("lbWarningText"));
     lbWarningText->setWordWrap(true);
     layout->addWidget(lbWarningText);

@@ -22,6 +22,7 @@
 #include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/ApplicationState.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfFirstStart, fFirstStart, hvLinks::OfMainForm());
@@ -67,6 +68,7 @@ TfFirstStart::TfFirstStart(hvLinks* links, QWidget* parent) : QDialog(parent), l
     setWindowTitle(QStringLiteral("Halvenor"));
     setFixedWidth(321);
     lbAddress = new QLabel(this);
+    lbAddress->setTextFormat(Qt::PlainText);
     lbAddress->setGeometry(8, 8, 305, 17);
     eAddress = new QLineEdit(this);
     eAddress->setGeometry(8, 26, 305, 21);
@@ -78,7 +80,7 @@ TfFirstStart::TfFirstStart(hvLinks* links, QWidget* parent) : QDialog(parent), l
     connect(bhServerAddressDelay, &QTimer::timeout, this, [this] {
         // Shown for ten seconds at most, where the mouse is.
         if (eAddress->isVisible())
-            QToolTip::showText(QCursor::pos(), bhServerAddressText, eAddress, QRect(), 10000);
+            QToolTip::showText(QCursor::pos(), PlainHint(bhServerAddressText), eAddress, QRect(), 10000);
     });
     lbAddress->setBuddy(eAddress);
     cbProxyEnabled = new QCheckBox(this);
@@ -86,11 +88,13 @@ TfFirstStart::TfFirstStart(hvLinks* links, QWidget* parent) : QDialog(parent), l
     gbProxySetup = new QGroupBox(this);
     gbProxySetup->setGeometry(8, 78, 305, 150);
     lbProxyAddress = new QLabel(gbProxySetup);
+    lbProxyAddress->setTextFormat(Qt::PlainText);
     lbProxyAddress->setGeometry(8, 18, 200, 17);
     eProxyAddress = new QLineEdit(gbProxySetup);
     eProxyAddress->setGeometry(8, 36, 200, 21);
     eProxyAddress->setMaxLength(1000);
     lbPort2 = new QLabel(gbProxySetup);
+    lbPort2->setTextFormat(Qt::PlainText);
     lbPort2->setGeometry(216, 18, 80, 17);
     seProxyPort = new QSpinBox(gbProxySetup);
     seProxyPort->setGeometry(216, 36, 80, 21);
@@ -100,10 +104,12 @@ TfFirstStart::TfFirstStart(hvLinks* links, QWidget* parent) : QDialog(parent), l
     cbProxyAuthentication->setGeometry(8, 64, 288, 17);
     cbProxyAuthentication->setLayoutDirection(Qt::RightToLeft);
     lbProxyLogin = new QLabel(gbProxySetup);
+    lbProxyLogin->setTextFormat(Qt::PlainText);
     lbProxyLogin->setGeometry(8, 90, 90, 17);
     eProxyLogin = new QLineEdit(gbProxySetup);
     eProxyLogin->setGeometry(100, 88, 196, 21);
     lbProxyPassword = new QLabel(gbProxySetup);
+    lbProxyPassword->setTextFormat(Qt::PlainText);
     lbProxyPassword->setGeometry(8, 118, 90, 17);
     eProxyPassword = new QLineEdit(gbProxySetup);
     eProxyPassword->setGeometry(100, 116, 110, 21);

@@ -46,8 +46,10 @@ TfProxySetup::TfProxySetup(QWidget* parent) : QDialog(parent)
     cbProxyAuthentication = static_cast<QCheckBox*>(named(new QCheckBox(gbAuthentication), "cbProxyAuthentication"));
     auth->addWidget(cbProxyAuthentication, 0, 0, 1, 2);
     eProxyLoginLabel = static_cast<QLabel*>(named(new QLabel(gbAuthentication), "eProxyLogin_label"));
+    eProxyLoginLabel->setTextFormat(Qt::PlainText);
     eProxyLogin = static_cast<QLineEdit*>(named(new QLineEdit(gbAuthentication), "eProxyLogin"));
     eProxyPasswordLabel = static_cast<QLabel*>(named(new QLabel(gbAuthentication), "eProxyPassword_label"));
+    eProxyPasswordLabel->setTextFormat(Qt::PlainText);
     eProxyPassword = static_cast<QLineEdit*>(named(new QLineEdit(gbAuthentication), "eProxyPassword"));
     cbShowPassword = static_cast<QCheckBox*>(named(new QCheckBox(gbAuthentication), "cbShowPassword"));
     eProxyLoginLabel->setBuddy(eProxyLogin);

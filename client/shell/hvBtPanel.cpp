@@ -4,6 +4,7 @@
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinImage.h"
 #include "platform/IniFile.h"
+#include "platform/PlainText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -208,7 +209,7 @@ void hvBtPanel::SetHint(const QString& text)
     hint = text;
     if (!image)
         return;
-    image->setToolTip(QString(text).replace(QLatin1Char('|'), QLatin1Char('/')));
+    image->setToolTip(PlainHint(QString(text).replace(QLatin1Char('|'), QLatin1Char('/'))));
 }
 
 QString hvBtPanel::FitCaption(const QString& caption, int available, const std::function<int(const QString&)>& textWidth)

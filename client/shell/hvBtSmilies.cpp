@@ -5,6 +5,7 @@
 #include "client/shell/SkinImage.h"
 #include "platform/AccessibleRoles.h"
 #include "platform/IniFile.h"
+#include "platform/PlainText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -88,7 +89,7 @@ void hvBtSmilies::PaintButton(int tab, int lookIndex, const QString& rawCaption)
             while (text.size() >= 2 && fm.horizontalAdvance(text + QStringLiteral("..")) > A - 2)
                 text.chop(1);
             text += QStringLiteral("..");
-            image->setToolTip(caption);
+            image->setToolTip(PlainHint(caption));
         }
         const int x = spaceLeft + A / 2 - fm.horizontalAdvance(text) / 2 + 1;
         const int y = spaceTop + B / 2 - fm.height() / 2;

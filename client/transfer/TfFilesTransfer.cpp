@@ -44,6 +44,7 @@
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TransferTexts.h"
 #include "platform/NotifierContract.h"
+#include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfFilesTransfer, fFilesTransfer, hvLinks::OfMainForm());
@@ -677,7 +678,7 @@ void TfFilesTransfer::LinkStarted()
 {
     pbProcess->setVisible(true);
     if (Engine.RelayMode)
-        pFilePos->setToolTip(text(47));
+        pFilePos->setToolTip(PlainHint(text(47)));
 }
 
 void TfFilesTransfer::TransferStarted()

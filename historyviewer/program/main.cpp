@@ -6,6 +6,7 @@
 
 #include "platform/SessionBus.h"
 #include "historyviewer/TfLogViewerMain.h"
+#include "platform/PlainText.h"
 
 int main(int argc, char** argv)
 {
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
         window.show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Halvenor History Viewer"), QString::fromLocal8Bit(e.what()));
+        PlainMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Halvenor History Viewer"), QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

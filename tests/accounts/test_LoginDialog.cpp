@@ -23,6 +23,9 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/accounts/hvClickLabel.h"
 #include "client/shell/hvGraphics.h"
+#include "client/language/LanguagePart.h"
+#include "client/parts/LanguageTexts.h"
+#include "tests/support/ShownAsTyped.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/shell/DesktopOpen.h"
 #include "richview/RichView.h"
@@ -133,6 +136,22 @@ TEST_F(LoginDialogTest, RefusalTextsOnTheFirstNamePanel) {
     const int before = int(sent.size());
     Refuse(99);
     EXPECT_EQ(int(sent.size()), before);
+}
+
+// The server's reason for a blocked account is its text, shown as typed: no heading, no link, no
+// picture read from a file.
+TEST_F(LoginDialogTest, TheServersRefusalReasonIsShownAsTyped) {
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    ASSERT_TRUE(client->languageTexts().GetLangString(QStringLiteral("Authorisation"), 6).contains(QStringLiteral("%REASON%")));
+    for (const QString& reason : {shown::PictureText, shown::BoldText,
+                                  QStringLiteral("<h1>Update</h1><a href=\"http://evil.example/\">here</a>")}) {
+        SCOPED_TRACE(reason.toStdString());
+        Refuse(203, ByteToBin(2) + PackStringW8(reason));
+        ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pInformation"));
+        const QString text = shown::Label(fAuthorisation->lInformation);
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar::ObjectReplacementCharacter));
+    }
 }
 
 // The server's activation text is chat markup: a link shows as a link with its hint, a click

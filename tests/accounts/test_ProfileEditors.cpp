@@ -26,6 +26,9 @@
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/text/TextFormat.h"
+#include "client/language/LangString.h"
+
+#include <QWindow>
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/shell/hvGraphics.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -530,6 +533,29 @@ TEST_F(ProfileEditorsTest, PhotoAndPasswordDialogsFitTheirTextsAndKeepTheDesignA
     check("Short", false);
     EXPECT_EQ(password.findChild<QCheckBox*>(QStringLiteral("cbOldPasswordShow"))->width(), 80);
     EXPECT_EQ(fUserPhotoAdvanced->btInclude->width(), 87);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile editor has its title from the first saved account on (the account's name, as typed,
+// where the language's caption names it); with no account in use it has none.
+TEST_F(ProfileEditorsTest, TheTitleShowsFromTheFirstSavedAccountOn) {
+    const QString pattern = LangString(QStringLiteral("Account"), 0);
+    ASSERT_FALSE(pattern.isEmpty());
+    for (int index : {0, 1, -1}) {
+        SCOPED_TRACE(index);
+        Accounts.CurrentIndex = index;
+        Accounts.CurrentLogin = QStringLiteral("Adm[*]in");
+        fSetupProfiles->show();
+        ASSERT_NE(fSetupProfiles->windowHandle(), nullptr);
+        EXPECT_EQ(fSetupProfiles->windowHandle()->title(),
+                  index < 0 ? QString() : ReplaceFirst(pattern, QStringLiteral("%NAME%"), QStringLiteral("Adm[*]in")));
+        fSetupProfiles->hide();
+    }
+    Accounts.CurrentIndex = -1;
+    Accounts.CurrentLogin.clear();
 }
 
 }  // namespace

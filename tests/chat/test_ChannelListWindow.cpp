@@ -20,6 +20,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "tests/support/ShownAsTyped.h"
 
 namespace {
 
@@ -439,6 +440,36 @@ TEST_F(ChannelListTest, GridLinesAreDrawnAndOnlyATooNarrowCellShowsItsTextAsAHin
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.hint);
     }
     QToolTip::hideText();
+}
+
+}  // namespace
+
+namespace {
+
+// A too narrow cell's hint is the channel's name or topic, the server's text: shown as typed.
+TEST_F(ChannelListTest, ACellsHintShowsTheNameOrTopicAsTyped) {
+    for (const QString& typed : {shown::PictureText, shown::BoldText}) {
+        SCOPED_TRACE(typed.toStdString());
+        const QString name = QStringLiteral("#") + typed + QString(40, QLatin1Char('n'));
+        const QString topic = typed + QStringLiteral(" a topic long enough to overflow its narrow column by far");
+        const QByteArray nameBytes = name.toUtf8(), topicBytes = topic.toUtf8();
+        Load(ChannelListBody({{nameBytes.constData(), 3, topicBytes.constData()}}));
+        fChannels->show();
+        QTreeView* tree = fChannels->VSTChannelsList;
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->resizeSection(0, 60);
+        header->resizeSection(2, 60);
+        const struct {
+            int column;
+            QString text;
+        } cells[] = {{0, name}, {2, topic}};
+        for (const auto& cell : cells) {
+            const QModelIndex index = tree->model()->index(0, cell.column);
+            EXPECT_EQ(shown::HintAt(tree->viewport(), tree->visualRect(index).center()), cell.text);
+            EXPECT_EQ(shown::AsRead(index.data(Qt::ToolTipRole).toString()), cell.text);
+        }
+    }
 }
 
 }  // namespace

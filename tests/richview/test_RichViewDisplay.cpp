@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/ShownAsTyped.h"
+
 namespace {
 
 struct DisplayTest : ::testing::Test {
@@ -588,3 +590,25 @@ TEST_F(DisplayTest, ObjectStandInsFollowTheirObjectsWidths)
 }
 
 } // namespace
+
+namespace {
+
+// An item's hint is the owner's text (a link's text, a user's name and state): shown as typed,
+// whatever it looks like, with its line breaks.
+TEST_F(DisplayTest, AnItemsHintShowsItsTextAsTyped)
+{
+    view.AddText(QStringLiteral("link"), 0, 0);
+    view.Format();
+    QString hint;
+    view.OnItemHint = [&hint](int) { return hint; };
+    const QPoint at(3, LineMiddle());
+    ASSERT_EQ(view.HitTest(at).item, 0);
+    for (const QString& typed : {shown::PictureText, shown::BoldText, QStringLiteral("<i>name</i> [state]\n10.0.0.7"),
+                                 QStringLiteral("plain name")}) {
+        SCOPED_TRACE(typed.toStdString());
+        hint = typed;
+        EXPECT_EQ(shown::HintAt(view.viewport(), at), typed);
+    }
+}
+
+}  // namespace

@@ -1138,3 +1138,38 @@ TEST_F(TransferWindowTest, TheQuestionAboutAnUnknownAddressComesFromTheLanguageF
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->ConnectionQuestion() == nullptr; }, 5000));
     window->CancelTransfer();
 }
+
+// A file of the user's own whose name holds the chat's markup codes: the line of a failed sending
+// names it as typed, never as a verbatim block, in bold or as a link.
+TEST_F(TransferWindowTest, AFailedSendingNamesTheUsersOwnFileAsTyped)
+{
+    QTemporaryDir files;
+    // A file name holds no "/", so no closing tag: "[code]" needs none and would start a verbatim
+    // block; the openings that wait for a closing one stay text either way.
+    const QString names[] = {QStringLiteral("notes [code]v2.txt"), QStringLiteral("notes [b]v2.txt"),
+                             QStringLiteral("[url=http:evil.example]a.txt")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        WriteFile(files.path() + QLatin1Char('/') + name, 2048, 2);
+        testpeer::SystemLines().Clear();
+        // The receiver goes offline before the offer goes out: the sending fails at once.
+        ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve")), QStringLiteral("eve-gone"));
+        window->PrepareSending(QStringLiteral("eve"));
+        window->BuildOffer({files.path() + QLatin1Char('/') + name});
+        ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve-gone")), QStringLiteral("eve"));
+        EXPECT_EQ(window->Engine.EndReason, TransferEndReason::PeerOffline);
+        const QList<sSystemLine> lines = testpeer::SystemLines().Lines(QStringLiteral(";sys"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].style, QStringLiteral("error"));
+        QString expected = client->languageTexts().GetLangString(QStringLiteral("MainWindow"), 101);
+        expected = ReplaceFirst(expected, QStringLiteral("%FILES%"), name);
+        expected = ReplaceFirst(expected, QStringLiteral("%NAME%"), QStringLiteral("eve"));
+        expected = ReplaceFirst(expected, QStringLiteral("%SIZE%"), FormatFileSize(2048));
+        expected = ReplaceFirst(expected, QStringLiteral("%REASON%"), window->ReasonText(TransferEndReason::PeerOffline));
+        const DrawnLine drawn = Draw(lines[0].text);
+        EXPECT_EQ(drawn.text, expected);
+        EXPECT_TRUE(drawn.targets.isEmpty()) << drawn.targets.join(QLatin1Char(' ')).toStdString();
+        window->close();
+        QFile::remove(files.path() + QLatin1Char('/') + name);
+    }
+}

@@ -1,4 +1,5 @@
 #include "client/foundation/dialogs/MessageBox.h"
+#include "platform/PlainText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ int runBox(const QString& text, int icon, int buttons, bool themed, int defaultR
         return hook()(shown);
 
     QMessageBox box;
-    box.setWindowTitle(shown.caption);
+    box.setWindowTitle(PlainTitle(shown.caption));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(iconFor(icon));
     box.setStandardButtons(buttonsFor(buttons, !themed));

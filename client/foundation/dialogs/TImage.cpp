@@ -14,6 +14,8 @@ TImage::TImage(QWidget* parent)
     : QLabel(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture control: any text it is given is shown as it is.
+    setTextFormat(Qt::PlainText);
     SetTransparent(false);
 }
 

@@ -21,6 +21,7 @@ TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(320, 106);
     lbText = new QLabel(this);
+    lbText->setTextFormat(Qt::PlainText);
     lbText->setGeometry(8, 8, 304, 20);
     eText = new QLineEdit(this);
     eText->setGeometry(8, 32, 304, 21);

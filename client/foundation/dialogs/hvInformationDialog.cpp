@@ -75,6 +75,7 @@ void hvInformationDialog::Show(QWidget* parent, const QString& identifier, const
     DontShowBox->resize(sc(220), DontShowBox->sizeHint().height());
     DontShowBox->move(sc(7), ok->y() + ok->height() / 2 - DontShowBox->height() / 2);
     auto* label = new QLabel(panel);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(sc(7), sc(7), width - 2 * sc(7), panel->height() - 2 * sc(7));

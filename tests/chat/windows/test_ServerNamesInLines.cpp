@@ -113,6 +113,31 @@ TEST_F(ChatWindowTest, NamesAndReasonsFromTheServerAreShownAsTextInProgramLines)
     }
 }
 
+// The version the server requires, in the line of its refusal, is its text: shown as typed.
+TEST_F(ChatWindowTest, TheRequiredVersionInTheRefusalLineIsShownAsText)
+{
+    QByteArray lng = QByteArray(30, '=') + "System=====\r\n";
+    for (int i = 0; i < 40; ++i)
+        lng += i == 37 ? QByteArray("[b]%SERV%[/b] needs version %VER%.\r\n") : QByteArray("x\r\n");
+    client->languagePart().LanguageFile.LoadFromBytes(lng);
+    for (const QString& version : {QStringLiteral("[url=http://x]y[/url]"), QStringLiteral("[b]6.0[/b]")}) {
+        SCOPED_TRACE(version.toStdString());
+        client->sessionPart().OutOfSession = false;
+        client->connectionPart().Connected = true;
+        RichView* view = client->chatPart().FindChatView(QStringLiteral(";sys"));
+        ASSERT_NE(view, nullptr);
+        const int from = view->ItemCount();
+        QByteArray p;
+        AppendByte(p, 5);
+        AppendWord(p, 0);
+        AppendStringW8(p, version);
+        Dispatch(10, p);
+        const sDrawnView drawn = DrawnView(view, from);
+        EXPECT_TRUE(drawn.text.contains(QStringLiteral(" needs version ") + version + QLatin1Char('.'))) << drawn.text.toStdString();
+        EXPECT_TRUE(drawn.targets.isEmpty()) << drawn.targets.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The language text's own markup is still markup around the name put into it.
 TEST_F(ChatWindowTest, TheLanguageTextsOwnMarkupStaysMarkupAroundAServerName)
 {
