@@ -3,6 +3,7 @@
 // speak hotkey, and, for users who may manage the channel, releasing the tribune or inviting a
 // member to it. Device choices and the hotkey are saved in the main settings at once.
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -135,6 +136,7 @@ bool tribuneManagement(const hvLinks& c, const hvChannels::sChans* ch)
 
 void MediaPart::pmVideoConferencePopup()
 {
+    formFacts().TraceCheckpoint(checkpoint::pmVideoConferencePopup);
     hvLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
@@ -255,6 +257,7 @@ void MediaPart::pmVideoConferencePopup()
 
 void MediaPart::FreeConferenceMenuItems()
 {
+    formFacts().TraceCheckpoint(checkpoint::FreeConferenceMenuItems);
     for (QMenu* m : {miVCVideoSourceList, miVCAudioSourceList, miVCAudioOutList, miSpeakerInvite}) {
         if (!m)
             continue;
@@ -266,6 +269,7 @@ void MediaPart::FreeConferenceMenuItems()
 
 void MediaPart::VideoSourceItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::VideoSourceItemClick);
     hvLinks& c = links();
     if (tag == 0) {
         ConferenceCameraOff = !ConferenceCameraOff;
@@ -285,6 +289,7 @@ void MediaPart::VideoSourceItemClick(int tag)
 
 void MediaPart::AudioSourceItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::AudioSourceItemClick);
     hvLinks& c = links();
     if (tag == 0) {
         ConferenceMicMuted = !ConferenceMicMuted;
@@ -302,6 +307,7 @@ void MediaPart::AudioSourceItemClick(int tag)
 
 void MediaPart::AudioOutItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::AudioOutItemClick);
     hvLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
@@ -314,6 +320,7 @@ void MediaPart::AudioOutItemClick(int tag)
 
 bool MediaPart::HotkeyDialogShortCut(int virtualKey)
 {
+    formFacts().TraceCheckpoint(checkpoint::HotkeyDialogShortCut);
     // A key the program cannot name (a modifier alone) is not taken.
     if (virtualKey == 0)
         return false;
@@ -324,6 +331,7 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
 
 void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::miSpeakerHotkeyOffClick);
     hvLinks& c = links();
     if (tag == 0) {
         c.mainSettings().Store().Set(&sMainSettingsRecord::SpeakerHotkey, 0);

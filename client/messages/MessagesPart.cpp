@@ -1,4 +1,5 @@
 #include "client/messages/MessagesPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainMenus.h"
@@ -56,6 +57,7 @@ void LoadMessageStore(const QString& login)
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)
 {
+    formFacts().TraceCheckpoint(checkpoint::LoadUnreadPrivateChats);
     hvLinks& c = links();
     UnreadChatsLoading = true;
     const QByteArray bytes =
