@@ -240,6 +240,7 @@ bool MediaPart::SpeakButtonReady() const
 void MediaPart::UpdateConferencePanel()
 {
     formFacts().TraceCheckpoint(checkpoint::UpdateConferencePanel);
+    FollowSpeakKey();
     hvLinks& c = links();
     const hvChannels::sChans* ch = currentJoinedChannel(c);
     if (!ch)
