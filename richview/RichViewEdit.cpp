@@ -415,32 +415,46 @@ void RichViewEdit::ReplaceTableWithText(int item)
     if (readOnly || !table)
         return;
     SaveUndo();
-    QStringList rows;
+    const qint16 paraNo = doc.items[size_t(item)].paraNo;
+    // The cells' content as it is (text in its styles, pictures, breaks), row by row: each row
+    // a line of its own, its cells joined by a separator; a cell that begins with an item that
+    // fills a line (a break, a table) begins on a line of its own.
+    std::vector<RVItem> lines;
+    // A line begun here takes the table's paragraph style; a cell's own further paragraphs keep
+    // theirs.
+    auto add = [&](RVItem it, bool newLine) {
+        const bool ownParagraph = it.paraStart;
+        it.paraStart = newLine || lines.empty();
+        if (!ownParagraph)
+            it.paraNo = paraNo;
+        lines.push_back(std::move(it));
+    };
     for (int r = 0; r < table->RowCount(); ++r) {
-        QStringList cells;
+        bool rowStarted = false;
         for (int c = 0; c < table->ColCount(); ++c) {
             const RVTableCell& cell = table->Cell(r, c);
             if (cell.Covered)
                 continue;
-            QString s;
-            for (const RVItem& ci : cell.doc.items)
-                if (ci.type == RVItemType::Text)
-                    s += ci.text;
-            cells << s;
+            if (c > 0)
+                add(RVMakeText(QStringLiteral("  |  "), CurTextStyleNo), !rowStarted);
+            // A cell holds at least one (empty) line, as the editor shows it.
+            std::vector<RVItem> content(cell.doc.items.begin(), cell.doc.items.end());
+            if (content.empty())
+                content.push_back(RVMakeText(QString(), CurTextStyleNo));
+            const bool firstOnNewLine = (c == 0 && r > 0) || content.front().IsBlock();
+            for (size_t i = 0; i < content.size(); ++i) {
+                const bool newLine = i == 0 ? firstOnNewLine : content[i].paraStart;
+                if (i == 0)
+                    content[i].paraStart = false;   // its paragraph is the line it joins
+                add(std::move(content[i]), newLine);
+            }
+            rowStarted = true;
         }
-        rows << cells.join(QLatin1Char(' '));
     }
-    const qint16 paraNo = doc.items[size_t(item)].paraNo;
     doc.items.erase(doc.items.begin() + item);
-    std::vector<RVItem> lines;
-    for (const QString& row : rows) {
-        RVItem line = RVMakeText(row, CurTextStyleNo);
-        line.paraStart = true;
-        line.paraNo = paraNo;
-        lines.push_back(std::move(line));
-    }
     doc.items.insert(doc.items.begin() + item, lines.begin(), lines.end());
-    caret = anchor = Pos{item + int(lines.size()) - 1, int(lines.back().text.size())};
+    const int last = item + int(lines.size()) - 1;
+    caret = anchor = Pos{last, ItemLength(last)};
     hasSelection = false;
     Edited();
 }

@@ -1,4 +1,5 @@
 #include "client/accounts/LoginPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/MessageWindows.h"
 
@@ -70,6 +71,7 @@ void setRightsFlags(int rights) {
 }  // namespace
 
 QByteArray LoginPart::GetAdapterMacs() {
+    formFacts().TraceCheckpoint(checkpoint::GetAdapterMacs);
     bool overflow = false;
     const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
     if (overflow) formFacts().ReportModuleError(ErrorModule::TooManyAdapters, 0);
@@ -86,6 +88,7 @@ QByteArray LoginPart::MachineIdentifier() {
 
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
+    formFacts().TraceCheckpoint(checkpoint::SendAuthorisation);
     hvLinks& c = links();
     c.messageWindows().SetUnreadChatsLoading(true);
     Accounts.SetPendingLogin(login, digest);

@@ -2,6 +2,8 @@
 // confirmation a window sets, and the server's commands of the picture and file stores; the rest
 // is the composer's.
 #include "client/chat/ChatPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/composer/hvComposer.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -25,6 +27,7 @@ void ChatPart::SendPicture(const QString& window, const QString& file)
 
 bool ChatPart::ConfirmPrivateSend(const QString& window)
 {
+    formFacts().TraceCheckpoint(checkpoint::ConfirmPrivateSend);
     if (!window.startsWith(QLatin1Char('&')))
         return true;
     if (ChatUsers.FindByName(window.mid(1)) >= 0)

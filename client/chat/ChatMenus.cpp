@@ -1,5 +1,7 @@
 // The chat view's menus, the tab menu, the topic menu and the find dialog of the chat views.
 #include "client/accounts/hvAccounts.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/Links.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -212,6 +214,7 @@ void ChatPart::ClearCurrentTopic()
 
 void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
 {
+    formFacts().TraceCheckpoint(checkpoint::ChatHeaderButtonClick);
     if (panel == 10) {
         if (button != Qt::LeftButton || !TopicActionsEnabled || !MainGraphics.topicPanel.enabled)
             return;

@@ -1,4 +1,5 @@
 #include "client/chat/ChatPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/PluginEvents.h"
 #include "client/parts/ChannelEvents.h"
@@ -63,6 +64,7 @@ static QString SystemLineTimePrefix(const QString& window, const QDateTime& when
 void ChatPart::AddSystemLine(const QString& text, const QString& window, bool toHistory, bool withTime,
                              const QString& style)
 {
+    formFacts().TraceCheckpoint(checkpoint::AddSystemLine);
     // A window that is not the user's neither logs nor shows the line.
     if (!IsOwnConversation(window))
         return;
@@ -97,6 +99,7 @@ void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 
 void ChatPart::UpdateChannelNotifiers()
 {
+    formFacts().TraceCheckpoint(checkpoint::UpdateChannelNotifiers);
     hvLinks& c = links();
     // The private chats of the unread list are being reopened: one update follows when all are.
     if (c.messageWindows().IsUnreadChatsLoading())
@@ -129,6 +132,7 @@ void ChatPart::UpdateChannelNotifiers()
 
 void ChatPart::ApplyForumFonts()
 {
+    formFacts().TraceCheckpoint(checkpoint::ApplyForumFonts);
     if (!styleForumWindow)
         return;
     // Style 7 keeps its own font.
@@ -360,6 +364,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
 
 bool ChatPart::CheckActionRate(int category)
 {
+    formFacts().TraceCheckpoint(checkpoint::CheckActionRate);
     hvLinks& c = links();
     if ((Accounts.Rights & 0x80) != 0)
         return false;
@@ -378,11 +383,13 @@ bool ChatPart::CheckActionRate(int category)
 
 void ChatPart::RememberMessageText(const QString& window, const QString& author, qint32 item, const QString& text)
 {
+    formFacts().TraceCheckpoint(checkpoint::RememberMessageText);
     RecentMessages.Remember(window, author, item, text);
 }
 
 bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window, const QString& author)
 {
+    formFacts().TraceCheckpoint(checkpoint::ApplyStarCorrection);
     // Only a short text that starts with a star can be a correction.
     if (!message.startsWith(QLatin1Char('*')) || message.size() < 3 || message.size() > 49)
         return false;

@@ -1,5 +1,6 @@
 // Rendering of chat messages, channel events and program lines into the chat windows' views.
 #include "client/chat/ChatPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ChannelEvents.h"
 #include "client/parts/MessageWindows.h"
 #include "client/chat/ChatStores.h"
@@ -103,6 +104,7 @@ QColor TColorToColor(qint32 c)
 void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, int baseKind, const QString& window,
                              const QString& author)
 {
+    formFacts().TraceCheckpoint(checkpoint::AddMarkupText);
     MarkupWriter& w = ChatMarkupWriter();
     w.Smilies = &Smilies;
     w.ShowSmilies = mainSettings().Values().Smilies;
@@ -120,6 +122,7 @@ void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, 
 
 QString ChatPart::MessageTimeStamp() const
 {
+    formFacts().TraceCheckpoint(checkpoint::MessageTimeStamp);
     if (HistoryReplayRunning) {
         const QDateTime when = VclToDateTime(ReplayedMessageTime);
         QString s = QLocale::system().toString(when.date(), QLocale::ShortFormat);
@@ -132,6 +135,7 @@ QString ChatPart::MessageTimeStamp() const
 
 QString ChatPart::BuildSenderHeader(const QString& author, const QString& address) const
 {
+    formFacts().TraceCheckpoint(checkpoint::BuildSenderHeader);
     const bool showAddress = mainSettings().Values().ChatWindow3;
     const QString name = ChatUsers.Count > 0 ? author : QStringLiteral("Name");
     return showAddress ? name + QStringLiteral(" (") + address + QStringLiteral("):") : name + QLatin1Char(':');
@@ -139,6 +143,7 @@ QString ChatPart::BuildSenderHeader(const QString& author, const QString& addres
 
 int ChatPart::GetHeaderStyle(const QString& author, const QString& address)
 {
+    formFacts().TraceCheckpoint(checkpoint::GetHeaderStyle);
     EnsureChatStyles();
     const qint32 colour = IgnoreList.FindChannelColor(author, address);
     if (colour < 0)
@@ -156,6 +161,7 @@ int ChatPart::GetHeaderStyle(const QString& author, const QString& address)
 
 void ChatPart::CreateTextStyles()
 {
+    formFacts().TraceCheckpoint(checkpoint::CreateTextStyles);
     EnsureChatStyles();
     if (!styleMes) {
         styleMes = new RVStyle(&formWindow());
@@ -168,6 +174,7 @@ void ChatPart::CreateTextStyles()
 
 void ChatPart::TrimChatView(int position)
 {
+    formFacts().TraceCheckpoint(checkpoint::TrimChatView);
     // The events window at position 0 is trimmed like the others: the server's greetings and
     // notices and the module lines would otherwise grow it for as long as the program runs.
     if (position < 0)
@@ -193,6 +200,7 @@ void ChatPart::AddMessageHead(RichView& view, const QString& author, const QStri
 void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
                                const QString& address, const QString& author, int user)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowTextMessage);
     sChatMessage m = MakeChatMessage(ChatMessageKind::Text, window, author, address, user, number);
     m.text = text;
     m.stored = stored;
@@ -201,6 +209,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
 
 void ChatPart::ShowActionMessage(const QString& text, const QString& window, int number, const QString& author)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowActionMessage);
     sChatMessage m = MakeChatMessage(ChatMessageKind::Action, window, author, QString(), -1, number);
     m.text = text;
     ReceiveChatMessage(m);
@@ -209,6 +218,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
 void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number,
                                   const QString& address, const QString& author, int user, const QString& window)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowPictureMessage);
     sChatMessage m = MakeChatMessage(ChatMessageKind::Picture, window, author, address, user, number);
     m.data = picture;
     m.fullSizeId = fullSizeId;
@@ -218,6 +228,7 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
 void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number,
                                const QString& address, const QString& author, int user)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowFileMessage);
     sChatMessage m = MakeChatMessage(ChatMessageKind::File, window, author, address, user, number);
     m.data = fileRecord;
     ReceiveChatMessage(m);
@@ -624,6 +635,7 @@ void ChatPart::RenderFileMessage(const sChatMessage& m)
 void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const QString& window,
                                 const QString& addressIn, const QString& nameIn)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowChannelEvent);
     hvLinks& c = links();
     QString name = nameIn, address = addressIn;
     bool female = false;
@@ -764,6 +776,7 @@ void ChatPart::PopUpChannelEvent(const sChatEventLine& e, int position)
 
 void ChatPart::ShowNoGreetingLine(const QString& window)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowNoGreetingLine);
     const int position = DrawLine(window, [&](RichView& view, int) {
         view.AddText(languageTexts().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
     });
@@ -798,6 +811,7 @@ void ChatPart::RenderSystemLine(const sConversationSystemLine& line)
 
 void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, const QString& reason)
 {
+    formFacts().TraceCheckpoint(checkpoint::MarkChannelMessageDeleted);
     hvLinks& c = links();
     RichView* view = ChanVis.ViewOf(window);
     if (!view)

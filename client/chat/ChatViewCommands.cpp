@@ -1,6 +1,8 @@
 // The main window's commands on a chat window's content and a channel's topic, and the chat view's
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -35,7 +37,11 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "richview/RVGraphic.h"
 
-void ChatPart::ClearChatWindow() { ClearChatWindow(ChanVis.Current); }
+void ChatPart::ClearChatWindow()
+{
+    formFacts().TraceCheckpoint(checkpoint::ClearChatWindow);
+    ClearChatWindow(ChanVis.Current);
+}
 
 void ChatPart::ClearNamedChatWindow(const QString& name)
 {
@@ -48,6 +54,7 @@ void ChatPart::ClearNamedChatWindow(const QString& name)
 
 void ChatPart::ClearChatWindow(int position)
 {
+    formFacts().TraceCheckpoint(checkpoint::ClearChatWindow);
     hvChanVis::sChanVisBase* s = ChanVis.SlotAt(position);
     if (!s)
         return;
@@ -64,6 +71,7 @@ void ChatPart::ClearChatWindow(int position)
 
 void ChatPart::ShowChannelGreeting(int channel)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowChannelGreeting);
     if (channel < 0 || channel >= Channels.Count())
         return;
     const hvChannels::sChans& c = *Channels.Items[size_t(channel)];
@@ -76,6 +84,7 @@ void ChatPart::ShowChannelGreeting(int channel)
 
 int ChatPart::GetViewLineLimit() const
 {
+    formFacts().TraceCheckpoint(checkpoint::GetViewLineLimit);
     const int n = Channels.Count();
     if (n < 5)
         return 5000;
@@ -150,6 +159,7 @@ quint8 TagKind(RichView& view, int item)
 
 void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item)
 {
+    formFacts().TraceCheckpoint(checkpoint::ChatViewMouseDown);
     hvLinks& c = links();
     RichView* view = ChanVis.CurrentView();
     if (!view)
@@ -344,16 +354,19 @@ void ChatPart::InputHistoryState(int& count, int& position) const
 
 void ChatPart::InputHistoryOlder()
 {
+    formFacts().TraceCheckpoint(checkpoint::InputHistoryOlder);
     Composer.InputHistoryOlder(ChanVis.CurrentInput());
 }
 
 void ChatPart::InputHistoryNewer()
 {
+    formFacts().TraceCheckpoint(checkpoint::InputHistoryNewer);
     Composer.InputHistoryNewer(ChanVis.CurrentInput());
 }
 
 void ChatPart::SendInputAction()
 {
+    formFacts().TraceCheckpoint(checkpoint::SendInputAction);
     Composer.SendInputText(links(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), true);
 }
 
@@ -364,6 +377,7 @@ void ChatPart::SendInputText()
 
 void ChatPart::ShowCurrentTopic()
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowCurrentTopic);
     hvLinks& c = links();
     hvBtPanel& panel = MainGraphics.topicPanel;
     const int ch = Channels.FindByName(ChanVis.GetCurrentName());

@@ -1,6 +1,7 @@
 // The main window's chat windows: opening, switching, closing and reordering the tabs, the channel
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/TestSeams.h"
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
@@ -168,6 +169,7 @@ void BindEnvironment(hvLinks& c)
 
 void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
 {
+    formFacts().TraceCheckpoint(checkpoint::OpenChatWindow);
     hvLinks& c = links();
     if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
         return;
@@ -362,6 +364,7 @@ void ChatPart::LayoutChatTabs()
 
 bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 {
+    formFacts().TraceCheckpoint(checkpoint::SwitchChatWindow);
     hvLinks& c = links();
     const int p = ChanVis.FindWindow(name);
     if (p < 0)
@@ -409,6 +412,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 
 void ChatPart::CloseChatWindow(const QString& name, bool byUser)
 {
+    formFacts().TraceCheckpoint(checkpoint::CloseChatWindow);
     hvLinks& c = links();
     RecentMessages.ClearWindow(name);
     const int p = ChanVis.FindWindow(name);
@@ -449,6 +453,7 @@ void ChatPart::CloseChatWindowsKeeping(int keep)
 
 void ChatPart::SwapTabs(bool save)
 {
+    formFacts().TraceCheckpoint(checkpoint::SwapTabs);
     hvChanVis& v = ChanVis;
     if (v.DragTarget.isEmpty() || v.DragSource.isEmpty() || v.DragTarget == v.DragSource)
         return;
@@ -473,6 +478,7 @@ void ChatPart::SwapTabs(bool save)
 
 void ChatPart::SaveChannelOrder()
 {
+    formFacts().TraceCheckpoint(checkpoint::SaveChannelOrder);
     Channels.ResortChannels.clear();
     for (int p = 0; p < ChanVis.Count; ++p) {
         const QString& name = ChanVis.SlotAt(p)->Name;
@@ -491,6 +497,7 @@ void ChatPart::SaveChannelOrder()
 
 void ChatPart::RestoreActiveWindow()
 {
+    formFacts().TraceCheckpoint(checkpoint::RestoreActiveWindow);
     hvChanVis& v = ChanVis;
     if (Channels.ResortCount() > 0) {
         const QStringList saved = Channels.ResortChannels;
@@ -515,6 +522,7 @@ void ChatPart::RestoreActiveWindow()
 
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowPrivateMessageList);
     const QString window = QLatin1Char('&') + user;
     OpenChatWindow(window, ChatWindowOpening::Silent);
     hvDataGet data;
@@ -642,6 +650,7 @@ int ChatPart::DragCursorX() const
 
 void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly)
 {
+    formFacts().TraceCheckpoint(checkpoint::JoinChannel);
     if (Channels.Count() >= hvChannels::kMaxChannels)
         return;
     if (Channels.FindByName(name) >= 0) {
@@ -656,6 +665,7 @@ void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly
 
 void ChatPart::JoinChannelByName(const QString& typed)
 {
+    formFacts().TraceCheckpoint(checkpoint::JoinChannelByName);
     const QString name = NormaliseChannelName(typed, true);
     if (!IsValidChannelName(name))
         return;
@@ -672,6 +682,7 @@ void ChatPart::JoinChannelByName(const QString& typed)
 
 void ChatPart::InviteToChannel(int channel, const QString& user)
 {
+    formFacts().TraceCheckpoint(checkpoint::InviteToChannel);
     hvLinks& c = links();
     if (ChatUsers.FindByName(user) >= 0 && channel >= 0 && channel < Channels.Count()) {
         QByteArray payload = ByteToBin(0);
@@ -690,6 +701,7 @@ void ChatPart::InviteToChannel(int channel, const QString& user)
 
 void ChatPart::SetCurrentWindowUnread(bool unread)
 {
+    formFacts().TraceCheckpoint(checkpoint::SetCurrentWindowUnread);
     if (ChanVis.Current < 0 || ChanVis.CurrentUnread == unread)
         return;
     ChanVis.CurrentUnread = unread;
@@ -840,7 +852,11 @@ void ChatPart::SwitchToUnreadChatWindow()
     messageWindows().SaveUnreadPrivateChats();
 }
 
-void ChatPart::UpdateTrayUnreadState() { shellTrayPart().SetTrayNotifyState(ChanVis.GetUnreadState()); }
+void ChatPart::UpdateTrayUnreadState()
+{
+    formFacts().TraceCheckpoint(checkpoint::UpdateTrayUnreadState);
+    shellTrayPart().SetTrayNotifyState(ChanVis.GetUnreadState());
+}
 
 void ChatPart::FocusChatInput()
 {
@@ -851,6 +867,7 @@ void ChatPart::FocusChatInput()
 
 void ChatPart::ChatInputChange()
 {
+    formFacts().TraceCheckpoint(checkpoint::ChatInputChange);
     if (SmiliesPanelShown())
         ShowSmiliesPanel(false);
     RichViewEdit* input = ChanVis.CurrentInput();

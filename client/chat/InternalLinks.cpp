@@ -1,6 +1,8 @@
 // The program's own links as the chat follows them: their hints, and what a click on one does
 // (a personal message, a private chat, a channel, the board, a folder shown).
 #include "client/chat/ChatPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 #include "client/composer/LinkFollowing.h"
 
@@ -50,6 +52,7 @@ QString shownFolderOfReceivedObject(const QString& folder, const QString& object
 
 QString ChatPart::DescribeInternalLink(const QString& link)
 {
+    formFacts().TraceCheckpoint(checkpoint::DescribeInternalLink);
     hvLinks& c = links();
     if (link.isEmpty())
         return {};
@@ -76,6 +79,7 @@ QString ChatPart::DescribeInternalLink(const QString& link)
 
 void ChatPart::FollowInternalLink(const QString& link, int source)
 {
+    formFacts().TraceCheckpoint(checkpoint::FollowInternalLink);
     hvLinks& c = links();
     const bool byUser = source != 0;
     const sLinkDecision decision = DecideLinkFollowing(link);

@@ -2,6 +2,7 @@
 // pictures; a click inserts the emoticon's code into the current input editor. While the pack is
 // not there the view offers its download or shows its progress.
 #include <QMenu>
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/Links.h"
 #include <QScrollBar>
@@ -35,7 +36,11 @@ namespace PanelView = SmiliesPanelView;
 hvSmiliesPanel SmiliesPanel;
 
 // The main window's commands reach the panel through the chat part.
-void ChatPart::ShowSmiliesPanel(bool show) { SmiliesPanel.Show(links(), show); }
+void ChatPart::ShowSmiliesPanel(bool show)
+{
+    formFacts().TraceCheckpoint(checkpoint::ShowSmiliesPanel);
+    SmiliesPanel.Show(links(), show);
+}
 bool ChatPart::SmiliesPanelShown() const { return SmiliesPanel.Shown(); }
 void ChatPart::RunDueSmiliesDownload() { SmiliesPanel.RunDueDownload(links()); }
 

@@ -2,6 +2,7 @@
 // message), downloading a stored file with its checks, the received-files folder, and server
 // code 95 that drives both directions.
 #include "client/composer/ChatFileStore.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -233,6 +234,7 @@ bool hvComposer::RunServerFileExchange(hvLinks& c, QWidget* parent, const QStrin
 
 void hvComposer::SendFileToChat(hvLinks& c, const QString& window, const QString& file)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::SendFileToChat);
     if (c.serverLink().ServerVersionNumber() <= 571) {
         info(textOf(c, "System", 33));
         return;
@@ -327,6 +329,7 @@ void hvComposer::CloseTransfers()
 
 void hvComposer::UploadServerFileChunk(hvLinks& c, qint64 offset)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::UploadServerFileChunk);
     // The server's upload requests count only while this client uploads: during a download an
     // offset past the end would otherwise end the transfer as done with unchecked data.
     if (!ServerFileProgressForm || ServerFileUploadPath.isEmpty() || offset < 0)
@@ -350,6 +353,7 @@ void hvComposer::UploadServerFileChunk(hvLinks& c, qint64 offset)
 bool hvComposer::DownloadServerFile(hvLinks& c, int purpose, const QByteArray& record, QString& outName,
                                     QWidget* parent)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::DownloadServerFile);
     ServerFilePurpose = purpose;
     ServerFileUploadPath.clear();
     const sServerFileRecord r = UnpackServerFileRecord(record);
@@ -387,6 +391,7 @@ bool hvComposer::DownloadServerFile(hvLinks& c, int purpose, const QByteArray& r
 
 void hvComposer::ReceiveServerFileChunk(hvLinks& c, const QByteArray& key, const QByteArray& piece)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::ReceiveServerFileChunk);
     if (key != ServerFileKey || !ServerFileProgressForm)
         return;
     if (ServerFileData.size() + qint64(piece.size()) > ServerFileSize) {
@@ -444,6 +449,7 @@ void hvComposer::HandleServerFileStore(hvLinks& c, hvDataGet& data)
 
 bool hvComposer::CheckSendRights(hvLinks& c, int kind)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::CheckSendRights);
     if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         info(textOf(c, "System", 9));
         return false;
@@ -459,6 +465,7 @@ bool hvComposer::CheckSendRights(hvLinks& c, int kind)
 
 QString hvComposer::GetReceivedFilesFolder(hvLinks& c)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::GetReceivedFilesFolder);
     QString folder = c.mainSettings().Values().ReceivedFilesDirectory;
     if (folder.isEmpty())
         folder = c.formFacts().ReceivedFilesFolder;

@@ -2,6 +2,8 @@
 // full-size original to the server's picture store, sending the picture message, and fetching
 // an original back (server code 97).
 #include "client/composer/ChatPictures.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
@@ -290,6 +292,7 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
 void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& source, bool silent, int kind,
                              QIODevice* stream, const sPictureGraphic* graphic)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::SendPicture);
     if (window.startsWith(QLatin1Char(';')))
         return;
     int byteLimit = 0, pixelLimit = 0;
@@ -418,6 +421,7 @@ void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)
 
 void hvComposer::OpenOriginalPicture(hvLinks& c, QWidget* owner)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::OpenOriginalPicture);
     if (ClickedOriginalId.size() != 16) {
         ClickedOriginalId.clear();
         return;

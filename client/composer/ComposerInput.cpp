@@ -1,6 +1,8 @@
 // The chat input editors: their keys, the input history, the checks before a text leaves,
 // pasted pictures and files dropped on the chat area.
 #include <QClipboard>
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/Links.h"
 #include <QKeyEvent>
@@ -101,6 +103,7 @@ void hvComposer::InputHistoryNewer(RichViewEdit* input)
 
 void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& window, bool action)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::SendInputText);
     if (!input || window.isEmpty())
         return;
     if (!action && input->IsSingleLineStartingWithPicture()) {
@@ -153,6 +156,7 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
 
 void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QString& window)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::SendPastedPicture);
     if (!input || window.isEmpty() || !input->IsSingleLineStartingWithPicture())
         return;
     const std::shared_ptr<RVGraphic> picture = input->GetPicture(input->FirstPictureItem());
@@ -173,6 +177,7 @@ void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QStrin
 
 bool hvComposer::InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::InputEditorKeyDown);
     if (!input || !key)
         return false;
     if (key->key() == Qt::Key_F8) {
@@ -240,6 +245,7 @@ bool hvComposer::PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime)
 
 void hvComposer::ChatWindowDropFiles(hvLinks& c, const QString& window, const QStringList& paths)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::ChatWindowDropFiles);
     if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
         ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
         return;

@@ -1,6 +1,8 @@
 // Sending what the user wrote: text and action messages as packets 248 (channels) and 246
 // (private chats), and the hidden banner-layout test command.
 #include <QPainter>
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/Links.h"
 
@@ -26,6 +28,7 @@ hvComposer Composer;
 
 void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& target, bool action)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::SendChatText);
     BannerRow& row = c.skin().Banners();
     if (text.size() < 28 && text.left(24) == kBannerProbe && row.BannerCount == 0 && row.BannerRowHeight == 0
         && !row.Controls[0]) {

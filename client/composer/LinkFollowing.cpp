@@ -6,6 +6,8 @@
 // after the user agreed, and then only as a document: a program, script or desktop launcher is
 // never started, its folder is shown instead.
 #include "client/composer/LinkFollowing.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/Links.h"
 #include "client/foundation/text/ChooserFolder.h"
 
@@ -133,6 +135,7 @@ QString SafeDesktopTarget(const QString& target)
 
 void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
 {
+    c.formFacts().TraceCheckpoint(checkpoint::ChatViewJump);
     const QByteArray tag = UnpackBytesFromStringW(tagText);
     if (tag.isEmpty())
         return;

@@ -1,6 +1,8 @@
 // The accounts menu of the name panel and the presence-state menu of the state panel: built from
 // the saved accounts and the states of the account in use, and the requests their items send.
 #include "client/parts/ServerLink.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/Links.h"
 #include "client/contacts/ContactsPart.h"
 
@@ -102,6 +104,7 @@ void EnsureMenus(ContactsPart& part, hvLinks& c)
 
 void ContactsPart::RebuildAccountsMenu()
 {
+    formFacts().TraceCheckpoint(checkpoint::RebuildAccountsMenu);
     hvLinks& c = links();
     EnsureMenus(*this, c);
     // 1. The submenus own their items; an item may be the one whose click runs this rebuild, so
@@ -160,6 +163,7 @@ void ContactsPart::RebuildAccountsMenu()
 
 void ContactsPart::SetAccountServerOpsEnabled(bool enabled)
 {
+    formFacts().TraceCheckpoint(checkpoint::SetAccountServerOpsEnabled);
     AccountServerOpsEnabled = enabled;
     if (fAuthorisation.Get()) {
         fAuthorisation->miSavePassword->setEnabled(enabled);
@@ -213,6 +217,7 @@ void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 
 void ContactsPart::OnAccountMenuClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::OnAccountMenuClick);
     hvLinks& c = links();
     if (tag < 0)
         return;
@@ -324,6 +329,7 @@ QString ContactsPart::StatePanelCaption() const
 
 void ContactsPart::RebuildStatesMenu()
 {
+    formFacts().TraceCheckpoint(checkpoint::RebuildStatesMenu);
     hvLinks& c = links();
     EnsureMenus(*this, c);
     // 1.
@@ -388,6 +394,7 @@ void ContactsPart::RebuildStatesMenu()
 
 void ContactsPart::pmStatesPopup()
 {
+    formFacts().TraceCheckpoint(checkpoint::pmStatesPopup);
     // Every state can be chosen, the one in use too: choosing it again with other flags than the
     // current ones takes its flags, and with the same flags does nothing (SelectState).
     for (int i = 0; i < hvAccounts::MaxStates; ++i)
@@ -397,11 +404,13 @@ void ContactsPart::pmStatesPopup()
 
 void ContactsPart::OnStateMenuClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::OnStateMenuClick);
     SelectState(tag);
 }
 
 void ContactsPart::SelectState(int index)
 {
+    formFacts().TraceCheckpoint(checkpoint::SelectState);
     hvLinks& c = links();
     // 1. An index past the saved states (or no states at all) selects nothing.
     if (index >= Accounts.StatesCount)
@@ -432,6 +441,7 @@ void ContactsPart::SelectState(int index)
 
 void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance)
 {
+    formFacts().TraceCheckpoint(checkpoint::SetState);
     hvLinks& c = links();
     // 1.
     Accounts.StateSounds = sounds;
@@ -459,6 +469,7 @@ void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMess
 
 void ContactsPart::OnDeleteStateClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::OnDeleteStateClick);
     if (tag < 3 || tag > hvAccounts::MaxStates - 1)
         return;
     Accounts.DeleteState(tag);
@@ -468,6 +479,7 @@ void ContactsPart::OnDeleteStateClick(int tag)
 
 void ContactsPart::miNewStateClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miNewStateClick);
     hvLinks& c = links();
     // 1.
     if (c.chatLines().CheckActionRate(0))

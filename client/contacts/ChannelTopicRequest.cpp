@@ -1,4 +1,6 @@
 #include "client/contacts/ContactsPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/model/hvChannels.h"
@@ -8,6 +10,7 @@
 
 void ContactsPart::SendChannelTopic(const QString& topic, const QString& channel)
 {
+    formFacts().TraceCheckpoint(checkpoint::SendChannelTopic);
     const QString text = topic.size() >= 256 ? topic.left(255) : topic;
     const int joined = Channels.FindByName(channel);
     if (joined >= 0 && Channels.Items[size_t(joined)]->Topic == text)

@@ -1,4 +1,5 @@
 #include "client/contacts/ContactsPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/contacts/TfIgnoreInformation.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
@@ -61,6 +62,7 @@ ContactsPart::~ContactsPart() { mainSettings().Store().Forget(settingsListener);
 
 void ContactsPart::RefreshUserLists()
 {
+    formFacts().TraceCheckpoint(checkpoint::RefreshUserLists);
     for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
         list->BuildStateImages();
         list->Rebuild();

@@ -3,6 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
+#include "client/parts/Checkpoints.h"
 #include <QLineEdit>
 #include "client/parts/MessageWindows.h"
 #include "client/parts/ChannelEvents.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 
 void ContactsPart::RemoveOnlineUser(int i) {
+    formFacts().TraceCheckpoint(checkpoint::RemoveOnlineUser);
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user) return;
     const QString name = user->Name;
@@ -58,6 +60,7 @@ void ContactsPart::RemoveOnlineUser(int i) {
 }
 
 void ContactsPart::RefreshPrivateChatUser(const QString& name, int present) {
+    formFacts().TraceCheckpoint(checkpoint::RefreshPrivateChatUser);
     const QString window = QLatin1Char('&') + name;
     if (chatLines().CurrentChatWindowName() == window) {
         if (present == 1)
@@ -70,6 +73,7 @@ void ContactsPart::RefreshPrivateChatUser(const QString& name, int present) {
 }
 
 void ContactsPart::FillUserNames(QComboBox* combo) {
+    formFacts().TraceCheckpoint(checkpoint::FillUserNames);
     if (!combo) return;
     QStringList names = ReadRegisteredUserNames();
     if (names.isEmpty()) {
@@ -169,6 +173,7 @@ void ContactsPart::HandleRegisteredNames(hvDataGet& data) {
 }
 
 void ContactsPart::FillUserNamesOnDropDown(QObject* sender) {
+    formFacts().TraceCheckpoint(checkpoint::FillUserNamesOnDropDown);
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (combo && combo->count() == 0) FillUserNames(combo);
 }

@@ -1,6 +1,7 @@
 // The user-list command runner: every action on user names (from the context menu, a click in a
 // list or a chat view) waits in one slot and runs on the next tick of tULExec.
 #include "client/contacts/tULExec.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
@@ -87,6 +88,7 @@ void ContactsPart::CaptureClickedMessage(const QString& channel, int number, con
 
 void ContactsPart::QueueUserListCommand(int code, const QByteArray& data)
 {
+    formFacts().TraceCheckpoint(checkpoint::QueueUserListCommand);
     PendingCode = code;
     PendingData = data;
     QPointer<QTimer>& timer = runnerTimer();
@@ -101,6 +103,7 @@ void ContactsPart::QueueUserListCommand(int code, const QByteArray& data)
 
 void ContactsPart::tULExecTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tULExecTimer);
     hvLinks& c = links();
     if (runnerTimer())
         runnerTimer()->stop();

@@ -1,6 +1,7 @@
 // The main form's side of the plug-in host: scanning and starting at start-up, events, errors,
 // the options page's actions and the two callbacks every started plug-in receives.
 #include "client/extensions/ExtensionsPart.h"
+#include "client/parts/Checkpoints.h"
 
 #include <QTimer>
 
@@ -122,6 +123,7 @@ void TakeHost(hvLinks& c)
 
 void ExtensionsPart::NotifyPlugins(PluginEvent event, const QByteArray& data)
 {
+    formFacts().TraceCheckpoint(checkpoint::NotifyPlugins);
     if (Plugins.count == 0 || Plugins.Owner != &links())
         return;
     Plugins.QueueEvent(event, data);
@@ -152,6 +154,7 @@ void ExtensionsPart::HandlePluginData(hvDataGet& data)
 
 void ExtensionsPart::StartSavedPlugins()
 {
+    formFacts().TraceCheckpoint(checkpoint::StartSavedPlugins);
     if (Plugins.Owner != &links())
         return;
     hvLinks& c = links();
@@ -181,12 +184,14 @@ void ExtensionsPart::RemoveAllPlugins()
 
 void ExtensionsPart::WMPluginEvents(TMessage&)
 {
+    formFacts().TraceCheckpoint(checkpoint::WMPluginEvents);
     if (Plugins.Owner == &links())
         Plugins.DeliverEvents();
 }
 
 void ExtensionsPart::WMPluginStop(TMessage& message)
 {
+    formFacts().TraceCheckpoint(checkpoint::WMPluginStop);
     if (Plugins.Owner != &links())
         return;
     const int slot = Plugins.FindActiveKey(uint32_t(message.LParam));

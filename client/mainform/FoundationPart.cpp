@@ -12,6 +12,31 @@ void FoundationPart::TraceCheckpoint(int checkpoint)
     LastCheckpointTick = GetTickCount();
 }
 
+namespace {
+
+// Writing a report line runs methods that record checkpoints of their own; the line is no step
+// of the program, so the checkpoint and its time stay those of the method that ran last: a fault
+// that repeats there is still seen as the same, and its time still counts from that method.
+class KeptCheckpoint {
+public:
+    KeptCheckpoint(int& checkpoint, uint32_t& tick) : checkpoint_(checkpoint), tick_(tick), c_(checkpoint), t_(tick) {}
+    ~KeptCheckpoint()
+    {
+        checkpoint_ = c_;
+        tick_ = t_;
+    }
+    KeptCheckpoint(const KeptCheckpoint&) = delete;
+    KeptCheckpoint& operator=(const KeptCheckpoint&) = delete;
+
+private:
+    int& checkpoint_;
+    uint32_t& tick_;
+    const int c_;
+    const uint32_t t_;
+};
+
+}  // namespace
+
 void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isError)
 {
     const QString text = isError
@@ -31,6 +56,7 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
         LastModuleErrorText = text;
     }
     LastModuleErrorTick = now;
+    const KeptCheckpoint kept(LastCheckpoint, LastCheckpointTick);
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     LastModuleErrorLine = systemWindow.Appended();
 }
@@ -53,5 +79,6 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
                              .arg(checkpoint)
                              .arg(elapsed)
                              .arg(message);
+    const KeptCheckpoint kept(LastCheckpoint, LastCheckpointTick);
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }

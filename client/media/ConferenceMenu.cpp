@@ -3,6 +3,7 @@
 // speak hotkey, and, for users who may manage the channel, releasing the tribune or inviting a
 // member to it. Device choices and the hotkey are saved in the main settings at once.
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -177,6 +178,7 @@ bool tribuneManagement(const hvLinks& c, const hvChannels::sChans* ch)
 
 void MediaPart::pmVideoConferencePopup()
 {
+    formFacts().TraceCheckpoint(checkpoint::pmVideoConferencePopup);
     hvLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
@@ -299,6 +301,7 @@ void MediaPart::pmVideoConferencePopup()
 
 void MediaPart::FreeConferenceMenuItems()
 {
+    formFacts().TraceCheckpoint(checkpoint::FreeConferenceMenuItems);
     for (QMenu* m : {miVCVideoSourceList, miVCAudioSourceList, miVCAudioOutList, miSpeakerInvite}) {
         if (!m)
             continue;
@@ -310,6 +313,7 @@ void MediaPart::FreeConferenceMenuItems()
 
 void MediaPart::VideoSourceItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::VideoSourceItemClick);
     hvLinks& c = links();
     if (tag == 0) {
         ConferenceCameraOff = !ConferenceCameraOff;
@@ -329,6 +333,7 @@ void MediaPart::VideoSourceItemClick(int tag)
 
 void MediaPart::AudioSourceItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::AudioSourceItemClick);
     hvLinks& c = links();
     if (tag == 0) {
         ConferenceMicMuted = !ConferenceMicMuted;
@@ -346,6 +351,7 @@ void MediaPart::AudioSourceItemClick(int tag)
 
 void MediaPart::AudioOutItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::AudioOutItemClick);
     hvLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
@@ -358,6 +364,7 @@ void MediaPart::AudioOutItemClick(int tag)
 
 bool MediaPart::HotkeyDialogShortCut(int virtualKey)
 {
+    formFacts().TraceCheckpoint(checkpoint::HotkeyDialogShortCut);
     // A key the program cannot name (a modifier alone) is not taken.
     if (virtualKey == 0)
         return false;
@@ -368,6 +375,7 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
 
 void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::miSpeakerHotkeyOffClick);
     hvLinks& c = links();
     if (tag == 0) {
         c.mainSettings().Store().Set(&sMainSettingsRecord::SpeakerHotkey, 0);

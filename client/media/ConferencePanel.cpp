@@ -4,6 +4,7 @@
 // conference settings. Its height follows the speaker picture and can be dragged. Also the tile
 // area that covers the user list while participant pictures are shown.
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
@@ -238,6 +239,7 @@ bool MediaPart::SpeakButtonReady() const
 
 void MediaPart::UpdateConferencePanel()
 {
+    formFacts().TraceCheckpoint(checkpoint::UpdateConferencePanel);
     FollowSpeakKey();
     hvLinks& c = links();
     const hvChannels::sChans* ch = currentJoinedChannel(c);
@@ -375,6 +377,7 @@ void MediaPart::UpdateConferencePanel()
 
 void MediaPart::UpdateSpeakButtonEnabled()
 {
+    formFacts().TraceCheckpoint(checkpoint::UpdateSpeakButtonEnabled);
     const hvChannels::sChans* ch = currentJoinedChannel(links());
     if (!ch || !btVideoConferenceStartRecord)
         return;
@@ -415,6 +418,7 @@ QSize speakerImageSize(int imageHeight, int chatWidth)
 
 void MediaPart::LayoutSpeakerPanel(const QString& channel)
 {
+    formFacts().TraceCheckpoint(checkpoint::LayoutSpeakerPanel);
     hvLinks& c = links();
     const int i = Channels.FindByName(channel);
     if (i < 0)
@@ -455,6 +459,7 @@ void MediaPart::LayoutSpeakerPanel(const QString& channel)
 
 void MediaPart::ApplySpeakerPanelHeight()
 {
+    formFacts().TraceCheckpoint(checkpoint::ApplySpeakerPanelHeight);
     CreateConferenceControls();
     const int H = btVideoConferenceStartRecord->height();
     const QSize image = speakerImageSize(sbVideoConferenceSpeaker->height() - H - 24,
@@ -502,6 +507,7 @@ void MediaPart::FitChatViewsBelowSpeakerPanel()
 
 void MediaPart::DrawConferenceSoundLevel(int level)
 {
+    formFacts().TraceCheckpoint(checkpoint::DrawConferenceSoundLevel);
     hvLinks& c = links();
     if (!imSoundLevel)
         return;
@@ -547,24 +553,28 @@ void MediaPart::DrawConferenceSoundLevel(int level)
 
 void MediaPart::imSoundLevelClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::imSoundLevelClick);
     ConferenceMicMuted = !ConferenceMicMuted;
     DrawConferenceSoundLevel(-1);
 }
 
 void MediaPart::imSoundLevelMouseEnter()
 {
+    formFacts().TraceCheckpoint(checkpoint::imSoundLevelMouseEnter);
     SoundLevelHover = true;
     DrawConferenceSoundLevel(-1);
 }
 
 void MediaPart::imSoundLevelMouseLeave()
 {
+    formFacts().TraceCheckpoint(checkpoint::imSoundLevelMouseLeave);
     SoundLevelHover = false;
     DrawConferenceSoundLevel(-1);
 }
 
 void MediaPart::imSoundLevelMouseDown(int button)
 {
+    formFacts().TraceCheckpoint(checkpoint::imSoundLevelMouseDown);
     if (button != kMouseLeft)
         return;
     SoundLevelPressed = true;
@@ -573,6 +583,7 @@ void MediaPart::imSoundLevelMouseDown(int button)
 
 void MediaPart::imSoundLevelMouseUp(int button)
 {
+    formFacts().TraceCheckpoint(checkpoint::imSoundLevelMouseUp);
     if (button != kMouseLeft)
         return;
     SoundLevelPressed = false;
@@ -590,6 +601,7 @@ bool speakerVideoOn()
 
 void MediaPart::sbVideoConferenceSpeakerMouseDown(int button, int y)
 {
+    formFacts().TraceCheckpoint(checkpoint::sbVideoConferenceSpeakerMouseDown);
     const hvChannels::sChans* ch = currentJoinedChannel(links());
     if (button != kMouseLeft || !speakerVideoOn() || !ch || !ch->ConferenceJoined)
         return;
@@ -600,6 +612,7 @@ void MediaPart::sbVideoConferenceSpeakerMouseDown(int button, int y)
 
 void MediaPart::sbVideoConferenceSpeakerMouseMove(int y)
 {
+    formFacts().TraceCheckpoint(checkpoint::sbVideoConferenceSpeakerMouseMove);
     if (!SpeakerDragActive || !speakerVideoOn())
         return;
     int L = 0, U = 0;
@@ -620,6 +633,7 @@ void MediaPart::sbVideoConferenceSpeakerMouseMove(int y)
 
 void MediaPart::sbVideoConferenceSpeakerMouseUp(int button, int y)
 {
+    formFacts().TraceCheckpoint(checkpoint::sbVideoConferenceSpeakerMouseUp);
     if (button != kMouseLeft || !speakerVideoOn())
         return;
     SpeakerResizeTick = 0;
@@ -635,12 +649,14 @@ void MediaPart::sbVideoConferenceSpeakerMouseUp(int button, int y)
 
 void MediaPart::btVideoConferenceConfigureDevicesClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::btVideoConferenceConfigureDevicesClick);
     pmVideoConferencePopup();
     pmVideoConference->popup(btVideoConferenceConfigureDevices->mapToGlobal(QPoint(0, btVideoConferenceConfigureDevices->height())));
 }
 
 void MediaPart::btVideoConferenceSendDesktopClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::btVideoConferenceSendDesktopClick);
     hvLinks& c = links();
     CreateConferenceControls();
     miVideoConferenceSourceDesktop->setChecked(!miVideoConferenceSourceDesktop->isChecked());
@@ -651,10 +667,15 @@ void MediaPart::btVideoConferenceSendDesktopClick()
         EnableConferenceTimer(tmVideoConferenceOnlySendDesktop);
 }
 
-void MediaPart::miVideoConferenceSourceDesktopClick() { btVideoConferenceSendDesktopClick(); }
+void MediaPart::miVideoConferenceSourceDesktopClick()
+{
+    formFacts().TraceCheckpoint(checkpoint::miVideoConferenceSourceDesktopClick);
+    btVideoConferenceSendDesktopClick();
+}
 
 void MediaPart::btVideoConferenceFullScreenClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::btVideoConferenceFullScreenClick);
     if (!fVideoConferenceFullScreen.Get())
         return;
     fVideoConferenceFullScreen->showFullScreen();
@@ -662,9 +683,17 @@ void MediaPart::btVideoConferenceFullScreenClick()
     fVideoConferenceFullScreen->activateWindow();
 }
 
-void MediaPart::imSpeakerFrameDblClick() { btVideoConferenceFullScreenClick(); }
+void MediaPart::imSpeakerFrameDblClick()
+{
+    formFacts().TraceCheckpoint(checkpoint::imSpeakerFrameDblClick);
+    btVideoConferenceFullScreenClick();
+}
 
-void MediaPart::miVideoConferenceFullScreenClick() { btVideoConferenceFullScreenClick(); }
+void MediaPart::miVideoConferenceFullScreenClick()
+{
+    formFacts().TraceCheckpoint(checkpoint::miVideoConferenceFullScreenClick);
+    btVideoConferenceFullScreenClick();
+}
 
 // ---- The tile area ----
 
@@ -697,6 +726,7 @@ void MediaPart::ShowConferenceTileArea(bool show)
 
 void MediaPart::sbVideoConferenceULResize()
 {
+    formFacts().TraceCheckpoint(checkpoint::sbVideoConferenceULResize);
     if (!sbVideoConferenceUL)
         return;
     QWidget* tiles = sbVideoConferenceUL->widget();

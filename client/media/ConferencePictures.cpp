@@ -3,6 +3,7 @@
 // tiles, speaker pictures scaled by a worker to the size they are shown at and drawn with the
 // speaker's name into the speaker panel or the full-screen view.
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -99,6 +100,7 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
 }
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 {
+    formFacts().TraceCheckpoint(checkpoint::QueueTileFrame);
     hvLinks& c = links();
     if (fullScreenShown())
         return;
@@ -116,6 +118,7 @@ void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 void MediaPart::QueueSpeakerFrame(const QString& channel, const QString& user, quint8 desktop, const QByteArray& cursor,
                                   const QByteArray& jpeg)
 {
+    formFacts().TraceCheckpoint(checkpoint::QueueSpeakerFrame);
     const hvChannels::sChans* ch = currentJoined(links(), channel);
     if (!ch || !speakerAllowed(*ch, user))
         return;
@@ -134,6 +137,7 @@ void MediaPart::QueueSpeakerFrame(const QString& channel, const QString& user, q
 void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArray& key, quint8 byteValue,
                                            const QByteArray& extra)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowDecodedConferenceFrame);
     hvLinks& c = links();
     if (!takeMarker(key))
         return;
@@ -182,6 +186,7 @@ void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArr
 
 void MediaPart::ScaleSpeakerFrame(const QString& channel, const QString& user, quint8 byteValue, QImage picture)
 {
+    formFacts().TraceCheckpoint(checkpoint::ScaleSpeakerFrame);
     const hvChannels::sChans* ch = currentJoined(links(), channel);
     if (!ch || !speakerAllowed(*ch, user))
         return;
@@ -236,6 +241,7 @@ void MediaPart::ScaleSpeakerFrame(const QString& channel, const QString& user, q
 
 bool MediaPart::TakeWaitingSpeakerFrame()
 {
+    formFacts().TraceCheckpoint(checkpoint::TakeWaitingSpeakerFrame);
     if (WaitingSpeakerMarker.isEmpty() || !SpeakerScaler)
         return false;
     WorkerThread* scaler = SpeakerScaler.get();
@@ -257,6 +263,7 @@ bool MediaPart::TakeWaitingSpeakerFrame()
 
 void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
 {
+    formFacts().TraceCheckpoint(checkpoint::DrawSpeakerFrame);
     hvLinks& c = links();
     if (!takeMarker(marker))
         return;
@@ -318,6 +325,7 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
 
 void MediaPart::DropPendingSpeakerFrames()
 {
+    formFacts().TraceCheckpoint(checkpoint::DropPendingSpeakerFrames);
     WaitingSpeakerDecode = sWaitingDecode();
     WaitingSpeakerMarker.clear();
     WaitingSpeakerPicture = QImage();
@@ -331,6 +339,7 @@ void MediaPart::DropPendingSpeakerFrames()
 
 void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
 {
+    formFacts().TraceCheckpoint(checkpoint::ResetSpeakerFrame);
     hvLinks& c = links();
     CreateConferenceControls();
     // 1. The same speaker at the same size keeps what is drawn.
@@ -375,6 +384,7 @@ void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
 
 void MediaPart::FreeConferenceRenderer()
 {
+    formFacts().TraceCheckpoint(checkpoint::FreeConferenceRenderer);
     WaitingSpeakerMarker.clear();
     WaitingSpeakerPicture = QImage();
     if (SpeakerScaler) {

@@ -2,6 +2,8 @@
 // messages (command 99) and the device controller that decides, every 30 ms, which local devices
 // run. Everything here runs on the user-interface thread.
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -84,6 +86,7 @@ int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(cha
 
 bool MediaPart::IsConferenceAudioActive(const QString& user) const
 {
+    formFacts().TraceCheckpoint(checkpoint::IsConferenceAudioActive);
     if (user == ConferenceOwnName())
         return VideoConfWaveIn.IsOpen();
     return VideoConfAudioOut.FindSpeaker(user) >= 0;
@@ -289,6 +292,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 
 void MediaPart::btVideoConferenceConnectClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::btVideoConferenceConnectClick);
     hvLinks& c = links();
     const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
@@ -309,10 +313,15 @@ void MediaPart::btVideoConferenceConnectClick()
     UpdateKeepAwake();
 }
 
-void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(chatLines().CurrentChatWindowName(), true); }
+void MediaPart::btVideoConferenceDisconnectClick()
+{
+    formFacts().TraceCheckpoint(checkpoint::btVideoConferenceDisconnectClick);
+    LeaveConference(chatLines().CurrentChatWindowName(), true);
+}
 
 void MediaPart::LeaveConference(const QString& channel, bool tell)
 {
+    formFacts().TraceCheckpoint(checkpoint::LeaveConference);
     hvLinks& c = links();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch || !ch->ConferenceJoined)
@@ -338,6 +347,7 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
 
 void MediaPart::btVideoConferenceStartRecordClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::btVideoConferenceStartRecordClick);
     hvLinks& c = links();
     const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
@@ -352,6 +362,7 @@ void MediaPart::btVideoConferenceStartRecordClick()
 
 void MediaPart::SetConferenceSpeaker(const QString& channel, const QString& user)
 {
+    formFacts().TraceCheckpoint(checkpoint::SetConferenceSpeaker);
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
         return;
@@ -385,6 +396,7 @@ void manageTribune(hvLinks& c, const QString& channel, const QString& user, bool
 
 void MediaPart::miSpeakerClearClick()
 {
+    formFacts().TraceCheckpoint(checkpoint::miSpeakerClearClick);
     hvLinks& c = links();
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
     if (!ch || ch->Speaker.isEmpty())
@@ -394,6 +406,7 @@ void MediaPart::miSpeakerClearClick()
 
 void MediaPart::InviteItemClick(int tag)
 {
+    formFacts().TraceCheckpoint(checkpoint::InviteItemClick);
     hvLinks& c = links();
     if (tag < 0 || tag >= InviteNames.size())
         return;
@@ -407,6 +420,7 @@ void MediaPart::InviteItemClick(int tag)
 
 void MediaPart::tmVideoConferenceDeviceControllerTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmVideoConferenceDeviceControllerTimer);
     hvLinks& c = links();
     // 1. A height drag's change that waited long enough.
     const uint32_t now = GetTickCount();
@@ -466,6 +480,7 @@ void MediaPart::tmVideoConferenceDeviceControllerTimer()
 
 void MediaPart::tmVideoConferenceOnlySendDesktopTimer()
 {
+    formFacts().TraceCheckpoint(checkpoint::tmVideoConferenceOnlySendDesktopTimer);
     if (!DesktopSourceChecked() || !ConferenceCameraOff) {
         tmVideoConferenceOnlySendDesktop->stop();
         return;
@@ -475,6 +490,7 @@ void MediaPart::tmVideoConferenceOnlySendDesktopTimer()
 
 void MediaPart::StopConferenceMedia()
 {
+    formFacts().TraceCheckpoint(checkpoint::StopConferenceMedia);
     VideoConfCapture.Stop();
     VideoConfCapture.StopCaptureThread();
     VideoConfWaveIn.Close();

@@ -1,4 +1,5 @@
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/parts/FormFacts.h"
@@ -17,6 +18,7 @@
 
 void MediaPart::UpdateKeepAwake()
 {
+    formFacts().TraceCheckpoint(checkpoint::UpdateKeepAwake);
     // Conferences switched off by the server count as none joined, though the channels keep
     // their joined flags for a record that switches them on again.
     const bool conference = (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && AnyConferenceJoined();
@@ -80,6 +82,7 @@ void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
 
 void MediaPart::ShowCallSoundLevel(int level)
 {
+    formFacts().TraceCheckpoint(checkpoint::ShowCallSoundLevel);
     if (TfVideo* window = fVideo.Made())
         window->ShowSoundLevel(level);
 }

@@ -1,6 +1,8 @@
 // The main form's members for desktop sharing: server command 101, the ends of sessions and
 // users, the clipboard link of remote control and its timers.
 #include "client/media/MediaPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/model/hvChatUsers.h"
@@ -153,6 +155,7 @@ void MediaPart::OpenScreenViewer(const QString& name)
 
 void MediaPart::UpdateClipboardViewer()
 {
+    formFacts().TraceCheckpoint(checkpoint::UpdateClipboardViewer);
     ClipboardWatch& watch = RemoteClipboard();
     const bool wanted = ScreenStreamSend.Count() > 0 || ScreenStreamReceive.Count() > 0;
     if (wanted && !watch.Joined()) {

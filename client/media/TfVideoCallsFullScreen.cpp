@@ -128,6 +128,15 @@ void TfVideoCallsFullScreen::Arrange()
     }
     if (n > 0) {
         const int a = (W + n - 1) / n;
+        auto overlaps = [&](const QRect& t) {
+            return localPicture && InsetRect.x() < t.x() + t.width() && InsetRect.y() < t.y() + t.height();
+        };
+        // Each picture stands at the top left of its column. It stands in the middle of its
+        // column instead (a single peer in the middle of the screen, as the conference's speaker
+        // is) unless that would put a picture under the local inset that the plain places keep
+        // clear of it.
+        std::array<QRect, kCallPeerCount> plain{}, centred{};
+        bool centring = true;
         int k = 0;
         for (size_t i = 0; i < CallPeers.size(); ++i) {
             const sVoiceVideoRemoteUsers& peer = CallPeers[i];
@@ -143,18 +152,24 @@ void TfVideoCallsFullScreen::Arrange()
                 h = H;
                 w = roundHalfUp(H * A);
             }
-            // Each picture stands in the middle of its column, so that a single peer is in the
-            // middle of the screen as the conference's speaker is.
-            TileRect[i] = QRect(a * k + (a - w) / 2, (H - h) / 2, w, h);
-            if (!HasTile[i] || Tiles[i].size() != QSize(w, h)) {
+            plain[i] = QRect(a * k, 0, w, h);
+            centred[i] = QRect(a * k + (a - w) / 2, (H - h) / 2, w, h);
+            if (overlaps(centred[i]) && !overlaps(plain[i]))
+                centring = false;
+            ++k;
+        }
+        for (size_t i = 0; i < CallPeers.size(); ++i) {
+            if (!CallPeers[i].inUse)
+                continue;
+            TileRect[i] = centring ? centred[i] : plain[i];
+            const QSize size = TileRect[i].size();
+            if (!HasTile[i] || Tiles[i].size() != size) {
                 HasTile[i] = true;
-                Tiles[i] = QImage(qMax(0, w), qMax(0, h), QImage::Format_RGB32);
+                Tiles[i] = QImage(qMax(0, size.width()), qMax(0, size.height()), QImage::Format_RGB32);
                 if (v && !Tiles[i].isNull())
                     v->PaintNoVideo(Tiles[i]);
             }
-            const QRect& t = TileRect[i];
-            TileOverlapsInset[i] = localPicture && InsetRect.x() < t.x() + t.width() && InsetRect.y() < t.y() + t.height();
-            ++k;
+            TileOverlapsInset[i] = overlaps(TileRect[i]);
         }
     }
     if (ViewImage.isNull() || ViewImage.size() != QSize(W, H)) {

@@ -1,6 +1,8 @@
 // What the chat windows and the composer ask of the personal-message and board windows and of
 // the tray pop-ups that show what came in.
 #include "client/messages/MessagesPart.h"
+#include "client/parts/Checkpoints.h"
+#include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/PersonalMessageReceiver.h"
@@ -37,6 +39,7 @@ bool MessagesPart::IsUnreadChatsLoading() const
 
 void MessagesPart::SaveUnreadPrivateChats()
 {
+    formFacts().TraceCheckpoint(checkpoint::SaveUnreadPrivateChats);
     ::SaveUnreadPrivateChats(links());
 }
 

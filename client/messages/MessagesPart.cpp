@@ -1,4 +1,5 @@
 #include "client/messages/MessagesPart.h"
+#include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/MainMenus.h"
@@ -43,6 +44,7 @@
 #include "platform/NotifierContract.h"
 #include "richview/RichView.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QtEndian>
@@ -55,6 +57,7 @@ void LoadMessageStore(const QString& login)
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)
 {
+    formFacts().TraceCheckpoint(checkpoint::LoadUnreadPrivateChats);
     hvLinks& c = links();
     UnreadChatsLoading = true;
     const QByteArray bytes =
@@ -291,8 +294,11 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     received.author = m.Sender;
     received.ipv4 = IPv4ToBin(address);
     if (!c.mainSettings().Values().HistoryImages && (m.Flags & 0x04)) {
-        // Pictures are not kept: the text says at its end that a picture came with it.
-        received.text = text.QuotedText() + pictureMark;
+        // Pictures are not kept: the line that stands for it goes where the picture stood. A
+        // position past the text's end (a plug-in shortened it) puts it at the end rather than
+        // losing the text.
+        received.text = text.QuotedText();
+        text.QuotedTextWithInsertion(std::min(position, int(text.MainText().size())), pictureMark, received.text);
     } else {
         received.pictureData = picture;
         received.picturePosition = position;

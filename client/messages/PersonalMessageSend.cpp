@@ -19,6 +19,8 @@
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
 
+#include <algorithm>
+
 QByteArray PackPersonalMessageText(const QString& text, const QByteArray& answered, int limit)
 {
     hvDataGet d;
@@ -111,8 +113,11 @@ void SendComposedPersonalMessage(hvLinks& c, const sPersonalMessageOut& m, const
     sent.recipients = m.ToList ? recipients : QByteArray();
     sent.ipv4 = IPv4ToBin(own ? own->Address : QString());
     if (!s.HistoryImages && m.HasPicture) {
-        // Pictures are not kept: the text says at its end that a picture went with it.
-        sent.text = GetQuotedMessageText(m.PackedText) + composerLang("MainWindow", 19);
+        // Pictures are not kept: the line that stands for it goes where the picture stood (at
+        // the end when the text was cut to the length limit before it).
+        const int at = std::min(m.PicturePosition, int(GetMainMessageText(m.PackedText).size()));
+        const QByteArray marked = InsertIntoMessageText(m.PackedText, at, composerLang("MainWindow", 19));
+        sent.text = GetQuotedMessageText(marked.isEmpty() ? m.PackedText : marked);
     } else {
         sent.pictureData = m.PicturePart;
         sent.picturePosition = m.HasPicture ? m.PicturePosition : -1;

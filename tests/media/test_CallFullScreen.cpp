@@ -37,12 +37,23 @@ TEST_F(CallFullScreenTest, TilesAndTheInsetAreLaidOutForTheScreen)
         QRect inset;
         QList<bool> overlaps;
     } cases[] = {
-        {"one 4:3 peer in the middle, under a 16:9 inset", {{640, 480}}, true, {{240, 0, 1440, 1080}}, {1536, 864, 384, 216}, {true}},
+        // Centred, the 1440-wide tile would reach under the inset from x = 240 to 1680: it stays
+        // at the left, where its right edge (1440) keeps clear of the inset (1536).
+        {"one 4:3 peer at the left, clear of a 16:9 inset", {{640, 480}}, true, {{0, 0, 1440, 1080}}, {1536, 864, 384, 216}, {false}},
         {"three peers, each in the middle of its column", {{640, 480}, {640, 480}, {640, 480}}, true,
          {{0, 300, 640, 480}, {640, 300, 640, 480}, {1280, 300, 640, 480}}, {1536, 864, 384, 216}, {false, false, false}},
+        // The last one reaches under the inset wherever it stands in its column.
         {"three upright peers, each in the middle of its column", {{720, 1280}, {720, 1280}, {720, 1280}}, true,
          {{16, 0, 608, 1080}, {656, 0, 608, 1080}, {1296, 0, 608, 1080}}, {1536, 864, 384, 216}, {false, false, true}},
-        {"a frame not yet known takes the stored aspect", {{0, 0}}, true, {{240, 0, 1440, 1080}}, {1536, 864, 384, 216}, {true}},
+        // Centred, the second would end at y = 900, under the inset's top (864): both keep the top.
+        {"two 4:3 peers at the top, clear of the inset", {{640, 480}, {640, 480}}, true,
+         {{0, 0, 960, 720}, {960, 0, 960, 720}}, {1536, 864, 384, 216}, {false, false}},
+        // Touching is not covering: a picture whose right edge meets the inset's left edge, or
+        // whose bottom meets its top, is clear of it where it stands plain (centred it would not be).
+        {"a peer whose right edge meets the inset", {{1536, 1080}}, true, {{0, 0, 1536, 1080}}, {1536, 864, 384, 216}, {false}},
+        {"two peers whose bottoms meet the inset", {{1000, 900}, {1000, 900}}, true,
+         {{0, 0, 960, 864}, {960, 0, 960, 864}}, {1536, 864, 384, 216}, {false, false}},
+        {"a frame not yet known takes the stored aspect", {{0, 0}}, true, {{0, 0, 1440, 1080}}, {1536, 864, 384, 216}, {false}},
         {"two 16:9 peers end above the inset", {{1280, 720}, {1280, 720}}, true,
          {{0, 270, 960, 540}, {960, 270, 960, 540}}, {1536, 864, 384, 216}, {false, false}},
         {"one 16:9 peer reaches under the inset", {{1280, 720}}, true, {{0, 0, 1920, 1080}}, {1536, 864, 384, 216}, {true}},

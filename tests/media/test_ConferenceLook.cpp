@@ -3,6 +3,7 @@
 // list, and the full-screen view. With HALVENOR_SCREENSHOT_DIR set, pictures of both are kept there
 // for people to look at.
 #include <gtest/gtest.h>
+#include <map>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QtTest/QTest>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -219,6 +221,49 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
     for (QToolButton* b : {form->mediaPart().btVideoConferenceDisconnect, form->mediaPart().btVideoConferenceConfigureDevices,
                            form->mediaPart().btVideoConferenceSendDesktop, form->mediaPart().btVideoConferenceFullScreen})
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+}
+
+// Joining a conference lays the skinned window out at once: the speaker panel stands at the top
+// of the chat area and the chat view fills the rest below it, and every piece of the window
+// stands just where the next resize would put it; leaving lays it out again at once.
+TEST_F(ConferenceLook, JoiningAndLeavingLayTheSkinnedWindowOutAtOnce)
+{
+    // Where each widget of the main window stands and whether it is shown.
+    auto layout = [this] {
+        std::map<const QWidget*, std::pair<QRect, bool>> placed;
+        for (const QWidget* w : form->findChildren<QWidget*>())
+            placed[w] = {QRect(w->mapTo(form, QPoint(0, 0)), w->size()), w->isVisibleTo(form)};
+        return placed;
+    };
+    auto asAResizeLaysItOut = [&] {
+        const auto now = layout();
+        form->shellSkinPart().RelayoutMainWindow(true);
+        QCoreApplication::processEvents();
+        const auto resized = layout();
+        QStringList moved;
+        for (const auto& [w, place] : resized) {
+            const auto before = now.find(w);
+            if (before == now.end() || before->second != place)
+                moved << QStringLiteral("%1 (%2)").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()));
+        }
+        EXPECT_TRUE(moved.isEmpty()) << moved.join(QStringLiteral(", ")).toStdString();
+    };
+
+    join();
+    ASSERT_EQ(form->chatLines().CurrentChatWindowName(), QStringLiteral("main"));
+    const QWidget* panel = form->mediaPart().sbVideoConferenceSpeaker;
+    const QWidget* area = form->shellSkinPart().pChatWindow;
+    ASSERT_FALSE(panel->isHidden());
+    ASSERT_GT(panel->height(), 0);
+    ASSERT_NE(ChanVis.CurrentView(), nullptr);
+    EXPECT_EQ(ChanVis.CurrentView()->geometry(), QRect(0, panel->height(), area->width(), area->height() - panel->height()));
+    asAResizeLaysItOut();
+
+    form->mediaPart().btVideoConferenceDisconnectClick();
+    QCoreApplication::processEvents();
+    const int R = panel->isHidden() ? 0 : panel->height();
+    EXPECT_EQ(ChanVis.CurrentView()->geometry(), QRect(0, R, area->width(), area->height() - R));
+    asAResizeLaysItOut();
 }
 
 TEST_F(ConferenceLook, FullScreenView)

@@ -658,29 +658,54 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     ClientLogs.Users = 1;
     ClientLogs.Images = 0;
 
-    Start({"ann"});
-    QTest::keyClicks(w().rvSendMes, "abcdef");
-    w().rvSendMes->SetCaret(0, 3);
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(image));
-    w().btSendClick();
-    ASSERT_EQ(SentWith(242).size(), 1u);
-    auto logs = ComposerSendLogRecords(history.path());
-    const auto* ann = ComposerSendLogOf(logs, "ann");
-    ASSERT_NE(ann, nullptr);
-    ASSERT_EQ(ann->size(), 1u);
-    EXPECT_EQ(ann->at(0).name, "me");
-    EXPECT_EQ(ann->at(0).text, "abcdef" + Lang(client, "MainWindow", 19)) << "the picture's line at the end";
-    EXPECT_EQ(ann->at(0).flags, 0) << "no picture in the record";
-    EXPECT_EQ(ann->at(0).ipv4, QByteArray::fromHex("0a010203")) << "the own address";
+    // The placeholder goes where the picture stands in the message, in front of a quoted text;
+    // a place the length limit cut off puts it at the end of what is sent.
+    sServerOptions.PrivateTextMax = 5000;
+    boxAnswer = mbResultYes;
+    const QString mark = Lang(client, "MainWindow", 19);
+    ASSERT_FALSE(mark.isEmpty());
+    const QString cut(4995, QLatin1Char('a'));
+    const struct {
+        const char* what;
+        QString text;
+        int at;
+        QByteArray answered;
+        QString logged;
+    } cases[] = {
+        {"inside", "abcdef", 3, {}, "abc" + mark + "def"},
+        {"at the front", "abcdef", 0, {}, mark + "abcdef"},
+        {"at the end", "abcdef", 6, {}, "abcdef" + mark},
+        {"in a reply", "abcdef", 3, msgtest::Packed({"said before"}), "abc" + mark + "def\n\n> said before"},
+        {"behind the cut", cut + "a", 4996, {}, cut + mark},
+    };
+    size_t logged = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
+        Start({"ann"}, k.text, k.answered);
+        w().rvSendMes->SetCaret(w().rvSendMes->ItemCount() - 1, k.at);
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(image));
+        w().btSendClick();
+        ASSERT_EQ(SentWith(242).size(), ++logged);
+        auto logs = ComposerSendLogRecords(history.path());
+        const auto* ann = ComposerSendLogOf(logs, "ann");
+        ASSERT_NE(ann, nullptr);
+        ASSERT_EQ(ann->size(), logged);
+        EXPECT_EQ(ann->back().name, "me");
+        EXPECT_EQ(ann->back().text, k.logged);
+        EXPECT_EQ(ann->back().flags, 0) << "no picture in the record";
+        EXPECT_EQ(ann->back().ipv4, QByteArray::fromHex("0a010203")) << "the own address";
+    }
 
     // A list while lists are not logged: nothing more is written.
     Start({"ann", "bob"}, "to both");
     w().btSendClick();
-    ASSERT_EQ(SentWith(242).size(), 2u);
-    logs = ComposerSendLogRecords(history.path());
-    EXPECT_EQ(ComposerSendLogOf(logs, "ann")->size(), 1u);
+    ASSERT_EQ(SentWith(242).size(), logged + 1);
+    auto logs = ComposerSendLogRecords(history.path());
+    EXPECT_EQ(ComposerSendLogOf(logs, "ann")->size(), logged);
     EXPECT_EQ(ComposerSendLogOf(logs, "bob"), nullptr);
 
     // Lists logged: each recipient's file gets the record.
@@ -689,7 +714,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     Start({"ann", "bob"}, "again to both");
     w().btSendClick();
     logs = ComposerSendLogRecords(history.path());
-    ASSERT_EQ(ComposerSendLogOf(logs, "ann")->size(), 2u);
+    ASSERT_EQ(ComposerSendLogOf(logs, "ann")->size(), logged + 1);
     EXPECT_EQ(ComposerSendLogOf(logs, "ann")->back().text, "again to both");
     ASSERT_NE(ComposerSendLogOf(logs, "bob"), nullptr);
     EXPECT_EQ(ComposerSendLogOf(logs, "bob")->back().text, "again to both");

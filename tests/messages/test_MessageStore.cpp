@@ -480,6 +480,7 @@ TEST_F(MessageStore, UnreadPrivateChatsFile) {
 
 }  // namespace
 
+#include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/parts/ChatLines.h"

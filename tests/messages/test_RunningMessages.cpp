@@ -13,6 +13,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "client/chat/ChatStores.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
 #include "client/messages/SendMesUsersModel.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-QByteArray packedText(std::initializer_list<QString> items)
+QByteArray packedText(const QStringList& items)
 {
     QByteArray p;
     AppendWord(p, qint64(items.size()));
@@ -245,8 +246,9 @@ TEST_F(RunningMessages, TheRecipientChooserListsAccountsMadeAfterTheLogIn)
 }
 
 // A received message with a picture is logged with the picture's place in its text, so the
-// history shows the picture there; with pictures not kept, the text ends with the line that stands
-// for it and the record has no picture.
+// history shows the picture there; with pictures not kept, the line that stands for the picture is
+// put into the message at the picture's place (never behind the quoted text) and the record has
+// no picture. A place past the text's end puts the line at the end: the text is not lost.
 TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
 {
     StartAs("ann");
@@ -255,16 +257,29 @@ TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
     QByteArray kinded(1, '\x01');
     kinded += testpeer::SolidJpeg(40, 30, Qt::red);
     const QString mark = languageTexts().GetLangString(QStringLiteral("MainWindow"), 19);
+    ASSERT_FALSE(mark.isEmpty());
+    const QString quote = QStringLiteral("\n\n> said before");
     const struct {
+        const char* what;
         bool keepPictures;
+        QStringList items;
+        int position;
         quint8 flags;
         QString text;
-    } cases[] = {{true, 0x01, "look at this"}, {false, 0x00, "look at this" + mark}};
+    } cases[] = {
+        {"kept", true, {"look at this"}, 4, 0x01, "look at this"},
+        {"inside", false, {"look at this"}, 4, 0x00, "look" + mark + " at this"},
+        {"at the front", false, {"look at this"}, 0, 0x00, mark + "look at this"},
+        {"at the end", false, {"look at this"}, 12, 0x00, "look at this" + mark},
+        {"one past the end", false, {"look at this"}, 13, 0x00, "look at this" + mark},
+        {"in a reply", false, {"look at this", "said before"}, 4, 0x00, "look" + mark + " at this" + quote},
+        {"at the end of a reply", false, {"look at this", "said before"}, 12, 0x00, "look at this" + mark + quote},
+    };
     int received = 0;
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.keepPictures);
+        SCOPED_TRACE(k.what);
         shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::HistoryImages, k.keepPictures);
-        Write(dan, "ann", packedText({"look at this"}), false, kinded, 4);
+        Write(dan, "ann", packedText(k.items), false, kinded, k.position);
         ASSERT_TRUE(HoldsMessages(++received));
         const auto logs = UserLogs();
         ASSERT_EQ(logs.count("dan.hvlog"), 1u);
@@ -276,7 +291,7 @@ TEST_F(RunningMessages, AReceivedPictureIsLoggedAtItsPlaceInTheText)
         EXPECT_EQ(r.flags, k.flags);
         EXPECT_EQ(r.text, k.text);
         if (k.keepPictures)
-            EXPECT_EQ(r.picturePosition, 4);
+            EXPECT_EQ(r.picturePosition, k.position);
     }
 }
 

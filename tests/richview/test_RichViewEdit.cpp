@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // Qt hands drop events only to the target of a running drag; the test calls the handlers itself.
@@ -164,7 +167,95 @@ TEST_F(EditTest, InsertAroundSelectionAndTableToText)
     const int t = edit.AddTable(std::move(table));
     edit.Format();
     edit.ReplaceTableWithText(t);
-    EXPECT_EQ(edit.GetPlainText(), QStringLiteral("say [b]hello[/b] now\na b\nc "));
+    EXPECT_EQ(edit.GetPlainText(), QStringLiteral("say [b]hello[/b] now\na  |  b\nc  |  "));
+}
+
+// A table put into the editor becomes its cells' content, row by row: each row a line, its cells
+// joined by "  |  ". A cell that begins with a break (or another item filling a line) goes on
+// lines of its own after the separator; a row whose first cell lies under a merged cell begins
+// its line with the separator. What the cells hold (pictures, styles, breaks) comes along.
+TEST_F(EditTest, ATableBecomesLinesOfItsCellsJoinedBySeparators)
+{
+    using Fill = std::function<void(RVTable&)>;
+    auto text = [](RVTable& t, int r, int c, const QString& s, int style = 0) {
+        t.Cell(r, c).doc.AddTextSplit(s, style, 0, QString());
+    };
+    const Fill abcd = [&](RVTable& t) {
+        text(t, 0, 0, QStringLiteral("a"));
+        text(t, 0, 1, QStringLiteral("b"));
+        text(t, 1, 0, QStringLiteral("c"));
+        text(t, 1, 1, QStringLiteral("d"));
+    };
+    const struct {
+        const char* what;
+        Fill fill;
+        QString lines;
+        std::vector<RVItemType> types;   // empty: text items only
+    } cases[] = {
+        {"two rows of two", abcd, QStringLiteral("a  |  b\nc  |  d"), {}},
+        {"a cell that begins with a break", [&](RVTable& t) {
+             abcd(t);
+             RVDocData& cell = t.Cell(0, 1).doc;
+             cell.Clear();
+             cell.AddItem(RVMakeBreak(1, RVBreakStyle::Line, QColor()), 0);
+             cell.AddTextSplit(QStringLiteral("b"), 0, 0, QString());
+         },
+         QStringLiteral("a  |  \n\nb\nc  |  d"),
+         {RVItemType::Text, RVItemType::Text, RVItemType::Break, RVItemType::Text, RVItemType::Text, RVItemType::Text,
+          RVItemType::Text}},
+        {"a first cell under a merged one", [&](RVTable& t) {
+             abcd(t);
+             t.Cell(1, 0).doc.Clear();
+             ASSERT_TRUE(t.MergeCells(0, 0, 2, 1));
+         },
+         QStringLiteral("a  |  b\n  |  d"), {}},
+        {"an empty cell", [&](RVTable& t) {
+             abcd(t);
+             t.Cell(1, 1).doc.Clear();
+         },
+         QStringLiteral("a  |  b\nc  |  "), {}},
+        {"a cell of two lines", [&](RVTable& t) {
+             abcd(t);
+             t.Cell(0, 0).doc.Clear();
+             text(t, 0, 0, QStringLiteral("a1\na2"));
+         },
+         QStringLiteral("a1\na2  |  b\nc  |  d"), {}},
+        {"a picture in a cell", [&](RVTable& t) {
+             abcd(t);
+             QImage image(4, 4, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             t.Cell(0, 1).doc.AddItem(RVMakePicture(QStringLiteral("p"), RVGraphic::FromImage(image), false, RVVAlign::Baseline), -1);
+         },
+         QStringLiteral("a  |  b\nc  |  d"),
+         {RVItemType::Text, RVItemType::Text, RVItemType::Text, RVItemType::Picture, RVItemType::Text, RVItemType::Text,
+          RVItemType::Text}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        edit.Clear();
+        auto table = std::make_unique<RVTable>(2, 2);
+        k.fill(*table);
+        const int t = edit.AddTable(std::move(table));
+        edit.Format();
+        edit.ReplaceTableWithText(t);
+        EXPECT_EQ(edit.GetPlainText(), k.lines);
+        std::vector<RVItemType> types;
+        for (int i = 0; i < edit.ItemCount(); ++i)
+            types.push_back(edit.GetItemType(i));
+        if (k.types.empty())
+            EXPECT_EQ(std::count(types.begin(), types.end(), RVItemType::Text), long(types.size()));
+        else
+            EXPECT_EQ(types, k.types);
+    }
+    // A cell's text keeps its style.
+    edit.Clear();
+    auto table = std::make_unique<RVTable>(1, 2);
+    text(*table, 0, 0, QStringLiteral("x"), 2);
+    text(*table, 0, 1, QStringLiteral("y"), 3);
+    edit.ReplaceTableWithText(edit.AddTable(std::move(table)));
+    ASSERT_EQ(edit.ItemCount(), 3);
+    EXPECT_EQ(edit.GetItemStyle(0), 2);
+    EXPECT_EQ(edit.GetItemStyle(2), 3);
 }
 
 TEST_F(EditTest, SpellCheckHookMarksWordsAndOffersSuggestions)

@@ -10,7 +10,13 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -26,6 +32,10 @@
 #include "client/mainform/ShellWindowTimers.h"
 #include "client/mainform/hvApplication.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/Checkpoints.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/chat/ChatPart.h"
+#include "tests/support/TestServerConference.h"
 #include "client/parts/TestSeams.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -120,6 +130,81 @@ TEST_F(MainWindowSessionRun, AnApplicationErrorLineNamesTheMethodThatRanLast)
     QTimer& clearing = shellWindowPart().ShellTimers().tmClearing;
     clearing.setSingleShot(false);
     clearing.start(3600000);
+}
+
+// The main form's methods in the feature folders record their checkpoints too: a fault after a
+// step of the chat, the user lists, the personal messages or the composer is named by the method
+// of that step, not by whatever main-window or server-command method ran before it.
+TEST_F(MainWindowSessionRun, AFeatureStepNamesItsOwnMethodInAnApplicationErrorLine)
+{
+    StartSession();
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    QStringList dropped;
+    for (const char* name : {"one.txt", "two.txt"}) {
+        QFile f(files.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        dropped << f.fileName();
+    }
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int checkpoint;
+    } cases[] = {
+        {"a key typed into the chat input", [] { QTest::keyClicks(ChanVis.CurrentInput(), QStringLiteral("x")); },
+         checkpoint::ChatInputChange},
+        {"two files dropped on the channel's view", [&] {
+             auto* mime = new QMimeData;
+             QList<QUrl> urls;
+             for (const QString& path : dropped)
+                 urls << QUrl::fromLocalFile(path);
+             mime->setUrls(urls);
+             QWidget* viewport = ChanVis.CurrentView()->viewport();
+             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+             QApplication::sendEvent(viewport, &enter);
+             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+             QApplication::sendEvent(viewport, &drop);
+             delete mime;
+         },
+         checkpoint::ChatWindowDropFiles},
+        {"the state menu opening", [] {
+             emit contactsPart().pmStates->aboutToShow();
+         },
+         checkpoint::pmStatesPopup},
+        // A switch of windows ends by telling the plug-ins.
+        {"the system window's tab clicked", [] {
+             const int slot = ChanVis.FindWindow(QStringLiteral(";sys"));
+             ASSERT_GE(slot, 0);
+             chatPart().TabClick(ChanVis.Slots[slot].TabCenter.data());
+         },
+         checkpoint::NotifyPlugins},
+        // A conference record ends by asking whether the screen may sleep.
+        {"a conference record for the channel", [this] {
+             ConferenceRecordFields f;
+             f.flags = 0x01 | 0x04 | 0x08;
+             f.channels = {QStringLiteral("main")};
+             QByteArray body;
+             AppendByte(body, 0);
+             peer.SendCommand(99, body + ConferenceSettingsRecord(f));
+         },
+         checkpoint::UpdateKeepAwake},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A checkpoint no method has, so that the step is seen to record its own.
+        foundationPart().TraceCheckpoint(1);
+        c.run();
+        ASSERT_TRUE(testpeer::PumpUntil([] { return foundationPart().LastCheckpoint != 1; }, 5000));
+        QCoreApplication::processEvents();
+        const QString message = QStringLiteral("feature fault %1").arg(++n);
+        ReportUnhandledException(nullptr, message);
+        const QStringList lines = systemLines().filter(message);
+        ASSERT_EQ(lines.size(), 1) << systemLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Application error (595, 592, %1, ").arg(c.checkpoint)))
+            << lines[0].toStdString();
+    }
 }
 
 // A fault while the main window's activation gives the chat input the focus is caught and worked
