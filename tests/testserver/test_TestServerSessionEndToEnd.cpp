@@ -47,8 +47,9 @@ protected:
 
     void TearDown() override
     {
-        if (UserPopupMenus[0].Popup)
-            UserPopupMenus[0].Popup->hide();
+        // The menus were built for this test's main form, which goes with it.
+        for (auto& m : UserPopupMenus)
+            m.Destroy();
         ChatUsers.Clear();
         fChatClient = formBefore;
     }
