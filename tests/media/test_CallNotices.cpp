@@ -173,3 +173,19 @@ TEST_F(CallNoticeTest, ARefusedCallIsReportedToTheCaller)
     EXPECT_FALSE(video->HasActiveCall());
     EXPECT_TRUE(LinesAbout(refusal).isEmpty());
 }
+
+// Slots outside the table name no call: no notification, and nothing to bring up.
+TEST_F(CallNoticeTest, SlotsOutsideTheTableHaveNoNotificationAndNoWindow)
+{
+    if (!ServeNotifications())
+        GTEST_SKIP() << "no dbus-daemon";
+    const int slot = BenCalls();
+    ASSERT_EQ(slot, 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return video->CallNotice(slot) != nullptr; }));
+    EXPECT_EQ(video->CallNotice(-1), nullptr);
+    EXPECT_EQ(video->CallNotice(kCallPeerCount), nullptr);
+    video->OpenRingingWindow(-1);
+    video->OpenRingingWindow(kCallPeerCount);
+    EXPECT_TRUE(CallPeers[0].window->isMinimized()) << "no other slot's window came up";
+    EXPECT_NE(video->CallNotice(slot), nullptr);
+}
