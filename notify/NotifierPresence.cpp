@@ -110,6 +110,14 @@ void NotifierPresence::TitleChanged()
         updateTimer.start();
 }
 
+void NotifierPresence::SetText(const QString& t)
+{
+    if (text == t)
+        return;
+    text = t;
+    TitleChanged();
+}
+
 bool NotifierPresence::RestoredOpen(const QEvent* event) const
 {
     if (kind != OpenWindow || event->type() != QEvent::WindowStateChange)
@@ -128,7 +136,8 @@ void NotifierPresence::send()
     // It stays in the service's list after its action, as the thing it stands for is still there.
     hints.insert(QStringLiteral("resident"), true);
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
-    call << QCoreApplication::applicationName() << uint(id) << QString() << window.windowTitle() << QString()
+    call << QCoreApplication::applicationName() << uint(id) << QString() << (text.isEmpty() ? window.windowTitle() : text)
+         << QString()
          << QStringList{QLatin1String(kAction), QStringLiteral("Open")} << hints << int(0);
     sending = true;
     resend = false;

@@ -57,6 +57,9 @@ public:
     Kind Current() const { return kind; }
     // The window's title changed: the notification follows.
     void TitleChanged();
+    // The notification's text in place of the window's title (empty: the title); a change while
+    // it is shown goes out as TitleChanged does.
+    void SetText(const QString& text);
     // Whether a change event of the window is the user's click when the window is not a taskbar
     // button: standing open, a window the user minimised and brings back again was clicked (a
     // window list the probe did not see, say), and it stays open.
@@ -79,6 +82,7 @@ private:
     QWidget& window;
     std::function<void()> clicked;
     std::function<void()> dismissed;
+    QString text;
     Kind kind = TaskbarButton;
     QDBusConnection bus{QString()};
     quint32 id = 0;

@@ -123,7 +123,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
         break;
     }
     case 2:
-        video->HandleCallEnded(name);
+        video->HandleHangUp(name);
         break;
     case 10: {
         // Relayed media: read in the command's own bytes, from the sub kind on.

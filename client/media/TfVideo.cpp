@@ -31,7 +31,9 @@
 #include "client/media/hvWaveIn.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
+#include "notify/NotifierPresence.h"
 #include "platform/DirectSoundOut.h"
+#include "platform/SessionBus.h"
 #include "platform/TaskbarFlash.h"
 #include "platform/TickCount.h"
 #include "platform/PlainText.h"
@@ -39,6 +41,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDBusConnection>
 #include <QMoveEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -155,7 +158,35 @@ bool relayablePeer(const QString& name)
     return user && user->ClientVersion > kNewestDirectOnlyVersion;
 }
 
+testseams::CallNotificationBusSeam& callNotificationBusSeam()
+{
+    static testseams::CallNotificationBusSeam seam;
+    return seam;
+}
+
+// The bus of the desktop's notification service, when the desktop has one.
+bool callNotificationBus(QDBusConnection& bus)
+{
+    if (callNotificationBusSeam())
+        bus = callNotificationBusSeam()();
+    else if (SessionBusAvailable())
+        bus = QDBusConnection::sessionBus();
+    else
+        return false;
+    return NotifierPresence::NotificationServiceOn(bus);
+}
+
+QString incomingCallText(const QString& name)
+{
+    return ReplaceFirst(LangString(QStringLiteral("Voice"), 4), QStringLiteral("%NAME%"), name);
+}
+
 }  // namespace
+
+void testseams::SetCallNotificationBusSeam(CallNotificationBusSeam seam)
+{
+    callNotificationBusSeam() = std::move(seam);
+}
 
 TfVideo::TfVideo(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
@@ -219,6 +250,13 @@ TfVideo::~TfVideo()
     // thread), then the peer windows go without any call logic, and the audio devices are
     // released while the application still exists.
     stopLocalSide();
+    // A ringing call's notification goes with the program.
+    for (QPointer<NotifierPresence>& notice : callNotices_)
+        if (NotifierPresence* n = notice.data()) {
+            notice = nullptr;
+            n->End([] {});
+            delete n;
+        }
     for (int i = 0; i < kCallPeerCount; ++i) {
         RemoteFrameProcessThreads[size_t(i)].reset();
         RemoteFrameScaleThreads[size_t(i)].reset();
@@ -290,6 +328,25 @@ bool TfVideo::HasActiveCall() const
     return false;
 }
 
+bool TfVideo::CallNeedsLocalMedia() const
+{
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers)
+        if (peer.inUse && peer.accepted)
+            return true;
+    return false;
+}
+
+void TfVideo::followCallNeed()
+{
+    // A shown window applied its sources when it was shown; after that they change only when a
+    // call comes to need them or the last one that did ends (each application restarts the
+    // camera).
+    if (!isVisible() || CallNeedsLocalMedia() == localMediaForCall_)
+        return;
+    ApplyVideoSource();
+    ApplyAudioSource();
+}
+
 void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, bool ringing)
 {
     int slot = -1;
@@ -323,6 +380,7 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
         fVideoCallsFullScreen->Arrange();
     if (links_)
         links_->mediaPart().UpdateKeepAwake();
+    followCallNeed();
 }
 
 void TfVideo::buildRemoteWindow(int slot)
@@ -461,9 +519,57 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
             w->setAttribute(Qt::WA_ShowWithoutActivating);
             w->showMinimized();
             taskbarflash::Start(w);
+            // A desktop without a taskbar shows no button: where it has a notification service,
+            // a notification stands for the call as well, and its click brings the window up.
+            showCallNotice(slot);
         }
     }
     return true;
+}
+
+void TfVideo::showCallNotice(int slot)
+{
+    QDBusConnection bus{QString()};
+    if (!callNotificationBus(bus))
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    if (!peer.window)
+        return;
+    endCallNotice(slot);
+    auto* notice = new NotifierPresence(
+        *peer.window, [this, slot] { OpenRingingWindow(slot); }, [] {});
+    notice->setParent(this);
+    notice->SetText(incomingCallText(peer.name));
+    callNotices_[size_t(slot)] = notice;
+    notice->Start(NotifierPresence::DesktopNotification, bus);
+}
+
+void TfVideo::endCallNotice(int slot)
+{
+    NotifierPresence* notice = callNotices_[size_t(slot)].data();
+    callNotices_[size_t(slot)] = nullptr;
+    if (notice)
+        notice->End([notice] { notice->deleteLater(); });
+}
+
+NotifierPresence* TfVideo::CallNotice(int slot) const
+{
+    return slot >= 0 && slot < kCallPeerCount ? callNotices_[size_t(slot)].data() : nullptr;
+}
+
+void TfVideo::OpenRingingWindow(int slot)
+{
+    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse)
+        return;
+    QWidget* w = CallPeers[size_t(slot)].window;
+    if (!w)
+        return;
+    w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+    // The user answered the notification: the window stands for the call from now on.
+    endCallNotice(slot);
 }
 
 void TfVideo::applyRelayMode(int slot)
@@ -520,8 +626,10 @@ void TfVideo::AcceptCallClick(int slot)
     }
     peer.ringing = false;
     peer.accepted = true;
+    endCallNotice(slot);
     links_->serverLink().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
+    followCallNeed();
     if (peer.videoImage) {
         // The no-video picture stands where the answer button was until frames come.
         peer.videoImage->show();
@@ -552,6 +660,24 @@ void TfVideo::HandleCallEnded(const QString& name)
         peer.window->close();
 }
 
+void TfVideo::HandleHangUp(const QString& name)
+{
+    const int slot = FindCallPeerByName(name);
+    if (slot < 0)
+        return;
+    // The user's own call that no answer reached: the peer refused it.
+    const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    const bool refused = peer.accepted && peer.address.isEmpty();
+    HandleCallEnded(name);
+    if (!refused || !links_)
+        return;
+    QString window = links_->chatLines().CurrentChatWindowName();
+    if (window.isEmpty())
+        window = QStringLiteral(";sys");
+    links_->chatLines().AddSystemLine(ReplaceFirst(LangString(QStringLiteral("Voice"), 42), QStringLiteral("%NAME%"), name),
+                                      window, true, true, QStringLiteral("system"));
+}
+
 void TfVideo::EndAllCalls()
 {
     for (int i = 0; i < kCallPeerCount; ++i) {
@@ -572,6 +698,8 @@ void TfVideo::HandleUserRenamed(const QString& oldName, const QString& newName)
     CallPeers[size_t(slot)].name = newName;
     if (QWidget* w = CallPeers[size_t(slot)].window)
         w->setWindowTitle(PlainTitle(newName));
+    if (NotifierPresence* notice = CallNotice(slot))
+        notice->SetText(incomingCallText(newName));
 }
 
 void TfVideo::freeSlotControls(int slot)
@@ -593,6 +721,7 @@ void TfVideo::RemoteWindowClose(int slot)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.inUse = false;
+    endCallNotice(slot);
     hvLinks* c = links_;
     if (c && !HasActiveCall())
         c->connection().CloseUdpSocket();
@@ -621,6 +750,8 @@ void TfVideo::RemoteWindowClose(int slot)
         fVideoCallsFullScreen->Arrange();
     if (c)
         c->mediaPart().UpdateKeepAwake();
+    // No call left that needs them: the camera (or the desktop copies) and the microphone rest.
+    followCallNeed();
 }
 
 void TfVideo::RemoteWindowActivate(int slot)
@@ -628,6 +759,10 @@ void TfVideo::RemoteWindowActivate(int slot)
     if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    // The user has the ringing window in front of him: its notification has done its work. (A
+    // window that stays minimised was not seen, whatever activated it.)
+    if (peer.window && !peer.window->isMinimized())
+        endCallNotice(slot);
     if (!peer.ringing)
         return;
     peer.ringing = false;
@@ -847,7 +982,8 @@ void TfVideo::ApplyAudioSource()
     // The format dialog's list says whether there is a microphone (and set its device).
     const bool haveInput = fVideoFormat.Get() ? fVideoFormat->cbWaveInDevice->isEnabled() && fVideoFormat->cbWaveInDevice->count() > 0
                                         : !AudioInputDevices(CallWaveIn.Backend).isEmpty();
-    if (AudioPaused || !haveInput) {
+    const bool needed = CallNeedsLocalMedia();
+    if (AudioPaused || !haveInput || !needed) {
         CallWaveIn.Close();
     } else {
         if (links_) {
@@ -864,7 +1000,7 @@ void TfVideo::ApplyAudioSource()
     }
     // No microphone, or one that does not open: the call goes on without outgoing voice, and
     // the user is told once per call rather than left wondering.
-    if (!AudioPaused && !CallWaveIn.IsOpen())
+    if (!AudioPaused && needed && !CallWaveIn.IsOpen())
         for (int i = 0; i < kCallPeerCount; ++i)
             if (CallPeers[size_t(i)].inUse)
                 tellNoSound(i);

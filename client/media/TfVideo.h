@@ -7,13 +7,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class hvDataGet;
 class hvLinks;
+class NotifierPresence;
+class QDBusConnection;
 class QLabel;
 class QMenu;
 class QAction;
@@ -51,6 +56,9 @@ public:
     // The callee answered (server command 74 sub-kind 1).
     void HandleCallAnswered(const QString& name, const QByteArray& key, const QByteArray& address);
     void HandleCallEnded(const QString& name);
+    // The peer hung up (server command 74 sub-kind 2). A call of the user's that was never
+    // answered was refused: the user is told so in the current chat window.
+    void HandleHangUp(const QString& name);
     // The session ended: every call ends without a hang-up.
     void EndAllCalls();
     // The server renamed an online user.
@@ -61,6 +69,14 @@ public:
     int FindCallPeerByName(const QString& name) const;
     int FindCallPeerByAddress(const QByteArray& address) const;
     bool HasActiveCall() const;
+    // Whether a call takes the local pictures and voice: one placed by the user or answered. A
+    // call that only rings needs neither, and without any the camera, the desktop copies and the
+    // microphone rest, though the window stays.
+    bool CallNeedsLocalMedia() const;
+    // Brings up a ringing call's window (its desktop notification was clicked).
+    void OpenRingingWindow(int slot);
+    // The desktop notification that stands for a ringing call, or nullptr.
+    NotifierPresence* CallNotice(int slot) const;
 
     // The call a media datagram belongs to: the sender's 4 address bytes and the datagram's
     // 5-byte head (marker and the receiver's own key); -1 when no active call matches.
@@ -265,6 +281,10 @@ private:
     void applyRelayMode(int slot);
     void tellNoSound(int slot);
     void freeSlotControls(int slot);
+    // The local sources follow whether a call needs them (while the window is shown).
+    void followCallNeed();
+    void showCallNotice(int slot);
+    void endCallNotice(int slot);
     QIcon icon(const QString& name) const;
     void layoutRemoteWindow(int slot, bool keepPictureHeight);
     void centreAcceptButton(int slot);
@@ -290,6 +310,20 @@ private:
     QElapsedTimer resizeCopyAge_;
     // Set while the program itself sizes a peer window: its resize handling stays out.
     bool remoteSizing = false;
+    // Whether the sources were last applied for a call that needs them.
+    bool localMediaForCall_ = false;
+    // The desktop notifications of ringing calls, by slot.
+    std::array<QPointer<NotifierPresence>, 32> callNotices_;
 };
+
+namespace testseams {
+
+// The message bus on which a ringing call's desktop notification is shown, in place of the
+// session bus (tests serve a notification service on a bus of their own). Empty: the session
+// bus, where the session has one.
+using CallNotificationBusSeam = std::function<QDBusConnection()>;
+void SetCallNotificationBusSeam(CallNotificationBusSeam seam);
+
+}  // namespace testseams
 
 extern FormHolder<TfVideo> fVideo;

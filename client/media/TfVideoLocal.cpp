@@ -347,15 +347,20 @@ void TfVideo::stopLocalSide()
 void TfVideo::ApplyVideoSource()
 {
     ArrangeButtons();
-    const bool cameraRuns = !VideoPaused && !SendingDesktop && fVideoFormat.Get() &&
+    // Without a call that takes them, neither the camera nor the desktop copies run: the window
+    // may stay open long after its last call.
+    const bool needed = CallNeedsLocalMedia();
+    localMediaForCall_ = needed;
+    const bool cameraRuns = needed && !VideoPaused && !SendingDesktop && fVideoFormat.Get() &&
                             fVideoFormat->cbVideoSourceDeviceList->currentIndex() > 0;
+    const bool desktopRuns = needed && SendingDesktop;
     setButtonImage(btVideoPause, VideoPaused ? 6 : 5);
-    NoLocalVideo = !cameraRuns && !SendingDesktop;
+    NoLocalVideo = !cameraRuns && !desktopRuns;
     if (NoLocalVideo)
         PaintNoVideo(LocalImage);
-    if (SendingDesktop && !tmDesktopStreaming.isActive())
+    if (desktopRuns && !tmDesktopStreaming.isActive())
         tmDesktopStreaming.start();
-    else if (!SendingDesktop)
+    else if (!desktopRuns)
         tmDesktopStreaming.stop();
     setButtonImage(btSendDesktop, SendingDesktop ? 1 : 0);
     StopCaptureGraph();

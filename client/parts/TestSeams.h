@@ -46,6 +46,9 @@
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
 //  - A window's taskbar button flashing for attention (a ringing call's peer window):
 //    testseams::SetTaskbarFlashSeam (platform/TaskbarFlash.h).
+//  - The desktop's notification service that a ringing call's notification goes to:
+//    testseams::SetCallNotificationBusSeam (client/media/TfVideo.h) gives a bus of the test's own,
+//    where FakeNotifications (tests/notify/) serves it.
 //  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
 //    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
 //    tests/support/), where the test serves the service itself. The desktop's file manager the

@@ -9,11 +9,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -34,9 +37,11 @@
 #include "client/shell/MainSettingsAccess.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/EventSoundPlaying.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
+#include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -242,6 +247,8 @@ void TfFilesTransfer::StartNotifier(bool flash)
         launcher.RunNotifier(windowTitle(), custom, objectName(), links_->mainWindowShell().ProgramChannelName, flash);
     }
     if (!flash) {
+        if (isHidden())
+            placeOnMainWindow();
         show();
         raise();
     } else if ((launcher.FindNotifier(custom) < 0 || !launcher.NotifierProgramPresent(notifier::KindFileTransfer))
@@ -250,6 +257,27 @@ void TfFilesTransfer::StartNotifier(bool flash)
         // the window itself waits in the taskbar, so that the offer is not lost from sight.
         showMinimized();
     }
+}
+
+void TfFilesTransfer::placeOnMainWindow()
+{
+    const QWidget* main = MainFormWindow();
+    const bool onMain = main && main->isVisible() && !main->isMinimized();
+    QScreen* screen = onMain && main->screen() ? main->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const TRect area = RectFromQRect(screen->availableGeometry());
+    const TRect around = onMain ? RectFromQRect(main->frameGeometry()) : area;
+    // The size it will show with: its layout settles the size first (before the first showing
+    // the window has no frame yet).
+    if (QLayout* l = layout())
+        l->activate();
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    TRect r = CentreRect(around, TRect{0, 0, outer.width(), outer.height()});
+    FitRectIntoArea(r, area);
+    move(r.Left, r.Top);
 }
 
 void TfFilesTransfer::StopNotifier()
@@ -697,7 +725,9 @@ void TfFilesTransfer::ProgressChanged(const TransferProgress& pr)
     pbProcess->setValue(pr.Percent);
     const QString percent = QString::number(pr.Percent);
     if (Engine.IsReceiver)
-        SetNotifierTitle(Engine.Accepted ? ReplaceFirst(text(2), QStringLiteral("%PER%"), percent) : text(41));
+        // An offer not taken yet names its sender, in the window's caption and so on its notifier.
+        SetNotifierTitle(Engine.Accepted ? ReplaceFirst(text(2), QStringLiteral("%PER%"), percent)
+                                         : ReplaceFirst(text(46), QStringLiteral("%NAME%"), Engine.PeerName));
     else
         SetNotifierTitle(pr.Done != 0 ? ReplaceFirst(text(1), QStringLiteral("%PER%"), percent) : text(40));
     if (pFilePos->text() != pr.FilePosition)

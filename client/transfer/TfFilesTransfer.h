@@ -130,6 +130,9 @@ protected:
 
 private:
     QString text(int index) const;
+    // A window coming up takes the middle of the main window (of the screen while the main
+    // window is not shown), inside the screen's work area.
+    void placeOnMainWindow();
     bool serverLocked(const QAction* item) const;
     void setStatus(const QString& text, bool error = false);
     void hideAcceptButton();

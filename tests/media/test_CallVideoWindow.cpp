@@ -567,7 +567,7 @@ TEST_F(CallVideoWindowTest, BeforeItsFirstFrameAPeersWindowKeepsTheLastSeenShape
 // Each way a call ends: the own call window stays open, the last call's end included, with its
 // picture going on; nothing more goes to the peer. Only closing the window itself stops its
 // camera, encoder and microphone.
-TEST_F(CallVideoWindowTest, TheCallWindowStaysOpenAfterTheLastCallEndsAndItsCameraStopsWhenItCloses)
+TEST_F(CallVideoWindowTest, TheCallWindowStaysOpenAfterTheLastCallEndsWithItsCameraAndMicrophoneStopped)
 {
     const struct {
         const char* how;
@@ -596,11 +596,20 @@ TEST_F(CallVideoWindowTest, TheCallWindowStaysOpenAfterTheLastCallEndsAndItsCame
         way.end(QStringLiteral("ben"));
         EXPECT_FALSE(video->HasActiveCall());
         EXPECT_TRUE(video->isVisible()) << "the call window stays open after the last call";
-        EXPECT_TRUE(video->GraphRunning()) << "its own picture goes on";
+        EXPECT_FALSE(video->GraphRunning()) << "no call needs the camera";
+        EXPECT_FALSE(CallWaveIn.IsOpen()) << "nor the microphone";
+        EXPECT_TRUE(video->NoLocalVideo) << "the window shows the no-video picture";
         testpeer::PumpFor(100);
         RemoteDatagrams();
         testpeer::PumpFor(300);
         EXPECT_TRUE(RemoteDatagrams().isEmpty()) << "nothing is sent after the call";
+
+        // The next call in the open window takes them again.
+        Answered(QStringLiteral("ben"), remote.localPort());
+        EXPECT_TRUE(video->GraphRunning()) << "a new call starts the camera";
+        EXPECT_TRUE(CallWaveIn.IsOpen()) << "and the microphone";
+        way.end(QStringLiteral("ben"));
+        EXPECT_FALSE(video->GraphRunning());
 
         video->close();
         EXPECT_FALSE(video->isVisible());

@@ -11,6 +11,7 @@
 
 #include "platform/NotifierContract.h"
 #include "platform/TaskbarClickWatch.h"
+#include "tests/notify/PumpUntil.h"
 #include "tests/notify/StillTicks.h"
 #include "transfernotify/TransferNotifyLine.h"
 #include "transfernotify/TransferNotifyWindow.h"

@@ -17,6 +17,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "platform/TickCount.h"
 
 // ---------------------------------------------------------------------------------------------
 // Sessions: frames and cipher, the server's side.
@@ -65,6 +66,7 @@ void ServerSession::Send(int command, const QByteArray& payload)
     frame.append(char((body.size() >> 16) & 0xFF));
     frame.append(body);
     socket->write(frame);
+    LastSentTick = GetTickCount();
 }
 
 void ServerSession::SendCipherMode(int newMode)
@@ -122,6 +124,10 @@ void ServerSession::handleFrame(quint8 type, const QByteArray& wire)
 {
     if (type == 0xD7) {
         counter = TestPeer::NextCounter(counter);
+        return;
+    }
+    if (type == 0xD5) {
+        ++KeepalivesReceived;
         return;
     }
     if (type != 0xD6)
@@ -208,11 +214,15 @@ TestServer::TestServer() : listener(new QTcpServer(this))
     main.Permanent = true;
     Channels.push_back(main);
     connect(&chatterTimer, &QTimer::timeout, this, [this] { chatter(); });
+    // Looked at often enough that a session never waits much beyond KeepaliveIdleMs.
+    keepaliveTimer.setInterval(1000);
+    connect(&keepaliveTimer, &QTimer::timeout, this, [this] { keepSessionsAlive(); });
 }
 
 TestServer::~TestServer()
 {
     chatterTimer.stop();
+    keepaliveTimer.stop();
     sessions.clear();
 }
 
@@ -225,6 +235,7 @@ bool TestServer::Listen(quint16 port)
     connect(listener, &QTcpServer::newConnection, this, &TestServer::onNewConnection);
     if (ChatterIntervalMs > 0)
         chatterTimer.start(ChatterIntervalMs);
+    keepaliveTimer.start();
     return true;
 }
 
@@ -427,7 +438,7 @@ QByteArray TestServer::UserRecord(const ServerUser& u) const
     QByteArray p;
     AppendByte(p, u.ClientFlags);
     AppendWord(p, u.ClientVersion);
-    AppendWord(p, u.Rights);
+    AppendWord(p, u.Restrictions);
     AppendStringW8(p, u.Name);
     AppendStringA8(p, u.Address);
     AppendByte(p, u.Female ? 1 : 0);
@@ -450,7 +461,7 @@ QByteArray TestServer::UserList() const
 QByteArray TestServer::OnlineUser(const ServerUser& u) const
 {
     QByteArray p;
-    AppendWord(p, u.Rights);
+    AppendWord(p, u.Restrictions);
     AppendByte(p, u.ClientFlags);
     AppendWord(p, u.ClientVersion);
     AppendStringW8(p, u.Name);
@@ -689,6 +700,22 @@ void TestServer::chatter()
     text.replace(QStringLiteral("%1"), QString::number(chatterCount)).replace(QStringLiteral("%2"), who);
     ++chatterCount;
     PostChannelMessage(who, *main, 0, TextBody(text));
+}
+
+void TestServer::keepSessionsAlive()
+{
+    if (KeepaliveIdleMs <= 0)
+        return;
+    const uint32_t now = GetTickCount();
+    for (const auto& s : sessions) {
+        if (s->Login.isEmpty() || !s->Connected())
+            continue;
+        // A clock set back (a test's own) counts from now.
+        if (s->LastSentTick > now)
+            s->LastSentTick = now;
+        if (now - s->LastSentTick >= uint32_t(KeepaliveIdleMs))
+            s->Send(kKeepaliveCommand, QByteArray());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,10 @@ public:
 
     bool Connected() const;
     void Send(int command, const QByteArray& payload);
+    // The tick count (GetTickCount) of the last frame sent to this connection.
+    uint32_t LastSentTick = 0;
+    // Keepalive frames (0xD5) the client sent.
+    int KeepalivesReceived = 0;
     // Command 8 with the mode (for 2 with the session key wrapped for the hello's public key);
     // switches both directions. Falls back to mode 1 when the key cannot be wrapped.
     void SendCipherMode(int mode);
@@ -104,7 +109,14 @@ struct ServerUser {
     QString State;
     int ClientFlags = 0;
     int ClientVersion = 595;
+    // The administrator rights the server holds for the user (command 39 tells his own client).
+    // They never go into his online record: the clients read that field as the features not
+    // available with him (Restrictions), where an administrator has none.
     int Rights = 0;
+    // The features not available with the user, as his online record carries them (commands 17
+    // and 20): bit 1 calls, 2 file transfers, 6 invitations, 7 private chats, 8 personal
+    // messages, 12 screen viewing.
+    int Restrictions = 0;
     QByteArray Address{"\x7F\x00\x00\x01", 4};
     QString VersionText;
     bool Scripted() const { return Session == nullptr; }
@@ -154,9 +166,16 @@ public:
     // The emoticon pack announced at login and served piece by piece; empty = none.
     QString PackPath;
     // Login names (compared without regard to case) that get every administrator right when they
-    // log in: their online record carries the rights word and the login is followed by code 39.
+    // log in: the login is followed by code 39 with the rights word (their online record, which
+    // other clients read as restrictions, stays free of it).
     QStringList AdminNames;
     static constexpr int AdminRights = 0x071B;
+    // A session the server has sent nothing for this long (tick counts, GetTickCount) gets a
+    // frame of its own, as a real server keeps a quiet session alive: a client drops a server
+    // that was silent for 160 s, however often it sent its own keepalives meanwhile. The frame
+    // is command kKeepaliveCommand, which the client takes note of and otherwise ignores.
+    int KeepaliveIdleMs = 60000;
+    static constexpr int kKeepaliveCommand = 11;
     // Called for every command after its handler ran.
     std::function<void(ServerSession&, const ServerCommand&)> OnCommand;
     // Features that keep state per user: called once a login was accepted (after the server's
@@ -233,6 +252,7 @@ private:
     void dispatch(ServerSession& session, const ServerCommand& command);
     void sessionClosed(ServerSession* session);
     void chatter();
+    void keepSessionsAlive();
     void registerStandardHandlers();
 
     QTcpServer* listener = nullptr;
@@ -240,6 +260,7 @@ private:
     std::map<std::pair<int, int>, Handler> handlers;
     QList<QPair<QString, ServerCommand>> unTaken;
     QTimer chatterTimer;
+    QTimer keepaliveTimer;
     int nextSessionId = 1;
     int chatterCount = 0;
     mutable QByteArray packCache;

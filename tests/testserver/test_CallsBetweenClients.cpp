@@ -139,6 +139,9 @@ TEST(CallsBetweenClients, BenRefusesByClosingTheRingingWindow)
     EXPECT_TRUE(run.ben.output.contains("ben: refused")) << run.ben.output.toStdString();
     EXPECT_TRUE(run.ann.output.contains("ann: not answered")) << run.ann.output.toStdString();
     EXPECT_FALSE(run.ann.output.contains("ann: answered")) << run.ann.output.toStdString();
+    // Ann is told, in the chat window in front of her.
+    EXPECT_EQ(e2emedia::LineAfter(run.ann, QStringLiteral("told: ")), QStringLiteral("ben declined the call."))
+        << run.ann.output.toStdString();
 }
 
 namespace {

@@ -60,9 +60,12 @@ void expectVideoBothWays(const VideoRun& run, bool relayed)
     EXPECT_TRUE(run.ann.output.contains("ann: saw the partner's frames at 160x120")) << both;
     EXPECT_TRUE(run.ann.output.contains("ann: hung up")) << both;
     EXPECT_TRUE(run.ben.output.contains("ben: the partner hung up")) << both;
-    // With the call over, each side's own window stays open until its user closes it.
-    for (const ClientRun* r : {&run.ann, &run.ben})
+    // With the call over, each side's own window stays open until its user closes it, but its
+    // camera (and microphone) no longer captures.
+    for (const ClientRun* r : {&run.ann, &run.ben}) {
         EXPECT_EQ(e2emedia::LineAfter(*r, QStringLiteral("call window: ")), QStringLiteral("open")) << both;
+        EXPECT_EQ(e2emedia::LineAfter(*r, QStringLiteral("capture after the call: ")), QStringLiteral("stopped")) << both;
+    }
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ TEST_F(TransferNotifierTest, AnIncomingOfferStartsTheFlashingButtonWithTheWindow
 {
     Offer();
     const QString caption = window->windowTitle();
+    EXPECT_EQ(caption, QStringLiteral("Files from eve")) << "the offer names its sender";
     ASSERT_GE(Slot(), 0);
     EXPECT_TRUE(ExternalProcesses.NotifierFlashing(Slot()));
     EXPECT_FALSE(window->isVisible());
@@ -152,6 +153,36 @@ TEST_F(TransferNotifierTest, AnIncomingOfferStartsTheFlashingButtonWithTheWindow
     EXPECT_EQ(got, notifier::CommandLineArguments(expected));
     EXPECT_TRUE(got.contains(QStringLiteral("0D")));
     EXPECT_FALSE(got.join(' ').contains(QString::fromLatin1(client->shellWindowPart().ProgramChannelToken)));
+}
+
+// The sender's window comes up in the middle of the main window, inside the screen; with the
+// main window not shown, in the middle of the screen. So does the receiver's, brought up from
+// its notifier.
+TEST_F(TransferNotifierTest, TheTransferWindowComesUpInTheMiddleOfTheMainWindow)
+{
+    const QRect area = window->screen()->availableGeometry();
+    client->setGeometry(area.left() + 200, area.top() + 150, 700, 500);
+    client->show();
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(window->isVisible());
+    // Placed before it is shown, the window has no frame yet: its frame's width may shift it.
+    const QPoint middle = client->frameGeometry().center();
+    EXPECT_LE((window->frameGeometry().center() - middle).manhattanLength(), 8)
+        << "at " << window->x() << "," << window->y() << " size " << window->width() << "x" << window->height()
+        << " main " << client->frameGeometry().x() << "," << client->frameGeometry().y() << " "
+        << client->frameGeometry().width() << "x" << client->frameGeometry().height();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->close();
+    fChoseFiles->close();
+
+    // The main window in the tray: the middle of the screen.
+    client->hide();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return window->Engine.Idle; }));
+    Offer();
+    client->transferPart().ShowTransferWindowFromNotifier();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_LE((window->frameGeometry().center() - area.center()).manhattanLength(), 8)
+        << "at " << window->x() << "," << window->y();
 }
 
 TEST_F(TransferNotifierTest, ASecondStartOnlyStopsTheFlashingAndTheCaptionFollowsTheWindow)

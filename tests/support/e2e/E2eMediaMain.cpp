@@ -124,6 +124,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
+#include "tests/support/SystemLinesHeard.h"
 #include "platform/DirectSoundOut.h"
 #include "richview/RVDocument.h"
 #include "richview/RVGraphic.h"
@@ -529,6 +530,8 @@ void callScript()
     CallWaveIn.TestToneSyllables = syllables;
     CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
     CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
+    // The program's lines are heard from the start on.
+    testpeer::SystemLines();
     step("the partners are online", [] {
         for (const QString& p : opt.partner.split(QLatin1Char(',')))
             if (ChatUsers.FindByName(p) < 0)
@@ -558,6 +561,11 @@ void callScript()
         return;
     if (!answered) {
         say(QStringLiteral("not answered"));
+        // What the user was told of it, in the chat window in front of him.
+        const QString current = chatLines().CurrentChatWindowName();
+        for (const sSystemLine& line : testpeer::SystemLines().All())
+            if (line.window == (current.isEmpty() ? QStringLiteral(";sys") : current) && line.text.contains(opt.partner))
+                say(QStringLiteral("told: ") + line.text);
         return;
     }
     say(QStringLiteral("answered"));

@@ -127,6 +127,9 @@ bool answerCall()
 void sayCallWindow()
 {
     ctx->say(QStringLiteral("call window: %1").arg(fVideo.IsVisible() ? QStringLiteral("open") : QStringLiteral("closed")));
+    // With no call left, nothing captures: the camera is stopped, and the microphone.
+    const bool capturing = fVideo.Made() && (fVideo->GraphRunning() || CallWaveIn.IsOpen());
+    ctx->say(QStringLiteral("capture after the call: %1").arg(capturing ? QStringLiteral("running") : QStringLiteral("stopped")));
 }
 
 void sayPath()
