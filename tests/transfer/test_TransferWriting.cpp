@@ -588,3 +588,30 @@ TEST(TransferWriting, AReplacementThatEndsCutOffLeavesTheOldFileAsItWas)
     EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("b.bin")), old);
     EXPECT_EQ(QDir(s.inFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.bin"});
 }
+
+// A disk that refuses the replacement of the list's first file ends the transfer as unwritable:
+// the replacement goes, and the file it was to replace stays as it was.
+TEST(TransferWriting, AFailedWriteOfTheFirstFilesReplacementLeavesTheOldFile)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    const QByteArray b = writingPattern(300000, 51);
+    WritingScript s;
+    WriteFile(s.inFolder() + QStringLiteral("b.bin"), 5000, 52);
+    const QByteArray old = bytesOf(s.inFolder() + QStringLiteral("b.bin"));
+    s.Start(1, b.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("b.bin"), b.size()}})), {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    bool ended = false;
+    {
+        const FileSizeLimit limit(100000);
+        s.SendCut(writingRecord(0, b), {});
+        ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(s.bob.ended, QList<int>{9});
+    EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("b.bin")), old);
+    EXPECT_EQ(QDir(s.inFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.bin"});
+}
