@@ -157,7 +157,7 @@ bool RepairLogFile(const QString& path, double now)
         // copy is the one to keep; a later repair leaves it alone.
         const QString copy = DamagedCopyPath(path);
         if (!QFileInfo(copy).isFile()) {
-            const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             bool written = fd >= 0 && hvWriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
             if (fd >= 0 && ::close(fd) != 0)
                 written = false;

@@ -20,6 +20,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
+#include "platform/SessionBus.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
 #include "richview/RVStyle.h"
@@ -1916,7 +1917,9 @@ bool TfLogViewerMain::OpenLink(const QString& link)
     if (!url.isValid() || !(scheme == QLatin1String("http") || scheme == QLatin1String("https")
                             || scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto")))
         return false;
-    return QDesktopServices::openUrl(url);
+    bool opened = false;
+    WithStartedProgramEnvironment([&] { opened = QDesktopServices::openUrl(url); });
+    return opened;
 }
 
 QString TfLogViewerMain::DescribeLink(const QString& link) const

@@ -1,4 +1,5 @@
 #include "imageviewer/DesktopOpen.h"
+#include "platform/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -66,5 +67,7 @@ int OpenWithDesktop(const QString& path)
         if (showInFileManager(bus, path))
             return 2;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 3 : 0;
+    bool opened = false;
+    WithStartedProgramEnvironment([&] { opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    return opened ? 3 : 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -233,6 +234,38 @@ bool ConfinedFolder::RemoveFile(const QString& name) const
         return false;
     }
     const bool ok = ::unlinkat(holder, last.constData(), 0) == 0;
+    const int err = errno;
+    if (holder != descriptor)
+        ::close(holder);
+    errno = err;
+    return ok;
+}
+
+bool ConfinedFolder::RenameFile(const QString& from, const QString& to) const
+{
+    const int cut = int(from.lastIndexOf(QLatin1Char('/')));
+    if (int(to.lastIndexOf(QLatin1Char('/'))) != cut || from.left(cut + 1) != to.left(cut + 1)) {
+        errno = EXDEV;
+        return false;
+    }
+    const QByteArray oldLast = QFile::encodeName(from.mid(cut + 1));
+    const QByteArray newLast = QFile::encodeName(to.mid(cut + 1));
+    for (const QByteArray& last : {oldLast, newLast}) {
+        if (last.isEmpty() || last == "." || last == "..") {
+            errno = EISDIR;
+            return false;
+        }
+    }
+    int holder = descriptor;
+    if (cut >= 0) {
+        holder = OpenFile(from.left(cut + 1), O_PATH | O_DIRECTORY);
+        if (holder < 0)
+            return false;
+    } else if (descriptor < 0) {
+        errno = EBADF;
+        return false;
+    }
+    const bool ok = ::renameat(holder, oldLast.constData(), holder, newLast.constData()) == 0;
     const int err = errno;
     if (holder != descriptor)
         ::close(holder);

@@ -43,6 +43,10 @@ public:
     bool MakeFolders(const QString& name) const;
     // Removes the file the name leads to (never a folder, never what a link points to).
     bool RemoveFile(const QString& name) const;
+    // Renames a file to another name in the same folder, in one step: whatever stood under the
+    // new name (a file, or a link, never followed) is replaced. EXDEV when the two names are in
+    // different folders.
+    bool RenameFile(const QString& from, const QString& to) const;
 
 private:
     int descriptor = -1;

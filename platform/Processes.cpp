@@ -1,4 +1,5 @@
 #include "platform/Processes.h"
+#include "platform/SessionBus.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,11 +16,10 @@ bool StartProgram(const QString& program, const QStringList& arguments, const QS
     p.setArguments(arguments);
     if (!workingFolder.isEmpty())
         p.setWorkingDirectory(workingFolder);
-    if (!channelToken.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = StartedProgramEnvironment();
+    if (!channelToken.isEmpty())
         env.insert(QStringLiteral("HALVENOR_CHANNEL_TOKEN"), QString::fromLatin1(channelToken));
-        p.setProcessEnvironment(env);
-    }
+    p.setProcessEnvironment(env);
     return p.startDetached(pid);
 }
 

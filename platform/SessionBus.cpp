@@ -12,6 +12,15 @@ const char kAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 // looking for (or starting) a bus instead.
 const char kNoBus[] = "disabled:";
 
+// Whether the address in the environment is the one KeepFromStartingSessionBus put there.
+bool& addressIsOurs()
+{
+    static bool ours = false;
+    return ours;
+}
+
+bool ourAddressSet() { return addressIsOurs() && qgetenv(kAddressVariable) == kNoBus; }
+
 }  // namespace
 
 bool SessionBusAvailable()
@@ -22,6 +31,8 @@ bool SessionBusAvailable()
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         return false;
+    // A file, folder or pipe of that name is no bus: taking it for one would send the library
+    // looking for the bus, and it would start one of its own.
     struct stat st;
     const QByteArray socket = runtime + "/bus";
     return ::stat(socket.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
@@ -29,6 +40,27 @@ bool SessionBusAvailable()
 
 void KeepFromStartingSessionBus()
 {
-    if (!SessionBusAvailable())
-        qputenv(kAddressVariable, kNoBus);
+    if (SessionBusAvailable())
+        return;
+    qputenv(kAddressVariable, kNoBus);
+    addressIsOurs() = true;
+}
+
+QProcessEnvironment StartedProgramEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (ourAddressSet())
+        env.remove(QLatin1String(kAddressVariable));
+    return env;
+}
+
+void WithStartedProgramEnvironment(const std::function<void()>& start)
+{
+    if (!ourAddressSet()) {
+        start();
+        return;
+    }
+    qunsetenv(kAddressVariable);
+    start();
+    qputenv(kAddressVariable, kNoBus);
 }

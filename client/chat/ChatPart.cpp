@@ -287,6 +287,9 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
         return;
     if (!HistoryReplayRunning)
         Channels.RemoveMember(channel, user);
+    // His lines in the channel are corrected by him no more: one who joins under the name later
+    // (or the same user after a replayed leave) is not taken for their author.
+    RecentMessages.ForgetAuthor(name, channel);
     ShowChannelEvent(ceLeft, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
@@ -385,6 +388,11 @@ void ChatPart::RememberMessageText(const QString& window, const QString& author,
 {
     formFacts().TraceCheckpoint(checkpoint::RememberMessageText);
     RecentMessages.Remember(window, author, item, text);
+}
+
+void ChatPart::ForgetAuthorsLines(const QString& name)
+{
+    RecentMessages.ForgetAuthor(name);
 }
 
 bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window, const QString& author)

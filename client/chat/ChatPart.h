@@ -230,6 +230,7 @@ public:
     void RedrawChatTabs() override;
     void RedrawChatTab(const QString& window) override;
     void RedrawOnlinePrivateChatTabs() override;
+    void ForgetAuthorsLines(const QString& name) override;
     QMenu* TopicMenu() override;
     void ApplyServerFlagsToNewChannelDialog() override;
     void ApplyServerFlagsToLateForm(QWidget* form, bool flagsApplied) override;

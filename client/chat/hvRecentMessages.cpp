@@ -134,6 +134,13 @@ void hvRecentMessages::ClearWindow(const QString& window)
             e = sCorrect();
 }
 
+void hvRecentMessages::ForgetAuthor(const QString& author, const QString& window)
+{
+    for (sCorrect& e : m_entries)
+        if (e.author == author && (window.isEmpty() || e.window == window))
+            e = sCorrect();
+}
+
 void hvRecentMessages::ShiftItems(const QString& window, qint32 count)
 {
     // The runs of the removed paragraph are shown no more: their entries are emptied as a cleared

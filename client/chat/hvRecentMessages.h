@@ -36,6 +36,10 @@ public:
     void SetText(int entry, const QString& text);
     // Empties the entries of a window (a message of the channel was deleted).
     void ClearWindow(const QString& window);
+    // Empties an author's entries: in one window (he left that channel), or in every window when
+    // `window` is empty (he went offline or now goes by another name). Whoever has the name next
+    // is someone else, whose corrections never rewrite these lines.
+    void ForgetAuthor(const QString& author, const QString& window = QString());
     // The view of a window lost its first paragraph of `count` items: the entries in it are
     // emptied, the later ones move up.
     void ShiftItems(const QString& window, qint32 count);

@@ -257,6 +257,7 @@ void ContactsPart::HandleUserOffline(hvDataGet& data) {
     for (const QString& channel : LeaveChannelsQuietly(i))
         if (!ownSound) sounds().PlayEventSound(EventSound::UserOut, channel);
     mediaLines().ConferenceUserGone(name);
+    chatLines().ForgetAuthorsLines(name);
     UserListsRemoveUser(name);
     if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
     RemoveOnlineUser(i);
@@ -290,6 +291,8 @@ void ContactsPart::HandleUserSwitchedAccount(hvDataGet& data) {
 
 void ContactsPart::UserNameLeaving(const QString& oldName, const QString& newName) {
     mediaLines().ConferenceUserGone(oldName);
+    // The old name's lines stay his no more: someone who logs in under it is not their author.
+    chatLines().ForgetAuthorsLines(oldName);
     UserListsRemoveUser(oldName);
     mediaLines().RenameCallPeer(oldName, newName);
 }

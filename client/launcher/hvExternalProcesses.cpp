@@ -9,6 +9,7 @@
 #include "client/parts/TransferWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
+#include "platform/SessionBus.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -125,7 +126,7 @@ int hvExternalProcesses::start(const QString& program, const QStringList& argume
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = StartedProgramEnvironment();
     env.remove(QLatin1String(notifier::TokenVariable));
     if (!token.isEmpty())
         env.insert(QLatin1String(notifier::TokenVariable), QString::fromLatin1(token));

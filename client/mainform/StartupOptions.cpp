@@ -85,6 +85,12 @@ void RemoveDuplicateOptions(QStringList& options)
     }
 }
 
+bool IsProfileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
 QString DataFolderFromOptions(const QStringList& options, const QString& programFolder,
                               const QString& appDataRoot, bool& portable)
 {
@@ -107,6 +113,11 @@ QString DataFolderFromOptions(const QStringList& options, const QString& program
         }
         if (o.left(9).compare(QLatin1String("-appdata_"), Qt::CaseInsensitive) == 0 && o.size() > 9) {
             QString name = o.mid(9);
+            // A profile name is one folder under the data root. One that would climb out of it or
+            // reach below it is refused like an empty one: the folder it names would be closed to
+            // everyone else, whatever it is (-appdata_../../../ is the home folder).
+            if (!IsProfileName(name))
+                continue;
             if (name.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
                 name = QStringLiteral("Default2");
             dataFolder = appDataRoot + name + QLatin1Char('/');

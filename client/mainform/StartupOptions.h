@@ -16,8 +16,13 @@ QStringList CollectStartupOptions(const QStringList& processParameters, const QS
 // first "-tray" and "-repeat" (any letter case); later ones are dropped.
 void RemoveDuplicateOptions(QStringList& options);
 
+// Whether the text after "-appdata_" names a profile: a single folder under the data root, so
+// neither "/" nor ".." nor "." alone.
+bool IsProfileName(const QString& name);
+
 // Examines the options from the front and returns the data folder they choose (empty when none
-// does). "-portable" sets portable. "-appdata_" options create their profile folder at once.
+// does). "-portable" sets portable. "-appdata_" options create their profile folder at once; one
+// whose name is no profile name (above) is passed over, as an empty one is.
 QString DataFolderFromOptions(const QStringList& options, const QString& programFolder,
                               const QString& appDataRoot, bool& portable);
 

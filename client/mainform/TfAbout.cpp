@@ -1,6 +1,7 @@
 #include "client/mainform/TfAbout.h"
 #include "client/parts/Links.h"
 #include "client/parts/FormWindows.h"
+#include "platform/SessionBus.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -206,9 +207,11 @@ bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave: restLink(link); break;
         case QEvent::MouseButtonRelease:
             if (link == lbSL)
-                QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePage)));
+                WithStartedProgramEnvironment([] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePage))); });
             else if (link == lbSL2)
-                QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(SupportMail)));
+                WithStartedProgramEnvironment([] {
+                    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(SupportMail)));
+                });
             else
                 lbCheckForUpdatesClick();
             return true;

@@ -96,6 +96,9 @@ public:
     virtual bool ChannelInviter(QString& name, QString& address) const = 0;
     // A user came online with his own sound at that tick: his channel join right after stays quiet.
     virtual void RememberOnlineSound(const QString& name, quint32 tick) = 0;
+    // The user left the network or took another name: his lines can no longer be corrected by a
+    // star message (the next holder of the name is someone else).
+    virtual void ForgetAuthorsLines(const QString& name) = 0;
     // A replay of saved messages runs (the event sounds play nothing meanwhile).
     virtual bool ReplayingSavedMessages() const = 0;
     virtual void ChatHeaderButtonClick(int panel, Qt::MouseButton button) = 0;

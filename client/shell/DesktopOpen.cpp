@@ -1,6 +1,7 @@
 #include "client/shell/DesktopOpen.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
+#include "platform/SessionBus.h"
 #include "platform/ShowInFolder.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,9 @@ void OpenWith(const QString& target, const QString& opener)
     }
     const QUrl url = local ? QUrl::fromLocalFile(target) : QUrl(target);
     if (opener.isEmpty()) {
-        if (!QDesktopServices::openUrl(url))
+        bool opened = false;
+        WithStartedProgramEnvironment([&] { opened = QDesktopServices::openUrl(url); });
+        if (!opened)
             tell(NothingOpenedText(target));
         return;
     }
@@ -76,6 +79,7 @@ void OpenWith(const QString& target, const QString& opener)
     auto* process = new QProcess(qApp);
     process->setProgram(opener);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setProcessEnvironment(StartedProgramEnvironment());
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

@@ -1,4 +1,6 @@
 #include "client/shell/ShellSettingsPart.h"
+
+#include <limits>
 #include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 #include "client/shell/EnforcedSettings.h"
@@ -116,12 +118,27 @@ int SavedScalePercent(const TMemIniFile& ini, const QString& key)
     return percent >= 25 && percent <= 1000 ? percent : 100;
 }
 
-// A size saved at one scale as it is at the current one, truncated like every scaled size.
-int ConvertSavedPixels(int pixels, int savedPercent, double scale)
+}  // namespace
+
+int ConvertSavedPixels(qint64 pixels, int savedPercent, double scale)
 {
+    // A damaged file may hold any 32-bit value (or a difference of two): it is taken at the bound
+    // first, so that neither the scaled size nor the edge it gives is out of an int's range.
+    pixels = qBound(-kMaxSavedPixels, pixels, kMaxSavedPixels);
     if (savedPercent == ScalePercent(scale))
-        return pixels;
-    return int(double(pixels) * scale * 100.0 / savedPercent);
+        return int(pixels);
+    const double converted = double(pixels) * scale * 100.0 / savedPercent;
+    constexpr double kMaxConverted = double(kMaxSavedPixels) * 64;
+    return int(qBound(-kMaxConverted, converted, kMaxConverted));
+}
+
+namespace {
+
+// The far edge of a window whose near edge is `edge` and whose size is `size`, kept in range.
+int EdgeAt(int edge, int size)
+{
+    constexpr qint64 kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+    return int(qBound(kLowest, qint64(edge) + size, kHighest));
 }
 
 }  // namespace
@@ -263,12 +280,14 @@ void ShellSettingsPart::LoadWindowPositions()
     // then hold current-scale pixels; the next save notes that scale.
     const double scale = ScaleOf(links());
     const int saved = SavedScalePercent(TMemIniFile(ConfigPath("Position.ini")), kPlacesScaleKey);
+    if (saved == ScalePercent(scale))
+        return;
     for (int slot = 1; slot <= kWindowPlaceSlots; ++slot) {
         sWindowPlace& place = WindowPlaces[slot];
         if (place.NoSavedPlace)
             continue;
-        place.Right = place.Left + ConvertSavedPixels(place.Right - place.Left, saved, scale);
-        place.Bottom = place.Top + ConvertSavedPixels(place.Bottom - place.Top, saved, scale);
+        place.Right = EdgeAt(place.Left, ConvertSavedPixels(qint64(place.Right) - place.Left, saved, scale));
+        place.Bottom = EdgeAt(place.Top, ConvertSavedPixels(qint64(place.Bottom) - place.Top, saved, scale));
     }
 }
 

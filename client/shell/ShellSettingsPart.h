@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,14 @@
 
 class QTimer;
 class TfChatClient;
+
+// Saved sizes beyond any screen's (only a damaged Position.ini or Windows.hvpos holds them) are
+// read as this many pixels.
+constexpr qint64 kMaxSavedPixels = 1 << 20;
+// A size saved at `savedPercent` % as it is at the current scale, truncated like every scaled size;
+// the size is taken within kMaxSavedPixels first, and the result stays well inside an int.
+int ConvertSavedPixels(qint64 pixels, int savedPercent, double scale);
+
 class hvDataGet;
 struct EnforcedSettingsState;
 

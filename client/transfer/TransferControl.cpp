@@ -311,9 +311,9 @@ void TransferEngine::CancelTransfer()
     InFlightSpans.clear();
     SpareRecord.clear();
     SpareBody.clear();
-    closeFiles();
     if (IsReceiver && TotalWritten != TotalSize && TotalWritten > 0 && WrittenOfFile > 0)
         deletePartialFile();
+    closeFiles();
     ReceiveRoot.Close();
     Idle = true;
     StoredOffer.clear();
@@ -328,12 +328,17 @@ void TransferEngine::CancelTransfer()
 void TransferEngine::closeFiles()
 {
     InputFile.Close();
-    OutputFile.close();
+    closeOutput();
 }
 
 void TransferEngine::deletePartialFile()
 {
+    // A replacement not received whole goes with the output file; the file it was to replace is
+    // the user's and stays.
+    const bool replacing = ReplacementFile >= 0 && ReplacementFile == CurrentFile;
     closeFiles();
+    if (replacing)
+        return;
     // A file the user chose to keep (answered No to the replace question) was only read past,
     // never written: it is the user's own file and stays. So does a file that arrived whole,
     // whatever ends the transfer after it (the sender's abort that crosses the all-received
@@ -358,7 +363,7 @@ void TransferEngine::EndTransfer(TransferEndReason reason)
     CloseConnectSocket();
     CloseListenSockets();
     Running = false;
-    if (IsReceiver && WrittenOfFile > 0)
+    if (IsReceiver && (WrittenOfFile > 0 || ReplacementFile >= 0))
         deletePartialFile();
     ResetBuffers();
     // Nothing more is sent: the file being read closes now rather than with the window.

@@ -439,6 +439,18 @@ private:
     void attachOutput(int descriptor, bool skipped);
     // Removes a received file that was left cut off; never anything outside the receive folder.
     void removeReceived(int index);
+    // A file that is there is replaced by a new file beside it, which takes the old one's name only
+    // once it is whole: writing into the old file would also write through its other hard links
+    // (to a file outside the receive folder) and would lose it if the transfer ends early.
+    // Creates that new file for FileNames[index]; -1 with errno.
+    int createReplacement(int index);
+    // Closes the output file. A replacement received whole takes its file's name now; one that is
+    // not whole goes, and the file it was to replace stays as it is. False when a whole
+    // replacement could not be put in place.
+    bool closeOutput();
+    // The replacement being written: the index of its file and its own name; -1 while none is.
+    int ReplacementFile = -1;
+    QString ReplacementName;
     void tmRepeatSendingRequestTimer();
     void tmReceivingFinishedTimer();
     void tmConnectionControlTimer();

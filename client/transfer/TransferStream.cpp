@@ -612,11 +612,10 @@ bool TransferEngine::openNextForReceiving()
     // the block is written from memory after all, and making it again there is harmless.
     while (next < FileCount && FileNames[next].endsWith(QLatin1Char('/'))) {
         const ConfinedFolder* root = receiveRoot();
-        if (!root || !root->MakeFolders(FileNames[next])) {
+        if (!root || !root->MakeFolders(FileNames[next]) || !closeOutput()) {
             EndTransfer(TransferEndReason::UnwritableFile);
             return false;
         }
-        OutputFile.close();
         CurrentFile = next;
         WrittenOfFile = 0;
         ++next;
@@ -627,7 +626,14 @@ bool TransferEngine::openNextForReceiving()
     // A file that exists may need the replace question, which is asked with the block in memory.
     if (fd < 0 && errno == EEXIST)
         return false;
-    OutputFile.close();
+    if (!closeOutput()) {
+        if (fd >= 0) {
+            ::close(fd);
+            removeReceived(next);
+        }
+        EndTransfer(TransferEndReason::UnwritableFile);
+        return false;
+    }
     CurrentFile = next;
     WrittenOfFile = 0;
     if (fd < 0) {
@@ -747,7 +753,10 @@ TransferEngine::OutputOpen TransferEngine::openOutputFor(int index)
         if (SkipAll)
             SkipCurrentFile = true;
         root = receiveRoot();
-        fd = root ? root->OpenFile(FileNames[index], SkipCurrentFile ? O_RDONLY : O_WRONLY | O_TRUNC) : -1;
+        if (SkipCurrentFile)
+            fd = root ? root->OpenFile(FileNames[index], O_RDONLY) : -1;
+        else
+            fd = createReplacement(index);
     }
     if (fd < 0) {
         EndTransfer(TransferEndReason::UnwritableFile);
@@ -784,6 +793,49 @@ void TransferEngine::attachOutput(int descriptor, bool skipped)
     OutputFile.close();
     if (!OutputFile.open(descriptor, skipped ? QIODevice::ReadOnly : QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         ::close(descriptor);
+}
+
+int TransferEngine::createReplacement(int index)
+{
+    const ConfinedFolder* root = receiveRoot();
+    if (!root) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QString& name = FileNames[index];
+    const qsizetype cut = name.lastIndexOf(QLatin1Char('/'));
+    // Hidden, beside the file, and taken by creating it: nothing already there is written into.
+    const QString stem = name.left(cut + 1) + QLatin1Char('.') + name.mid(cut + 1) + QStringLiteral(".part");
+    for (int n = 0; n < 1000; ++n) {
+        const QString candidate = n == 0 ? stem : stem + QString::number(n);
+        const int fd = root->OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            ReplacementFile = index;
+            ReplacementName = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool TransferEngine::closeOutput()
+{
+    OutputFile.close();
+    if (ReplacementFile < 0)
+        return true;
+    const int index = std::exchange(ReplacementFile, -1);
+    const QString temporary = std::exchange(ReplacementName, QString());
+    const ConfinedFolder* root = receiveRoot();
+    if (!root)
+        return false;
+    const bool whole = index == CurrentFile && index < FileSizes.size() && WrittenOfFile == FileSizes[index];
+    if (whole && root->RenameFile(temporary, FileNames[index]))
+        return true;
+    root->RemoveFile(temporary);
+    return !whole;
 }
 
 void TransferEngine::removeReceived(int index)
@@ -853,7 +905,11 @@ void TransferEngine::WriteReceivedData()
         objectDone:
             if (CurrentFile == FileCount - 1) {
                 if (TotalWritten == TotalSize) {
-                    OutputFile.close();
+                    if (!closeOutput()) {
+                        WritingBlock = false;
+                        EndTransfer(TransferEndReason::UnwritableFile);
+                        return;
+                    }
                     AllReceived = true;
                     receivingFinishedTick = GetTickCount();
                     tmReceivingFinished.start();
@@ -862,14 +918,22 @@ void TransferEngine::WriteReceivedData()
                 break;
             }
             if (p < WriteBuffer.size()) {
-                OutputFile.close();
+                if (!closeOutput()) {
+                    WritingBlock = false;
+                    EndTransfer(TransferEndReason::UnwritableFile);
+                    return;
+                }
                 ++CurrentFile;
                 WrittenOfFile = 0;
                 continue;
             }
             if (WrittenOfFile != FileSizes[CurrentFile])
                 break;
-            OutputFile.close();
+            if (!closeOutput()) {
+                WritingBlock = false;
+                EndTransfer(TransferEndReason::UnwritableFile);
+                return;
+            }
             ++CurrentFile;
             WrittenOfFile = 0;
             if (FileSizes[CurrentFile] != 0)
@@ -895,9 +959,11 @@ void TransferEngine::WriteReceivedData()
 void TransferEngine::failWrite()
 {
     // A disk that refuses the bytes ends the transfer: nothing may be reported as received that
-    // is not on the disk, and no cut-off file stays behind.
-    OutputFile.close();
-    if (!SkipCurrentFile)
+    // is not on the disk, and no cut-off file stays behind (a replacement goes, and the file it was
+    // to replace stays).
+    const bool replacing = ReplacementFile >= 0 && ReplacementFile == CurrentFile;
+    closeOutput();
+    if (!SkipCurrentFile && !replacing)
         removeReceived(CurrentFile);
     EndTransfer(TransferEndReason::UnwritableFile);
 }

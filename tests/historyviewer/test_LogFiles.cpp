@@ -190,6 +190,10 @@ TEST(LogRepair, WaitsForTheAppendLockKeepsACopyAndReplacesTheFileWhole)
     EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ(after.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // The copy holds the log's records: it is its owner's alone.
+    struct stat copied {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 0777, 0600u);
 
     // A second repair keeps the first copy: it holds the oldest original.
     WriteFile(path, a + "more junk" + b);

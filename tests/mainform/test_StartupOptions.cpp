@@ -142,6 +142,51 @@ TEST(StartupOptions, TheDataRootIsClosedToOthers)
     EXPECT_EQ(modeOf(viaOption), 0700);
 }
 
+// A profile name is one folder under the data root. A name that climbs out of it (or names the
+// root itself, or a folder below another) is passed over like an empty one: nothing is made for
+// it and no folder it names is closed to others.
+TEST(StartupOptions, AProfileNameThatLeavesTheDataRootIsRefused)
+{
+    QTemporaryDir dir;
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    // The data root three levels below a home of the test's own, open to others as homes are.
+    const QString home = dir.path() + QStringLiteral("/home/");
+    const QString root = home + QStringLiteral(".local/share/Halvenor/");
+    ASSERT_TRUE(QDir().mkpath(root + "kept"));
+    for (const QString& folder : {home, home + ".local/", home + ".local/share/", root + "kept/"})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    struct Case {
+        const char* name;
+        bool profile;
+    } cases[] = {
+        {"../../../", false}, {"..", false}, {"../x", false}, {"x/..", false}, {"kept/sub", false},
+        {"/tmp", false},      {".", false},  {"a..b", false}, {"...", false}, {"..x", false},
+        // One step inside the rule: a dot is fine where no ".." forms, a name with blanks too.
+        {"a.b", true},        {".x", true},  {"x.", true},    {"my work", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(IsProfileName(name), c.profile);
+        bool portable = false;
+        const QString chosen = DataFolderFromOptions({QStringLiteral("-appdata_") + name}, dir.path() + "/prog/", root, portable);
+        EXPECT_EQ(chosen, c.profile ? root + name + "/" : QString());
+        // An earlier good option keeps its profile.
+        EXPECT_EQ(DataFolderFromOptions({QStringLiteral("-appdata_good"), QStringLiteral("-appdata_") + name},
+                                        dir.path() + "/prog/", root, portable),
+                  c.profile ? root + name + "/" : root + "good/");
+    }
+    EXPECT_EQ(modeOf(home), 0755);
+    EXPECT_EQ(modeOf(home + ".local/"), 0755);
+    EXPECT_EQ(modeOf(home + ".local/share/"), 0755);
+    EXPECT_EQ(modeOf(root + "kept/"), 0755);
+    EXPECT_FALSE(QFileInfo::exists(root + "kept/sub"));
+    EXPECT_FALSE(QFileInfo::exists(home + ".local/x"));
+}
+
 TEST(StartupEnvironment, ParametersAndCommandLineFileChooseTheProfile)
 {
     StartupFolders folders;

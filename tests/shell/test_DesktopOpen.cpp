@@ -3,6 +3,7 @@
 // the opener takes it, nothing is said. The opener here is a stand-in the tests name.
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/shell/DesktopOpen.h"
+#include "platform/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,4 +107,40 @@ TEST_F(DesktopOpenTest, ALocalFileThatIsNotThereIsSaidSoAndNotHandedOn)
     settle();
     EXPECT_EQ(boxes, QStringList{desktopopen::NotThereText(missing)});
     EXPECT_FALSE(QFile::exists(bin.filePath(QStringLiteral("asked"))));
+}
+
+// Where the session has no bus the client tells its own D-Bus library so, in its environment; the
+// program that opens a link (a browser, through the opener or through the toolkit) is started with
+// the environment the client was started with instead, and finds the user's session as it is.
+TEST_F(DesktopOpenTest, TheOpenerGetsTheEnvironmentTheClientWasStartedWith)
+{
+    const bool hadAddress = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(bin.path()));   // no bus there
+    KeepFromStartingSessionBus();
+    ASSERT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+    const QString seen = bin.filePath(QStringLiteral("seen"));
+    const auto noting = [&](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" > '%1'\nexit 0\n").arg(seen).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    const auto seenText = [&] {
+        QFile f(seen);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("not started");
+    };
+    const QString script = bin.filePath(QStringLiteral("noting-opener"));
+    noting(script);
+    desktopopen::OpenWith(QStringLiteral("https://example.invalid/page"), script);
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(seenText(), QStringLiteral("unset"));
+    // The client keeps its own word for the toolkit's later connections.
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+    hadAddress ? qputenv("DBUS_SESSION_BUS_ADDRESS", address) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
 }

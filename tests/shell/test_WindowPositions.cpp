@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <limits>
+
 #include "client/mainform/TfChatClient.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/IniFile.h"
@@ -351,4 +353,68 @@ TEST_F(WindowFilesTest, WindowPlacesFollowTheScaleTheyWereSavedAt)
     form->shellSettingsPart().LoadWindowPositions();
     EXPECT_EQ(WindowPlaces[1].Right, 1100);
     EXPECT_EQ(WindowPlaces[1].Bottom, 750);
+}
+
+// A damaged Position.ini or Windows.hvpos may hold any 32-bit value: a size (or the difference of
+// two edges) is taken within the bound before it is scaled, and the edge it gives stays an int. The
+// program's build checks undefined behaviour as well; here the clamped results are what is seen.
+TEST(SavedSizes, ConversionClampsBeforeScaling)
+{
+    constexpr int kMax = int(kMaxSavedPixels);
+    const struct {
+        qint64 pixels;
+        int saved;
+        double scale;
+        int expected;
+    } cases[] = {
+        {std::numeric_limits<int>::max(), 100, 1.5, kMax + kMax / 2},
+        {std::numeric_limits<int>::min(), 100, 1.5, -(kMax + kMax / 2)},
+        {qint64(std::numeric_limits<int>::max()) - std::numeric_limits<int>::min(), 100, 1.5, kMax + kMax / 2},
+        {qint64(std::numeric_limits<int>::max()) * 3, 25, 10.0, kMax * 40},
+        // The bound itself and one step on either side of it.
+        {kMax + 1, 100, 1.5, kMax + kMax / 2},
+        {kMax, 100, 1.5, kMax + kMax / 2},
+        {kMax - 1, 100, 1.5, kMax + kMax / 2 - 2},
+        {-(kMax + 1), 200, 1.0, -kMax / 2},
+        // At the scale it was saved at a size only meets the bound.
+        {std::numeric_limits<int>::max(), 150, 1.5, kMax},
+        {1234, 150, 1.5, 1234},
+        {300, 150, 1.0, 200},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConvertSavedPixels(c.pixels, c.saved, c.scale), c.expected) << c.pixels << " " << c.saved << " " << c.scale;
+}
+
+TEST_F(WindowFilesTest, DamagedPlacesAndSizesAreClampedNotOverflowed)
+{
+    constexpr int kMin = std::numeric_limits<int>::min(), kTop = std::numeric_limits<int>::max();
+    constexpr int kMax = int(kMaxSavedPixels);
+    // The three kinds of input that overflowed: a width past the int range, an edge near the end
+    // of the range whose scaled size passes it, and a size so large that scaling it leaves the int.
+    QByteArray places = FullEntry(kMin, kMin, kTop, kTop, 0);
+    places += FullEntry(kTop - 647, kTop, kTop, kMin, 0);
+    places += FullEntry(kMin + 648, 10, kMin, 20, 0);
+    QFile file(config("Windows.hvpos"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(places), places.size());
+    file.close();
+    TMemIniFile ini(config("Position.ini"));
+    ini.SetStrings({"[Main]", "PlacesScale=100", "Scale=100", QStringLiteral("Size1=%1").arg(kTop),
+                    QStringLiteral("Size2=%1").arg(kMin)});
+    ASSERT_TRUE(ini.UpdateFile());
+    form->foundationPart().ScreenScale = 1.5;
+    form->shellSettingsPart().LoadWindowPositions();
+    EXPECT_EQ(WindowPlaces[1].Left, kMin);
+    EXPECT_EQ(WindowPlaces[1].Right, kMin + kMax + kMax / 2);
+    EXPECT_EQ(WindowPlaces[1].Bottom, kMin + kMax + kMax / 2);
+    // 647 wide at 150 % is 970 wide: the right edge ends at the end of the range.
+    EXPECT_EQ(WindowPlaces[2].Right, kTop);
+    // A bottom edge far above the top: the size is negative, clamped and scaled, and stays an int.
+    EXPECT_EQ(WindowPlaces[2].Bottom, kTop - (kMax + kMax / 2));
+    EXPECT_EQ(WindowPlaces[3].Right, kMin);
+    EXPECT_EQ(WindowPlaces[3].Bottom, 10 + 15);
+    // Panel sizes out of every range fall back to the defaults.
+    form->shellSettingsPart().LoadPanelSizes();
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, 330);
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeInput, 31);
 }

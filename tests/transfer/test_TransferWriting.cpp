@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace transfertest;
@@ -519,4 +520,98 @@ TEST(TransferWriting, AFileThatArrivedWholeStaysWhateverEndsTheTransferAfterIt)
         EXPECT_TRUE(QFile::exists(w.inFolder() + QStringLiteral("one.dat")));
         EXPECT_EQ(QFile::exists(w.inFolder() + QStringLiteral("two.dat")), k.secondKept);
     }
+}
+
+// A file that is there is replaced by a new file, which takes its name only once it is whole: the
+// old file's other hard links (here a file outside the receive folder) keep their bytes, whether
+// the replacement was asked about or not. A transfer that ends before the new file is whole leaves
+// the old file as it was, and nothing beside it.
+TEST(TransferWriting, AReplacedFileIsANewFileAndNeverWritesThroughTheOldOnesLinks)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    const auto inodeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "replaced without asking");
+        const QByteArray a = writingPattern(30000, 31), b = writingPattern(70000, 32);
+        WritingScript s;
+        s.bob.autoReplace = !asked;
+        s.bob.replaceAnswer = ReplaceAnswer::Yes;
+        // b.bin in the receive folder is another name of a file outside it.
+        const QString outside = s.bob.folder + QStringLiteral("outside.bin");
+        WriteFile(outside, 5000, 33);
+        const QByteArray outsideBytes = bytesOf(outside);
+        QDir().mkpath(s.inFolder());
+        ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(s.inFolder() + QStringLiteral("b.bin")).constData()), 0);
+        s.Start(2, a.size() + b.size());
+        s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), a.size()}, {QStringLiteral("b.bin"), b.size()}})), {});
+        ASSERT_TRUE(s.WaitForRequest(1));
+        s.SendCut(writingRecord(0, a + b.left(20000)), {});
+        ASSERT_TRUE(s.WaitForRequest(2));
+        // Part of the new b.bin is received: neither name of the old file shows any of it.
+        EXPECT_EQ(bytesOf(outside), outsideBytes);
+        EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("b.bin")), outsideBytes);
+        s.SendCut(writingRecord(0, b.mid(20000)), {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.opsSent().contains(5); }, 5000));
+        EXPECT_TRUE(s.bob.ended.isEmpty()) << s.bob.ended.value(0);
+        EXPECT_EQ(s.bob.replaceQuestions, asked ? 1 : 0);
+        EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("a.bin")), a);
+        EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("b.bin")), b);
+        EXPECT_EQ(bytesOf(outside), outsideBytes) << "written through the old file's other link";
+        EXPECT_NE(inodeOf(s.inFolder() + QStringLiteral("b.bin")), inodeOf(outside));
+        EXPECT_EQ(QDir(s.inFolder()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin"}));
+    }
+}
+
+TEST(TransferWriting, AReplacementThatEndsCutOffLeavesTheOldFileAsItWas)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    const QByteArray b = writingPattern(70000, 41);
+    WritingScript s;
+    WriteFile(s.inFolder() + QStringLiteral("b.bin"), 5000, 42);
+    const QByteArray old = bytesOf(s.inFolder() + QStringLiteral("b.bin"));
+    s.Start(1, b.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("b.bin"), b.size()}})), {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    s.SendCut(writingRecord(0, b.left(30000)), {});
+    ASSERT_TRUE(s.WaitForRequest(2));
+    s.bob.engine.CancelTransfer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.bob.engine.Idle || !s.bob.ended.isEmpty(); }, 5000));
+    EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("b.bin")), old);
+    EXPECT_EQ(QDir(s.inFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.bin"});
+}
+
+// A disk that refuses the replacement of the list's first file ends the transfer as unwritable:
+// the replacement goes, and the file it was to replace stays as it was.
+TEST(TransferWriting, AFailedWriteOfTheFirstFilesReplacementLeavesTheOldFile)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    const QByteArray b = writingPattern(300000, 51);
+    WritingScript s;
+    WriteFile(s.inFolder() + QStringLiteral("b.bin"), 5000, 52);
+    const QByteArray old = bytesOf(s.inFolder() + QStringLiteral("b.bin"));
+    s.Start(1, b.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("b.bin"), b.size()}})), {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    bool ended = false;
+    {
+        const FileSizeLimit limit(100000);
+        s.SendCut(writingRecord(0, b), {});
+        ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(s.bob.ended, QList<int>{9});
+    EXPECT_EQ(bytesOf(s.inFolder() + QStringLiteral("b.bin")), old);
+    EXPECT_EQ(QDir(s.inFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.bin"});
 }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -36,9 +37,24 @@ qint64 systemFreeSpace(const QString& folder)
     return qint64(st.f_bfree) * qint64(st.f_frsize);
 }
 
+// The history is its owner's alone, whichever profile holds it: the folders and logs made here
+// are closed to others by their own modes, not only by the folders above them (a portable or
+// -cfg_ profile lies wherever the user put it).
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kLogMode = 0600;
+
 void makeFolder(const QString& path)
 {
-    ::mkdir(QFile::encodeName(path).constData(), 0755);   // an existing folder is fine
+    ::mkdir(QFile::encodeName(path).constData(), kFolderMode);   // an existing folder is fine
+}
+
+// Every missing folder of the path, each made private.
+void makeFolders(const QString& path)
+{
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'), path.endsWith(QLatin1Char('/')) ? -2 : -1);
+    if (cut > 0 && !QFileInfo(path.left(cut)).isDir())
+        makeFolders(path.left(cut));
+    makeFolder(path);
 }
 
 testseams::FreeSpaceSeam& freeSpaceSeam()
@@ -67,7 +83,7 @@ void hvClientLogs::PrepareHistoryFolder(const QString& folder)
         HistoryFolder += QLatin1Char('/');
     const QString settings = HistoryFolder + QStringLiteral("ViewerSettings.ini");
     if (!QFile::exists(settings)) {
-        QDir().mkpath(HistoryFolder);
+        makeFolders(HistoryFolder);
         WriteFileBytes(QByteArray("\xFF\xFE", 2), settings);
     }
     makeFolder(HistoryFolder + QStringLiteral("Events"));
@@ -171,12 +187,12 @@ void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
         return;
     const QByteArray native = QFile::encodeName(path);
     auto openLog = [&] {
-        int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogMode);
         if (fd < 0 && errno == ENOENT && !m_account.isEmpty()
             && path.startsWith(HistoryFolder + m_account + QLatin1Char('/'))) {
             // The month folder went away while the program ran (the viewer or the user removed it).
-            QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-            fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            makeFolders(path.left(path.lastIndexOf(QLatin1Char('/'))));
+            fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogMode);
         }
         return fd;
     };

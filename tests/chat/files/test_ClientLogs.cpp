@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 double at(int y, int m, int d, int h = 12) { return DateTimeToVcl(QDateTime(QDate(y, m, d), QTime(h, 0))); }
@@ -56,6 +58,49 @@ TEST_F(ClientLogsTest, PrepareWritesEmptyUtf16SettingsAndEvents)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("CurrentUser"), {}), QStringLiteral("alice"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), {}), QStringLiteral("English"));
     EXPECT_TRUE(QDir(h(QStringLiteral("alice/System"))).exists());
+}
+
+// Every folder and log the history makes is its owner's alone by its own mode, under the usual
+// umask, wherever the profile lies (a portable or -cfg_ profile's folder may be open to others);
+// so are folders made again when one went away while the program ran.
+TEST(ClientLogsPrivacy, FoldersAndLogsAreClosedToOthers)
+{
+    QTemporaryDir dir;
+    const mode_t oldMask = ::umask(022);
+    SetVclClock([] { return at(2025, 3, 15); });
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    hvClientLogs logs;
+    // A profile folder made open by the user, as a portable one beside the program may be.
+    const QString profile = dir.path() + QStringLiteral("/AppData/");
+    ASSERT_TRUE(QDir().mkpath(profile));
+    ASSERT_EQ(::chmod(QFile::encodeName(profile).constData(), 0755), 0);
+    const QString history = profile + QStringLiteral("History/");
+    logs.PrepareHistoryFolder(history);
+    logs.SetAccount(QStringLiteral("alice"));
+    logs.WriteTextMessage(2, QStringLiteral("unused"), QStringLiteral("event"), {}, {}, 0, 0x04);
+    logs.WriteTextMessage(0, QStringLiteral("Lobby"), QStringLiteral("hello"), {}, QStringLiteral("bob"), 0, 0x09);
+    logs.WriteUserEvent(1, LogKind::UserEntered, true, QString(), {}, QStringLiteral("ab"), QStringLiteral("&ab"));
+    for (const char* folder : {"", "Events", "alice", "alice/System", "alice/2025_03", "alice/2025_03/Channels",
+                               "alice/2025_03/Users"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(modeOf(history + QLatin1String(folder)), 0700);
+    }
+    EXPECT_EQ(modeOf(history + QStringLiteral("Events/2025_03.hvlog")), 0600);
+    EXPECT_EQ(modeOf(history + QStringLiteral("alice/2025_03/Channels/Lobby.hvlog")), 0600);
+    const QStringList userLogs = QDir(history + QStringLiteral("alice/2025_03/Users")).entryList({QStringLiteral("*.hvlog")});
+    ASSERT_EQ(userLogs.size(), 1);
+    EXPECT_EQ(modeOf(history + QStringLiteral("alice/2025_03/Users/") + userLogs[0]), 0600);
+    // The month folder goes while the program runs: the next record makes it again, closed.
+    ASSERT_TRUE(QDir(history + QStringLiteral("alice/2025_03")).removeRecursively());
+    logs.WriteTextMessage(0, QStringLiteral("Lobby"), QStringLiteral("again"), {}, QStringLiteral("bob"), 0, 0x09);
+    EXPECT_EQ(modeOf(history + QStringLiteral("alice/2025_03")), 0700);
+    EXPECT_EQ(modeOf(history + QStringLiteral("alice/2025_03/Channels")), 0700);
+    EXPECT_EQ(modeOf(history + QStringLiteral("alice/2025_03/Channels/Lobby.hvlog")), 0600);
+    SetVclClock({});
+    ::umask(oldMask);
 }
 
 TEST_F(ClientLogsTest, FirstWriteOfARunCarriesTheSessionMarker)

@@ -1020,6 +1020,68 @@ TEST_F(ChatRender, StarCorrectionsReadTheLineAsTheViewShowsIt)
     EXPECT_GE(find(QStringLiteral("*waves*")), 0);
 }
 
+// The server's replay of a channel redraws the window from its stored messages. A star message
+// from someone who wrote before the replay is never swallowed: it corrects his line where the
+// replay shows it again, and stands as a message where it does not, whatever now sits where his
+// old line was.
+TEST_F(ChatRender, AStarMessageAfterTheChannelReplayIsAppliedOrShownNeverLost)
+{
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    int number = 1;
+    auto send = [&](int code, const QByteArray& body) {
+        const qsizetype received = rig.bodies.size();
+        Send(code, body);
+        return PumpUntil([&] { return rig.bodies.size() > received; });
+    };
+    auto say = [&](const QString& who, const QString& text) {
+        return send(13, ChannelMessage(0, who, QStringLiteral("#main"), number++, TextBody(text)));
+    };
+    auto replayed = [&](const QString& who, const QString& text) {
+        return send(13, ChannelMessage(0, who, QStringLiteral("#main"), number++, TextBody(text)) + DoubleToBin(45000.5));
+    };
+    auto replay = [&](int sub) {
+        QByteArray body;
+        AppendByte(body, sub);
+        AppendStringW8(body, QStringLiteral("#main"));
+        return send(91, body);
+    };
+    RichView& v = *View();
+    auto find = [&](const QString& text) {
+        for (int i = 0; i < v.ItemCount(); ++i)
+            if (v.GetItemText(i) == text)
+                return i;
+        return -1;
+    };
+    const QString ann = QStringLiteral("ann"), bob = QStringLiteral("bob");
+    // Ann's line is the first of the window: after the replay its place holds one of Bob's lines.
+    v.Clear();
+    ASSERT_TRUE(say(ann, QStringLiteral("Meet at 5")));
+    ASSERT_GE(find(QStringLiteral("Meet at 5")), 0);
+    ASSERT_TRUE(replay(0));
+    for (const char* text : {"one", "two", "three", "four"})
+        ASSERT_TRUE(replayed(bob, QString::fromLatin1(text)));
+    ASSERT_TRUE(replay(1));
+    ASSERT_EQ(find(QStringLiteral("Meet at 5")), -1);
+    const int items = v.ItemCount();
+    ASSERT_TRUE(say(ann, QStringLiteral("*at 6")));
+    EXPECT_GE(find(QStringLiteral("*at 6")), 0) << "shown as a message";
+    EXPECT_GT(v.ItemCount(), items);
+    for (const char* text : {"one", "two", "three", "four"})
+        EXPECT_GE(find(QString::fromLatin1(text)), 0) << text;
+
+    // The replay shows her line again: her correction rewrites it there.
+    ASSERT_TRUE(replay(0));
+    ASSERT_TRUE(replayed(ann, QStringLiteral("Meet at 7")));
+    ASSERT_TRUE(replayed(bob, QStringLiteral("five")));
+    ASSERT_TRUE(replay(1));
+    const int line = find(QStringLiteral("Meet at 7"));
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(say(ann, QStringLiteral("*at 8")));
+    EXPECT_EQ(v.GetItemText(line), QStringLiteral("Meet at 8"));
+    EXPECT_EQ(find(QStringLiteral("*at 8")), -1);
+}
+
 TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
 {
     c.chatLines().SwitchChatWindow(QStringLiteral("#main"), false);
