@@ -311,6 +311,68 @@ void PeriodHitIndex::AddPlace(qint64 ordinal)
         places.insert(at, ordinal);
 }
 
+// Each deletion that makes places used to look at every one of the last messages read: a month
+// full of deletions (BM_FindWithDeletions, 2.2 MB, every eighth record a deletion) took 2.2 s
+// for the first find. By the times' links it looks only at the messages of its own time.
+void PeriodHitIndex::AddBody(qint64 ordinal, double time)
+{
+    if (bodies.empty())
+        bodies.resize(size_t(kLookAhead));
+    const qint64 number = bodyCount++;
+    if (timesIndexed && number >= kLookAhead)
+        UnindexTime(number - kLookAhead);
+    bodies[size_t(number % kLookAhead)] = {ordinal, time, -1};
+    if (timesIndexed)
+        IndexTime(number);
+}
+
+void PeriodHitIndex::IndexTime(qint64 number)
+{
+    sBody& body = bodies[size_t(number % kLookAhead)];
+    body.sameTime = -1;
+    // A time that is no number equals none, not even its own: no deletion takes its message away.
+    if (std::isnan(body.time))
+        return;
+    const auto [at, added] = newestOfTime.try_emplace(body.time, number);
+    if (!added) {
+        body.sameTime = at->second;
+        at->second = number;
+    }
+}
+
+void PeriodHitIndex::UnindexTime(qint64 number)
+{
+    // The oldest message leaves the ring: its time is forgotten unless a newer message has it.
+    const sBody& body = bodies[size_t(number % kLookAhead)];
+    if (std::isnan(body.time))
+        return;
+    const auto at = newestOfTime.find(body.time);
+    if (at != newestOfTime.end() && at->second == number)
+        newestOfTime.erase(at);
+}
+
+void PeriodHitIndex::AddDeletionPlaces(double time)
+{
+    const qint64 oldest = std::max<qint64>(0, bodyCount - kLookAhead);
+    if (!timesIndexed) {
+        timesIndexed = true;
+        newestOfTime.reserve(size_t(kLookAhead));
+        for (qint64 n = oldest; n < bodyCount; ++n)
+            IndexTime(n);
+    }
+    if (std::isnan(time))
+        return;
+    const auto at = newestOfTime.find(time);
+    if (at == newestOfTime.end())
+        return;
+    // Newest first along the links; the places go in oldest first, as they lie.
+    std::vector<qint64> taken;
+    for (qint64 n = at->second; n >= oldest; n = bodies[size_t(n % kLookAhead)].sameTime)
+        taken.push_back(bodies[size_t(n % kLookAhead)].ordinal);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        AddPlace(*it);
+}
+
 bool PeriodHitIndex::Extend(qint64 count)
 {
     for (qint64 n = 0; n < count && !complete; ++n) {
@@ -361,18 +423,13 @@ bool PeriodHitIndex::Extend(qint64 count)
             break;
         case RecordTextMatch::Hit::Deleted:
             // The messages of its time that it takes away show its text instead.
-            for (const auto& [body, time] : bodies)
-                if (time == head.time)
-                    AddPlace(body);
+            AddDeletionPlaces(head.time);
             break;
         case RecordTextMatch::Hit::No:
             break;
         }
-        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker) {
-            bodies.emplace_back(ordinal, head.time);
-            if (qint64(bodies.size()) > kLookAhead)
-                bodies.pop_front();
-        }
+        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker)
+            AddBody(ordinal, head.time);
     }
     if (complete && !damaged)
         period.SetDeletions(!deletions.empty(),

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <deque>
+#include <unordered_map>
 #include <functional>
 #include <vector>
 
@@ -110,7 +111,25 @@ private:
     std::vector<qint64> deletions;     // ordinals of the deletion records read, ascending
     int nameIndex = -1;
     bool newName = false;
-    std::deque<std::pair<qint64, double>> bodies;   // ordinal and time of the last messages read
+    // The last kLookAhead messages read (everything shown but deletions and session breaks), in a
+    // ring: the nth message read lies at n % kLookAhead.
+    struct sBody {
+        qint64 ordinal;
+        double time;
+        qint64 sameTime;   // the number of the message before it of the same time read, -1: none
+    };
+    std::vector<sBody> bodies;
+    qint64 bodyCount = 0;
+    void AddBody(qint64 ordinal, double time);
+    // The places a deletion of this time makes: the messages of its time among the last ones read.
+    void AddDeletionPlaces(double time);
+    // The newest of the last messages read for each time among them, linked to the older ones of
+    // the same time by sameTime: a deletion finds its messages without walking all the others.
+    // Made when a deletion first makes places (most searches never need it).
+    bool timesIndexed = false;
+    std::unordered_map<double, qint64> newestOfTime;
+    void IndexTime(qint64 number);
+    void UnindexTime(qint64 number);
     // The next place in the bytes held where the word's bytes may begin.
     const char* candidate = nullptr;
     quint64 candidateGeneration = ~quint64(0);

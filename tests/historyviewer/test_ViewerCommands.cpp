@@ -439,6 +439,52 @@ TEST_F(CommandsWindow, FindUpJustAboveWhatIsDrawnDrawsItAboveAndKeepsTheRest)
     f.hide();
 }
 
+TEST_F(CommandsWindow, FindUpGrowsTheViewUpToAPlaceFourRecordsAboveItAndShowsOneFiveAboveAnew)
+{
+    // A find down draws "alpha" (record 1000) with the records from 998 on. Finding upwards, a
+    // place up to four records above the first one drawn is drawn with the records in between,
+    // above what is drawn; one a record farther is shown on its own.
+    for (const int above : {4, 5}) {
+        const QString name = QString("#up%1").arg(above);
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, name);
+        const int firstDrawn = 998, beta = firstDrawn - above;
+        QByteArray log;
+        for (int i = 0; i < 2000; ++i) {
+            const QString text = i == 1000 ? "the alpha one" : i == beta ? QString("a beta %1.").arg(i) : QString("filler %1.").arg(i);
+            log += EncodeLogRecord(Text(now - 2 + i * 0.0005, "ann", text));
+        }
+        WriteFile(path, log);
+        auto w = Open({"-source", "channel", name});
+        w->cbPeriod->setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+        RichView& v = *w->rvMainLog;
+        w->btSearchClick();
+        TFindDialog& f = *w->findMain;
+        v.SetSelectionBounds(0, 0, 0, 0);
+        v.Deselect();
+        f.rbDown->setChecked(true);
+        f.edFindText->setText("alpha");
+        ASSERT_TRUE(w->findMainFind());
+        ASSERT_TRUE(v.GetPlainText().contains(QString("filler %1.").arg(firstDrawn)));
+        ASSERT_FALSE(v.GetPlainText().contains(QString("filler %1.").arg(firstDrawn - 1)));
+        f.rbUp->setChecked(true);
+        f.edFindText->setText("beta");
+        ASSERT_TRUE(w->findMainFind()) << above;
+        int s, so, e, eo;
+        v.GetSelectionBounds(s, so, e, eo);
+        EXPECT_TRUE(v.GetItemText(s).contains(QString("beta %1.").arg(beta))) << above;
+        const QString text = v.GetPlainText();
+        if (above == 4) {
+            EXPECT_TRUE(text.contains("the alpha one")) << "the view grew up to the place";
+            for (int i = beta + 1; i < firstDrawn; ++i)
+                EXPECT_TRUE(text.contains(QString("filler %1.").arg(i))) << i;
+        } else {
+            EXPECT_FALSE(text.contains("the alpha one")) << "the view was shown anew at the place";
+        }
+        f.hide();
+    }
+}
+
 TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
 {
     const QByteArray jpeg = Jpeg(40, 30, Qt::blue);
