@@ -399,8 +399,10 @@ bool PeriodHitIndex::Extend(qint64 count)
             if (match.HeaderMatches(source.name))
                 AddPlace(ordinal);
         }
-        if (head.kind == LogKind::Deleted)
+        if (head.kind == LogKind::Deleted) {
             deletions.push_back(ordinal);
+            deletionTimes.push_back(head.time);
+        }
         // With case, most records are passed over by one search through the bytes read, which
         // stops only where the word's bytes lie; the records there are looked at one by one. In a
         // run of finds through a 100 MB month (BM_FindEveryHitOfAMonth) a search per record took
@@ -505,4 +507,20 @@ bool PeriodHitIndex::MayHoldDeletion(const sPeriodPos& pos, qint64 count) const
     if (at != deletions.end() && *at < first + count)
         return true;
     return !complete && qint64(records.size()) < first + count;
+}
+
+qint64 PeriodHitIndex::RecordsToDeletions(const sPeriodPos& pos, qint64 count,
+                                          const std::function<bool(double)>& wanted) const
+{
+    const qint64 first = Ordinal(pos);
+    if (!complete && qint64(records.size()) < first + count)
+        return -1;
+    const auto from = std::lower_bound(deletions.begin(), deletions.end(), first);
+    auto at = std::lower_bound(from, deletions.end(), first + count);
+    while (at != from) {
+        --at;
+        if (wanted(deletionTimes[size_t(at - deletions.begin())]))
+            return *at - first + 1;
+    }
+    return 0;
 }

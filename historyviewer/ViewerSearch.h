@@ -78,6 +78,10 @@ public:
     // Whether a deletion may lie among the `records` shown records from `pos` on: false only when
     // the reading knows there is none.
     bool MayHoldDeletion(const sPeriodPos& pos, qint64 records) const;
+    // How many shown records from `pos` on are to be read to meet every deletion among the next
+    // `records` of a time `wanted` says a drawn message may have (a deletion of another time
+    // changes nothing drawn): 0 when there is none, -1 when the reading has not come that far.
+    qint64 RecordsToDeletions(const sPeriodPos& pos, qint64 records, const std::function<bool(double)>& wanted) const;
     int DamagedSource() const { return reader.DamagedSource(); }
     const LogPeriod* Period() const { return &period; }
     // Whether the whole period has been read.
@@ -109,6 +113,7 @@ private:
     static sPeriodPos Unpacked(quint64 v) { return {int(v >> 40), qint64(v & ((quint64(1) << 40) - 1))}; }
     std::vector<qint64> places;        // ordinals, ascending
     std::vector<qint64> deletions;     // ordinals of the deletion records read, ascending
+    std::vector<double> deletionTimes; // and their times
     int nameIndex = -1;
     bool newName = false;
     // The last kLookAhead messages read (everything shown but deletions and session breaks), in a
