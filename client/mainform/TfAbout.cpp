@@ -1,4 +1,5 @@
 #include "client/mainform/TfAbout.h"
+#include "client/mainform/SupportAddress.h"
 #include "client/parts/Links.h"
 #include "client/parts/FormWindows.h"
 
@@ -30,7 +31,6 @@ const bool aboutWindowNamed = [] {
 
 namespace {
 const char* const HomePage = "https://halvenor.example/";
-const char* const SupportMail = "support@halvenor.example";
 
 // The main form's language, version and screen scale; the defaults while there is none.
 QString currentLanguage(const hvLinks* links) {
@@ -71,7 +71,7 @@ TfAbout::TfAbout(hvLinks* links, QWidget* parent) : QDialog(parent), links_(link
     lbCSL2->setGeometry(5, 162, 150, 17);
     lbSL2 = new QLabel(Panel1);
     lbSL2->setCursor(Qt::PointingHandCursor);
-    lbSL2->setText(QString::fromLatin1(SupportMail));
+    lbSL2->setText(QString::fromLatin1(kSupportMail));
     lbSMAuthor = new QLabel(Panel1);
     lbSMAuthor->setGeometry(8, 184, 300, 67);
     lbSMAuthor->setAlignment(Qt::AlignCenter);
@@ -199,7 +199,7 @@ bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
             if (link == lbSL)
                 QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePage)));
             else if (link == lbSL2)
-                QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(SupportMail)));
+                QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail)));
             else
                 lbCheckForUpdatesClick();
             return true;
