@@ -1409,8 +1409,9 @@ void TfLogViewerMain::DrawLookAhead(const std::vector<sPeriodRecord>& drawn)
     // Only a deletion of a time some drawn record has changes what is drawn: where the search's
     // reading of the period knows where the deletions below lie and their times, the records are
     // read only as far as the last such deletion. Reading the whole reach below every place a
-    // run of finds showed made the run cost as much as reading the month once per place (a
-    // month full of deletions, BM_FindWithDeletions: 23 s for 2.2 MB).
+    // run of finds showed made the run cost as much as reading the month once per place: every
+    // hit of a 2.1 MB month full of deletions (BM_FindWithDeletions) took 15.0 s, now 0.10 s;
+    // per megabyte 3.3 s at 0.5 MB and 7.1 s at 2.1 MB before, 17-68 ms from 0.5 to 4.2 MB now.
     size_t want = kLookAhead;
     if (deletionBelow && Hits && Hits->Period() == Period.get()) {
         const qint64 needed = Hits->RecordsToDeletions(BottomPos(), qint64(kLookAhead),

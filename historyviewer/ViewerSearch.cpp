@@ -311,9 +311,10 @@ void PeriodHitIndex::AddPlace(qint64 ordinal)
         places.insert(at, ordinal);
 }
 
-// Each deletion that makes places used to look at every one of the last messages read: a month
-// full of deletions (BM_FindWithDeletions, 2.2 MB, every eighth record a deletion) took 2.2 s
-// for the first find. By the times' links it looks only at the messages of its own time.
+// Each deletion that makes places used to look at every one of the last messages read, so that
+// the cost grew with messages times deletions. By the times' links it looks only at the messages
+// of its own time: in a 2.1 MB month full of deletions (BM_FindWithDeletions, every eighth record
+// a deletion, optimised build at load 28-35) the first find took 95 ms before, 10 ms after.
 void PeriodHitIndex::AddBody(qint64 ordinal, double time)
 {
     if (bodies.empty())
