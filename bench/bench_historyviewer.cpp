@@ -433,24 +433,29 @@ BENCHMARK(BM_OpenMonthMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // as a whole) through every hit of a word, until nothing more is found, beside grep -c (or -ci)
 // over the same file in the same run. Only the finds are timed. Memory is the resident growth
 // from before the viewer was made, over the month's bytes: its peak, sampled every 64 finds, and
-// after the last one. Argument: 1 to match case, 0 without (the dialog's default).
+// after the last one. Argument: 1 to match case, 0 without (the dialog's default). The opening
+// (the viewer made, shown, its period set to three months) and the finds together are the task
+// a user waits for: task_ratio_to_grep.
 void BM_FindEveryHitOfAMonth(benchmark::State& state)
 {
     Fixture& fx = Shared();
     const bool matchCase = state.range(0) != 0;
     const QString word = QString::fromLatin1(kWord);
     const qint64 fileSize = QFileInfo(fx.bigMonth).size();
-    std::vector<double> ours, greps;
+    std::vector<double> ours, greps, tasks;
     for (auto _ : state) {
         const qint64 before = ResidentBytes();
         qint64 peak = before, hits = 0, after = 0;
-        double seconds = 0;
+        double seconds = 0, opening = 0;
         {
+            QElapsedTimer open;
+            open.start();
             TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
             w.show();
             WaitShown(w);
             w.cbPeriod->setCurrentIndex(3);   // three months: the whole month
             WaitShown(w);
+            opening = open.nsecsElapsed() / 1e9;
             TFindDialog& f = *w.findMain;
             f.edFindText->setText(word);
             f.cbMatchCase->setChecked(matchCase);
@@ -475,6 +480,7 @@ void BM_FindEveryHitOfAMonth(benchmark::State& state)
         const qint64 grepHits = GrepCount(fx.bigMonth, word, matchCase, grepSeconds);
         ours.push_back(seconds);
         greps.push_back(grepSeconds);
+        tasks.push_back(opening + seconds);
         state.SetIterationTime(seconds);
         state.counters["hits"] = double(hits);
         state.counters["grep_hits"] = double(grepHits);
@@ -487,6 +493,9 @@ void BM_FindEveryHitOfAMonth(benchmark::State& state)
         }
     }
     GrepCounters(state, ours, greps);
+    // Opening the month and finding every hit as one task, against the same grep.
+    state.counters["task_ms"] = Median(tasks) * 1000;
+    state.counters["task_ratio_to_grep"] = Median(tasks) / Median(greps);
 }
 BENCHMARK(BM_FindEveryHitOfAMonth)
     ->Arg(1)
