@@ -27,6 +27,13 @@ bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TY
 # lines and the symbols the built libraries take from each other. A climb fails the run.
 python3 scripts/check-floors.py --build "$dir"
 
+# A batch of the unity build hides a test that does not stand alone (one that uses a header or a
+# helper a source before it in the batch brings): each test and benchmark source is compiled on
+# its own once, its syntax only. About five CPU-seconds a source (a third less than compiling it),
+# some 300 sources: a few minutes on eight cores. The program's own sources are left to the
+# developers' builds, which do not batch.
+python3 scripts/check-standalone.py --build "$dir" --under tests bench
+
 # How far the client's files reach the part links, the main form and other folders' parts, each
 # against its bound; and whether the map's table of subsystems names only paths that exist. A
 # figure above its bound or a missing path fails the run.
