@@ -11,7 +11,7 @@ PACKAGES=(
   libturbojpeg0-dev
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-uk hunspell-it hunspell-de-de
   libminizip-dev
-  libx11-dev libxext-dev libxtst-dev libxss-dev libxfixes-dev libfontconfig-dev
+  libx11-dev libxext-dev libxtst-dev libxi-dev libxss-dev libxfixes-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-daemon
   # What a desktop has: with it the desktop bus library can start a bus through the display, so
