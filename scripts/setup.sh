@@ -18,6 +18,9 @@ PACKAGES=(
   # the tests meet the programs as a user's machine runs them.
   dbus-x11
   pulseaudio
+  # The accessibility bus and a real accessibility client (pyatspi for the system's python3), for
+  # the test that reads the client as a screen reader does.
+  at-spi2-core python3-pyatspi
 )
 
 missing=()
