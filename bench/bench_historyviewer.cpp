@@ -433,24 +433,29 @@ BENCHMARK(BM_OpenMonthMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // as a whole) through every hit of a word, until nothing more is found, beside grep -c (or -ci)
 // over the same file in the same run. Only the finds are timed. Memory is the resident growth
 // from before the viewer was made, over the month's bytes: its peak, sampled every 64 finds, and
-// after the last one. Argument: 1 to match case, 0 without (the dialog's default).
+// after the last one. Argument: 1 to match case, 0 without (the dialog's default). The opening
+// (the viewer made, shown, its period set to three months) and the finds together are the task
+// a user waits for: task_ratio_to_grep.
 void BM_FindEveryHitOfAMonth(benchmark::State& state)
 {
     Fixture& fx = Shared();
     const bool matchCase = state.range(0) != 0;
     const QString word = QString::fromLatin1(kWord);
     const qint64 fileSize = QFileInfo(fx.bigMonth).size();
-    std::vector<double> ours, greps;
+    std::vector<double> ours, greps, tasks;
     for (auto _ : state) {
         const qint64 before = ResidentBytes();
         qint64 peak = before, hits = 0, after = 0;
-        double seconds = 0;
+        double seconds = 0, opening = 0;
         {
+            QElapsedTimer open;
+            open.start();
             TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
             w.show();
             WaitShown(w);
             w.cbPeriod->setCurrentIndex(3);   // three months: the whole month
             WaitShown(w);
+            opening = open.nsecsElapsed() / 1e9;
             TFindDialog& f = *w.findMain;
             f.edFindText->setText(word);
             f.cbMatchCase->setChecked(matchCase);
@@ -475,6 +480,7 @@ void BM_FindEveryHitOfAMonth(benchmark::State& state)
         const qint64 grepHits = GrepCount(fx.bigMonth, word, matchCase, grepSeconds);
         ours.push_back(seconds);
         greps.push_back(grepSeconds);
+        tasks.push_back(opening + seconds);
         state.SetIterationTime(seconds);
         state.counters["hits"] = double(hits);
         state.counters["grep_hits"] = double(grepHits);
@@ -487,6 +493,9 @@ void BM_FindEveryHitOfAMonth(benchmark::State& state)
         }
     }
     GrepCounters(state, ours, greps);
+    // Opening the month and finding every hit as one task, against the same grep.
+    state.counters["task_ms"] = Median(tasks) * 1000;
+    state.counters["task_ratio_to_grep"] = Median(tasks) / Median(greps);
 }
 BENCHMARK(BM_FindEveryHitOfAMonth)
     ->Arg(1)
@@ -494,6 +503,107 @@ BENCHMARK(BM_FindEveryHitOfAMonth)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(MeasuringIterations(5));
+
+// A month of one channel full of deletions: every eighth record takes away the message before
+// it (of its time, without a reason). Returns the number of deletions.
+qint64 WriteWithDeletions(const QString& path, qint64 bytes, double start, double stop)
+{
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const QString filler = QStringLiteral("an ordinary line of a busy channel, nothing to see here :-)");
+    sLogRecord r;
+    r.kind = LogKind::Text;
+    r.flags = 0x09;
+    r.ipv4 = QByteArray("\x0a\x00\x00\x01", 4);
+    sLogRecord gone;
+    gone.kind = LogKind::Deleted;
+    const qint64 approx = 4 + 9 + 2 + 20 + 4 + 3 + 2 * filler.size();
+    const qint64 count = bytes / approx;
+    qint64 deletions = 0;
+    QByteArray block;
+    for (qint64 i = 0; i < count; ++i) {
+        r.time = start + (stop - start) * double(i) / double(count);
+        r.name = QStringLiteral("user%1").arg(i % 50);
+        r.text = filler;
+        block += EncodeLogRecord(r);
+        if (i % 7 == 6) {
+            gone.time = r.time;
+            block += EncodeLogRecord(gone);
+            ++deletions;
+        }
+    }
+    f.write(block);
+    return deletions;
+}
+
+// The find dialog's "Find Next" from the top of a month full of deletions (opened for three
+// months, not drawn as a whole) for the text the deletions put in place of their messages, one
+// hit per deletion: the first find, and then every hit until nothing more is found. Argument:
+// the month's size in kB; the cost per megabyte stays the same as the month grows. Measured
+// (optimised, load 28-35): every hit of 0.5 / 1.1 / 2.1 MB took 1.7 / 6.7 / 15.0 s when each
+// deletion looked at the last 7,000 messages and each place shown read the reach below it again,
+// 22 / 18 / 102 ms after (290 ms for 4.2 MB); the first find 64-95 ms before, 6-10 ms after.
+void BM_FindWithDeletions(benchmark::State& state)
+{
+    // A history of its own: the shared one takes long to write and is not needed here.
+    QTemporaryDir dir;
+    const QString hist = dir.path() + "/hist/";
+    QDir().mkpath(hist + "acc/System");
+    TMemIniFile ini(hist + "ViewerSettings.ini");
+    ini.WriteString("Main", "CurrentUser", "acc");
+    ini.UpdateFile();
+    const double now = VclNow();
+    const qint64 kb = state.range(0) / kBenchScale;
+    const QString name = QStringLiteral("#del%1").arg(kb);
+    const QString path = hist + "acc/" + MonthFolderName(VclMonthNumber(now)) + "/Channels/" + name + ".hvlog";
+    const qint64 deletions = WriteWithDeletions(path, kb * 1000, now - 29.9, now - 0.0001);
+    const double mb = double(QFileInfo(path).size()) / 1e6;
+    std::vector<double> firsts, alls;
+    for (auto _ : state) {
+        TfLogViewerMain w({"-halvenor", "-ld", hist, "-source", "channel", name});
+        w.show();
+        WaitShown(w);
+        w.cbPeriod->setCurrentIndex(3);   // three months: the whole month
+        WaitShown(w);
+        TFindDialog& f = *w.findMain;
+        f.edFindText->setText(QStringLiteral("moderator"));
+        f.cbMatchCase->setChecked(false);
+        f.rbDown->setChecked(true);
+        w.rvMainLog->SetSelectionBounds(0, 0, 0, 0);
+        w.rvMainLog->Deselect();
+        QElapsedTimer t;
+        t.start();
+        qint64 hits = 0;
+        double first = 0;
+        while (w.findMainFind()) {
+            if (++hits == 1)
+                first = t.nsecsElapsed() / 1e9;
+        }
+        const double all = t.nsecsElapsed() / 1e9;
+        firsts.push_back(first);
+        alls.push_back(all);
+        state.SetIterationTime(all);
+        state.counters["hits"] = double(hits);
+        if (hits != deletions) {
+            state.SkipWithError("the finds did not meet every deletion's text");
+            return;
+        }
+    }
+    state.counters["file_MB"] = mb;
+    state.counters["first_find_ms"] = Median(firsts) * 1000;
+    state.counters["all_finds_ms"] = Median(alls) * 1000;
+    state.counters["first_ms_per_MB"] = Median(firsts) * 1000 / mb;
+    state.counters["all_ms_per_MB"] = Median(alls) * 1000 / mb;
+}
+BENCHMARK(BM_FindWithDeletions)
+    ->Arg(550)
+    ->Arg(1100)
+    ->Arg(2200)
+    ->Arg(4400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(MeasuringIterations(3));
 
 // The find dialog stepping through every hit of a word in a shown month, downwards from the top,
 // as "Find Next" clicked until nothing more is found; grep counts the same file in the same run.

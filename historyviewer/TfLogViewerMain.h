@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
+#include <cmath>
 #include <deque>
 #include <memory>
 
@@ -301,6 +302,16 @@ private:
     std::vector<sPeriodRecord> Held;
     // Records read below the last one drawn, not drawn yet (the deletions among them are drawn).
     std::deque<sPeriodRecord> Ahead;
+    // Ahead holds less than a deletion's reach although a deletion may lie below it: those it
+    // leaves unread are of times no drawn record has (read before records are drawn above).
+    bool aheadShort = false;
+    // Reads the rest of the records below that a deletion's reach covers; false when damage met
+    // there showed the view anew.
+    bool ReadAheadRest();
+    // The times of the records drawn: between the least and the greatest, or no number.
+    double drawnTimeMin = HUGE_VAL, drawnTimeMax = -HUGE_VAL;
+    bool drawnTimeNaN = false;
+    bool MayBeDrawnTime(double t) const { return std::isnan(t) ? drawnTimeNaN : drawnTimeMin <= t && t <= drawnTimeMax; }
     bool newerEnded = true;
     bool jumpFresh = false;
     std::vector<sReachingDeletion> Reaching;

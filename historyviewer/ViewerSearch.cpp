@@ -311,6 +311,69 @@ void PeriodHitIndex::AddPlace(qint64 ordinal)
         places.insert(at, ordinal);
 }
 
+// Each deletion that makes places used to look at every one of the last messages read, so that
+// the cost grew with messages times deletions. By the times' links it looks only at the messages
+// of its own time: in a 2.1 MB month full of deletions (BM_FindWithDeletions, every eighth record
+// a deletion, optimised build at load 28-35) the first find took 95 ms before, 10 ms after.
+void PeriodHitIndex::AddBody(qint64 ordinal, double time)
+{
+    if (bodies.empty())
+        bodies.resize(size_t(kLookAhead));
+    const qint64 number = bodyCount++;
+    if (timesIndexed && number >= kLookAhead)
+        UnindexTime(number - kLookAhead);
+    bodies[size_t(number % kLookAhead)] = {ordinal, time, -1};
+    if (timesIndexed)
+        IndexTime(number);
+}
+
+void PeriodHitIndex::IndexTime(qint64 number)
+{
+    sBody& body = bodies[size_t(number % kLookAhead)];
+    body.sameTime = -1;
+    // A time that is no number equals none, not even its own: no deletion takes its message away.
+    if (std::isnan(body.time))
+        return;
+    const auto [at, added] = newestOfTime.try_emplace(body.time, number);
+    if (!added) {
+        body.sameTime = at->second;
+        at->second = number;
+    }
+}
+
+void PeriodHitIndex::UnindexTime(qint64 number)
+{
+    // The oldest message leaves the ring: its time is forgotten unless a newer message has it.
+    const sBody& body = bodies[size_t(number % kLookAhead)];
+    if (std::isnan(body.time))
+        return;
+    const auto at = newestOfTime.find(body.time);
+    if (at != newestOfTime.end() && at->second == number)
+        newestOfTime.erase(at);
+}
+
+void PeriodHitIndex::AddDeletionPlaces(double time)
+{
+    const qint64 oldest = std::max<qint64>(0, bodyCount - kLookAhead);
+    if (!timesIndexed) {
+        timesIndexed = true;
+        newestOfTime.reserve(size_t(kLookAhead));
+        for (qint64 n = oldest; n < bodyCount; ++n)
+            IndexTime(n);
+    }
+    if (std::isnan(time))
+        return;
+    const auto at = newestOfTime.find(time);
+    if (at == newestOfTime.end())
+        return;
+    // Newest first along the links; the places go in oldest first, as they lie.
+    std::vector<qint64> taken;
+    for (qint64 n = at->second; n >= oldest; n = bodies[size_t(n % kLookAhead)].sameTime)
+        taken.push_back(bodies[size_t(n % kLookAhead)].ordinal);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        AddPlace(*it);
+}
+
 bool PeriodHitIndex::Extend(qint64 count)
 {
     for (qint64 n = 0; n < count && !complete; ++n) {
@@ -337,8 +400,10 @@ bool PeriodHitIndex::Extend(qint64 count)
             if (match.HeaderMatches(source.name))
                 AddPlace(ordinal);
         }
-        if (head.kind == LogKind::Deleted)
+        if (head.kind == LogKind::Deleted) {
             deletions.push_back(ordinal);
+            deletionTimes.push_back(head.time);
+        }
         // With case, most records are passed over by one search through the bytes read, which
         // stops only where the word's bytes lie; the records there are looked at one by one. In a
         // run of finds through a 100 MB month (BM_FindEveryHitOfAMonth) a search per record took
@@ -361,18 +426,13 @@ bool PeriodHitIndex::Extend(qint64 count)
             break;
         case RecordTextMatch::Hit::Deleted:
             // The messages of its time that it takes away show its text instead.
-            for (const auto& [body, time] : bodies)
-                if (time == head.time)
-                    AddPlace(body);
+            AddDeletionPlaces(head.time);
             break;
         case RecordTextMatch::Hit::No:
             break;
         }
-        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker) {
-            bodies.emplace_back(ordinal, head.time);
-            if (qint64(bodies.size()) > kLookAhead)
-                bodies.pop_front();
-        }
+        if (head.kind != LogKind::Deleted && head.kind != LogKind::SessionMarker)
+            AddBody(ordinal, head.time);
     }
     if (complete && !damaged)
         period.SetDeletions(!deletions.empty(),
@@ -448,4 +508,20 @@ bool PeriodHitIndex::MayHoldDeletion(const sPeriodPos& pos, qint64 count) const
     if (at != deletions.end() && *at < first + count)
         return true;
     return !complete && qint64(records.size()) < first + count;
+}
+
+qint64 PeriodHitIndex::RecordsToDeletions(const sPeriodPos& pos, qint64 count,
+                                          const std::function<bool(double)>& wanted) const
+{
+    const qint64 first = Ordinal(pos);
+    if (!complete && qint64(records.size()) < first + count)
+        return -1;
+    const auto from = std::lower_bound(deletions.begin(), deletions.end(), first);
+    auto at = std::lower_bound(from, deletions.end(), first + count);
+    while (at != from) {
+        --at;
+        if (wanted(deletionTimes[size_t(at - deletions.begin())]))
+            return *at - first + 1;
+    }
+    return 0;
 }

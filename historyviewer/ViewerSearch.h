@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <deque>
+#include <unordered_map>
 #include <functional>
 #include <vector>
 
@@ -77,6 +78,10 @@ public:
     // Whether a deletion may lie among the `records` shown records from `pos` on: false only when
     // the reading knows there is none.
     bool MayHoldDeletion(const sPeriodPos& pos, qint64 records) const;
+    // How many shown records from `pos` on are to be read to meet every deletion among the next
+    // `records` of a time `wanted` says a drawn message may have (a deletion of another time
+    // changes nothing drawn): 0 when there is none, -1 when the reading has not come that far.
+    qint64 RecordsToDeletions(const sPeriodPos& pos, qint64 records, const std::function<bool(double)>& wanted) const;
     int DamagedSource() const { return reader.DamagedSource(); }
     const LogPeriod* Period() const { return &period; }
     // Whether the whole period has been read.
@@ -108,9 +113,28 @@ private:
     static sPeriodPos Unpacked(quint64 v) { return {int(v >> 40), qint64(v & ((quint64(1) << 40) - 1))}; }
     std::vector<qint64> places;        // ordinals, ascending
     std::vector<qint64> deletions;     // ordinals of the deletion records read, ascending
+    std::vector<double> deletionTimes; // and their times
     int nameIndex = -1;
     bool newName = false;
-    std::deque<std::pair<qint64, double>> bodies;   // ordinal and time of the last messages read
+    // The last kLookAhead messages read (everything shown but deletions and session breaks), in a
+    // ring: the nth message read lies at n % kLookAhead.
+    struct sBody {
+        qint64 ordinal;
+        double time;
+        qint64 sameTime;   // the number of the message before it of the same time read, -1: none
+    };
+    std::vector<sBody> bodies;
+    qint64 bodyCount = 0;
+    void AddBody(qint64 ordinal, double time);
+    // The places a deletion of this time makes: the messages of its time among the last ones read.
+    void AddDeletionPlaces(double time);
+    // The newest of the last messages read for each time among them, linked to the older ones of
+    // the same time by sameTime: a deletion finds its messages without walking all the others.
+    // Made when a deletion first makes places (most searches never need it).
+    bool timesIndexed = false;
+    std::unordered_map<double, qint64> newestOfTime;
+    void IndexTime(qint64 number);
+    void UnindexTime(qint64 number);
     // The next place in the bytes held where the word's bytes may begin.
     const char* candidate = nullptr;
     quint64 candidateGeneration = ~quint64(0);

@@ -27,6 +27,15 @@ bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TY
 # lines and the symbols the built libraries take from each other. A climb fails the run.
 python3 scripts/check-floors.py --build "$dir"
 
+# A batch of the unity build hides a test that does not stand alone (one that uses a header or a
+# helper a source before it in the batch brings): each test and benchmark source is compiled on
+# its own once, its syntax only (a third less than compiling it). Measured on this build: the 22
+# such sources of tests/messages took 200 CPU-seconds on a machine at load 30 (5 to 6 s a source
+# unsanitized); the some 330 sources of tests/ and bench/ come to about 50 CPU-minutes there,
+# some 6 minutes on eight cores. The program's own sources are left to the developers' builds,
+# which do not batch.
+python3 scripts/check-standalone.py --build "$dir" --under tests bench
+
 # How far the client's files reach the part links, the main form and other folders' parts, each
 # against its bound; and whether the map's table of subsystems names only paths that exist. A
 # figure above its bound or a missing path fails the run.

@@ -1,5 +1,6 @@
 // The main form's start-up: FormCreate and its numbered stages.
 #include "client/mainform/FoundationPart.h"
+#include "client/mainform/SupportAddress.h"
 #include "client/parts/Checkpoints.h"
 #include "platform/FontConfigWarmUp.h"
 #include "client/media/hvUserListVideo.h"
@@ -132,10 +133,10 @@ bool FoundationPart::RunStartupStages()
         c.session().StartIdleTimeRefresh();
         c.shellWindowPart().StartMainFormTimers();
     } catch (const std::exception&) {
-        FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
+        FailStartup(QStringLiteral("Error %1. Please contact %2.").arg(StartupStage).arg(QLatin1String(kSupportMail)));
         return false;
     } catch (...) {
-        FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
+        FailStartup(QStringLiteral("Error %1. Please contact %2.").arg(StartupStage).arg(QLatin1String(kSupportMail)));
         return false;
     }
     return true;

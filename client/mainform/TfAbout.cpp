@@ -1,4 +1,5 @@
 #include "client/mainform/TfAbout.h"
+#include "client/mainform/SupportAddress.h"
 #include "client/parts/Links.h"
 #include "client/parts/FormWindows.h"
 #include "platform/SessionBus.h"
@@ -31,7 +32,6 @@ const bool aboutWindowNamed = [] {
 
 namespace {
 const char* const HomePage = "https://halvenor.example/";
-const char* const SupportMail = "support@halvenor.example";
 
 // The main form's language, version and screen scale; the defaults while there is none.
 QString currentLanguage(const hvLinks* links) {
@@ -79,7 +79,7 @@ TfAbout::TfAbout(hvLinks* links, QWidget* parent) : QDialog(parent), links_(link
     lbSL2 = new QLabel(Panel1);
     lbSL2->setTextFormat(Qt::PlainText);
     lbSL2->setCursor(Qt::PointingHandCursor);
-    lbSL2->setText(QString::fromLatin1(SupportMail));
+    lbSL2->setText(QString::fromLatin1(kSupportMail));
     lbSMAuthor = new QLabel(Panel1);
     lbSMAuthor->setTextFormat(Qt::PlainText);
     lbSMAuthor->setGeometry(8, 184, 300, 67);
@@ -210,7 +210,7 @@ bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
                 WithStartedProgramEnvironment([] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePage))); });
             else if (link == lbSL2)
                 WithStartedProgramEnvironment([] {
-                    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(SupportMail)));
+                    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail)));
                 });
             else
                 lbCheckForUpdatesClick();

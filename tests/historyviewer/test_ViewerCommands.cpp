@@ -401,6 +401,53 @@ TEST_F(CommandsWindow, FindNextWalksEveryHitOfAMonthNotDrawnAndKeepsLittleDrawn)
     }
 }
 
+TEST_F(CommandsWindow, FindNextThroughAMonthFullOfDeletionsReadsItAboutOnce)
+{
+    // Every eighth record is a deletion: of the message before it (each place a find shows is
+    // such a message, with deletions of other messages all through the reach below it), or of a
+    // time no message has (the places are messages holding the word). Twenty finds read the
+    // month about once (the search's own reading, and a small piece around each place), not the
+    // reach below every place again.
+    for (const bool ofShownMessages : {true, false}) {
+        SCOPED_TRACE(ofShownMessages ? "deletions of the messages" : "deletions of no message");
+        const QString name = ofShownMessages ? "#taken" : "#other";
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, name);
+        QByteArray log;
+        const int count = 8000;
+        for (int i = 0; i < count; ++i) {
+            const double t = now - 2 + i * (1.5 / count);
+            log += EncodeLogRecord(Text(t, "ann", QString("an ordinary line number %1 of the %2").arg(i).arg(i % 7 == 6 ? "needle" : "month")));
+            if (i % 7 == 6)
+                log += EncodeLogRecord(Kind(ofShownMessages ? t : t + 0.5 / count, LogKind::Deleted, ""));
+        }
+        WriteFile(path, log);
+        auto w = Open({"-source", "channel", name});
+        w->cbPeriod->setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+        RichView& v = *w->rvMainLog;
+        w->btSearchClick();
+        TFindDialog& f = *w->findMain;
+        f.rbDown->setChecked(true);
+        f.edFindText->setText(ofShownMessages ? "moderator" : "needle");
+        v.SetSelectionBounds(0, 0, 0, 0);
+        v.Deselect();
+        const qint64 before = w->Period->BytesRead();
+        for (int n = 0; n < 20; ++n) {
+            ASSERT_TRUE(w->findMainFind()) << n;
+            int s, so, e, eo;
+            v.GetSelectionBounds(s, so, e, eo);
+            if (ofShownMessages)
+                EXPECT_EQ(v.GetItemText(s), w->GetLangText("MainWindow", 17)) << n;
+            else
+                EXPECT_TRUE(v.GetItemText(s).contains(QString("number %1 of the needle").arg(n * 7 + 6))) << n;
+            // The message above the one found is the one before it.
+            EXPECT_TRUE(v.GetPlainText().contains(QString("line number %1 of").arg(n * 7 + 5))) << n;
+        }
+        f.hide();
+        EXPECT_LT(w->Period->BytesRead() - before, 3 * log.size());
+    }
+}
+
 TEST_F(CommandsWindow, FindUpJustAboveWhatIsDrawnDrawsItAboveAndKeepsTheRest)
 {
     const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
@@ -437,6 +484,52 @@ TEST_F(CommandsWindow, FindUpJustAboveWhatIsDrawnDrawsItAboveAndKeepsTheRest)
     EXPECT_TRUE(v.GetItemText(s).contains("beta 980.")) << v.GetItemText(s).toStdString();
     EXPECT_FALSE(v.GetPlainText().contains("the alpha one"));
     f.hide();
+}
+
+TEST_F(CommandsWindow, FindUpGrowsTheViewUpToAPlaceFourRecordsAboveItAndShowsOneFiveAboveAnew)
+{
+    // A find down draws "alpha" (record 1000) with the records from 998 on. Finding upwards, a
+    // place up to four records above the first one drawn is drawn with the records in between,
+    // above what is drawn; one a record farther is shown on its own.
+    for (const int above : {4, 5}) {
+        const QString name = QString("#up%1").arg(above);
+        const QString path = MonthLog(hist, "acc", now - 0.01, true, name);
+        const int firstDrawn = 998, beta = firstDrawn - above;
+        QByteArray log;
+        for (int i = 0; i < 2000; ++i) {
+            const QString text = i == 1000 ? "the alpha one" : i == beta ? QString("a beta %1.").arg(i) : QString("filler %1.").arg(i);
+            log += EncodeLogRecord(Text(now - 2 + i * 0.0005, "ann", text));
+        }
+        WriteFile(path, log);
+        auto w = Open({"-source", "channel", name});
+        w->cbPeriod->setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000));
+        RichView& v = *w->rvMainLog;
+        w->btSearchClick();
+        TFindDialog& f = *w->findMain;
+        v.SetSelectionBounds(0, 0, 0, 0);
+        v.Deselect();
+        f.rbDown->setChecked(true);
+        f.edFindText->setText("alpha");
+        ASSERT_TRUE(w->findMainFind());
+        ASSERT_TRUE(v.GetPlainText().contains(QString("filler %1.").arg(firstDrawn)));
+        ASSERT_FALSE(v.GetPlainText().contains(QString("filler %1.").arg(firstDrawn - 1)));
+        f.rbUp->setChecked(true);
+        f.edFindText->setText("beta");
+        ASSERT_TRUE(w->findMainFind()) << above;
+        int s, so, e, eo;
+        v.GetSelectionBounds(s, so, e, eo);
+        EXPECT_TRUE(v.GetItemText(s).contains(QString("beta %1.").arg(beta))) << above;
+        const QString text = v.GetPlainText();
+        if (above == 4) {
+            EXPECT_TRUE(text.contains("the alpha one")) << "the view grew up to the place";
+            for (int i = beta + 1; i < firstDrawn; ++i)
+                EXPECT_TRUE(text.contains(QString("filler %1.").arg(i))) << i;
+        } else {
+            EXPECT_FALSE(text.contains("the alpha one")) << "the view was shown anew at the place";
+        }
+        f.hide();
+    }
 }
 
 TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)

@@ -10,6 +10,10 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <set>
 
 using namespace fixture;
 
@@ -224,4 +228,167 @@ TEST(PeriodHitIndexDeletions, ADeletionJustPastTheAskedRecordsIsNotAmongThem)
     }
     for (qint64 first = deletion + 1; first < 9; ++first)
         EXPECT_FALSE(hits.MayHoldDeletion(starts[size_t(first)], 100)) << "from " << first;
+}
+
+namespace viewersearch {
+
+// The places of a period as a reading of its records by their definition gives them: a record
+// whose drawing may hold the word, a name header that may, and every message among the
+// kLookAhead last ones read (deletions and session breaks are none) that a deletion whose text
+// may hold the word takes away, being of its time.
+std::set<qint64> PlacesByDefinition(const std::vector<std::pair<int, sLogRecord>>& records,
+                                    const std::vector<sPeriodSource>& sources, const RecordTextMatch& match)
+{
+    std::set<qint64> places;
+    std::deque<std::pair<qint64, double>> last;
+    int nameIndex = -1;
+    bool newName = false;
+    for (qint64 ordinal = 0; ordinal < qint64(records.size()); ++ordinal) {
+        const auto& [source, r] = records[size_t(ordinal)];
+        if (sources[size_t(source)].nameIndex != nameIndex) {
+            nameIndex = sources[size_t(source)].nameIndex;
+            newName = true;
+        }
+        if (r.kind != LogKind::SessionMarker && newName) {
+            newName = false;
+            if (match.HeaderMatches(sources[size_t(source)].name))
+                places.insert(ordinal);
+        }
+        const QByteArray bytes = EncodeLogRecord(r);
+        switch (match.Match(bytes.constData(), bytes.size())) {
+        case RecordTextMatch::Hit::Here:
+            places.insert(ordinal);
+            break;
+        case RecordTextMatch::Hit::Deleted:
+            for (const auto& [body, time] : last)
+                if (time == r.time)
+                    places.insert(body);
+            break;
+        case RecordTextMatch::Hit::No:
+            break;
+        }
+        if (r.kind != LogKind::Deleted && r.kind != LogKind::SessionMarker) {
+            last.emplace_back(ordinal, r.time);
+            if (qint64(last.size()) > PeriodHitIndex::kLookAhead)
+                last.pop_front();
+        }
+    }
+    return places;
+}
+
+}
+
+TEST(PeriodHitIndexDeletions, PlacesADeletionMakesAreThoseOfItsTimeAmongTheLastMessagesRead)
+{
+    // Two channels shown together, more messages than a deletion reaches back over, and
+    // deletions whose reasons hold the word ("spam") or not: at the edge of the reach (the oldest
+    // message it reaches and the one just before it share its time), of several messages of one
+    // time with a session break among them, of a message holding the word itself, of no message's
+    // time, before any message, of a time that is no number, and one repeated later.
+    QTemporaryDir dir;
+    const double now = VclNow();
+    const double t0 = now - 1;
+    const qint64 reach = PeriodHitIndex::kLookAhead;
+    std::vector<std::pair<int, sLogRecord>> records;
+    qint64 messages = 0;
+    auto message = [&](int source, double t, const QString& text) {
+        records.push_back({source, Text(t, "ann", text, 0x06)});
+        return std::pair<qint64, qint64>{qint64(records.size()) - 1, messages++};
+    };
+    auto deletion = [&](int source, double t, const QString& reason) {
+        sLogRecord r = Kind(t, LogKind::Deleted, "");
+        r.text = reason;
+        records.push_back({source, r});
+        return qint64(records.size()) - 1;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    deletion(0, t0, "spam before anything");
+    const double edge = t0 + 0.5;
+    const qint64 outside = message(0, edge, "first").first;   // one message past the reach
+    const qint64 inside = message(0, edge, "second").first;   // the oldest the reach takes in
+    message(0, nan, "a time that is no number");
+    for (int i = 0; messages < reach + 1; ++i)
+        message(i < 4000 ? 0 : 1, t0 + 0.000001 * (i + 10), QString("line %1").arg(i));
+    // Exactly `reach` messages lie between "second" (included) and this deletion.
+    deletion(1, edge, "spam at the edge");
+    const double same = t0 + 0.7;
+    const qint64 sameA = message(1, same, "same time a").first;
+    records.push_back({1, Kind(same, LogKind::SessionMarker, "")});
+    const qint64 sameB = message(1, same, "same time b").first;
+    message(1, same + 0.001, "another time");
+    const qint64 sameC = message(1, same, "a spam of its own").first;
+    deletion(1, same, "spam");
+    const qint64 untouched = message(1, same + 0.002, "not taken").first;
+    deletion(1, same + 0.002, "no reason to find");
+    deletion(1, same + 0.003, "spam of no message");
+    deletion(1, nan, "spam of no number");
+    for (int i = 0; i < 50; ++i)
+        message(1, same + 0.004 + 0.00001 * i, QString("more %1").arg(i));
+    deletion(1, same, "spam again");
+
+    QByteArray logs[2];
+    std::vector<sPeriodPos> starts;
+    for (const auto& [source, r] : records) {
+        starts.push_back({source, logs[source].size()});
+        logs[source] += EncodeLogRecord(r);
+    }
+    const QString paths[2] = {dir.path() + "/a.hvlog", dir.path() + "/b.hvlog"};
+    WriteFile(paths[0], logs[0]);
+    WriteFile(paths[1], logs[1]);
+    const std::vector<sPeriodSource> sources{{"#alpha", paths[0], 0}, {"#beta", paths[1], 1}};
+    const auto lang = [](const QString&, int n) {
+        return n == 17 ? QString("deleted") : n == 18 ? QString("deleted: %REASON%") : QString("x");
+    };
+    const RecordTextMatch match("spam", true, false, lang, now - 2, now);
+    const std::set<qint64> expected = PlacesByDefinition(records, sources, match);
+    // The cases above are what the comparison is about.
+    EXPECT_TRUE(expected.count(inside));
+    EXPECT_FALSE(expected.count(outside));
+    EXPECT_TRUE(expected.count(sameA) && expected.count(sameB) && expected.count(sameC));
+    EXPECT_FALSE(expected.count(untouched));
+
+    LogPeriod period(sources, now - 2, now, now);
+    PeriodHitIndex hits(period, match, true);
+    std::vector<qint64> found;
+    sPeriodPos from{0, 0}, hit, context;
+    int between = 0;
+    while (hits.Find(from, nullptr, false, hit, context, between) == PeriodHitIndex::Result::Found) {
+        const auto at = std::find(starts.begin(), starts.end(), hit);
+        ASSERT_NE(at, starts.end());
+        found.push_back(qint64(at - starts.begin()));
+        if (at + 1 == starts.end())
+            break;
+        from = *(at + 1);
+    }
+    EXPECT_EQ(found, std::vector<qint64>(expected.begin(), expected.end()));
+}
+
+TEST(PeriodHitIndexFind, RecordsBetweenAPlaceAndTheLimitAboveIt)
+{
+    // Finding upwards to a limit: the records between the place and the limit decide whether
+    // the view grows up to it or is shown anew there; counted for places one to six records
+    // above the limit.
+    QTemporaryDir dir;
+    const double now = VclNow();
+    const QString path = dir.path() + "/a.hvlog";
+    const qint64 limitAt = 20;
+    for (qint64 above = 1; above <= 6; ++above) {
+        QByteArray log;
+        std::vector<sPeriodPos> starts;
+        for (qint64 i = 0; i < 40; ++i) {
+            starts.push_back({0, log.size()});
+            log += EncodeLogRecord(Text(now - 1 + i * 0.001, "ann", i == limitAt - above ? "a star" : "plain"));
+        }
+        WriteFile(path, log);
+        LogPeriod period({{"#main", path, 0}}, now - 2, now, now);
+        const RecordTextMatch match("star", true, false, [](const QString&, int) { return QString("x"); }, now - 2, now);
+        PeriodHitIndex hits(period, match, false);
+        sPeriodPos hit, context;
+        int between = -1;
+        const sPeriodPos limit = starts[size_t(limitAt)];
+        ASSERT_EQ(hits.Find(sPeriodPos{0, 0}, &limit, true, hit, context, between), PeriodHitIndex::Result::Found);
+        EXPECT_EQ(hit, starts[size_t(limitAt - above)]) << above;
+        EXPECT_EQ(between, above - 1) << above;
+        EXPECT_EQ(context, starts[size_t(std::max<qint64>(0, limitAt - above - PeriodHitIndex::kContext))]) << above;
+    }
 }

@@ -3,12 +3,20 @@
 #include "tests/mainform/StartupTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
 #include "client/contacts/hvUsersList.h"
 #include "client/mainform/FoundationPart.h"
+#include "client/mainform/TfAbout.h"
+#include "client/parts/Links.h"
+#include "tests/mainform/UrlCatcher.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/FontConfigWarmUp.h"
 
@@ -135,6 +143,33 @@ TEST(StartupStages, ExceptionInAStageNamesThatStage)
         EXPECT_EQ(boxes.boxes[0].text,
                   QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(failing));
     }
+}
+
+TEST(StartupStages, TheFailedStartsBoxAndTheAboutBoxNameOneSupportAddress)
+{
+    StartupFolders folders;
+    MessageBoxRecorder boxes;
+    MainFormFixture f;
+    StageSeam seam([](int s) {
+        if (s == 30)
+            throw std::runtime_error("stage fault");
+    });
+    f.form->foundationPart().FormCreate();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("^Error 30\\. Please contact (\\S+@\\S+)\\.$")).match(boxes.boxes[0].text);
+    ASSERT_TRUE(named.hasMatch()) << boxes.boxes[0].text.toStdString();
+    const QString address = named.captured(1);
+    TfAbout about(hvLinks::OfMainForm());
+    EXPECT_EQ(about.lbSL2->text().toStdString(), address.toStdString());
+    // Its link writes to that address.
+    UrlCatcher mail;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+    about.show();
+    QTest::mouseClick(about.lbSL2, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(mail.urls.size(), 1);
+    EXPECT_EQ(mail.urls.first(), QUrl(QStringLiteral("mailto:") + address));
 }
 
 TEST(StartupStages, TrayOptionHidesOnlyInExactSpelling)

@@ -12,6 +12,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/chat/ChatStores.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/ChatStores.h"
 #include "client/parts/LanguageTexts.h"
