@@ -9,8 +9,12 @@ same flags and precompiled header. The first source of a batch has nothing befor
 skipped.
 
     python3 scripts/check-standalone.py --build build-test [--under tests bench] [--jobs N]
+                                        [--changed-since REV]
 
 --under limits the check to the sources under those folders of the tree (all when not given).
+--changed-since limits it further to the sources changed since that revision: a source is checked
+once when it is written or changed, which is when a missing include enters, and the run stays
+short (every source of tests/ and bench/ is some 50 CPU-minutes).
 """
 import argparse
 import json
@@ -64,12 +68,19 @@ def main():
     parser.add_argument("--build", required=True, help="a build tree configured with HALVENOR_UNITY=ON")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--under", nargs="*", default=[], help="folders of the tree whose sources are checked")
+    parser.add_argument("--changed-since", default="", help="check only the sources changed since this revision")
     options = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     folders = [os.path.join(root, u.strip("/")) + os.sep for u in options.under]
+    changed = None
+    if options.changed_since:
+        names = subprocess.run(["git", "diff", "--name-only", options.changed_since, "HEAD"], cwd=root,
+                               capture_output=True, text=True, check=True).stdout.split()
+        changed = {os.path.join(root, n) for n in names}
     jobs = []
     for directory, args, sources in batches(options.build):
-        jobs += [(directory, args, s) for s in sources[1:] if not folders or any(s.startswith(f) for f in folders)]
+        jobs += [(directory, args, s) for s in sources[1:]
+                 if (not folders or any(s.startswith(f) for f in folders)) and (changed is None or s in changed)]
     started = time.monotonic()
     failed = []
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:

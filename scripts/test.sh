@@ -28,13 +28,14 @@ bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TY
 python3 scripts/check-floors.py --build "$dir"
 
 # A batch of the unity build hides a test that does not stand alone (one that uses a header or a
-# helper a source before it in the batch brings): each test and benchmark source is compiled on
-# its own once, its syntax only (a third less than compiling it). Measured on this build: the 22
-# such sources of tests/messages took 200 CPU-seconds on a machine at load 30 (5 to 6 s a source
-# unsanitized); the some 330 sources of tests/ and bench/ come to about 50 CPU-minutes there,
-# some 6 minutes on eight cores. The program's own sources are left to the developers' builds,
-# which do not batch.
-python3 scripts/check-standalone.py --build "$dir" --under tests bench
+# helper a source before it in the batch brings): each test and benchmark source changed in the
+# last two days is compiled on its own once, its syntax only. All of them at once would cost some
+# 50 CPU-minutes (5 to 6 s a source, some 330 sources); a source is checked when it is written or
+# changed, which is when a missing include comes in. The program's own sources are left to the
+# developers' builds, which do not batch.
+since=$(git rev-list -1 --before='2 days ago' HEAD 2>/dev/null || true)
+[ -n "$since" ] || since=$(git rev-list --max-parents=0 HEAD | tail -n 1)
+python3 scripts/check-standalone.py --build "$dir" --under tests bench --changed-since "$since"
 
 # How far the client's files reach the part links, the main form and other folders' parts, each
 # against its bound; and whether the map's table of subsystems names only paths that exist. A
