@@ -275,6 +275,51 @@ TEST_F(InstalledPackage, DependsOnWhatTheProgramsLinkAndLoad)
         EXPECT_TRUE(list.contains(QLatin1String(needed))) << needed << " in " << list.toStdString();
 }
 
+// Installed by dpkg into a scratch root of its own (its own database there; the dependencies are
+// not there, so they are not asked for), the package's file list is exactly what lies on the disk,
+// and a purge takes every file and folder away again.
+TEST_F(InstalledPackage, InstallsAndRemovesLeavingNothingBehind)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString target = scratch.path();
+    const QString admin = target + QStringLiteral("/var/lib/dpkg");
+    for (const char* sub : {"info", "updates", "triggers"})
+        ASSERT_TRUE(QDir().mkpath(admin + QLatin1Char('/') + QLatin1String(sub)));
+    QFile status(admin + QStringLiteral("/status"));
+    ASSERT_TRUE(status.open(QIODevice::WriteOnly));
+    status.close();
+    const QStringList dpkg{QStringLiteral("--root=") + target, QStringLiteral("--log=/dev/null"), QStringLiteral("--force-not-root"),
+                           QStringLiteral("--force-depends"), QStringLiteral("--force-script-chrootless"),
+                           QStringLiteral("--force-unsafe-io")};
+    // Everything below the root but dpkg's own database.
+    auto onDisk = [&target] {
+        QStringList paths;
+        QDirIterator it(target, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = QLatin1Char('/') + QDir(target).relativeFilePath(it.next());
+            if (path != QLatin1String("/var") && path != QLatin1String("/var/lib") && !path.startsWith(QLatin1String("/var/lib/dpkg")))
+                paths << path;
+        }
+        paths.sort();
+        return paths;
+    };
+
+    const ProgramRun install = runProgram(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--install"), package().deb});
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << install.output.toStdString();
+    const ProgramRun listed = runProgram(QStringLiteral("dpkg"), {QStringLiteral("--root=") + target, QStringLiteral("--listfiles"), QStringLiteral("halvenor")});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    QStringList files = listed.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    files.removeAll(QStringLiteral("/."));
+    files.sort();
+    EXPECT_GT(files.size(), 100);
+    EXPECT_EQ(onDisk(), files);
+
+    const ProgramRun purge = runProgram(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--purge"), QStringLiteral("halvenor")});
+    ASSERT_TRUE(purge.finished && purge.exitCode == 0) << purge.output.toStdString();
+    EXPECT_EQ(onDisk(), QStringList());
+}
+
 // The menu entry and the AppStream metadata pass the desktop's own checkers.
 TEST_F(InstalledPackage, MenuEntryAndMetadataPassTheirCheckers)
 {
