@@ -35,7 +35,7 @@ done
 
 if [ -z "$from_build" ]; then
   bash scripts/setup.sh --packaging
-  dir=build-run
+  dir="$top/build-run"
   bash scripts/run-tree.sh programs halvenor_package_files halvenor_loaded_libraries
   strip=--strip
   compression=(-Zxz)
@@ -82,8 +82,10 @@ while IFS= read -r -d '' f; do
 done < <(find "$root/usr/bin" "$root/usr/lib" -type f -print0 | sort -z)
 depends=$(cd "$work" && dpkg-shlibdeps -O -l"$root/usr/lib/halvenor" "${elves[@]}" 2>"$work/shlibdeps.log" |
           sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log" >&2; echo "dpkg-shlibdeps failed" >&2; exit 1; }
-if [ -z "$from_build" ] && [ -s "$work/shlibdeps.log" ]; then
-  cat "$work/shlibdeps.log" >&2
+# What it says of the module that only names the loaded libraries (that it uses none of their
+# symbols, that it lies outside the package) is its purpose; anything else is shown.
+if [ -z "$from_build" ]; then
+  grep -v -e 'libhalvenor_loaded_libraries' -e 'should already be installed in their package' "$work/shlibdeps.log" >&2 || true
 fi
 
 installed_size=$(du -sk --apparent-size "$root" | cut -f1)

@@ -217,8 +217,8 @@ TEST_F(InstalledPackage, LaysOutTheProgramAsADebianSystemDoes)
         QStringLiteral("usr/share/halvenor/Skins/Modern.pictures"),
         QStringLiteral("usr/share/halvenor/Graphics/Default/TrayIcons.zip"),
         QStringLiteral("usr/share/halvenor/Sounds/Default/message.wav"),
-        QStringLiteral("usr/share/applications/chat.halvenor.Halvenor.desktop"),
-        QStringLiteral("usr/share/metainfo/chat.halvenor.Halvenor.metainfo.xml"),
+        QStringLiteral("usr/share/applications/chat.halvenor.halvenor.desktop"),
+        QStringLiteral("usr/share/metainfo/chat.halvenor.halvenor.metainfo.xml"),
         QStringLiteral("usr/share/man/man1/halvenor.1.gz"),
         QStringLiteral("usr/share/doc/halvenor/copyright"),
         QStringLiteral("usr/share/doc/halvenor/changelog.gz"),
@@ -252,7 +252,7 @@ TEST_F(InstalledPackage, LaysOutTheProgramAsADebianSystemDoes)
 
     // The icon at each usual size, of that size.
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString icon = root + QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/chat.halvenor.Halvenor.png").arg(size);
+        const QString icon = root + QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/chat.halvenor.halvenor.png").arg(size);
         const QImage image(icon);
         EXPECT_EQ(image.size(), QSize(size, size)) << icon.toStdString();
         EXPECT_TRUE(image.hasAlphaChannel()) << icon.toStdString();
@@ -327,11 +327,11 @@ TEST_F(InstalledPackage, MenuEntryAndMetadataPassTheirCheckers)
     const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     if (validator.isEmpty() || appstream.isEmpty())
         GTEST_SKIP() << "desktop-file-utils or appstream is not installed (scripts/setup.sh installs them)";
-    const ProgramRun desktop = runProgram(validator, {root + QStringLiteral("usr/share/applications/chat.halvenor.Halvenor.desktop")});
+    const ProgramRun desktop = runProgram(validator, {root + QStringLiteral("usr/share/applications/chat.halvenor.halvenor.desktop")});
     EXPECT_EQ(desktop.exitCode, 0) << desktop.output.toStdString();
     EXPECT_TRUE(desktop.output.trimmed().isEmpty()) << desktop.output.toStdString();
     const ProgramRun metadata = runProgram(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
-                                                root + QStringLiteral("usr/share/metainfo/chat.halvenor.Halvenor.metainfo.xml")});
+                                                root + QStringLiteral("usr/share/metainfo/chat.halvenor.halvenor.metainfo.xml")});
     EXPECT_EQ(metadata.exitCode, 0) << metadata.output.toStdString();
     EXPECT_FALSE(metadata.output.contains(QLatin1String("W:"))) << metadata.output.toStdString();
     EXPECT_FALSE(metadata.output.contains(QLatin1String("E:"))) << metadata.output.toStdString();
@@ -381,7 +381,7 @@ TEST_F(InstalledPackage, StartsFromAnyRootAndFindsItsOwnFiles)
 
     // The desktop session starts the installed client by its path, shown as its menu entry shows it.
     const QString entry = home.path() + QStringLiteral("/.config/autostart/Halvenor-client.desktop");
-    const QString menu = root + QStringLiteral("usr/share/applications/chat.halvenor.Halvenor.desktop");
+    const QString menu = root + QStringLiteral("usr/share/applications/chat.halvenor.halvenor.desktop");
     ASSERT_TRUE(QFileInfo::exists(entry)) << r.output.toStdString();
     EXPECT_EQ(desktopValue(entry, QStringLiteral("Exec")), root + QStringLiteral("usr/bin/halvenor -tray"));
     EXPECT_EQ(desktopValue(entry, QStringLiteral("Name")), desktopValue(menu, QStringLiteral("Name")));

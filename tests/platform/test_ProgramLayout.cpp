@@ -92,5 +92,5 @@ TEST(ProgramLayout, TheRunningProgramsFolderComesFromTheKernel)
     EXPECT_TRUE(own.endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QFile::exists(own + QStringLiteral("platform"))) << own.toStdString();
     EXPECT_TRUE(ProgramLayoutFor(own).SingleFolder());
-    EXPECT_EQ(DesktopEntryId(), QStringLiteral("chat.halvenor.Halvenor"));
+    EXPECT_EQ(DesktopEntryId(), QStringLiteral("chat.halvenor.halvenor"));
 }

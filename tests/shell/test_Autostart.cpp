@@ -125,19 +125,19 @@ TEST(AutostartEntry, EachDataFolderHasAValueNameOfItsOwn)
         EXPECT_EQ(e.Arguments, c.arguments) << c.valueName;
         // Every entry shows the program as its menu entry does, with the menu entry's icon.
         EXPECT_EQ(e.Look.Name, QLatin1String(c.shownName)) << c.valueName;
-        EXPECT_EQ(e.Look.Icon, QStringLiteral("chat.halvenor.Halvenor")) << c.valueName;
+        EXPECT_EQ(e.Look.Icon, QStringLiteral("chat.halvenor.halvenor")) << c.valueName;
     }
 }
 
 // The file carries the name and the icon, string escapes applied, in its one group.
 TEST(AutostartEntry, TheFileShowsTheLooksNameAndIcon)
 {
-    const QByteArray file = BuildAutostartEntry(AutostartLook{QStringLiteral("Halvenor (cfg_a\\b\tc)"), QStringLiteral("chat.halvenor.Halvenor")},
+    const QByteArray file = BuildAutostartEntry(AutostartLook{QStringLiteral("Halvenor (cfg_a\\b\tc)"), QStringLiteral("chat.halvenor.halvenor")},
                                                 QStringLiteral("/usr/bin/halvenor"), {QStringLiteral("-tray")});
     const QList<QByteArray> lines = file.split('\n');
     EXPECT_EQ(lines.value(0), QByteArray("[Desktop Entry]"));
     EXPECT_TRUE(lines.contains("Name=Halvenor (cfg_a\\\\b\\tc)")) << file.toStdString();
-    EXPECT_TRUE(lines.contains("Icon=chat.halvenor.Halvenor")) << file.toStdString();
+    EXPECT_TRUE(lines.contains("Icon=chat.halvenor.halvenor")) << file.toStdString();
     EXPECT_TRUE(lines.contains("Exec=/usr/bin/halvenor -tray")) << file.toStdString();
     EXPECT_FALSE(BuildAutostartEntry(AutostartLook{QStringLiteral("x"), QString()}, QStringLiteral("/p"), {}).contains("Icon="));
 }
