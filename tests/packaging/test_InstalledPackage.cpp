@@ -271,7 +271,7 @@ TEST_F(InstalledPackage, DependsOnWhatTheProgramsLinkAndLoad)
     ASSERT_TRUE(depends.hasMatch()) << control.toStdString();
     const QString list = depends.captured(1);
     for (const char* needed : {"libc6 (>=", "libqt6core6", "libqt6widgets6", "libqt6multimedia6", "libssl3", "libspeex1", "libspeexdsp1",
-                               "libturbojpeg0", "libhunspell-", "libxtst6", "libxss1"})
+                               "libturbojpeg0", "libhunspell-", "libxtst6", "libxi6", "libxss1"})
         EXPECT_TRUE(list.contains(QLatin1String(needed))) << needed << " in " << list.toStdString();
 }
 
