@@ -20,6 +20,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramLayout.h"
 #include "platform/SessionBus.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
@@ -80,9 +81,10 @@ QString ViewerProgramFolder()
 {
     // The test programs run the window in-process from their own folder and name the program
     // folder as the client's tests do.
-    QString folder = qEnvironmentVariable("HALVENOR_PROGRAM_FOLDER");
-    folder = folder.isEmpty() ? QCoreApplication::applicationDirPath() : QDir(folder).absolutePath();
-    folder = QDir::cleanPath(folder);
+    const QString forced = qEnvironmentVariable("HALVENOR_PROGRAM_FOLDER");
+    if (forced.isEmpty())
+        return ProgramLayoutFor(QCoreApplication::applicationDirPath()).DataFolder;
+    const QString folder = QDir::cleanPath(QDir(forced).absolutePath());
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 

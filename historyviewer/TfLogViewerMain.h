@@ -33,9 +33,9 @@ class TCutLogThread;
 class QMenu;
 class hvSmilies;
 
-// The folder the viewer reads its language files and pictures from: the folder it runs from (the
-// program folder, where the client and the viewer are built and installed together), or the one
-// HALVENOR_PROGRAM_FOLDER names. Ends with "/".
+// The folder the viewer reads its language files and pictures from: the shipped data of the
+// program set it belongs to (the folder it runs from in a build tree, share/halvenor/ beside an
+// installed copy: platform/ProgramLayout.h), or the one HALVENOR_PROGRAM_FOLDER names. Ends with "/".
 QString ViewerProgramFolder();
 
 // The history viewer's main window: the side panel of choosers, the view of the chosen period and

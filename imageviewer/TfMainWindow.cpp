@@ -24,6 +24,7 @@
 #include "imageviewer/ImageViewMath.h"
 #include "imageviewer/ViewerCommandLine.h"
 #include "imageviewer/ViewerMessages.h"
+#include "platform/ProgramLayout.h"
 
 TfMainWindow* fMainWindow = nullptr;
 
@@ -47,7 +48,7 @@ QString ViewerProgramFolder()
     QDir dir(QCoreApplication::applicationDirPath());
     if (dir.dirName().compare(QLatin1String("LinkedApps"), Qt::CaseInsensitive) == 0 && dir.cdUp())
         return withSlash(dir.absolutePath());
-    return withSlash(QCoreApplication::applicationDirPath());
+    return ProgramLayoutFor(QCoreApplication::applicationDirPath()).DataFolder;
 }
 
 TfMainWindow::TfMainWindow(const QStringList& arguments, QWidget* parent)

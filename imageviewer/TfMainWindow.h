@@ -129,6 +129,7 @@ private:
 extern TfMainWindow* fMainWindow;
 
 // The folder the viewer reads the client's files from: HALVENOR_PROGRAM_FOLDER when set, else the
-// folder above the executable's when that is LinkedApps/, else the executable's own folder (the
-// build puts every program into one folder). Ends with "/".
+// folder above the executable's when that is LinkedApps/, else the shipped data of the program set
+// it belongs to (the executable's own folder in a build tree, share/halvenor/ beside an installed
+// copy: platform/ProgramLayout.h). Ends with "/".
 QString ViewerProgramFolder();

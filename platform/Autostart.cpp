@@ -71,30 +71,67 @@ QString QuoteExecArgument(const QString& argument)
     return out;
 }
 
-QByteArray BuildAutostartEntry(const QString& valueName, const QString& program, const QStringList& arguments)
+namespace {
+
+QString execLine(const QString& program, const QStringList& arguments)
 {
     QStringList exec;
     exec << QuoteExecArgument(program);
     for (const QString& argument : arguments)
         exec << QuoteExecArgument(argument);
-    QString name = valueName;
-    name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    name.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QStringLiteral("Exec=") + exec.join(QLatin1Char(' '));
+}
+
+// A string value of the file: its backslashes and line breaks escaped.
+QString stringValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    value.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return value;
+}
+
+}  // namespace
+
+QByteArray BuildAutostartEntry(const AutostartLook& look, const QString& program, const QStringList& arguments)
+{
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
-    text += QStringLiteral("Name=") + name + QLatin1Char('\n');
-    text += QStringLiteral("Exec=") + exec.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    text += QStringLiteral("Name=") + stringValue(look.Name) + QLatin1Char('\n');
+    if (!look.Icon.isEmpty())
+        text += QStringLiteral("Icon=") + stringValue(look.Icon) + QLatin1Char('\n');
+    text += execLine(program, arguments) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
     return text.toUtf8();
 }
 
-bool WriteAutostartEntry(const QString& valueName, const QString& program, const QStringList& arguments)
+bool WriteAutostartEntry(const QString& valueName, const AutostartLook& look, const QString& program,
+                         const QStringList& arguments)
 {
     if (!QDir().mkpath(AutostartFolder()))
         return false;
-    return hvReplaceFile(AutostartEntryPath(valueName), BuildAutostartEntry(valueName, program, arguments));
+    return hvReplaceFile(AutostartEntryPath(valueName), BuildAutostartEntry(look, program, arguments));
+}
+
+bool AutostartEntryStarts(const QString& valueName, const QString& program, const QStringList& arguments)
+{
+    QFile file(AutostartEntryPath(valueName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wanted = execLine(program, arguments).toUtf8();
+    bool inMainGroup = false;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith('['))
+            inMainGroup = line == "[Desktop Entry]";
+        else if (inMainGroup && line.startsWith("Exec="))
+            return line == wanted;
+    }
+    return false;
 }
 
 bool DeleteAutostartEntry(const QString& valueName)

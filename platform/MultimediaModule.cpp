@@ -1,30 +1,16 @@
 #include "platform/MultimediaModule.h"
 #include "platform/LazyLibrary.h"
+#include "platform/ProgramLayout.h"
 
 #include <QFile>
 #include <QSysInfo>
 
-#include <limits.h>
-#include <unistd.h>
-
 namespace {
-
-// The folder of the running executable, from the kernel: the module is taken from beside the
-// program that runs, never from a folder named by the environment or the command line.
-QString executableFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return QString();
-    const QString exe = QFile::decodeName(QByteArray(path, int(n)));
-    return exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 struct ModuleLoader {
     multimedia::Module* module = nullptr;
     OptionalLibrary library{QStringLiteral("sound devices, cameras and sounds are unavailable"),
-                            [] { return executableFolder() + QLatin1String(kMultimediaModuleFileName); },
+                            [] { return MultimediaModuleFile(); },
                             [this](const OptionalLibrary::Exports& loaded, QString& why) {
                                 module = nullptr;
                                 auto entry = reinterpret_cast<hvMultimediaModuleEntry>(loaded.Symbol(kMultimediaModuleEntryName));
@@ -50,6 +36,11 @@ ModuleLoader& moduleLoader()
 }
 
 }  // namespace
+
+QString MultimediaModuleFile()
+{
+    return ProgramLayoutFor(RunningExecutableFolder()).CompanionFolder + QLatin1String(kMultimediaModuleFileName);
+}
 
 QString MultimediaCacheFile(const QString& folder)
 {

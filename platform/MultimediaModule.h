@@ -15,8 +15,9 @@ class QImage;
 // The system's sound devices, cameras and sound effects are reached through Qt Multimedia, which
 // with the sound server's libraries and codecs behind it is more than a tenth of what the program
 // maps and a good part of its start-up. The first window needs none of it, so it lives in a module
-// of its own, libhv_multimedia.so in the program's folder, loaded the first time a device, a
-// camera or a sound is asked for. The test backends never load it.
+// of its own, libhv_multimedia.so in the program's companion folder (beside the program in a build
+// tree, ProgramLayout.h), loaded the first time a device, a camera or a sound is asked for. The
+// test backends never load it.
 //
 // Without the module (not built, removed, broken) the system backend behaves as a machine without
 // devices: the lists are empty, nothing opens, nothing plays, and the callers report that as they
@@ -111,6 +112,9 @@ void SetMultimediaCacheFolder(const QString& folder);
 // The file the media framework's cache goes to in that folder.
 QString MultimediaCacheFile(const QString& folder);
 
+// The file the module is loaded from: in the running program's companion folder
+// (ProgramLayout.h), never in a folder named by the environment or the command line.
+QString MultimediaModuleFile();
 // The module, loaded on the first call; null when it cannot be had. Thread-safe.
 multimedia::Module* SystemMultimedia();
 // The module when an earlier call loaded it, else null; never loads it (nothing of it can run yet).

@@ -31,6 +31,9 @@ CLIENT_RUNTIME = [
 # Test programs that start a program of their own besides.
 OWN_RUNTIME = {
     'mainform': ['bin/halvenor'],
+    # The package tests package the whole program folder, with the desktop's files and the module
+    # that names the libraries loaded on first use.
+    'packaging': ['bin/halvenor', 'packaging/halvenor_package_files', 'packaging/libhalvenor_loaded_libraries.so'],
 }
 # The client's top library: a test program whose inputs hold it links the client.
 CLIENT_MARKS = ('bin/libhv_mainform.so', 'client/mainform/libhv_mainform.a')

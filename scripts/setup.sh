@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package Halvenor needs to build, test and run.
-# Idempotent: when everything is already present it prints nothing and exits 0.
+# Installs every Debian package Halvenor needs to build, test and run; with --packaging also what
+# scripts/package.sh needs to check the Debian package it makes (dpkg-deb and dpkg-shlibdeps come
+# with build-essential). Idempotent: when everything is already present it prints nothing and
+# exits 0.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,10 +20,16 @@ PACKAGES=(
   # the tests meet the programs as a user's machine runs them.
   dbus-x11
   pulseaudio
+  # The package tests check the menu entry and the AppStream metadata as a software centre would.
+  desktop-file-utils appstream
   # The accessibility bus and a real accessibility client (pyatspi for the system's python3), for
   # the test that reads the client as a screen reader does.
   at-spi2-core python3-pyatspi
 )
+PACKAGING=(lintian)
+if [ "${1:-}" = "--packaging" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -105,7 +105,7 @@ void ChatPart::UpdateChannelNotifiers()
     if (c.messageWindows().IsUnreadChatsLoading())
         return;
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.formFacts().ProgramFolder;
+    launcher.ProgramFolder = c.formFacts().CompanionsFolder();
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     for (int p = 0; p < ChanVis.Count; ++p) {

@@ -23,7 +23,7 @@ void ExtensionsPart::HandleUpdateNotice(hvDataGet&)
 namespace {
 hvExternalProcesses& Launcher(hvLinks& c)
 {
-    ExternalProcesses.ProgramFolder = c.formFacts().ProgramFolder;
+    ExternalProcesses.ProgramFolder = c.formFacts().CompanionsFolder();
     ExternalProcesses.HistoryFolder = c.formFacts().HistoryFolder;
     ExternalProcesses.LanguageName = c.mainSettings().Values().Language;
     return ExternalProcesses;

@@ -117,7 +117,7 @@ namespace {
 void TakeHost(hvLinks& c)
 {
     Plugins.Owner = &c;
-    Plugins.PluginFolder = c.formFacts().ProgramFolder.isEmpty() ? QString() : c.formFacts().ProgramFolder + QStringLiteral("Plugins/");
+    Plugins.PluginFolder = c.formFacts().CompanionsFolder().isEmpty() ? QString() : c.formFacts().CompanionsFolder() + QStringLiteral("Plugins/");
 }
 }  // namespace
 

@@ -6,11 +6,14 @@
 #include "client/mainform/hvApplication.h"
 #include "client/mainform/EndSignals.h"
 #include "platform/FileWrite.h"
+#include "platform/MultimediaModule.h"
+#include "platform/ProgramLayout.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include "client/shell/Skin.h"
 #include "client/shell/SkinPrefetch.h"
 #include "client/mainform/ShellWindowPart.h"
+#include "client/launcher/hvExternalProcesses.h"
 
 namespace {
 
@@ -71,6 +75,36 @@ struct QuitAfterStart : QObject {
         std::fflush(stdout);
     }
 
+    // What the start found of the program's own files, and where: a run from an installed copy
+    // or a copied program folder shows here whether it found its data and its companions.
+    void reportFound()
+    {
+        if (!fChatClient)
+            return;
+        const FoundationPart& f = fChatClient->foundationPart();
+        int sounds = 0;
+        for (const QString& path : f.EventSoundPaths)
+            sounds += QFileInfo(path).isFile() ? 1 : 0;
+        int programs = 0;
+        const char* const companions[] = {hvExternalProcesses::kHistoryViewer, hvExternalProcesses::kImageViewer,
+                                          hvExternalProcesses::kNotifier, hvExternalProcesses::kTransferNotifier};
+        for (const char* program : companions)
+            programs += QFileInfo(f.CompanionsFolder() + QLatin1String(program)).isExecutable() ? 1 : 0;
+        const QString text = QStringLiteral("found program-folder=%1 companions=%2 languages=%3 skin=%4 sounds=%5/%6 "
+                                            "programs=%7/%8 shim=%9 multimedia=%10")
+                                 .arg(f.ProgramFolder, f.CompanionsFolder(),
+                                      fChatClient->languagePart().LanguageList.join(QLatin1Char(',')),
+                                      fChatClient->skin().AppliedSkinFolder())
+                                 .arg(sounds)
+                                 .arg(f.EventSoundPaths.size())
+                                 .arg(programs)
+                                 .arg(int(std::size(companions)))
+                                 .arg(f.ShimGetMBN ? 1 : 0)
+                                 .arg(QFileInfo(MultimediaModuleFile()).isFile() ? MultimediaModuleFile() : QString());
+        std::printf("%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+
     void step()
     {
         if (!quitting && !startReported) {
@@ -81,6 +115,7 @@ struct QuitAfterStart : QObject {
                 return;
             startReported = true;
             report("startup");
+            reportFound();
             quitting = !waitForLogin;
         }
         if (!quitting) {
@@ -204,6 +239,8 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
     try {
         Application.Title = QStringLiteral("Halvenor");
         QApplication::setApplicationName(Application.Title);
+        // The desktop matches the windows to the program's menu entry, and so to its icon, by it.
+        QGuiApplication::setDesktopFileName(DesktopEntryId());
         // No display name: Qt would append it to every window title ("Halvenor 5.92a — Halvenor").
         // The client lives in the tray: hiding its last window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -29,7 +29,9 @@ bool FoundationPart::PrepareEnvironment()
     // The desktop is of the current generation: the newer fonts and the full-path shim apply.
     WindowsMajorVersion = 10;
     WindowsMinorVersion = 0;
-    ProgramFolder = DetectProgramFolder();
+    const ProgramLayout layout = DetectProgramLayout();
+    ProgramFolder = layout.DataFolder;
+    CompanionFolder = layout.SingleFolder() ? QString() : layout.CompanionFolder;
     ProgramFile = QCoreApplication::applicationFilePath();
     AppDataRoot = DetectAppDataRoot();
 
@@ -99,7 +101,7 @@ bool FoundationPart::PrepareSoundsAndFolders()
     for (const QString& folder : {DataFolder + QStringLiteral("Config/"), DataFolder + QStringLiteral("Config/Accounts/"),
                                   DataFolder + QStringLiteral("Cache/"), HistoryFolder})
         MakePrivateFolder(folder);
-    if (QFileInfo(ProgramFolder + QStringLiteral("Plugins/")).isDir() || QFileInfo(DataFolder + QStringLiteral("PluginsData/")).isDir())
+    if (QFileInfo(CompanionsFolder() + QStringLiteral("Plugins/")).isDir() || QFileInfo(DataFolder + QStringLiteral("PluginsData/")).isDir())
         MakePrivateFolder(DataFolder + QStringLiteral("PluginsData/"));
     ClientLogs.PrepareHistoryFolder(HistoryFolder);
     SetCacheFolder(DataFolder + QStringLiteral("Cache/"));

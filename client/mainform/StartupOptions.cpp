@@ -148,12 +148,14 @@ QString PrepareDefaultProfile(const QString& appDataRoot)
     return dataFolder;
 }
 
-QString DetectProgramFolder()
+ProgramLayout DetectProgramLayout()
 {
     const QString forced = qEnvironmentVariable("HALVENOR_PROGRAM_FOLDER");
-    if (!forced.isEmpty())
-        return withSlash(QDir::cleanPath(QDir(forced).absolutePath()));
-    return withSlash(QCoreApplication::applicationDirPath());
+    if (!forced.isEmpty()) {
+        const QString folder = withSlash(QDir::cleanPath(QDir(forced).absolutePath()));
+        return ProgramLayout{folder, folder};
+    }
+    return ProgramLayoutFor(QCoreApplication::applicationDirPath());
 }
 
 QString DetectAppDataRoot()

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ProgramLayout.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,8 +32,10 @@ QString DataFolderFromOptions(const QStringList& options, const QString& program
 // earlier single-profile layout moved into it.
 QString PrepareDefaultProfile(const QString& appDataRoot);
 
-// The folder of the running program (HALVENOR_PROGRAM_FOLDER overrides it for tests).
-QString DetectProgramFolder();
+// Where the running program's data and companions are (platform/ProgramLayout.h): read off the
+// program's own folder. HALVENOR_PROGRAM_FOLDER names one folder that holds both instead, as the
+// tests' private program folders do.
+ProgramLayout DetectProgramLayout();
 // The user's data folder + "Halvenor/".
 QString DetectAppDataRoot();
 // The user's documents folder + "/ReceivedFiles/".

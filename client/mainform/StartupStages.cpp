@@ -197,7 +197,7 @@ bool FoundationPart::LoadSystemShim()
     TraceCheckpoint(checkpoint::LoadSystemShim);
     UnloadSystemShim();
     ShimLibrary = new hvLibrary;
-    if (!ShimLibrary->Load(ProgramFolder + QLatin1String(ShimLibraryName))) {
+    if (!ShimLibrary->Load(CompanionsFolder() + QLatin1String(ShimLibraryName))) {
         delete ShimLibrary;
         ShimLibrary = nullptr;
         StartupStage = 24;

@@ -668,7 +668,7 @@ void hvScreenStreamSend::SyncNotifiers()
         return;
     hvLinks& c = hvLinks::Of(MainFormLinks());
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.formFacts().ProgramFolder;
+    launcher.ProgramFolder = c.formFacts().CompanionsFolder();
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     for (int i = 0; i < count; ++i) {

@@ -127,7 +127,7 @@ void MessagesPart::UpdateMessageNotifiers()
 {
     hvLinks& c = links();
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.formFacts().ProgramFolder;
+    launcher.ProgramFolder = c.formFacts().CompanionsFolder();
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.mainSettings().Values().MessageNotificationCount));

@@ -49,7 +49,13 @@ public:
     GetMBNProc ShimGetMBN = nullptr;
 
     // ---- Data folder, options and environment ----
+    // The program folder: the shipped data (languages, skins, sounds, graphics, the emoticon pack,
+    // the dictionaries, the help pages). The whole program folder in a build tree.
     QString ProgramFolder;
+    // Where the programs the client starts, the shim library and the plug-ins lie when that is not
+    // the program folder (an installed client, platform/ProgramLayout.h); empty when it is.
+    QString CompanionFolder;
+    QString CompanionsFolder() const { return CompanionFolder.isEmpty() ? ProgramFolder : CompanionFolder; }
     // The running program's file (what the desktop session starts).
     QString ProgramFile;
     QString AppDataRoot;

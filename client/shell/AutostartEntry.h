@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Autostart.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,13 @@
 struct AutostartEntry {
     QString ValueName;         // "Halvenor client", then " " + option without "-" per data-folder option
     QStringList Arguments;     // "-tray", then each data-folder option as it was given
+    // The program's name and icon as its menu entry shows them (packaging/ makes that entry); the
+    // entry of a profile other than the default one names its options in brackets after the name.
+    AutostartLook Look;
 };
+
+// The name the program's menu entry and its autostart entries show.
+inline constexpr const char* kProgramDisplayName = "Halvenor";
 
 // The default profile's entry. Earlier versions kept this one entry for every profile: it started
 // whichever profile had set it last.

@@ -380,8 +380,7 @@ void ShellSettingsPart::UpdateAutostart()
     const QString program =
         formFacts().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : formFacts().ProgramFile;
     auto isOurs = [&program, &entry](const QString& valueName) {
-        QFile file(AutostartEntryPath(valueName));
-        return file.open(QIODevice::ReadOnly) && file.readAll() == BuildAutostartEntry(valueName, program, entry.Arguments);
+        return AutostartEntryStarts(valueName, program, entry.Arguments);
     };
     // The one entry earlier versions kept for every profile goes when it starts this profile:
     // the profile has an entry of its own now, and would otherwise start twice.
@@ -402,7 +401,7 @@ void ShellSettingsPart::UpdateAutostart()
             DeleteAutostartEntry(entry.ValueName);
         return;
     }
-    WriteAutostartEntry(entry.ValueName, program, entry.Arguments);
+    WriteAutostartEntry(entry.ValueName, entry.Look, program, entry.Arguments);
 }
 
 void ShellSettingsPart::miTrayAutoLoadWithWindowsClick()

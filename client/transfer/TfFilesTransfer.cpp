@@ -228,7 +228,7 @@ QByteArray transferNotifierData()
 hvExternalProcesses& transferLauncher(const hvLinks* links)
 {
     if (links) {
-        ExternalProcesses.ProgramFolder = links->formFacts().ProgramFolder;
+        ExternalProcesses.ProgramFolder = links->formFacts().CompanionsFolder();
         ExternalProcesses.ChannelToken = links->mainWindowShell().ProgramChannelToken;
     }
     return ExternalProcesses;

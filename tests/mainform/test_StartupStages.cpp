@@ -103,6 +103,31 @@ TEST(StartupStages, MissingShimLibraryFailsWithStage24)
     EXPECT_EQ(f.form->foundationPart().ShimGetMBN, nullptr);
 }
 
+// An installed client keeps its shim library with the companion programs, apart from its data:
+// the shim comes from there, and a shim among the data is not taken instead.
+TEST(StartupStages, TheShimComesFromTheCompanionFolder)
+{
+    StartupFolders folders(false);
+    MainFormFixture f;
+    FoundationPart& foundation = f.form->foundationPart();
+    ASSERT_TRUE(foundation.PrepareEnvironment());
+    EXPECT_EQ(foundation.ProgramFolder, folders.programFolder);
+    EXPECT_EQ(foundation.CompanionsFolder(), folders.programFolder) << "one folder named by the environment";
+    EXPECT_FALSE(foundation.LoadSystemShim()) << "no shim among the data";
+
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    foundation.CompanionFolder = folders.builtProgramFolder();
+    EXPECT_TRUE(foundation.LoadSystemShim());
+    EXPECT_NE(foundation.ShimGetMBN, nullptr);
+
+    ASSERT_TRUE(QFile::copy(folders.builtProgramFolder() + QStringLiteral("sysshim_xp.so"), folders.programFolder + QStringLiteral("sysshim_xp.so")));
+    foundation.CompanionFolder = empty.path() + QLatin1Char('/');
+    EXPECT_FALSE(foundation.LoadSystemShim()) << "the data's shim is not the companions'";
+    EXPECT_EQ(foundation.ShimGetMBN, nullptr);
+    foundation.UnloadSystemShim();
+}
+
 TEST(StartupStages, ShimWithoutTheExportFailsWithStage22)
 {
     StartupFolders folders(false);

@@ -108,27 +108,45 @@ TEST(AutostartEntry, EachDataFolderHasAValueNameOfItsOwn)
         QStringList options;
         const char* valueName;
         QStringList arguments;
+        const char* shownName;
     } cases[] = {
-        {{}, "Halvenor client", {"-tray"}},
-        {{"-cfg"}, "Halvenor client cfg", {"-tray", "-cfg"}},
-        {{"-cfg_work"}, "Halvenor client cfg_work", {"-tray", "-cfg_work"}},
-        {{"-tray", "-CFG", "-repeat", "-cfgx"}, "Halvenor client", {"-tray"}},
+        {{}, "Halvenor client", {"-tray"}, "Halvenor"},
+        {{"-cfg"}, "Halvenor client cfg", {"-tray", "-cfg"}, "Halvenor (cfg)"},
+        {{"-cfg_work"}, "Halvenor client cfg_work", {"-tray", "-cfg_work"}, "Halvenor (cfg_work)"},
+        {{"-tray", "-CFG", "-repeat", "-cfgx"}, "Halvenor client", {"-tray"}, "Halvenor"},
         {{"-appdata_/home/u/My Data", "-cfg"},
          "Halvenor client appdata_/home/u/My Data cfg",
-         {"-tray", "-appdata_/home/u/My Data", "-cfg"}},
+         {"-tray", "-appdata_/home/u/My Data", "-cfg"},
+         "Halvenor (appdata_/home/u/My Data cfg)"},
     };
     for (const auto& c : cases) {
         const AutostartEntry e = ComposeAutostartEntry(c.options);
         EXPECT_EQ(e.ValueName, QLatin1String(c.valueName));
         EXPECT_EQ(e.Arguments, c.arguments) << c.valueName;
+        // Every entry shows the program as its menu entry does, with the menu entry's icon.
+        EXPECT_EQ(e.Look.Name, QLatin1String(c.shownName)) << c.valueName;
+        EXPECT_EQ(e.Look.Icon, QStringLiteral("chat.halvenor.halvenor")) << c.valueName;
     }
+}
+
+// The file carries the name and the icon, string escapes applied, in its one group.
+TEST(AutostartEntry, TheFileShowsTheLooksNameAndIcon)
+{
+    const QByteArray file = BuildAutostartEntry(AutostartLook{QStringLiteral("Halvenor (cfg_a\\b\tc)"), QStringLiteral("chat.halvenor.halvenor")},
+                                                QStringLiteral("/usr/bin/halvenor"), {QStringLiteral("-tray")});
+    const QList<QByteArray> lines = file.split('\n');
+    EXPECT_EQ(lines.value(0), QByteArray("[Desktop Entry]"));
+    EXPECT_TRUE(lines.contains("Name=Halvenor (cfg_a\\\\b\\tc)")) << file.toStdString();
+    EXPECT_TRUE(lines.contains("Icon=chat.halvenor.halvenor")) << file.toStdString();
+    EXPECT_TRUE(lines.contains("Exec=/usr/bin/halvenor -tray")) << file.toStdString();
+    EXPECT_FALSE(BuildAutostartEntry(AutostartLook{QStringLiteral("x"), QString()}, QStringLiteral("/p"), {}).contains("Icon="));
 }
 
 TEST(AutostartEntry, ExecArgumentsSurviveQuoting)
 {
     const QStringList tricky{"/opt/My Apps/halvenor", "-appdata_/home/u/My \"Data\"", "-cfg_$HOME", "-cfg_a\\b",
                              "-cfg_100%", "-cfg_`x`", "plain"};
-    const QByteArray file = BuildAutostartEntry(QStringLiteral("x"), tricky.first(), tricky.mid(1));
+    const QByteArray file = BuildAutostartEntry(AutostartLook{QStringLiteral("x"), QString()}, tricky.first(), tricky.mid(1));
     EXPECT_EQ(ParseExec(ExecLine(file)), tricky);
     EXPECT_EQ(QuoteExecArgument(QStringLiteral("plain")), QStringLiteral("plain"));
     EXPECT_EQ(QuoteExecArgument(QStringLiteral("a b")), QStringLiteral("\"a b\""));
@@ -180,7 +198,7 @@ TEST_F(AutostartTest, TheOneEntryOfOldGoesWhenItStartsThisProfile)
     const QString shared = QStringLiteral("Halvenor client");
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        ASSERT_TRUE(WriteAutostartEntry(shared, QStringLiteral("/opt/My Apps/halvenor"),
+        ASSERT_TRUE(WriteAutostartEntry(shared, ComposeAutostartEntry({}).Look, QStringLiteral("/opt/My Apps/halvenor"),
                                         {QStringLiteral("-tray"), QStringLiteral("-cfg_work")}));
         form->foundationPart().StartupOptions = {QStringLiteral("-cfg_other")};
         form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, on);
@@ -193,6 +211,41 @@ TEST_F(AutostartTest, TheOneEntryOfOldGoesWhenItStartsThisProfile)
         EXPECT_EQ(entries().filter(QStringLiteral("cfg_work")), own);
         for (const QString& name : entries())
             QFile::remove(configHome.path() + QStringLiteral("/autostart/") + name);
+    }
+}
+
+// An entry is this program's by what it starts, whatever it shows: the shared entry an earlier
+// version wrote, without an icon and under its value name, still goes; an entry whose Exec line
+// starts something else, or that has one only in another group, stays.
+TEST_F(AutostartTest, AnEntryIsKnownByWhatItStartsNotByHowItLooks)
+{
+    const QString shared = QStringLiteral("Halvenor client");
+    const struct {
+        const char* text;
+        bool ours;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nName=Halvenor client\nExec=/usr/bin/halvenor -tray -cfg_work\n", false},
+        {"[Desktop Entry]\nType=Application\nName=Halvenor client\nExec=\"/opt/My Apps/halvenor\" -tray -cfg_work\n"
+         "Terminal=false\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\r\nName=Old\r\nExec=\"/opt/My Apps/halvenor\" -tray -cfg_work\r\n", true},
+        {"[Desktop Entry]\nName=Other\nExec=\"/opt/My Apps/halvenor\" -tray -cfg_other\n", false},
+        {"[Desktop Action x]\nExec=\"/opt/My Apps/halvenor\" -tray -cfg_work\n[Desktop Entry]\nName=y\n", false},
+    };
+    form->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::AutoLoad, false);
+    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(QDir().mkpath(AutostartFolder()));
+        QFile f(AutostartEntryPath(shared));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        EXPECT_EQ(AutostartEntryStarts(shared, QStringLiteral("/opt/My Apps/halvenor"),
+                                       {QStringLiteral("-tray"), QStringLiteral("-cfg_work")}),
+                  c.ours);
+        form->shellSettingsPart().UpdateAutostart();
+        EXPECT_EQ(entry(shared).isEmpty(), c.ours);
+        QFile::remove(AutostartEntryPath(shared));
     }
 }
 
@@ -216,11 +269,11 @@ TEST_F(AutostartTest, AProgramWhereAnybodyMayWriteRegistersNothing)
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_TRUE(entries().isEmpty());
 
-    ASSERT_TRUE(WriteAutostartEntry(name, program, {QStringLiteral("-tray")}));
+    ASSERT_TRUE(WriteAutostartEntry(name, ComposeAutostartEntry({}).Look, program, {QStringLiteral("-tray")}));
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_TRUE(entries().isEmpty()) << "the entry an earlier start wrote for it";
 
-    ASSERT_TRUE(WriteAutostartEntry(name, QStringLiteral("/opt/My Apps/halvenor"), {QStringLiteral("-tray")}));
+    ASSERT_TRUE(WriteAutostartEntry(name, ComposeAutostartEntry({}).Look, QStringLiteral("/opt/My Apps/halvenor"), {QStringLiteral("-tray")}));
     form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(ParseExec(ExecLine(entry(name))), (QStringList{"/opt/My Apps/halvenor", "-tray"}));
 }

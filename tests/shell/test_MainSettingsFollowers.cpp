@@ -79,7 +79,7 @@ TEST_F(MainSettingsFollowers, EachPartTakesItsOwnSettingOnceFromAChangeOfTheStor
          // The entry this profile would write, which switching it off takes away.
          [](TfChatClient& c) {
              const AutostartEntry entry = ComposeAutostartEntry(c.foundationPart().StartupOptions);
-             WriteAutostartEntry(entry.ValueName, c.foundationPart().ProgramFile, entry.Arguments);
+             WriteAutostartEntry(entry.ValueName, entry.Look, c.foundationPart().ProgramFile, entry.Arguments);
          },
          {QStringLiteral("none"), QStringLiteral("entry")}},
         {"Ctrl_Enter: the send item's key",

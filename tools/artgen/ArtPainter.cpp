@@ -175,10 +175,13 @@ void glyph(QPainter& p, const QString& name, const QRectF& box, QColor c)
         p.setBrush(g);
         QPainterPath bubble;
         bubble.addRoundedRect(R(1, 1.5, 14, 10.5), 3 * u, 3 * u);
-        bubble.moveTo(P(4, 11));
-        bubble.lineTo(P(3.5, 15));
-        bubble.lineTo(P(8, 11.5));
-        p.drawPath(bubble.simplified());
+        // The tail overlaps the bubble: one shape, without a hole where the two meet.
+        QPainterPath tail;
+        tail.moveTo(P(4, 11));
+        tail.lineTo(P(3.5, 15));
+        tail.lineTo(P(8, 11.5));
+        tail.closeSubpath();
+        p.drawPath(bubble.united(tail));
         p.setPen(QPen(Qt::white, 1.6 * u, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(P(5.5, 4), P(5.5, 9.5));
         p.drawLine(P(10.5, 4), P(10.5, 9.5));

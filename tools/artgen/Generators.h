@@ -9,3 +9,6 @@ bool GenerateGraphicPacks(const QString& folder);
 void GenerateSounds(const QString& folder);
 // The history viewer's tool-button pictures into folder (ending in "/").
 void GenerateHistoryViewerButtons(const QString& folder);
+// The program's icon in the icon theme's sizes: themeFolder (ending in "/") + "<n>x<n>/apps/" +
+// iconName + ".png". False when one could not be written.
+bool GenerateProgramIcons(const QString& themeFolder, const QString& iconName);

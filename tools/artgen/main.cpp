@@ -1,5 +1,6 @@
 // Draws the program's shipped art: the default skin in its three scale variants, the default
-// graphic packs and the event sounds. Usage: halvenor-artgen <program folder>
+// graphic packs and the event sounds into the program folder, and the program's icon for the
+// desktop's icon theme. Usage: halvenor-artgen <program folder> [<icon theme folder> <icon name>]
 #include "Generators.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: halvenor-artgen <program folder>\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: halvenor-artgen <program folder> [<icon theme folder> <icon name>]\n");
         return 2;
     }
     QString out = QString::fromLocal8Bit(argv[1]);
@@ -35,5 +36,14 @@ int main(int argc, char** argv)
     QDir(out + QStringLiteral("Sounds/Default")).removeRecursively();
     GenerateSounds(out + QStringLiteral("Sounds/"));
     GenerateHistoryViewerButtons(out + QStringLiteral("Graphics/HistoryViewer/"));
+    if (argc == 4) {
+        QString theme = QString::fromLocal8Bit(argv[2]);
+        if (!theme.endsWith(QLatin1Char('/')))
+            theme += QLatin1Char('/');
+        if (!GenerateProgramIcons(theme, QString::fromLocal8Bit(argv[3]))) {
+            std::fprintf(stderr, "halvenor-artgen: could not write the program's icons\n");
+            return 1;
+        }
+    }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "tests/chat/windows/ChatWindowFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -108,6 +110,22 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
     testpeer::PumpFor(50);
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral(";sys"));
     EXPECT_TRUE(Reported(QStringLiteral("#lobby")));
+}
+
+// An installed client's notification program lies with the companions, apart from its data: it
+// is started from there.
+TEST_F(ChannelNotifiers, TheNotifierStartsFromTheCompanionFolder)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    client->foundationPart().ProgramFolder = data.path() + QLatin1Char('/');
+    client->foundationPart().CompanionFolder = testenv::programFolder();
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    MarkUnread(QStringLiteral("&ann"));
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+    QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")))));
+    EXPECT_EQ(exe.canonicalFilePath(), QFileInfo(testenv::programFolder() + QStringLiteral("halvenor-notify")).canonicalFilePath());
+    client->foundationPart().CompanionFolder.clear();
 }
 
 TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
