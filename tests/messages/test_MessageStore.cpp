@@ -2,6 +2,7 @@
 // the older store's conversion, the unread files, and the rules that keep stored messages from
 // being lost or brought back.
 #include "tests/messages/MessagesFixture.h"
+#include "client/chat/ChatPart.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestPeer.h"
 

@@ -13,6 +13,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "client/chat/ChatStores.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
 #include "client/messages/SendMesUsersModel.h"
