@@ -659,6 +659,17 @@ TEST_F(Frames, ALongRunOfSlowFramesLetsTheEventLoopInBetweenAndKeepsItsOrder)
     EXPECT_FALSE(c.connectionPart().ParseContinues);
 }
 
+// A frame whose handler outlasts a slice, with nothing behind it, leaves nothing to continue: the
+// parse ends as it did, with no turn scheduled for an empty buffer.
+TEST_F(Frames, ASlowLastFrameLeavesNoSliceToContinue)
+{
+    rig.onBody = [](const QByteArray&) { busyFor(ConnectionPart::kParseSliceMs + 10); };
+    c.connectionPart().ReceiveBuffer.append(serverFrame(200, "alone"));
+    c.connectionPart().ParseIncomingFrames();
+    EXPECT_EQ(rig.bodies.size(), 1);
+    EXPECT_FALSE(c.connectionPart().ParseContinues);
+}
+
 // The server sends a long run and closes: every frame that came whole is handled before the
 // connection's end is, none lost to the slices, and no slice runs after the socket closed.
 TEST(FramesFromTheServer, ALongRunBeforeTheServerClosesIsHandledWholeBeforeTheEnd)
