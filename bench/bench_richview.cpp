@@ -14,7 +14,9 @@
 // whether a large block was mapped on its own (which depends on what earlier runs freed) change it.
 #include "bench/BenchMain.h"
 #include "richview/RichView.h"
+#include "richview/RVAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -445,6 +447,79 @@ void ChatAppendTextBrowser(benchmark::State& state, int trimItems)
             state.counters["resident_times_rich_view"] = run.residentPerMessage / rich->second.residentPerMessage;
     }
 }
+
+// ---- accessibility: the chat work with a screen reader listening and without ----
+// A chat window of 10,000 messages, trimmed as a chat window trims, painted after every message
+// and announcing its lines, in the active window: with accessibility off the announcement costs a
+// test of one flag; with it on every message is told as a text insertion to the bridge (here one
+// that counts the events) and the view's accessible text keeps where its paragraphs start. The
+// text itself is made only when it is read: each run reads it whole once at the end
+// (read_ms). The run with accessibility on reports its time as a multiple of the one without
+// (times_off; the goal is at most 1.1). Measured 2026-12-18, Debug build (-O0), on a shared
+// machine of 8 cores under a load of 25 to 50: CPU time off 2.9 to 4.6 s, on 3.0 to 4.4 s
+// (medians of five runs 3.98 s and 3.97 s, 1.00x); wall times swing with the load (times_off
+// 0.66 to 1.17 over eight runs). Reading the whole text of the 5,000 items kept: 1.1 to 3.3 ms.
+int g_accessibleEvents = 0;
+void CountAccessibleEvent(QAccessibleEvent*) { ++g_accessibleEvents; }
+double g_accessibilityOffSeconds = 0;
+
+void ChatAppendAccessible(benchmark::State& state, bool on)
+{
+    RVStyle style;
+    FillStyle(style);
+    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
+    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
+    RunRichViewChat(style, a, b, kWarmUpMessages, kTrimItems);
+    for (auto _ : state) {
+        if (on) {
+            // The offscreen platform has no bridge: a listener plays one, counting the events.
+            RVSetAccessibilityListener(&CountAccessibleEvent);
+        }
+        g_accessibleEvents = 0;
+        auto view = std::make_unique<RichView>();
+        view->SetStyle(&style);
+        view->resize(800, 600);
+        view->AnnounceNewLines = true;
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QApplication::processEvents();
+        // A bridge asks for the window's objects as they are shown.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view.get());
+        QElapsedTimer t;
+        t.start();
+        for (int m = 0; m < kMessages; ++m) {
+            view->FollowEnd = view->VScrollPos() >= view->VScrollMax();
+            AddMessage(*view, m, a, b);
+            view->FormatTail();
+            TrimAsChatWindow(*view, kTrimItems);
+            QApplication::processEvents();
+        }
+        const double seconds = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        QElapsedTimer r;
+        r.start();
+        QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+        const int characters = text ? int(text->text(0, text->characterCount()).size()) : 0;
+        state.counters["read_ms"] = r.nsecsElapsed() / 1e6;
+        state.counters["characters"] = characters;
+        state.counters["accessibility_active"] = RVAccessibilityActive() ? 1 : 0;
+        state.counters["events"] = g_accessibleEvents;
+        if (on) {
+            RVSetAccessibilityListener(nullptr);
+            if (g_accessibilityOffSeconds > 0)
+                state.counters["times_off"] = seconds / g_accessibilityOffSeconds;
+        } else {
+            g_accessibilityOffSeconds = seconds;
+        }
+        view.reset();
+        DeleteDeferred();
+    }
+}
+
+void BM_ChatAppend_AccessibilityOff(benchmark::State& state) { ChatAppendAccessible(state, false); }
+BENCHMARK(BM_ChatAppend_AccessibilityOff)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppend_AccessibilityOn(benchmark::State& state) { ChatAppendAccessible(state, true); }
+BENCHMARK(BM_ChatAppend_AccessibilityOn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Each QTextBrowser run reports against the rich view's run of the same kind, run before it.
 void BM_ChatAppend_RichView(benchmark::State& state) { ChatAppendRichView(state, kTrimItems); }

@@ -6,6 +6,7 @@ constinit LazyLibrary SpeexDspLibrary(HV_SPEEXDSP_SONAME);
 constinit LazyLibrary TurboJpegLibrary(HV_TURBOJPEG_SONAME);
 constinit LazyLibrary HunspellLibrary(HV_HUNSPELL_SONAME);
 constinit LazyLibrary XExtLibrary(HV_XEXT_SONAME);
+constinit LazyLibrary XInputLibrary(HV_XI_SONAME);
 constinit LazyLibrary XTestLibrary(HV_XTST_SONAME);
 constinit LazyLibrary XScreenSaverLibrary(HV_XSS_SONAME);
 constinit LazyLibrary XFixesLibrary(HV_XFIXES_SONAME);

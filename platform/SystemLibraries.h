@@ -7,6 +7,7 @@ extern LazyLibrary SpeexDspLibrary;   // voice: noise, gain and echo processing
 extern LazyLibrary TurboJpegLibrary;  // video and screen frames, sent pictures
 extern LazyLibrary HunspellLibrary;   // spelling
 extern LazyLibrary XExtLibrary;          // screen capture: images in shared memory
+extern LazyLibrary XInputLibrary;        // the conference speak key while another program is in front
 extern LazyLibrary XTestLibrary;         // remote control: the pointer and keys of the screen
 extern LazyLibrary XScreenSaverLibrary;  // away on idle: how long the user has been idle
 extern LazyLibrary XFixesLibrary;        // screen sharing: whether the pointer shows at all

@@ -1,6 +1,7 @@
 #include "richview/RichView.h"
 #include "richview/RVLayout.h"
 #include "richview/RVTextFinder.h"
+#include "richview/RVAccessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -102,6 +103,7 @@ RichView::RichView(QWidget* parent) : QAbstractScrollArea(parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(1);
+    RVInstallAccessibility();
     ownStyle = new RVStyle(this);
     SetStyle(ownStyle);
 }
@@ -191,6 +193,7 @@ int RichView::GetLastCheckpoint() const
 
 void RichView::Clear()
 {
+    ++textGeneration;
     revealItem = -1;
     doc.Clear();
     laidOut.clear();
@@ -228,6 +231,7 @@ void RichView::DeleteItems(int first, int count)
     if (count <= 0)
         return;
     const bool front = first == 0 && (count == ItemCount() || doc.items[size_t(count)].paraStart);
+    ++textGeneration;
     revealItem = -1;
     doc.DeleteItems(first, count);
     if (front) {
@@ -302,6 +306,8 @@ void RichView::PrependFrom(RichView& older)
 {
     if (&older == this || older.ItemCount() == 0)
         return;
+    ++textGeneration;
+    ++older.textGeneration;
     RVDocData& o = older.doc;
     const int n = o.ItemCount();
     const int np = o.ParaCount();
@@ -367,6 +373,7 @@ void RichView::PrependFrom(RichView& older)
 
 void RichView::SetItemText(int item, const QString& text)
 {
+    ++textGeneration;
     if (!ValidItem(item))
         return;
     doc.items[size_t(item)].text = text;
@@ -382,6 +389,7 @@ void RichView::SetItemTag(int item, const QString& tag)
 
 void RichView::SetItemStyle(int item, int styleNo)
 {
+    ++textGeneration;
     if (!ValidItem(item) || doc.items[size_t(item)].type != RVItemType::Text)
         return;
     doc.items[size_t(item)].style = styleNo;
@@ -402,6 +410,7 @@ void RichView::SetItemParaStyle(int item, int paraNo)
 
 bool RichView::SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QString& tag)
 {
+    ++textGeneration;
     if (!ValidItem(item))
         return false;
     RVItem& it = doc.items[size_t(item)];
@@ -419,6 +428,7 @@ bool RichView::SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QS
 bool RichView::SetCellPicture(int tableItem, int row, int col, int cellItem, std::shared_ptr<RVGraphic> graphic,
                               const QString& tag)
 {
+    ++textGeneration;
     RVTable* table = GetTable(tableItem);
     if (!table || row < 0 || col < 0 || row >= table->RowCount() || col >= table->ColCount())
         return false;
@@ -535,7 +545,10 @@ int RichView::EstimateHeight(RVDocData& d, int p, int width)
 void RichView::FormatTail()
 {
     if (laidOutWidth != LayoutWidth()) {
+        const int added = doc.formattedParas;
         Format();
+        if (AnnounceNewLines && added < ParaCount())
+            RVAnnounceNewParagraphs(*this, added);
         return;
     }
     const int w = LayoutWidth();
@@ -556,6 +569,8 @@ void RichView::FormatTail()
     UpdateScrollRange();
     if (follow)
         bar->setValue(bar->maximum());
+    if (AnnounceNewLines && from < ParaCount())
+        RVAnnounceNewParagraphs(*this, from);
 }
 
 void RichView::PrepareTail(int from, bool follow)

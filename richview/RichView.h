@@ -189,6 +189,18 @@ public:
     std::function<QString(int item)> OnItemHint;
     bool AcceptFileDrops = false;
 
+    // ---- accessibility (RVAccessible.h) ----
+    // What a screen reader reads for an item: a null string for the default (a text run's text, a
+    // picture's name, a control's accessible name). A view sets it to describe its pictures and to
+    // add a link's target to the link's text.
+    std::function<QString(int item)> OnItemAccessibleText;
+    // Paragraphs formatted at the end are announced to assistive technology while the view's
+    // window is the active one (the chat views, not a history being filled).
+    bool AnnounceNewLines = false;
+    // Changes with every change of the document other than adding at the end or removing whole
+    // paragraphs from the top; the accessible text keeps its paragraph offsets while it stays.
+    quint64 TextGeneration() const { return textGeneration; }
+
     // A position: an item and a character offset in it (0 or 1 for non-text items).
     struct Pos {
         int item = 0;
@@ -273,6 +285,8 @@ protected:
 
 private:
     friend class RVWriter;
+    friend class RichViewAccessible;
+    quint64 textGeneration = 0;
     void StyleChanged();
     int EstimateHeight(RVDocData& d, int para, int width);
     void ShiftAfterFrontDelete(int removedItems);

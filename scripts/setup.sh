@@ -11,13 +11,16 @@ PACKAGES=(
   libturbojpeg0-dev
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-uk hunspell-it hunspell-de-de
   libminizip-dev
-  libx11-dev libxext-dev libxtst-dev libxss-dev libxfixes-dev libfontconfig-dev
+  libx11-dev libxext-dev libxtst-dev libxi-dev libxss-dev libxfixes-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-daemon
   # What a desktop has: with it the desktop bus library can start a bus through the display, so
   # the tests meet the programs as a user's machine runs them.
   dbus-x11
   pulseaudio
+  # The accessibility bus and a real accessibility client (pyatspi for the system's python3), for
+  # the test that reads the client as a screen reader does.
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

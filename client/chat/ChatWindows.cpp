@@ -42,6 +42,7 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
+#include "platform/AccessibleRoles.h"
 
 #include "client/composer/hvComposer.h"
 
@@ -189,17 +190,30 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     RouteWheelToMainWindow(view->viewport());
     view->SetMargins(0, 1, 0, 10);
     view->AcceptFileDrops = true;
-    view->setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab as well as by a click: a keyboard user reads the chat in it.
+    view->setFocusPolicy(Qt::StrongFocus);
     if (!MainGraphics.chatBackground.isNull())
         view->SetBackgroundImage(QPixmap::fromImage(MainGraphics.chatBackground), SkinViewBackgroundStyle(MainGraphics.chatDrawStyle));
     QObject::connect(view, &RichView::RVMouseDown, &c.formWindow(), [this, view](Qt::MouseButton b, const QPoint& pos, int item, int) {
         if (ChanVis.CurrentView() == view)
             ChatViewMouseDown(b, pos, item);
     });
-    QObject::connect(view, &RichView::KeyDown, &c.formWindow(), [view](QKeyEvent* e) {
+    QObject::connect(view, &RichView::KeyDown, &c.formWindow(), [this, view](QKeyEvent* e) {
         if (e->key() == Qt::Key_A && (e->modifiers() & Qt::ControlModifier)) {
             view->SelectAll();
             view->viewport()->update();
+        }
+        // The menu key (or Shift+F10) opens the menu a right click opens: the selection's menu
+        // when something is selected, otherwise the view's own.
+        if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+            int item = -1;
+            if (view->SelectionExists()) {
+                int startOffset = 0, endItem = 0, endOffset = 0;
+                view->GetSelectionBounds(item, startOffset, endItem, endOffset);
+            }
+            if (ChanVis.CurrentView() == view)
+                ChatViewMouseDown(Qt::RightButton, QPoint(), item);
+            e->accept();
         }
     });
     QObject::connect(view, &RichView::Exit, &c.formWindow(), [view] {
@@ -217,6 +231,23 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         return true;
     };
     view->OnItemHint = [this, view](int item) { return ChatViewItemHint(*view, item); };
+    // A screen reader hears each line as it arrives while the main window is the active one; an
+    // internal link reads with where it leads, the history separator by its hint.
+    view->AnnounceNewLines = true;
+    view->OnItemAccessibleText = [this, &c, view](int item) -> QString {
+        const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(item));
+        if (tag.isEmpty())
+            return QString();
+        const quint8 kind = quint8(tag.at(0));
+        if (kind == 1 && view->GetItemType(item) == RVItemType::Text) {
+            const QString text = view->GetItemText(item);
+            const QString target = DescribeInternalLink(text);
+            return target.isEmpty() || target == text ? QString() : text + QStringLiteral(" (") + target + QLatin1Char(')');
+        }
+        if (kind == 60)
+            return c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 9);
+        return QString();
+    };
     QObject::connect(view, &RichView::Jump, &c.formWindow(), [&c, view](int item) { Composer.ChatViewJump(c, view->GetItemTag(item)); });
 
     QWidget* inputParent = c.skin().InputArea() ? static_cast<QWidget*>(c.skin().InputArea()) : static_cast<QWidget*>(&c.formWindow());
@@ -249,6 +280,9 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         image->OnMouseDown = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseDown(im, b, x, y); };
         image->OnMouseUp = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseUp(im, b, x, y); };
         image->OnClick = [this](SkinImage* im) { TabClick(im); };
+        // The middle piece is the tab to assistive technology (DrawTab names it).
+        if (piece == 1)
+            SetAccessibleRole(image, QAccessible::PageTab);
         return image;
     };
     s.View = view;
@@ -260,6 +294,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     if (hvChanVis::IsPrivateName(name))
         SkipNextMessageSound = true;
     ChanVis.OpenWindow(name, slot);
+    view->setAccessibleName(ChanVis.Slots[slot].Caption);
     LayoutChatTabs();
     if (hvChanVis::IsEventsName(name))
         return;

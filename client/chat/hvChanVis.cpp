@@ -1,4 +1,5 @@
 #include "client/chat/hvChanVis.h"
+#include "platform/AccessibleRoles.h"
 
 #include "client/chat/SmiliesPanel.h"
 #include "client/chat/files/ChatHistoryLog.h"
@@ -303,6 +304,10 @@ void hvChanVis::DrawTab(const QString& name)
     s->TabCenter->AssignBitmap(image);
     s->TabCenter->resize(image.size());
     s->TabCenter->setProperty("hvTabText", t);
+    // Assistive technology reads the tab as a page tab with its whole caption, current or not;
+    // the side pieces are frame only.
+    SetAccessibleRole(s->TabCenter, QAccessible::PageTab, s->Caption + suffix);
+    SetAccessibleSelected(s->TabCenter, st == 1);
 }
 
 void hvChanVis::RedrawTabs()

@@ -14,6 +14,7 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
+#include "client/contacts/hvUsersTreeAccessible.h"
 
 // ---- Model ----
 
@@ -170,6 +171,13 @@ hvUsersTree::hvUsersTree(hvUsersList& list, QWidget* parent) : QAbstractItemView
     setHeader(new QHeaderView(Qt::Horizontal, this));
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
+    InstallUsersTreeAccessibility();
+}
+
+void hvUsersTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    NotifyUsersTreeCurrent(this, current);
 }
 
 hvUsersTree::~hvUsersTree()

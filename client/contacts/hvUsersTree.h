@@ -73,6 +73,8 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     bool viewportEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Assistive technology hears of the current row as it moves.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

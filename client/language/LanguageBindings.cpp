@@ -206,6 +206,9 @@ void SetBoundText(QObject* target, const sLanguageBinding& row, const QString& t
         return;
     case LangTarget::Hint:
         w->setToolTip(text);
+        // A button that shows only a picture is named by its hint for assistive technology.
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text().isEmpty())
+            button->setAccessibleName(text.section(QLatin1Char('\n'), 0, 0));
         return;
     case LangTarget::Description:
         w->setWhatsThis(text);

@@ -233,6 +233,16 @@ void ApplyLanguageToMainPanel()
     for (const auto& h : hints)
         if (SkinImage* image = MainGraphics.buttons[h.button].image)
             image->setToolTip(LangString(QString::fromLatin1(h.section), h.text));
+    // The frame's picture buttons show no hint; assistive technology names them by what they do,
+    // where the language file has the word (the menu, closing).
+    static const struct {
+        int button;
+        const char* section;
+        int text;
+    } names[] = {{11, "Buttons", 63}, {12, "Buttons", 5}, {17, "Buttons", 5}};
+    for (const auto& n : names)
+        if (SkinImage* image = MainGraphics.buttons[n.button].image)
+            image->setAccessibleName(LangString(QString::fromLatin1(n.section), n.text));
     MainGraphics.namePanel.SetHint(LangString(QStringLiteral("MainWindow"), 50));
     MainGraphics.statePanel.SetHint(LangString(QStringLiteral("MainWindow"), 51));
 }

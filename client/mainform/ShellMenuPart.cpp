@@ -16,6 +16,8 @@
 #include "client/accounts/AccountsPart.h"
 #include "client/parts/AdminTabs.h"
 #include "client/chat/ChatPart.h"
+#include "client/chat/SmiliesPanel.h"
+#include "richview/RichViewEdit.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/AccountPanels.h"
 #include "client/extensions/ExtensionsPart.h"
@@ -383,6 +385,14 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
 bool ShellMenuPart::FormShortCut(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     formFacts().TraceCheckpoint(checkpoint::FormShortCut);
+    // Escape closes the emoticon panel the user opened, and the focus goes back to the input it
+    // writes into, before it would close the main window.
+    if (qtKey == Qt::Key_Escape && modifiers == Qt::NoModifier && links().chatLines().SmiliesPanelShown()) {
+        links().chatLines().ShowSmiliesPanel(false);
+        if (SmiliesPanel.Input)
+            SmiliesPanel.Input->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     QList<sShortCutAction> actions;
     const bool handled = ResolveMainShortCut(qtKey, modifiers, CurrentShortCutContext(), actions);
     for (const sShortCutAction& a : actions)

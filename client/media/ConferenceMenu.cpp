@@ -18,11 +18,14 @@
 #include "client/media/hvVideoConfAudioOut.h"
 #include "client/media/hvVideoConfCapture.h"
 #include "client/media/hvVideoConfWaveIn.h"
+#include "client/media/TfVideoConferenceFullScreen.h"
 #include "client/shell/ShellCommands.h"
 #include "platform/AudioDevices.h"
+#include "platform/GlobalKeyWatch.h"
 #include "platform/DirectSoundOut.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +121,45 @@ void MediaPart::CreateConferenceMenu()
         if (tag == 0)
             miSpeakerHotkey->addSeparator();
     }
+    miSpeakerHotkey->addSeparator();
+    miSpeakerHotkeyFocusOnly = miSpeakerHotkey->addAction(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 150));
+    miSpeakerHotkeyFocusOnly->setObjectName(QStringLiteral("miSpeakerHotkeyFocusOnly"));
+    miSpeakerHotkeyFocusOnly->setEnabled(false);
+}
+
+GlobalKeyWatch& MediaPart::SpeakKeyWatch()
+{
+    if (!SpeakKeys) {
+        SpeakKeys = std::make_unique<GlobalKeyWatch>();
+        SpeakKeys->SetDescription(languageTexts().GetLangString(QStringLiteral("MainWindow"), 111));
+        QObject::connect(SpeakKeys.get(), &GlobalKeyWatch::Pressed, &formWindow(), [this] { SpeakKeyPressedOnDesktop(); });
+    }
+    return *SpeakKeys;
+}
+
+void MediaPart::FollowSpeakKey()
+{
+    const int key = mainSettings().Values().SpeakerHotkey;
+    // Nothing is watched (nor bound at the desktop) before it can work the speak button.
+    if (!SpeakKeys && (key == 0 || !AnyConferenceJoined()))
+        return;
+    SpeakKeyWatch().Watch(AnyConferenceJoined() ? key : 0);
+}
+
+void MediaPart::SpeakKeyPressedOnDesktop()
+{
+    hvLinks& c = links();
+    const int key = c.mainSettings().Values().SpeakerHotkey;
+    if (key == 0 || !SpeakKeys || SpeakKeys->WatchedKey() != key || !SpeakButtonReady())
+        return;
+    // On X11 the raw key is seen whatever window has it; in the main window and the conference's
+    // full-screen view the key's own handler already worked the button.
+    if (SpeakKeys->way() == GlobalKeyWatch::Way::X11RawKeys) {
+        QWidget* active = QApplication::activeWindow();
+        if (active && (active == &c.formWindow() || dynamic_cast<TfVideoConferenceFullScreen*>(active)))
+            return;
+    }
+    btVideoConferenceStartRecordClick();
 }
 
 namespace {
@@ -145,6 +187,8 @@ void MediaPart::pmVideoConferencePopup()
     else if (key >= 0x70 && key <= 0x7B)
         hotkeyTag = key - 0x6F;
     miSpeakerHotkeyItems[hotkeyTag]->setChecked(true);
+    // Said only while a key is set that the desktop will not show this program elsewhere.
+    miSpeakerHotkeyFocusOnly->setVisible(key != 0 && !SpeakKeyWatch().Offered());
     // 2.
     FreeConferenceMenuItems();
     // 3. Tribune management.
@@ -345,5 +389,6 @@ void MediaPart::miSpeakerHotkeyOffClick(int tag)
             dialog.move(screen->geometry().center() - dialog.rect().center());
         dialog.exec();
     }
+    FollowSpeakKey();
     c.mainSettings().Save();
 }

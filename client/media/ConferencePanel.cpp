@@ -238,6 +238,7 @@ bool MediaPart::SpeakButtonReady() const
 
 void MediaPart::UpdateConferencePanel()
 {
+    FollowSpeakKey();
     hvLinks& c = links();
     const hvChannels::sChans* ch = currentJoinedChannel(c);
     if (!ch)

@@ -230,6 +230,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
             ch->Speaker.clear();
         }
     }
+    FollowSpeakKey();
     const bool stillJoined = on && AnyConferenceJoined();
     const bool hasConference = Channels.FindByName(current) >= 0 && ChannelHasConference(current);
     const bool new04 = s.flags & ConfFlagSpeakerPlace;
@@ -498,6 +499,7 @@ void MediaPart::ConferenceSessionEnded()
         currentHad = currentHad || i == currentIndex;
         ch.ConferenceJoined = false;
     }
+    FollowSpeakKey();
     if (btVideoConferenceConnect)
         btVideoConferenceConnect->setEnabled(false);
     if (!any)

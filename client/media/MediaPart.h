@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "platform/GlobalKeyWatch.h"
 #include "platform/ScreenSaverInhibit.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/Links.h"
@@ -235,6 +236,16 @@ public:
     QMenu* miVCAudioOutList = nullptr;
     QMenu* miSpeakerHotkey = nullptr;
     QAction* miSpeakerHotkeyItems[14] = {};
+    // Beside the hotkey items where the desktop offers no way to see the key while another
+    // program is in front: the key then works only in this program's windows.
+    QAction* miSpeakerHotkeyFocusOnly = nullptr;
+    // The speak key while another program is in front: watched while a conference is joined and
+    // a key is set (FollowSpeakKey), made on first use.
+    GlobalKeyWatch& SpeakKeyWatch();
+    void FollowSpeakKey();
+    // The watched key went down somewhere on the desktop.
+    void SpeakKeyPressedOnDesktop();
+    std::unique_ptr<GlobalKeyWatch> SpeakKeys;
     QStringList InviteNames;
     // Wave-input identifiers of the microphone items (item k at k - 2).
     int MicrophoneItemIds[50] = {};

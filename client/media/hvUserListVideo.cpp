@@ -1,5 +1,7 @@
 #include "client/media/hvUserListVideo.h"
+#include "platform/AccessibleRoles.h"
 #include "client/parts/Links.h"
+#include "client/language/LangString.h"
 #include "client/media/ConferenceObjects.h"
 
 #include "client/model/hvChannels.h"
@@ -133,6 +135,7 @@ int hvUserListVideo::FindByName(const QString& name) const
 MediaPicture* hvUserListVideo::createTile(int index)
 {
     auto* pic = new MediaPicture(content());
+    SetAccessibleRole(pic, QAccessible::ListItem);
     pic->Tag = index;
     pic->resize(TileWidth, TileHeight);
     pic->SetPicture(framedBitmap(TileWidth, TileHeight, kCaptionFill, kTileBorder));
@@ -308,6 +311,9 @@ void hvUserListVideo::DrawCaption(int index)
         return;
     const sUserListVideoItem& t = *Tiles[size_t(index)];
     MediaPicture* pic = t.picture;
+    // Assistive technology reads the tile by its user, speaking or not.
+    pic->setAccessibleName(t.name);
+    pic->setAccessibleDescription(t.audioActive ? LangString(QStringLiteral("UserList"), 57) : QString());
     if (pic->Picture().isNull())
         return;
     const int capH = CaptionHeight();

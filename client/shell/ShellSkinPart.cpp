@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "platform/AccessibleRoles.h"
 #include "client/parts/Checkpoints.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/MessageWindows.h"
@@ -342,6 +343,8 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
             FormMouseMove(p.x(), p.y());
         };
         panel->image = image;
+        // A button to assistive technology, named by its caption, its hint as the description.
+        SetAccessibleRole(image, QAccessible::Button, panel->caption);
         image->show();
     }
     // The topic panel carries the topic menu as its context menu.

@@ -187,6 +187,8 @@ void hvBtPanel::SetCaption(const QString& text)
     if (text == caption)
         return;
     caption = text;
+    if (image)
+        image->setAccessibleName(text);
     Paint(shownState);
     if (sized && OnCaptionTooWide && CaptionWidth() > width)
         OnCaptionTooWide();

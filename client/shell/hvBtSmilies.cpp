@@ -3,6 +3,7 @@
 #include "client/shell/SkinDraw.h"
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinImage.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/IniFile.h"
 
 #include <QFontMetrics>
@@ -97,6 +98,9 @@ void hvBtSmilies::PaintButton(int tab, int lookIndex, const QString& rawCaption)
     image->AssignBitmap(canvas);
     tabStates[tab] = lookIndex;
     captions[tab] = caption;
+    // A page tab to assistive technology, by its whole caption; the active look is the current one.
+    image->setAccessibleName(caption);
+    SetAccessibleSelected(image, lookIndex == 3);
 }
 
 void hvBtSmilies::DestroyButtons()
@@ -113,6 +117,7 @@ void hvBtSmilies::CreateButtons(QWidget* parent, const QList<int>& groups, const
     DestroyButtons();
     for (int t = 0; t < groups.size() && t < MaxTabs; ++t) {
         auto* tab = new SkinImage(parent);
+        SetAccessibleRole(tab, QAccessible::PageTab);
         tab->Tag = groups[t];
         tab->setObjectName(namePrefix + QString::number(t));
         tab->OnMouseEnter = [this, t](SkinImage*) { TabMouseEnter(t); };

@@ -1,4 +1,5 @@
 #include "client/shell/hvGraphics.h"
+#include "platform/AccessibleRoles.h"
 #include <QMainWindow>
 
 #include "client/parts/MainForm.h"
@@ -637,6 +638,8 @@ void hvGraphics::BindButtonEvents(int n)
     if (n == 10 || !image)
         return;
     image->Tag = n;
+    // A button to assistive technology, named by its hint from the language file.
+    SetAccessibleRole(image, QAccessible::Button);
     image->show();
     if (n == 16)
         return;  // the detached list's window binds its own drag handlers to it

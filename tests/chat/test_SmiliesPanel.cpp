@@ -2,7 +2,10 @@
 // favourites, and the pack's download offer and progress.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QBuffer>
+#include <QtTest/QTest>
 #include <QTemporaryDir>
 
 #include "client/accounts/hvAccounts.h"
@@ -11,6 +14,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/mainform/TfChatClient.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/hvBorders.h"
@@ -136,6 +140,56 @@ TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
     c->chatLines().ShowSmiliesPanel(false);
     c->chatLines().ShowSmiliesPanel(true);
     EXPECT_EQ(Pictures(), QStringList({":pie:"}));
+}
+
+// The group tabs are page tabs to assistive technology, named by their groups, the shown group's
+// tab the selected one; pressing one through it shows its group as a click does.
+TEST_F(SmiliesPanelTest, TheGroupTabsArePageTabsNamedByTheirGroups) {
+    // A skin's tab pictures, 16 pixels high, so the tabs have a height to be clicked in.
+    hvBtSmilies::sBtSmiliesState saved[4];
+    for (int l = 0; l < 4; ++l) {
+        saved[l] = BtSmilies.looks[l];
+        BtSmilies.looks[l].center = QImage(4, 16, QImage::Format_ARGB32);
+        BtSmilies.looks[l].center.fill(Qt::lightGray);
+    }
+    struct Restore {
+        hvBtSmilies::sBtSmiliesState* saved;
+        ~Restore() { for (int l = 0; l < 4; ++l) BtSmilies.looks[l] = saved[l]; }
+    } restore{saved};
+    c->chatLines().ShowSmiliesPanel(true);
+    ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
+    const QStringList groups{QStringLiteral("Faces"), QStringLiteral("Animals"), QStringLiteral("Food")};
+    for (int t = 0; t < 3; ++t) {
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(BtSmilies.tabs[t]);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), groups[t]);
+        EXPECT_EQ(tab->state().selected, t == 0) << t;
+    }
+    QAccessibleInterface* food = QAccessible::queryAccessibleInterface(BtSmilies.tabs[2]);
+    ASSERT_NE(food->actionInterface(), nullptr);
+    ASSERT_TRUE(food->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    food->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Pictures(), QStringList({":pie:"}));
+    EXPECT_TRUE(food->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(BtSmilies.tabs[0])->state().selected);
+}
+
+// Escape in the open panel closes the panel and gives the input the focus back; the main window,
+// which Escape closes otherwise, stays.
+TEST_F(SmiliesPanelTest, EscapeClosesThePanelAndNotTheMainWindow) {
+    c->shellMenuPart().BuildMainMenu();   // as the start-up does: the main window's keys work from then on
+    testseams::SetForegroundSeam([] { return true; });
+    c->resize(400, 300);
+    c->show();
+    c->chatLines().ShowSmiliesPanel(true);
+    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
+    QTest::keyClick(SmiliesPanel.rvSmilies, Qt::Key_Escape);
+    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(c->isMinimized());
+    EXPECT_TRUE(input->hasFocus() || QApplication::focusWidget() == input || !c->isActiveWindow());
+    testseams::SetForegroundSeam(nullptr);
 }
 
 TEST_F(SmiliesPanelTest, OneVisibleGroupHasNoTabs) {

@@ -3,6 +3,10 @@
 // and the spell-check setting.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/mainform/FormCreation.h"
 #include "client/parts/MediaLines.h"
@@ -604,7 +608,16 @@ TEST_F(LanguageBindingsTest, MainPanelButtonsAndPanelsTakeTheirHints)
         SkinImage* image = MainGraphics.buttons[c.button].image;
         ASSERT_NE(image, nullptr) << c.button;
         EXPECT_EQ(image->toolTip().toStdString(), c.hint) << c.button;
+        // A button to assistive technology, named by the same text.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(image);
+        ASSERT_NE(iface, nullptr) << c.button;
+        EXPECT_EQ(iface->role(), QAccessible::Button) << c.button;
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.hint) << c.button;
     }
+    // The frame's close button shows no hint and is named all the same.
+    ASSERT_NE(MainGraphics.buttons[12].image, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(MainGraphics.buttons[12].image)->text(QAccessible::Name).toStdString(),
+              "Zz Buttons 5");
     EXPECT_EQ(MainGraphics.namePanel.hint.toStdString(), "Zz MainWindow 50");
     EXPECT_EQ(MainGraphics.statePanel.hint.toStdString(), "Zz MainWindow 51");
 }
@@ -689,6 +702,12 @@ TEST_F(LanguageBindingsTest, ConferenceControlsMadeAfterTheLanguageShowItsTexts)
     changed->setProperty("text", QStringLiteral("changed by the window"));
 
     form->mediaLines().CreateConferenceControls();
+    // A button that shows only its picture is named by its hint for assistive technology.
+    auto* leave = form->findChild<QAbstractButton*>(QStringLiteral("btVideoConferenceDisconnect"));
+    ASSERT_NE(leave, nullptr);
+    ASSERT_TRUE(leave->text().isEmpty());
+    EXPECT_FALSE(leave->toolTip().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(leave)->text(QAccessible::Name), leave->toolTip());
     int checked = 0;
     for (const sLanguageBinding& row : LanguageBindings()) {
         if (qstrcmp(row.form, "TfChatClient") != 0 || !QByteArray(row.control).startsWith("btVideoConference"))

@@ -86,7 +86,7 @@ protected:
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "UserList", "Buttons"}) {
             lng += QByteArray(30, '=') + section + "=====\r\n";
-            for (int i = 0; i < 130; ++i)
+            for (int i = 0; i < 160; ++i)
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%|%VER%\r\n";
         }
         client->languagePart().LanguageFile.LoadFromBytes(lng);

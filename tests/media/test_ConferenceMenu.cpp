@@ -322,28 +322,80 @@ TEST_F(ConferenceTest, CameraItemsOffSwitch)
     EXPECT_TRUE(client->shellSettingsPart().MainSettings().ConferenceVideoDevice.isEmpty());
 }
 
-// The speak key belongs to the program's own windows: pressed while another program has the
-// keyboard it is that program's, even while a conference is joined; pressed in the main window it
-// takes the tribune.
-TEST_F(ConferenceTest, SpeakKeyIsLeftToOtherPrograms)
+// The speak key works the speak button while another program has the keyboard (a voice-chat
+// user talks from inside a game or an editor): on X11 the raw key is seen without a grab, so the
+// program in front still gets its key. In the main window the key's own handler works the button
+// once, and the desktop's copy of the same press is not taken again.
+TEST_F(ConferenceTest, SpeakKeyWorksWhileAnotherProgramHasTheKeyboard)
 {
     testx11::VirtualDisplay display;
     if (!display.Start())
         GTEST_SKIP() << "no Xvfb";
     testx11::ThisProcessOnDisplay on(display);
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY"), type = qgetenv("XDG_SESSION_TYPE");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("XDG_SESSION_TYPE", "x11");
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0x7A);  // F11
+    constexpr unsigned long kXkF11 = 0xffc8;
+    const unsigned long other = display.ShowColourWindow(QRect(0, 0, 200, 100), 0x808080);
+    display.FocusWindow(other);
+    ASSERT_TRUE(display.PressKey(kXkF11));
     client->mediaPart().pmVideoConferencePopup();
+    EXPECT_FALSE(client->mediaPart().miSpeakerHotkeyFocusOnly->isVisible()) << "X11 sees the key everywhere";
     JoinConference();
     ASSERT_TRUE(client->mediaPart().SpeakButtonReady());
-    // F11 typed on the desktop, where none of the program's windows has the keyboard.
-    constexpr unsigned long kXkF11 = 0xffc8;
+    ASSERT_TRUE(client->mediaPart().SpeakKeys);
+    EXPECT_EQ(client->mediaPart().SpeakKeys->WatchedKey(), 0x7A);
+    EXPECT_FALSE(Channel().ConferenceSpeaking) << "a key typed before the conference was joined counted";
+
+    // F11 typed into the other program: the tribune is taken and the program keeps its key.
+    QApplication::setActiveWindow(nullptr);
     ASSERT_TRUE(display.PressKey(kXkF11));
-    testpeer::PumpFor(500);
-    EXPECT_FALSE(Channel().ConferenceSpeaking) << "a key typed into another program reached the speak button";
-    // The same key typed into the main window.
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return Channel().ConferenceSpeaking; }, 5000)) << "the key typed elsewhere did nothing";
+    EXPECT_EQ(display.TakeKeyPresses(other), (QList<unsigned long>{kXkF11, kXkF11})) << "the program in front lost its key";
+    // Typed there again, the tribune is given back.
+    ASSERT_TRUE(display.PressKey(kXkF11));
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return !Channel().ConferenceSpeaking; }, 5000));
+
+    // In the main window the key's own handler works the button once.
+    client->formWindow().show();
+    QApplication::setActiveWindow(&client->formWindow());
     client->shellMenuPart().BuildMainMenu();
     QTest::keyClick(client->shellSkinPart().pChatWindow, Qt::Key_F11);
     EXPECT_TRUE(Channel().ConferenceSpeaking);
+    client->mediaPart().SpeakKeyPressedOnDesktop();
+    EXPECT_TRUE(Channel().ConferenceSpeaking) << "the desktop's copy of a key the main window took counted again";
+
+    // Left, the key is no longer watched.
+    client->mediaPart().btVideoConferenceDisconnectClick();
+    EXPECT_EQ(client->mediaPart().SpeakKeys->WatchedKey(), 0);
+    qputenv("WAYLAND_DISPLAY", wayland);
+    qputenv("XDG_SESSION_TYPE", type);
+    if (wayland.isEmpty())
+        qunsetenv("WAYLAND_DISPLAY");
+}
+
+// Where the desktop shows the key to no program behind (a Wayland desktop without the global
+// shortcuts portal), the conference menu says beside the key that it works only in front.
+TEST_F(ConferenceTest, TheMenuSaysWhenTheKeyWorksOnlyInFront)
+{
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY"), bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("WAYLAND_DISPLAY", "wayland-test-none");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_FALSE(client->mediaPart().miSpeakerHotkeyFocusOnly->isVisible()) << "said with no key set";
+    client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::SpeakerHotkey, 0x7A);
+    JoinConference();
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_TRUE(client->mediaPart().miSpeakerHotkeyFocusOnly->isVisible());
+    EXPECT_TRUE(client->mediaPart().miSpeakerHotkeyFocusOnly->text().startsWith(QStringLiteral("MainWindow#150|")));
+    EXPECT_FALSE(client->mediaPart().miSpeakerHotkeyFocusOnly->isEnabled());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    if (bus.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("WAYLAND_DISPLAY", wayland);
+    if (wayland.isEmpty())
+        qunsetenv("WAYLAND_DISPLAY");
 }
 
 // The conference of the hand-run test server (scripts/peer.sh): a channel's manager gets the

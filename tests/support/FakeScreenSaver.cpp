@@ -1,7 +1,10 @@
 #include "tests/support/FakeScreenSaver.h"
 
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 
 uint FakeScreenSaverService::Inhibit(const QString& application, const QString& reason)
 {
@@ -27,6 +30,91 @@ bool FakeScreenSaver::ServeFileManager()
     return bus.isConnected()
            && bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots)
            && bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+}
+
+namespace {
+
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// The path of a request or session the portal makes for a sender and a token of his.
+QString portalObjectPath(const QString& kind, const QString& sender, const QString& token)
+{
+    QString who = sender;
+    if (who.startsWith(QLatin1Char(':')))
+        who.remove(0, 1);
+    who.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return kPortalPath + QLatin1Char('/') + kind + QLatin1Char('/') + who + QLatin1Char('/') + token;
+}
+
+// Answers the call with the request's handle, then the request with its Response.
+void answerRequest(const QDBusMessage& call, const QDBusConnection& connection, const QString& token, uint code,
+                   const QVariantMap& results)
+{
+    const QString request = portalObjectPath(QStringLiteral("request"), call.service(), token);
+    connection.send(call.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+    QDBusMessage response =
+        QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    response << code << results;
+    connection.send(response);
+}
+
+}  // namespace
+
+bool FakeDesktopPortal::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const QList<QVariant> args = message.arguments();
+    if (message.interface() == QStringLiteral("org.freedesktop.portal.GlobalShortcuts") &&
+        message.member() == QStringLiteral("CreateSession") && args.size() == 1) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[0]);
+        created << options;
+        const QString session = portalObjectPath(QStringLiteral("session"), message.service(),
+                                                 options.value(QStringLiteral("session_handle_token")).toString());
+        sessions << session;
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), createAnswer,
+                      {{QStringLiteral("session_handle"), session}});
+        return true;
+    }
+    if (message.interface() == QStringLiteral("org.freedesktop.portal.GlobalShortcuts") &&
+        message.member() == QStringLiteral("BindShortcuts") && args.size() == 4) {
+        const QString session = qdbus_cast<QDBusObjectPath>(args[0]).path();
+        const QDBusArgument list = args[1].value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString id;
+            QVariantMap properties;
+            list.beginStructure();
+            list >> id >> properties;
+            list.endStructure();
+            bindings << Binding{session, id, properties.value(QStringLiteral("description")).toString(),
+                                properties.value(QStringLiteral("preferred_trigger")).toString()};
+        }
+        list.endArray();
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[3]);
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), bindAnswer, {});
+        return true;
+    }
+    if (message.interface() == QStringLiteral("org.freedesktop.portal.Session") && message.member() == QStringLiteral("Close")) {
+        closed << message.path();
+        connection.send(message.createReply());
+        return true;
+    }
+    return false;
+}
+
+void FakeDesktopPortal::Activate(const QString& session, const QString& id)
+{
+    QDBusMessage activated =
+        QDBusMessage::createSignal(kPortalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+    activated << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1) << QVariantMap();
+    QDBusConnection(connectionName).send(activated);
+}
+
+bool FakeScreenSaver::ServePortal()
+{
+    QDBusConnection bus(connectionName);
+    portal.connectionName = connectionName;
+    return bus.isConnected() && bus.registerVirtualObject(kPortalPath, &portal, QDBusConnection::SubPath) &&
+           bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
 FakeScreenSaver::FakeScreenSaver() = default;

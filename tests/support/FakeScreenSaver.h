@@ -1,7 +1,9 @@
 #pragma once
 // A desktop's screen-saver inhibit service for tests: a private session bus (dbus-daemon of the
 // test's own) with an org.freedesktop.ScreenSaver that hands out cookies and counts what it got.
+#include <QDBusVirtualObject>
 #include <QList>
+#include <QVariantMap>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -39,6 +41,39 @@ public slots:
     void ShowItems(const QStringList& uris, const QString& startupId);
 };
 
+// The desktop portal's global shortcuts (org.freedesktop.portal.GlobalShortcuts at
+// /org/freedesktop/portal/desktop, with its Request and Session objects), served on the same
+// private bus (FakeScreenSaver::ServePortal), as the portal's documentation describes them: a
+// request answers with its handle at once and its results later, as a Response signal on that
+// handle. It notes every call and lets the test press a bound shortcut.
+class FakeDesktopPortal : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    struct Binding {
+        QString session;
+        QString id;
+        QString description;
+        QString trigger;   // the preferred trigger the program asked for
+    };
+    QList<QVariantMap> created;   // every CreateSession's options, in order
+    QStringList sessions;         // the session handles given out, in order
+    QList<Binding> bindings;      // every shortcut of every BindShortcuts, in order
+    QStringList closed;           // the sessions the program closed, in order
+    // The response codes the next requests get (0 granted, 1 cancelled by the user, 2 other).
+    uint createAnswer = 0;
+    uint bindAnswer = 0;
+
+    // Sends the Activated signal of a shortcut, as the desktop does when its keys are pressed.
+    void Activate(const QString& session, const QString& id);
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString&) const override { return QString(); }
+
+private:
+    friend class FakeScreenSaver;
+    QString connectionName;
+};
+
 class FakeScreenSaver {
 public:
     FakeScreenSaver();
@@ -52,6 +87,9 @@ public:
     // Registers a file manager on the started bus too; false when it could not be.
     bool ServeFileManager();
     FakeFileManagerService fileManager;
+    // Registers the desktop portal (global shortcuts only) on the started bus too.
+    bool ServePortal();
+    FakeDesktopPortal portal;
 
 private:
     QProcess daemon;

@@ -557,6 +557,41 @@ QList<int> VirtualDisplay::TakeButtonPresses(unsigned long window) const
     return presses;
 }
 
+void VirtualDisplay::FocusWindow(unsigned long window) const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    XSelectInput(d, window, ButtonPressMask | KeyPressMask);
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+QList<unsigned long> VirtualDisplay::TakeKeyPresses(unsigned long window) const
+{
+    QList<unsigned long> keys;
+    if (!display)
+        return keys;
+    ::Display* d = dpy(display);
+    XSync(d, False);
+    XEvent event{};
+    while (XCheckWindowEvent(d, window, KeyPressMask, &event))
+        keys << XLookupKeysym(&event.xkey, 0);
+    return keys;
+}
+
+bool VirtualDisplay::HoldKey(unsigned long keysym, bool down) const
+{
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy(display), &event, &error, &major, &minor))
+        return false;
+    XTestFakeKeyEvent(dpy(display), XKeysymToKeycode(dpy(display), KeySym(keysym)), down ? True : False, CurrentTime);
+    XSync(dpy(display), False);
+    return true;
+}
+
 void VirtualDisplay::MovePointer(const QPoint& to) const
 {
     if (!display)

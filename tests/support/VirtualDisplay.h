@@ -91,6 +91,13 @@ public:
     // The buttons pressed on a colour window since the last call, in order (4 and 5: the wheel
     // turned away from and towards the user).
     QList<int> TakeButtonPresses(unsigned long window) const;
+    // Gives a colour window the keyboard, as a click into another program would.
+    void FocusWindow(unsigned long window) const;
+    // The keys (as keysyms) a focused colour window got since the last call, in order.
+    QList<unsigned long> TakeKeyPresses(unsigned long window) const;
+    // Presses (down) or lets go of the key of a keysym without the other half, as a held key
+    // does; false without the XTest extension.
+    bool HoldKey(unsigned long keysym, bool down) const;
 
 private:
     QProcess server;

@@ -20,6 +20,8 @@
 #include "richview/RVStyle.h"
 #include "richview/RichViewEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
@@ -826,6 +828,59 @@ TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
     RightClick(plain);
     Menu("pmChatMemoPicture")->hide();
     EXPECT_FALSE(MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->isEnabled());
+}
+
+// A keyboard user reaches the chat view by Tab, a screen reader reads it as a text named after
+// its channel with the lines in it, and the menu key opens the menu a right click opens there:
+// the view's own, or the selection's while something is selected.
+TEST_F(ChatViewMenus, TheChatViewIsReachedReadAndItsMenusOpenedByKeyboard)
+{
+    client->chatPart().ShowTextMessage(QStringLiteral("hello keyboard"), QStringLiteral("#a"), false, 7,
+                                       QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
+    RichView& view = View();
+    EXPECT_TRUE(view.focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->textInterface(), nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("#a"));
+    const QString text = iface->textInterface()->text(0, iface->textInterface()->characterCount());
+    const int at = int(text.indexOf(QStringLiteral("hello keyboard")));
+    ASSERT_GE(at, 0) << text.toStdString();
+    int start = 0, end = 0;
+    const QString line = iface->textInterface()->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+    EXPECT_TRUE(line.contains(QStringLiteral("ann"))) << line.toStdString();
+    EXPECT_TRUE(view.AnnounceNewLines);
+
+    auto shownMenu = [this]() -> QMenu* {
+        for (QMenu* m : client->findChildren<QMenu*>())
+            if (m->isVisible())
+                return m;
+        return nullptr;
+    };
+    RightClick(-1);
+    QMenu* viewMenu = shownMenu();
+    ASSERT_NE(viewMenu, nullptr);
+    viewMenu->hide();
+    QTest::keyClick(&view, Qt::Key_Menu);
+    EXPECT_EQ(shownMenu(), viewMenu);
+    viewMenu->hide();
+    QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shownMenu(), viewMenu);
+    viewMenu->hide();
+
+    int message = -1;
+    for (int i = 0; i < view.ItemCount() && message < 0; ++i)
+        if (view.GetItemText(i).contains(QStringLiteral("hello keyboard")))
+            message = i;
+    ASSERT_GE(message, 0);
+    view.SelectAll();
+    RightClick(message);
+    QMenu* selectionMenu = shownMenu();
+    ASSERT_NE(selectionMenu, nullptr);
+    selectionMenu->hide();
+    QTest::keyClick(&view, Qt::Key_Menu);
+    EXPECT_EQ(shownMenu(), selectionMenu);
+    selectionMenu->hide();
 }
 
 TEST_F(ChatViewMenus, TheLinkMenuCopiesTheLink)

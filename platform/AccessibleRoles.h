@@ -1,0 +1,17 @@
+#pragma once
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+// Controls drawn by hand from pictures (skin buttons, tabs, speed buttons, emoticon buttons, video
+// tiles) are plain picture widgets to the toolkit: assistive technology would see an unnamed
+// label. A control marked here is told to it with the role it plays and its name (the caption or
+// hint the user sees, from the language file); one that acts on a click offers the press action,
+// which clicks it as the mouse does (press and release at its middle).
+
+// Marks the control; a null name leaves its accessible name as it is. Mark a control before
+// assistive technology first asks for it (when it is made): the toolkit keeps what it answered.
+void SetAccessibleRole(QWidget* control, QAccessible::Role role, const QString& name = QString());
+// A tab or tile that is the current one (selected and checked for assistive technology).
+void SetAccessibleSelected(QWidget* control, bool selected);

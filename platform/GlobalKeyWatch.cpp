@@ -1,0 +1,320 @@
+#include "platform/GlobalKeyWatch.h"
+
+#include "platform/PortalSignals.h"
+#include "platform/RawKeyWatch.h"
+#include "platform/SessionBus.h"
+#include "platform/VirtualKeys.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QList>
+#include <QVariantMap>
+
+namespace globalkeys {
+
+// One shortcut as the portal's BindShortcuts takes it: (sa{sv}).
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+}  // namespace globalkeys
+
+Q_DECLARE_METATYPE(globalkeys::PortalShortcut)
+
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kShortcutId = QStringLiteral("speak");
+
+// Where the portal will answer a request of this connection made with that token: the sender's
+// unique name without its colon, dots made underscores.
+QString requestPath(const QDBusConnection& bus, const QString& token)
+{
+    QString sender = bus.baseService();
+    if (sender.startsWith(QLatin1Char(':')))
+        sender.remove(0, 1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+// The portal hands the session back as a string or, on some desktops, as an object path.
+QString sessionHandleOf(const QVariant& value)
+{
+    if (value.canConvert<QDBusObjectPath>() && value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+}  // namespace
+
+struct GlobalKeyWatch::Impl {
+    GlobalKeyWatch* owner = nullptr;
+    Way way = Way::None;
+    int key = 0;
+    bool offered = true;
+    QString description;
+
+    // X11.
+    RawKeyWatch raw;
+
+    // The portal.
+    QString address;
+    QString connectionName;
+    PortalSignals signals_;
+    bool activatedConnected = false;
+    QString session;          // the bound session's handle, empty while none
+    QString waitingPath;      // the request whose Response is awaited
+    int generation = 0;       // grows with each key change: older answers are dropped
+    int tokens = 0;
+
+    QDBusConnection bus()
+    {
+        if (address.isEmpty())
+            return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+        if (connectionName.isEmpty()) {
+            static int count = 0;
+            connectionName = QStringLiteral("hv-global-keys-%1").arg(++count);
+            QDBusConnection::connectToBus(address, connectionName);
+        }
+        return QDBusConnection(connectionName);
+    }
+
+    void setOffered(bool on)
+    {
+        if (offered == on)
+            return;
+        offered = on;
+        emit owner->OfferChanged();
+    }
+
+    void pressed()
+    {
+        // Queued: whoever reacts may change the watch, which must not happen inside the reader.
+        QMetaObject::invokeMethod(owner, [o = owner] { emit o->Pressed(); }, Qt::QueuedConnection);
+    }
+
+    void watchRaw()
+    {
+        raw.Stop();
+        if (key == 0)
+            return;
+        const unsigned long keysym = virtualkeys::KeysymForVirtualKey(key, 0);
+        setOffered(keysym != 0 && raw.Start(keysym, [this] { pressed(); }));
+    }
+
+    // The request whose Response is awaited, and its own receiver.
+    PortalSignals* waiting = nullptr;
+
+    void stopListening()
+    {
+        if (!waiting)
+            return;
+        QDBusConnection b = bus();
+        if (b.isConnected())
+            b.disconnect(kPortalService, waitingPath, kRequestInterface, QStringLiteral("Response"), waiting,
+                         SLOT(Response(uint, QVariantMap, QDBusMessage)));
+        // Later: this may run inside its own Response.
+        waiting->deleteLater();
+        waiting = nullptr;
+        waitingPath.clear();
+    }
+
+    void listen(const QString& path)
+    {
+        stopListening();
+        waitingPath = path;
+        waiting = new PortalSignals;
+        waiting->setParent(&signals_);
+        bus().connect(kPortalService, waitingPath, kRequestInterface, QStringLiteral("Response"), waiting,
+                      SLOT(Response(uint, QVariantMap, QDBusMessage)));
+    }
+
+    void closeSession()
+    {
+        stopListening();
+        if (session.isEmpty())
+            return;
+        QDBusConnection b = bus();
+        if (b.isConnected())
+            b.call(QDBusMessage::createMethodCall(kPortalService, session, kSessionInterface, QStringLiteral("Close")), QDBus::NoBlock);
+        session.clear();
+    }
+
+    // Sends a portal request and calls then with the Response's results once it came with code 0;
+    // a refusal, a cancel or an error means the key cannot be offered.
+    void request(const QString& method, const QList<QVariant>& arguments, const QString& token,
+                 std::function<void(const QVariantMap&)> then)
+    {
+        QDBusConnection b = bus();
+        const int sent = generation;
+        // Listened for before the call, so that a quick answer is not missed.
+        listen(requestPath(b, token));
+        auto answered = [this, sent, then](const QDBusMessage& message) {
+            if (sent != generation || message.path() != waitingPath)
+                return;
+            stopListening();
+            const QList<QVariant> args = message.arguments();
+            const uint code = args.isEmpty() ? 2 : args[0].toUInt();
+            QVariantMap results;
+            if (args.size() > 1)
+                results = qdbus_cast<QVariantMap>(args[1]);
+            if (code != 0) {
+                setOffered(false);
+                return;
+            }
+            then(results);
+        };
+        waiting->onResponse = answered;
+        QDBusMessage m = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, method);
+        m.setArguments(arguments);
+        auto* watcher = new QDBusPendingCallWatcher(b.asyncCall(m), &signals_);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &signals_, [this, watcher, sent, answered] {
+            watcher->deleteLater();
+            if (sent != generation || !waiting)
+                return;
+            const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+            if (reply.isError()) {
+                stopListening();
+                setOffered(false);
+                return;
+            }
+            // An older portal answers on a path of its own choosing.
+            const QString path = reply.value().path();
+            if (path != waitingPath && !path.isEmpty()) {
+                listen(path);
+                waiting->onResponse = answered;
+            }
+        });
+    }
+
+    void watchPortal()
+    {
+        ++generation;
+        closeSession();
+        if (key == 0)
+            return;
+        QDBusConnection b = bus();
+        if (!b.isConnected()) {
+            setOffered(false);
+            return;
+        }
+        if (!activatedConnected) {
+            signals_.onActivated = [this](const QString& from, const QString& id) {
+                if (!session.isEmpty() && from == session && id == kShortcutId)
+                    pressed();
+            };
+            activatedConnected = b.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
+                                           &signals_, SLOT(Activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        }
+        const QString token = QStringLiteral("halvenor_speak_%1").arg(++tokens);
+        QVariantMap options;
+        options.insert(QStringLiteral("handle_token"), token);
+        options.insert(QStringLiteral("session_handle_token"), QStringLiteral("halvenor_speak_session_%1").arg(tokens));
+        request(QStringLiteral("CreateSession"), {options}, token, [this](const QVariantMap& results) {
+            const QString handle = sessionHandleOf(results.value(QStringLiteral("session_handle")));
+            if (handle.isEmpty()) {
+                setOffered(false);
+                return;
+            }
+            session = handle;
+            bind();
+        });
+    }
+
+    void bind()
+    {
+        globalkeys::PortalShortcut shortcut;
+        shortcut.id = kShortcutId;
+        shortcut.properties.insert(QStringLiteral("description"), description);
+        const QString trigger = QString::fromLatin1(X11KeysymName(virtualkeys::KeysymForVirtualKey(key, 0)));
+        if (!trigger.isEmpty())
+            shortcut.properties.insert(QStringLiteral("preferred_trigger"), trigger);
+        const QString token = QStringLiteral("halvenor_speak_%1").arg(++tokens);
+        QVariantMap options;
+        options.insert(QStringLiteral("handle_token"), token);
+        QList<QVariant> arguments{QVariant::fromValue(QDBusObjectPath(session)),
+                                  QVariant::fromValue(QList<globalkeys::PortalShortcut>{shortcut}), QString(), options};
+        request(QStringLiteral("BindShortcuts"), arguments, token, [this](const QVariantMap&) { setOffered(true); });
+    }
+};
+
+GlobalKeyWatch::Way GlobalKeyWatch::SessionWay()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return Way::Portal;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return Way::X11RawKeys;
+    return Way::None;
+}
+
+GlobalKeyWatch::GlobalKeyWatch(Way way, QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<globalkeys::PortalShortcut>();
+        qDBusRegisterMetaType<QList<globalkeys::PortalShortcut>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    d->owner = this;
+    d->way = way;
+    d->offered = way != Way::None;
+}
+
+GlobalKeyWatch::~GlobalKeyWatch()
+{
+    if (d->way == Way::Portal) {
+        ++d->generation;
+        d->closeSession();
+        if (!d->connectionName.isEmpty())
+            QDBusConnection::disconnectFromBus(d->connectionName);
+    }
+}
+
+void GlobalKeyWatch::SetBusAddress(const QString& address) { d->address = address; }
+
+void GlobalKeyWatch::SetDescription(const QString& text) { d->description = text; }
+
+void GlobalKeyWatch::Watch(int virtualKey)
+{
+    if (virtualKey == d->key)
+        return;
+    d->key = virtualKey;
+    switch (d->way) {
+    case Way::None: break;
+    case Way::X11RawKeys: d->watchRaw(); break;
+    case Way::Portal: d->watchPortal(); break;
+    }
+}
+
+int GlobalKeyWatch::WatchedKey() const { return d->key; }
+
+GlobalKeyWatch::Way GlobalKeyWatch::way() const { return d->way; }
+
+bool GlobalKeyWatch::Offered() const { return d->offered; }
+
