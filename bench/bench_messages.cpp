@@ -58,10 +58,21 @@
 #include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/launcher/hvExternalProcesses.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/mainform/ShellWindowPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/model/ReceivedMessageText.h"
+#include "client/protocol/hvCryptClient.h"
+#include "client/shell/MainSettingsStore.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "platform/NotifierContract.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
@@ -279,6 +290,164 @@ void BM_BurstOf1000PersonalMessages(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kBurst);
 }
 BENCHMARK(BM_BurstOf1000PersonalMessages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What a user back after a long absence gets: 3,000 personal messages from 100 senders at once,
+// through an AES session as a server keeps it, into a client with the notification program in its
+// program folder and its program channel open. Side by side, in the same run, its floor: only
+// decrypting and parsing the same frames (the cipher, the packet's fields, the inflated text read
+// item by item). The client's time is the process's CPU time (the in-process peer's reading of
+// the receipts included), so the waits for the disk that every message's store and unread mark
+// need before its receipt are left out; the wall time until every receipt went and the notifiers
+// stand for the newest messages is given too, with the longest the event loop did not come round,
+// and how many notifier programs were started.
+constexpr int kBigBurst = 3000 / kBenchScale;
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+QByteArray BurstCode31(int n)
+{
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendStringW8(p, QStringLiteral("sender%1").arg(n % 100));
+    AppendDouble(p, 46000.5 + n / 86400.0);
+    AppendStringA16(p, CompressString(packedText(someText(n))));
+    AppendStringA24(p, QByteArray());
+    AppendStringA16(p, QByteArray(1, '\0'));
+    AppendStringA8(p, QByteArray());
+    return p;
+}
+
+// The floor: the frames as they travel (AES-128 under a session key of its own, the same length
+// as the peer's), decrypted and parsed as the client parses code 31.
+double FloorCpuMs(const QList<QByteArray>& bodies)
+{
+    static const QByteArray key = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    static hvCryptClient crypt;
+    static bool keyed = false;
+    if (!keyed) {
+        QByteArray blob;
+        crypt.BeginKeyExchange(blob);
+        crypt.ImportSessionKey(TestPeer::WrapSessionKey(blob, key, 0x660E));
+        crypt.SetMode(2);
+        keyed = true;
+    }
+    QList<QByteArray> wire;
+    for (const QByteArray& b : bodies)
+        wire << TestPeer::AesEncrypt(key, QByteArray(1, char(31)) + b);
+    qint64 items = 0;
+    const double start = ProcessCpuMs();
+    QByteArray body;
+    for (const QByteArray& w : wire) {
+        if (crypt.DecryptTo(w.constData(), int(w.size()), body) > 0)
+            return -1;
+        hvDataGet data;
+        data.SetData(body, body.size());
+        data.ReadByte();
+        const sIncomingPersonalMessage m = ReadPersonalMessage(data, 600);
+        bool cut = false;
+        const hvReceivedMessageText text(InflateReceivedText(m.CompressedText, MaxPersonalPackedText, &cut));
+        items += text.ItemCount() + text.MainText().size() + m.Sender.size();
+    }
+    const double spent = ProcessCpuMs() - start;
+    benchmark::DoNotOptimize(items);
+    return spent;
+}
+
+void BM_BurstOf3000PersonalMessagesAgainstTheFloor(benchmark::State& state)
+{
+    double clientCpu = 0, floorCpu = 0, wall = 0;
+    qint64 worstGap = 0;
+    int starts = 0;
+    for (auto _ : state) {
+        MessagesBench bench;
+        ExternalProcesses.Init();
+        TfChatClient& c = *bench.rig->client;
+        c.foundationPart().ProgramFolder = testenv::programFolder();
+        if (!c.shellWindowPart().OpenProgramChannel()) {
+            state.SkipWithError("no program channel");
+            break;
+        }
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::MessageNotificationCount, 5);
+        TestPeer peer;
+        peer.HelloReplyMode = 2;
+        peer.Listen();
+        bench.rig->ConnectTo(peer);
+        peer.TakePacket(244);
+        if (!bench.rig->WaitForMode(2)) {
+            state.SkipWithError("no AES session");
+            break;
+        }
+        c.connectionPart().NoteServerVersion(600);
+        int receipts = 0;
+        peer.OnFrame = [&](const PeerFrame& f) {
+            receipts += f.command == 206;
+            peer.ClearFrames();
+        };
+        QList<QByteArray> bodies;
+        for (int i = 0; i < kBigBurst; ++i)
+            bodies << BurstCode31(i);
+        const int startsBefore = ExternalProcesses.NotifierStarts;
+        QElapsedTimer beat;
+        qint64 longestGap = 0;
+        QTimer heart;
+        heart.setInterval(1);
+        QObject::connect(&heart, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
+        // The frames are encrypted and queued on the peer's socket before the clock starts: what is
+        // measured is the client taking them in.
+        for (const QByteArray& b : bodies)
+            peer.SendCommand(31, b);
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu0 = ProcessCpuMs();
+        beat.start();
+        heart.start();
+        auto newestNotified = [&] {
+            return ReceivedMessages.Count > 0
+                   && ExternalProcesses.FindNotifier(
+                          notifier::MessageCustomData(ReceivedMessages.At(ReceivedMessages.Count - 1).Id))
+                          >= 0;
+        };
+        const bool all = testpeer::PumpUntil(
+            [&] { return ReceivedMessages.Count >= kBigBurst && receipts >= kBigBurst && newestNotified(); }, 300000);
+        heart.stop();
+        const double spent = ProcessCpuMs() - cpu0;
+        const double took = double(clock.nsecsElapsed()) / 1e6;
+        if (!all) {
+            state.SkipWithError("the burst did not arrive whole");
+            break;
+        }
+        // Anything a burst left to the next turns (a second round of notifiers) counts too.
+        testpeer::PumpFor(500);
+        starts += ExternalProcesses.NotifierStarts - startsBefore;
+        const double floor = FloorCpuMs(bodies);
+        state.SetIterationTime(took / 1000.0);
+        clientCpu += spent;
+        floorCpu += floor;
+        wall += took;
+        worstGap = std::max(worstGap, longestGap);
+        peer.OnFrame = nullptr;
+        bench.Disconnect();
+        ExternalProcesses.Cleanup();
+        c.shellWindowPart().CloseProgramChannel();
+    }
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    state.counters["client_cpu_ms"] = clientCpu / n;
+    state.counters["floor_cpu_ms"] = floorCpu / n;
+    state.counters["x_floor"] = floorCpu > 0 ? clientCpu / floorCpu : 0;
+    state.counters["caught_up_ms"] = wall / n;
+    state.counters["longest_block_ms"] = double(worstGap);
+    state.counters["notifier_starts"] = starts / n;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBigBurst);
+}
+BENCHMARK(BM_BurstOf3000PersonalMessagesAgainstTheFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(MeasuringIterations(3));
 
 void BM_SendMessageWith10MBPicture(benchmark::State& state)
 {

@@ -225,6 +225,7 @@ int hvExternalProcesses::RunNotifier(const QString& caption, const QByteArray& c
     const int index = start(program, notifier::CommandLineArguments(line), 2, ChannelToken);
     if (index < 0)
         return -1;
+    ++NotifierStarts;
     sSlot& slot = slots_[size_t(index)];
     slot.CustomData = custom;
     slot.Flashing = flash;

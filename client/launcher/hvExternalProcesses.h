@@ -102,6 +102,9 @@ public:
     static bool EndIsDismissal(bool reported, QProcess::ExitStatus status, int exitCode);
     // What a notifier's dismissal does, by its custom data's kind (the main form's work).
     static void RelayResult(const QByteArray& custom);
+    // How many notification programs RunNotifier has started in this run: what a burst of
+    // arrivals costs in processes is read from it.
+    int NotifierStarts = 0;
     // The program-channel token that notifiers get in their environment.
     QByteArray ChannelToken;
 

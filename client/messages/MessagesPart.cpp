@@ -318,19 +318,8 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
         position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(), m.Time);
     if (saved)
         answer();
-    if (!c.sounds().PlayUserSound(m.Sender, address, 3))
-        c.sounds().PlayEventSound(EventSound::Messages, QString());
-    if (important && fMessages.Get()) {
-        if (Application.Minimized())
-            Application.Restore();
-        if (ReceivedMessages.Count > 0)
-            fMessages->ShowMessageById(quint32(ReceivedMessages.At(ReceivedMessages.Count - 1).Id));
-        if (fMessages->isHidden())
-            fMessages->show();
-        fMessages->raise();
-        fMessages->activateWindow();
-        fMessages->rvMes->setFocus();
-    }
+    // The sound and an important message's window follow once the burst is in.
+    NoteArrival(m.Sender, address, important);
 }
 
 void MessagesPart::UpdateComposerSendButton()

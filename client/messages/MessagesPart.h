@@ -7,6 +7,7 @@
 #include <QString>
 #include "client/parts/MessageWindows.h"
 #include "client/parts/Links.h"
+#include "client/model/ArrivalSettling.h"
 
 class QWidget;
 class TfChatClient;
@@ -69,6 +70,21 @@ public:
     // Server code 46: the newest board post's time, which the board button shows (0 = none).
     void HandleNewestBoardPost(hvDataGet& data);
     double BulletinBoardNewestPost = 0;
+    // What the arrivals of personal messages leave to the end of their burst: the newest one's
+    // sound, and the newest important one brought forward in the messages window. (Bodies in
+    // PersonalMessageArrivals.cpp.)
+    struct sSettlingArrival {
+        bool Sound = false;
+        QString Sender;
+        QString Address;
+        bool Important = false;
+        bool ImportantListed = false;
+        qint32 ImportantId = 0;
+    };
+    sSettlingArrival SettlingArrival;
+    void NoteArrival(const QString& sender, const QString& address, bool important);
+    void ArrivalsSettled();
+    hvArrivalSettling ArrivalSettling{[this] { ArrivalsSettled(); }};
 
 public:
     MessagesPart() = default;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 
 const QString ServerSenderName = QStringLiteral("Halvenor server");
@@ -80,32 +81,17 @@ bool hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
     }
     if (read == 0) {
         // The marks go to the disk with the record, before the caller answers the server: a
-        // kill right after must not bring the message back as read. The file is written whole
-        // from the list's marks, so a write that failed before is made good now and ids of
-        // messages no longer held drop out. The notifiers follow once the arrivals of this turn
-        // of the event loop are in: a burst starts or flashes them once, not once per message.
+        // kill right after must not bring the message back as read. The file holds the list's
+        // marks (the new one appended behind those it holds, else written whole, so that a write
+        // that failed before is made good now and ids of messages no longer held drop out). The
+        // notifiers follow once the arrivals pause: a burst of 3,000 starts or flashes them once,
+        // not once per message (it started 3,000 notifier programs in about 15 s of their CPU).
         if (storable)
             written = writeUnreadFile() && written;
-        scheduleNotifierUpdate();
+        notifierUpdate_.Note();
     }
     emit MessageAdded(added ? list_.Count - 1 : -1);
     return written;
-}
-
-void hvMessageStoreModel::scheduleNotifierUpdate()
-{
-    if (notifierUpdatePending_)
-        return;
-    notifierUpdatePending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!notifierUpdatePending_)
-                return;
-            notifierUpdatePending_ = false;
-            host_.UnreadMarksChanged();
-        },
-        Qt::QueuedConnection);
 }
 
 bool hvMessageStoreModel::storeArrival(const sStoredMessage& message)
@@ -166,15 +152,12 @@ bool hvMessageStoreModel::SaveStore(const QString& account)
 void hvMessageStoreModel::SaveUnreadList()
 {
     writeUnreadFile();
-    notifierUpdatePending_ = false;
+    notifierUpdate_.Cancel();
     host_.UnreadMarksChanged();
 }
 
-bool hvMessageStoreModel::writeUnreadFile()
+QList<qint32> hvMessageStoreModel::unreadIds() const
 {
-    const sMessageStorePlace place = host_.StorePlace();
-    if (place.Owner.isEmpty() || place.HistoryRoot.isEmpty())
-        return false;
     QList<qint32> ids;
     for (int i = 0; i < list_.Count; ++i)
         if (list_.At(i).Read == 0)
@@ -182,9 +165,36 @@ bool hvMessageStoreModel::writeUnreadFile()
     for (const sOverflowMessage& waiting : StoreOverflow)
         if (waiting.Unread && waiting.Stored)
             ids.append(waiting.Message.Id);
+    return ids;
+}
+
+bool hvMessageStoreModel::writeUnreadFile()
+{
+    const sMessageStorePlace place = host_.StorePlace();
+    if (place.Owner.isEmpty() || place.HistoryRoot.isEmpty())
+        return false;
+    const QList<qint32> ids = unreadIds();
     const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
-    if (WriteStoreFile(BuildUnreadIds(ids), path))
+    // The file holds what this run last wrote to it (its size says nothing was torn off or added
+    // since) and the marks are those with one more behind them (an arrival): the id is appended,
+    // synced before this returns like the whole file. Writing the whole list per arrival made a
+    // burst of 3,000 write 18 MB and replace the file 3,000 times. An append that fails is taken
+    // back and the file written whole instead.
+    if (unreadOnDiskKnown_ && unreadOnDiskPath_ == path && ids.size() == unreadOnDisk_.size() + 1
+        && std::equal(unreadOnDisk_.cbegin(), unreadOnDisk_.cend(), ids.cbegin())
+        && QFileInfo(path).size() == qint64(unreadOnDisk_.size()) * 4) {
+        if (AppendStoreFile(BuildUnreadIds({ids.last()}), path)) {
+            unreadOnDisk_.append(ids.last());
+            return true;
+        }
+    }
+    unreadOnDiskKnown_ = false;
+    if (WriteStoreFile(BuildUnreadIds(ids), path)) {
+        unreadOnDisk_ = ids;
+        unreadOnDiskPath_ = path;
+        unreadOnDiskKnown_ = true;
         return true;
+    }
     storeFailed(path);
     return false;
 }
@@ -201,7 +211,8 @@ void hvMessageStoreModel::Reset()
     list_.Current = -1;
     StoreOverflow.clear();
     StoreDamaged = false;
-    notifierUpdatePending_ = false;
+    unreadOnDiskKnown_ = false;
+    notifierUpdate_.Cancel();
 }
 
 void hvMessageStoreModel::LoadStore(const QString& account)
@@ -213,6 +224,8 @@ void hvMessageStoreModel::LoadStore(const QString& account)
     }
     StoreOverflow.clear();
     StoreDamaged = false;
+    // The unread file is read below as another run left it: the next mark writes it whole.
+    unreadOnDiskKnown_ = false;
     const sMessageStorePlace place = host_.StorePlace();
     const QString& root = place.HistoryRoot;
     // No history root, no account folder: nothing is read from, or written into, the working

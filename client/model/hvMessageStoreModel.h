@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "client/model/ArrivalSettling.h"
 #include "client/model/MessageStoreFiles.h"
 
 class hvMesVis;
@@ -57,9 +58,9 @@ public:
                      const QByteArray& picture, double time);
     // A message into the list (id -1: a new id); store 1 appends it to the store file, and with
     // read 0 its unread mark to the unread file, both on the disk when this returns (the receipt
-    // to the server may go then); the notifiers hear of the mark once the arrivals of this turn
-    // of the event loop are in. False when a record or mark to be written did not reach the disk
-    // (the message is listed all the same).
+    // to the server may go then); the notifiers hear of the mark once a burst of arrivals is in
+    // (hvArrivalSettling). False when a record or mark to be written did not reach the disk (the
+    // message is listed all the same).
     bool AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
                     const QByteArray& files, const QByteArray& picture, double time);
 
@@ -110,9 +111,17 @@ private:
     // The unread file written whole, beside and renamed, as the list's marks are now; false when
     // it was not written.
     bool writeUnreadFile();
-    void scheduleNotifierUpdate();
+    // The unread marks of the list and the messages waiting behind it, in the file's order.
+    QList<qint32> unreadIds() const;
+    // The notifiers follow the marks once the arrivals pause.
+    hvArrivalSettling notifierUpdate_{[this] { host_.UnreadMarksChanged(); }};
+    // What this run last put in the unread file, while it is known to be what the file holds:
+    // an arrival's mark then goes behind it as 4 bytes, the same file as the whole list written
+    // anew, instead of the whole list per arrival.
+    QList<qint32> unreadOnDisk_;
+    QString unreadOnDiskPath_;
+    bool unreadOnDiskKnown_ = false;
 
     hvMesVis& list_;
     Host& host_;
-    bool notifierUpdatePending_ = false;
 };

@@ -7,6 +7,10 @@
 #include "client/protocol/hvCryptClient.h"
 #include "platform/AsyncSocket.h"
 
+#include <QTimer>
+
+#include <time.h>
+
 namespace {
 constexpr quint8 DataFrame = 0xD6;
 
@@ -17,6 +21,15 @@ constexpr quint8 DataFrame = 0xD6;
 QByteArray frameBody;
 bool frameBodyTaken = false;
 constexpr qsizetype kFrameBodyKept = 64 * 1024;
+
+// The monotonic clock to a few milliseconds, read per frame at the cost of a memory read: a run
+// of small frames parses no slower for the slicing.
+qint64 coarseNowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 }
 
 void ConnectionPart::CompactReceiveBuffer()
@@ -49,9 +62,11 @@ void ConnectionPart::ResumeReading()
     WSAAsyncSelect(ServerSocket, &Events(), WM_SERVER_SOCKET, events);
 }
 
-void ConnectionPart::ParseIncomingFrames()
+void ConnectionPart::ParseIncomingFrames(bool sliced)
 {
     ParsingFrames = true;
+    ParseContinues = false;
+    const qint64 sliceEnd = coarseNowMs() + kParseSliceMs;
     struct Finish {
         ConnectionPart& part;
         ~Finish()
@@ -123,5 +138,17 @@ void ConnectionPart::ParseIncomingFrames()
         sessionPart().DispatchServerPacket(data);
         if (body.capacity() > kFrameBodyKept)
             body = QByteArray();
+        if (sliced && ReceiveBuffer.size() - receiveOffset > 0 && coarseNowMs() >= sliceEnd) {
+            // The rest after the event loop's turn, in the order it came; reading goes on
+            // meanwhile, up to one largest frame ahead (see the socket's read event).
+            ParseContinues = true;
+            const quint32 generation = ParseGeneration;
+            QTimer::singleShot(0, &Events(), [this, generation] {
+                if (generation != ParseGeneration || !ParseContinues || ParsingFrames || !Connected)
+                    return;
+                ParseIncomingFrames();
+            });
+            return;
+        }
     }
 }

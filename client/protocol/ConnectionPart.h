@@ -46,8 +46,16 @@ public:
     static constexpr quint32 WM_SERVER_SOCKET = 0x8001;
     static constexpr quint32 WM_MEDIA_SOCKET = 0x8002;
 
-    // Frames and the receive parser.
-    void ParseIncomingFrames();
+    // Frames and the receive parser. A long run of frames is parsed in slices of about
+    // kParseSliceMs, the event loop getting a turn between them (the rest is parsed on a zero
+    // timer): a burst of thousands of messages, each synced to the disk before its receipt,
+    // otherwise kept the window from answering for seconds. `sliced` false parses all there is.
+    static constexpr int kParseSliceMs = 25;
+    void ParseIncomingFrames(bool sliced = true);
+    // Complete frames wait in the buffer for the next slice.
+    bool ParseContinues = false;
+    // Bumped whenever the socket closes: a slice scheduled for another connection parses nothing.
+    quint32 ParseGeneration = 0;
     QByteArray ReceiveBuffer;
     qint32 ExpectedBodyLength = 0;
     bool ParsingFrames = false;

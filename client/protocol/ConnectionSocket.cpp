@@ -193,6 +193,8 @@ void ConnectionPart::CloseServerSocket()
     Connected = false;
     LoginDeadlineArmed = false;
     ReceivePaused = false;
+    ParseContinues = false;
+    ++ParseGeneration;
     ReceiveBuffer.clear();
     receiveOffset = 0;
     ExpectedBodyLength = 0;
@@ -240,7 +242,7 @@ void ConnectionPart::WMServerSocket(TMessage& message)
             // already consumed goes now, not when the handler returns.
             CompactReceiveBuffer();
         }
-        if (ParsingFrames && ReceiveBuffer.size() - receiveOffset >= qsizetype(MaxFrameBody) + 4) {
+        if ((ParsingFrames || ParseContinues) && ReceiveBuffer.size() - receiveOffset >= qsizetype(MaxFrameBody) + 4) {
             // Not reading leaves no further read event until the parser resumes reading.
             ReceivePaused = true;
             break;
@@ -268,6 +270,12 @@ void ConnectionPart::WMServerSocket(TMessage& message)
     }
     case FD_CLOSE:
         if (VersionRefused)
+            return;
+        // Frames that came whole before the end and wait for their slice are handled first, as
+        // they would have been had they been parsed at once.
+        if (ParseContinues && !ParsingFrames && Connected)
+            ParseIncomingFrames(false);
+        if (!ServerSocket)
             return;
         {
             // Closed before the proxy's handshake was over: the proxy closed it, not the server.

@@ -6,6 +6,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/mainform/EndSignals.h"
 #include "client/model/MessageStoreFiles.h"
 #include "platform/IniFile.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -243,6 +245,51 @@ TEST_F(ClientEndings, AKillWhileAMessageIsWrittenComesBeforeItsReceipt)
     EXPECT_FALSE(receipt) << "the receipt went before the message was on the disk";
     EXPECT_EQ(ParseUnreadIds(endingsFileBytes(unreadPath())), QList<qint32>{first})
         << "a mark went to the disk before its record";
+}
+
+// A user back after a long absence: hundreds of messages come at once, and the client is killed in
+// the middle of taking them in. Every message whose receipt reached the server (which then
+// forgets it) is in the store with its unread mark; the others the server still holds. Each
+// message has a sender of its own, so that a receipt (which names the sender) names its message.
+TEST_F(ClientEndings, AKillInTheMiddleOfABurstLeavesEveryAcknowledgedMessageOnTheDisk)
+{
+    constexpr int kMessages = 400;
+    QDir(history()).removeRecursively();
+    log.clear();
+    start();
+    ASSERT_TRUE(server.TakeCommand(kAccount, 206, nullptr, 30000)) << output().toStdString();
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return storedId(QStringLiteral("came at log-in")) >= 0; }, 30000));
+    for (int i = 0; i < kMessages; ++i)
+        server.SendTo(kAccount, 31, endingsCode31(QStringLiteral("s%1").arg(i), QStringLiteral("burst %1").arg(i)));
+    QSet<QString> acknowledged;
+    auto takeReceipts = [&] {
+        ServerCommand receipt;
+        while (server.TakeCommand(kAccount, 206, &receipt, 0)) {
+            hvDataGet d;
+            d.SetData(receipt.payload);
+            acknowledged.insert(d.ReadStringW8());
+        }
+    };
+    // Killed once some, not all, of the burst was answered.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { takeReceipts(); return acknowledged.size() >= kMessages / 8; }, 60000))
+        << output().toStdString();
+    endWith(SIGKILL);
+    // Everything the client sent before its end has been read by now.
+    takeReceipts();
+    ASSERT_LT(acknowledged.size(), kMessages) << "the kill came after the whole burst: nothing was tested";
+    const QList<sStoredMessage> stored = ParseStoreRecords(endingsFileBytes(storePath()), false, 100000);
+    QHash<QString, sStoredMessage> storedBySender;
+    for (const sStoredMessage& m : stored)
+        storedBySender.insert(m.SenderName, m);
+    const QList<qint32> unread = ParseUnreadIds(endingsFileBytes(unreadPath()));
+    const QSet<qint32> unreadIds(unread.begin(), unread.end());
+    for (const QString& sender : acknowledged) {
+        SCOPED_TRACE(sender.toStdString());
+        ASSERT_TRUE(storedBySender.contains(sender)) << "an acknowledged message is not in the store";
+        const sStoredMessage& m = storedBySender[sender];
+        EXPECT_EQ(m.Body, endingsPacked(QStringLiteral("burst %1").arg(sender.mid(1))));
+        EXPECT_TRUE(unreadIds.contains(m.Id)) << "an acknowledged message lost its unread mark";
+    }
 }
 
 // Killed while its start still holds its files, the client has left on the disk every message it

@@ -428,7 +428,8 @@ TEST_F(PersonalMessagesPeer, AnImportantMessageShowsTheWindowOnIt) {
     urgent.flags = 0x02;
     urgent.packed = Packed({"urgent"});
     Send(31, urgent.Body());
-    EXPECT_TRUE(fMessages->isVisible());
+    // Once the arrivals pause (a burst brings the window forward once, at its end).
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isVisible(); }, 30000));
     EXPECT_EQ(ReceivedMessages.Current, 1);
     EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "urgent");
     fMessages->MessagesClosing = true;

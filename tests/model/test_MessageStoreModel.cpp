@@ -643,3 +643,50 @@ TEST_F(MessageStoreModel, AnArrivalSaysWhetherItsRecordAndUnreadMarkReachedTheDi
     QDir(unreadPath()).removeRecursively();
     host.place.LoggedIn = true;
 }
+
+// Arrivals put their marks behind the ones the unread file holds; whatever changed the marks in
+// between (a message read, a message closed, which leave the file as it was) makes the next
+// arrival write the file whole. After every step the file holds exactly the marks of the list.
+TEST_F(MessageStoreModel, TheUnreadFileHoldsTheListsMarksThroughArrivalsReadsAndRemovals)
+{
+    auto arrive = [&](int n) {
+        model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QString::number(n))), QByteArray(),
+                           QByteArray(), 46000 + n);
+    };
+    auto marks = [&] {
+        QList<qint32> ids;
+        for (int i = 0; i < list->Count; ++i)
+            if (list->At(i).Read == 0)
+                ids << list->At(i).Id;
+        return ids;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"three arrivals", [&] { arrive(0); arrive(1); arrive(2); }},
+        {"the second read, then an arrival", [&] { list->At(1).Read = 1; arrive(3); }},
+        {"the first closed without a write, then an arrival",
+         [&] { list->Delete(0); arrive(4); }},
+        {"the newest closed without a write, then an arrival",
+         [&] { list->Delete(list->Count - 1); arrive(5); }},
+        {"the file gone behind the list's back, then an arrival",
+         [&] { QFile::remove(unreadPath()); arrive(6); }},
+        {"every mark read and written, then two arrivals",
+         [&] {
+             for (int i = 0; i < list->Count; ++i)
+                 list->At(i).Read = 1;
+             model->SaveUnreadList();
+             EXPECT_FALSE(QFile::exists(unreadPath()));
+             arrive(7);
+             arrive(8);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())), marks());
+        EXPECT_EQ(fileBytes(unreadPath()).size(), marks().size() * 4);
+    }
+    EXPECT_TRUE(host.failed.isEmpty());
+}

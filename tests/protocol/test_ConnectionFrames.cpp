@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
 #include <iterator>
 #include <random>
@@ -48,11 +51,15 @@ struct Frames : ::testing::Test {
     ConnectionPart& c = rig.client->connectionPart();
     void SetUp() override { c.connectionPart().Connected = true; }
     void TearDown() override { c.connectionPart().Connected = false; }
+    // The bytes as one read brings them, parsed to the end: a run the parser cut into slices is
+    // finished on the event loop's turns.
     void feed(const QByteArray& bytes)
     {
         c.connectionPart().ReceiveBuffer.append(bytes);
-        if (!c.connectionPart().ParsingFrames)
+        if (!c.connectionPart().ParsingFrames) {
             c.connectionPart().ParseIncomingFrames();
+            ASSERT_TRUE(testpeer::PumpUntil([this] { return !c.connectionPart().ParseContinues; }, 30000));
+        }
     }
     // Cuts the client's send buffer into frames and decodes them as the server does.
     QList<PeerFrame> sentFrames(int counter = 0)
@@ -611,3 +618,93 @@ TEST_F(Frames, PacketWrittenInPlaceLeavesTheSameFramesWithoutACopy)
         }
     }
 }
+
+namespace {
+
+// A handler that takes its time, as one that syncs a message to the disk does.
+void busyFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+    }
+}
+
+// A long run of frames whose handlers take their time gives the event loop turns in between: a
+// timer due meanwhile runs before the run is over, and the rest follows in the order it came.
+TEST_F(Frames, ALongRunOfSlowFramesLetsTheEventLoopInBetweenAndKeepsItsOrder)
+{
+    constexpr int kFrames = 40;
+    QByteArray all;
+    for (int i = 0; i < kFrames; ++i)
+        all += serverFrame(200, QByteArray::number(i));
+    qsizetype dispatchedWhenTimerRan = -1;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&] { dispatchedWhenTimerRan = rig.bodies.size(); });
+    rig.onBody = [&](const QByteArray&) {
+        if (rig.bodies.size() == 1)
+            due.start(0);
+        busyFor(3);
+    };
+    c.connectionPart().ReceiveBuffer.append(all);
+    c.connectionPart().ParseIncomingFrames();
+    EXPECT_LT(rig.bodies.size(), kFrames) << "the whole run was parsed without a turn of the event loop";
+    EXPECT_GE(rig.bodies.size(), 1) << "a slice handles at least one frame";
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.size() == kFrames; }, 30000));
+    EXPECT_GE(dispatchedWhenTimerRan, 1);
+    EXPECT_LT(dispatchedWhenTimerRan, kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_EQ(rig.bodies[i], QByteArray(1, char(200)) + QByteArray::number(i)) << i;
+    EXPECT_FALSE(c.connectionPart().ParseContinues);
+}
+
+// A frame whose handler outlasts a slice, with nothing behind it, leaves nothing to continue: the
+// parse ends as it did, with no turn scheduled for an empty buffer.
+TEST_F(Frames, ASlowLastFrameLeavesNoSliceToContinue)
+{
+    rig.onBody = [](const QByteArray&) { busyFor(ConnectionPart::kParseSliceMs + 10); };
+    c.connectionPart().ReceiveBuffer.append(serverFrame(200, "alone"));
+    c.connectionPart().ParseIncomingFrames();
+    EXPECT_EQ(rig.bodies.size(), 1);
+    EXPECT_FALSE(c.connectionPart().ParseContinues);
+}
+
+// The server sends a long run and closes: every frame that came whole is handled before the
+// connection's end is, none lost to the slices, and no slice runs after the socket closed.
+TEST(FramesFromTheServer, ALongRunBeforeTheServerClosesIsHandledWholeBeforeTheEnd)
+{
+    ConnectionRig rig;
+    TestPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    rig.ConnectTo(peer);
+    ASSERT_TRUE(peer.TakePacket(244));
+    ASSERT_TRUE(rig.WaitForMode(1));
+    ConnectionPart& c = rig.client->connectionPart();
+    const int before = rig.bodies.size();
+    constexpr int kFrames = 40;
+    bool endSeen = false;
+    int handledAtTheEnd = -1;
+    rig.onBody = [&](const QByteArray& body) {
+        if (quint8(body[0]) == 200)
+            busyFor(3);
+    };
+    for (int i = 0; i < kFrames; ++i)
+        peer.SendCommand(200, QByteArray::number(i));
+    testpeer::PumpUntil([&] { return rig.bodies.size() > before; }, 30000);
+    peer.DropClient();
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        if (!endSeen && !c.Connected) {
+            endSeen = true;
+            handledAtTheEnd = rig.bodies.size() - before;
+        }
+        return endSeen;
+    }, 30000));
+    EXPECT_EQ(handledAtTheEnd, kFrames);
+    testpeer::PumpFor(50);
+    EXPECT_EQ(rig.bodies.size() - before, kFrames);
+    c.Events().tmReconnect.stop();
+    c.Events().tmtstcn.stop();
+}
+
+}  // namespace

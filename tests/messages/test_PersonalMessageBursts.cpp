@@ -1,0 +1,294 @@
+// A burst of personal messages from the test peer over loopback, into a client with the real
+// notification program in its program folder and its program channel open: what the arrivals
+// leave to the end of the burst (the notifiers of the newest messages, the sound, the messages
+// window brought to an important message) ends where the same messages taken one at a time end,
+// and a burst starts a notifier program only for each message that keeps one.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QtEndian>
+#include <QTemporaryDir>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/launcher/hvExternalProcesses.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/mainform/ShellWindowPart.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/messages/MessagesPart.h"
+#include "client/messages/ReceivedMessageStore.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/messages/hvTrayPopupMessages.h"
+#include "client/model/MessageStoreFiles.h"
+#include "client/model/hvChatUsers.h"
+#include "client/model/hvMesVis.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/protocol/SessionTimers.h"
+#include "client/shell/EventSound.h"
+#include "client/shell/MainSettingsStore.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/SoundPlayback.h"
+#include "platform/NotifierContract.h"
+#include "richview/RichView.h"
+#include "tests/messages/MessagesFixture.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+using msgtest::Packed;
+
+QByteArray burstCode31(int n, bool important)
+{
+    QByteArray p;
+    AppendByte(p, important ? 0x02 : 0);
+    AppendStringW8(p, QStringLiteral("sender%1").arg(n % 7));
+    AppendDouble(p, 46000.5 + n);
+    AppendStringA16(p, CompressString(Packed({QStringLiteral("message %1").arg(n)})));
+    AppendStringA24(p, QByteArray());
+    AppendStringA16(p, QByteArray());
+    AppendStringA8(p, QByteArray());
+    return p;
+}
+
+// What a burst leaves, with the messages named by their place in the list (ids are drawn at
+// random, so two runs give the same messages other ids).
+struct sEndState {
+    QStringList listed;         // sender and text of each listed message, in order
+    QList<int> unreadFile;      // the places of the ids in the unread file, in its order
+    QStringList storeFile;      // sender and text of each record of the store, in order
+    QList<QPair<int, bool>> notifiers;  // the place of each notifier's message, and its flashing
+    int currentMessage = -1;    // the message the window shows
+    bool windowShown = false;
+    QString lastSound;
+    int popups = 0;
+    bool operator==(const sEndState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const sEndState& s)
+{
+    out << "listed " << s.listed.join(',').toStdString() << "; unread file";
+    for (int i : s.unreadFile)
+        out << ' ' << i;
+    out << "; store " << s.storeFile.join(',').toStdString() << "; notifiers";
+    for (const auto& n : s.notifiers)
+        out << ' ' << n.first << (n.second ? "*" : "");
+    return out << "; current " << s.currentMessage << (s.windowShown ? " shown" : " hidden") << "; sound "
+               << s.lastSound.toStdString() << "; popups " << s.popups;
+}
+
+QString textOf(const QString& sender, const QByteArray& body)
+{
+    return sender + QLatin1Char(':')
+           + (body.size() >= 4 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + 4),
+                                                    (body.size() - 4) / 2)
+                               : QString());
+}
+
+struct PersonalMessageBursts : ::testing::Test {
+    std::unique_ptr<ConnectionRig> rig;
+    std::unique_ptr<TestPeer> peer;
+    QTemporaryDir history;
+    QString savedRoot;
+    bool savedStateSounds = true;
+    QStringList sounds;
+
+    void SetUp() override
+    {
+        savedRoot = ClientLogs.HistoryFolder;
+        savedStateSounds = Accounts.StateSounds;
+        soundplayback::SetHook([this](soundplayback::Request, const QString& path) { sounds << path; });
+    }
+    void TearDown() override
+    {
+        stop();
+        soundplayback::SetHook(nullptr);
+        Accounts.StateSounds = savedStateSounds;
+        ClientLogs.HistoryFolder = savedRoot;
+    }
+
+    // A connected client with an empty history root, the notifiers for the 5 newest messages and
+    // the message sound on.
+    void start()
+    {
+        stop();
+        sServerOptions = ServerOptionsRecord();
+        sServerOptions.Flags = 0x10;
+        ChatUsers.Clear();
+        Accounts.CurrentLogin = QStringLiteral("me");
+        Accounts.MessageStoreLogin = QStringLiteral("me");
+        Accounts.StateSounds = true;
+        QDir(history.path()).removeRecursively();
+        QDir().mkpath(history.path());
+        ClientLogs.HistoryFolder = history.path() + QLatin1Char('/');
+        ReceivedMessageStore.Reset();
+        rig = std::make_unique<ConnectionRig>();
+        peer = std::make_unique<TestPeer>();
+        TfChatClient& c = *rig->client;
+        fChatClient = &c;
+        ExternalProcesses.Init();
+        c.foundationPart().ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(c.shellWindowPart().OpenProgramChannel());
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::MessageNotificationCount, 5);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Sounds, true);
+        c.shellSettingsPart().MainSettingsStore().Change()->SoundEvents[int(EventSound::Messages)] = true;
+        c.foundationPart().EventSoundPaths.clear();
+        for (int i = 0; i <= int(EventSound::Messages) + 1; ++i)
+            c.foundationPart().EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
+        fMessages = new TfMessages(hvLinks::OfMainForm());
+        fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
+        ASSERT_TRUE(peer->Listen());
+        rig->ConnectTo(*peer);
+        ASSERT_TRUE(peer->TakePacket(244));
+        ASSERT_TRUE(rig->WaitForMode(1));
+        c.connectionPart().NoteServerVersion(600);
+        startsBefore = ExternalProcesses.NotifierStarts;
+        sounds.clear();
+    }
+    void stop()
+    {
+        if (!rig)
+            return;
+        TfChatClient& c = *rig->client;
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
+        ExternalProcesses.Cleanup();
+        c.shellWindowPart().CloseProgramChannel();
+        if (fMessages.Made()) {
+            fMessages->MessagesClosing = true;
+            fMessages->close();
+        }
+        delete fSendMessages;
+        delete fMessages;
+        fChatClient = nullptr;
+        peer.reset();
+        rig.reset();
+        ReceivedMessageStore.Reset();
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+        Accounts.MessageStoreLogin.clear();
+    }
+
+    int receipts() const
+    {
+        int n = 0;
+        for (const PeerFrame& f : peer->Frames())
+            n += f.command == 206;
+        return n;
+    }
+    static bool notified(qint32 id)
+    {
+        return ExternalProcesses.NotifierReported(ExternalProcesses.FindNotifier(notifier::MessageCustomData(id)));
+    }
+    // Everything the arrivals leave to later has been done: each of the newest messages has its
+    // notifier running, and the sound went.
+    bool settled(int messages) const
+    {
+        if (ReceivedMessages.Count != messages || receipts() != messages || sounds.isEmpty())
+            return false;
+        for (int i = qMax(0, messages - 5); i < messages; ++i)
+            if (!notified(ReceivedMessages.At(i).Id))
+                return false;
+        return true;
+    }
+
+    sEndState endState() const
+    {
+        sEndState s;
+        QHash<qint32, int> places;
+        for (int i = 0; i < ReceivedMessages.Count; ++i) {
+            const hvMesVis::sMessageVisual& m = ReceivedMessages.At(i);
+            places[m.Id] = i;
+            s.listed << textOf(m.SenderName, m.Body);
+        }
+        for (qint32 id : ParseUnreadIds(msgtest::FileBytes(unreadPath())))
+            s.unreadFile << places.value(id, -1);
+        for (const sStoredMessage& m : ParseStoreRecords(msgtest::FileBytes(storePath()), false, 100))
+            s.storeFile << textOf(m.SenderName, m.Body) + QLatin1Char('#') + QString::number(places.value(m.Id, -1));
+        for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
+            const QByteArray custom = ExternalProcesses.NotifierCustomData(slot);
+            if (custom.size() == 5 && quint8(custom[0]) == notifier::KindMessage)
+                s.notifiers << qMakePair(places.value(qFromLittleEndian<qint32>(custom.constData() + 1), -1),
+                                         ExternalProcesses.NotifierFlashing(slot));
+        }
+        std::sort(s.notifiers.begin(), s.notifiers.end());
+        s.currentMessage = fMessages.Made() ? ReceivedMessages.Current : -2;
+        s.windowShown = fMessages.Made() && fMessages->isVisible();
+        s.lastSound = sounds.value(sounds.size() - 1);
+        s.popups = TrayPopupMessages.PopupCount;
+        return s;
+    }
+    QString storePath() const
+    {
+        return MessageStorePath(ClientLogs.HistoryFolder, "me", rig->client->connectionPart().ServerAddressText());
+    }
+    QString unreadPath() const
+    {
+        return UnreadMessagesPath(ClientLogs.HistoryFolder, "me", rig->client->connectionPart().ServerAddressText());
+    }
+
+    int startsBefore = 0;
+};
+
+// The same twelve messages (the ninth important), one at a time with everything each leaves done
+// before the next comes, and then all at once: the list, the store, the unread marks, the
+// notifiers standing and flashing, the message the window was brought to, the last sound and the
+// tray's pop-ups end the same.
+TEST_F(PersonalMessageBursts, ABurstEndsWhereTheSameMessagesOneAtATimeEnd)
+{
+    constexpr int kMessages = 12;
+    auto important = [](int n) { return n == 8; };
+
+    start();
+    for (int n = 0; n < kMessages; ++n) {
+        peer->SendCommand(31, burstCode31(n, important(n)));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return settled(n + 1); }, 30000)) << "message " << n;
+        if (n + 1 < kMessages)
+            sounds.clear();
+    }
+    const sEndState oneByOne = endState();
+    stop();
+
+    start();
+    for (int n = 0; n < kMessages; ++n)
+        peer->SendCommand(31, burstCode31(n, important(n)));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return settled(kMessages); }, 30000));
+    const sEndState burst = endState();
+    EXPECT_EQ(burst, oneByOne);
+    EXPECT_EQ(sounds.size(), 1) << "the burst sounded once";
+    // What was compared: five notifiers, the important message in front and read by being shown
+    // (its notifier no longer flashes), every other one unread.
+    EXPECT_EQ(burst.notifiers.size(), 5);
+    EXPECT_EQ(burst.unreadFile.size(), kMessages - 1);
+    EXPECT_FALSE(burst.unreadFile.contains(8));
+    EXPECT_TRUE(burst.notifiers.contains(qMakePair(8, false)));
+    EXPECT_EQ(burst.currentMessage, 8);
+    EXPECT_TRUE(burst.windowShown);
+}
+
+// 300 messages at once come in several reads of the socket; the notifier programs are brought up
+// to date once they are all in: exactly the five of the newest messages are started, and none of
+// the messages before them ever had one.
+TEST_F(PersonalMessageBursts, ABurstStartsOnlyTheNotifiersOfItsNewestMessages)
+{
+    constexpr int kMessages = 300;
+    start();
+    for (int n = 0; n < kMessages; ++n)
+        peer->SendCommand(31, burstCode31(n, false));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return settled(kMessages); }, 120000))
+        << ReceivedMessages.Count << " listed, " << receipts() << " receipts";
+    EXPECT_EQ(ExternalProcesses.NotifierStarts - startsBefore, 5);
+    EXPECT_EQ(sounds.size(), 1);
+}
+
+}  // namespace
