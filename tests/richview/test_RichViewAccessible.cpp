@@ -190,6 +190,9 @@ TEST_F(AccessibleTest, TheTextFollowsAddingTrimmingAndChanging)
     check("trimmed");
     view.SetItemText(view.ItemCount() - 1, QStringLiteral("corrected"));
     check("changed");
+    // A change above the last line moves where every later line starts.
+    view.SetItemText(2, QStringLiteral("a first line written again, longer"));
+    check("changed above the last line");
     view.DeleteItems(3, 3);
     check("deleted");
     RichView older;
