@@ -165,6 +165,7 @@ TEST_F(SmiliesPanelTest, TheGroupTabsArePageTabsNamedByTheirGroups) {
         EXPECT_EQ(tab->role(), QAccessible::PageTab);
         EXPECT_EQ(tab->text(QAccessible::Name), groups[t]);
         EXPECT_EQ(tab->state().selected, t == 0) << t;
+        EXPECT_EQ(tab->state().checked, t == 0) << t;   // a reader says "checked" of the current tab only
     }
     QAccessibleInterface* food = QAccessible::queryAccessibleInterface(BtSmilies.tabs[2]);
     ASSERT_NE(food->actionInterface(), nullptr);

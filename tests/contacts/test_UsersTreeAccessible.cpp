@@ -86,6 +86,12 @@ TEST_F(UsersListTest, TheSelectedAndCurrentRowsAreMarkedAndTheFocusedOneFound)
     QTest::keyClick(tree, Qt::Key_Up);
     EXPECT_EQ(iface->focusChild(), ann);
     EXPECT_TRUE(ann->state().selected);
+    // Only the current row is focused, not the parent row at the same place of the level above.
+    EXPECT_TRUE(ann->state().focused);
+    QAccessibleInterface* parentRow = iface->child(0);
+    ASSERT_NE(parentRow, nullptr);
+    ASSERT_NE(parentRow, ann);
+    EXPECT_FALSE(parentRow->state().focused) << parentRow->text(QAccessible::Name).toStdString();
 }
 
 TEST_F(UsersListTest, ACollapsedParentHidesItsRowsAndARowThatGoesIsGone)

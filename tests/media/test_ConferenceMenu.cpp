@@ -390,6 +390,11 @@ TEST_F(ConferenceTest, TheMenuSaysWhenTheKeyWorksOnlyInFront)
     EXPECT_TRUE(client->mediaPart().miSpeakerHotkeyFocusOnly->isVisible());
     EXPECT_TRUE(client->mediaPart().miSpeakerHotkeyFocusOnly->text().startsWith(QStringLiteral("MainWindow#150|")));
     EXPECT_FALSE(client->mediaPart().miSpeakerHotkeyFocusOnly->isEnabled());
+    // The key turned off: the desktop still offers nothing, but there is no key to say it of.
+    client->mediaPart().miSpeakerHotkeyOffClick(0);
+    ASSERT_FALSE(client->mediaPart().SpeakKeyWatch().Offered());
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_FALSE(client->mediaPart().miSpeakerHotkeyFocusOnly->isVisible()) << "said with the key turned off";
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     if (bus.isEmpty())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");

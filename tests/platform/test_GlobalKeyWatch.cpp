@@ -202,3 +202,25 @@ TEST(GlobalKeyWatch, ARefusedOrMissingPortalIsNotOffered)
         EXPECT_EQ(changes.size(), 1) << c.name;
     }
 }
+
+// The conference asks for its key on every change of its panel: the same key asked again keeps
+// the bound session (no new session, no new request for the user to answer at the desktop).
+TEST(GlobalKeyWatch, TheSameKeyAskedAgainKeepsItsPortalSession)
+{
+    FakeScreenSaver desktop;
+    if (!desktop.Start(false) || !desktop.ServePortal())
+        GTEST_SKIP() << "no dbus-daemon";
+    FakeDesktopPortal& portal = desktop.portal;
+    GlobalKeyWatch watch(GlobalKeyWatch::Way::Portal);
+    watch.SetBusAddress(desktop.Address());
+    watch.Watch(kVkF9);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return portal.bindings.size() == 1; }, 5000));
+    watch.Watch(kVkF9);
+    watch.Watch(kVkF9);
+    EXPECT_FALSE(testpeer::PumpUntil([&] { return portal.created.size() > 1 || !portal.closed.isEmpty(); }, 500))
+        << "the bound session was dropped and made anew";
+    EXPECT_EQ(portal.created.size(), 1);
+    EXPECT_EQ(portal.bindings.size(), 1);
+    EXPECT_TRUE(portal.closed.isEmpty());
+    EXPECT_TRUE(watch.Offered());
+}

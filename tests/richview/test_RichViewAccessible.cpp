@@ -190,6 +190,9 @@ TEST_F(AccessibleTest, TheTextFollowsAddingTrimmingAndChanging)
     check("trimmed");
     view.SetItemText(view.ItemCount() - 1, QStringLiteral("corrected"));
     check("changed");
+    // A change above the last line moves where every later line starts.
+    view.SetItemText(2, QStringLiteral("a first line written again, longer"));
+    check("changed above the last line");
     view.DeleteItems(3, 3);
     check("deleted");
     RichView older;
@@ -243,18 +246,22 @@ TEST_F(AccessibleTest, TablesReadRowByRow)
 
 // The events the toolkit would hand to the platform's bridge.
 std::vector<std::pair<QAccessible::Event, QString>> g_events;
+std::vector<int> g_insertedAt;   // where each insertion was told to go in the text
 void Record(QAccessibleEvent* event)
 {
-    if (event->type() == QAccessible::TextInserted)
+    if (event->type() == QAccessible::TextInserted) {
         g_events.emplace_back(event->type(), static_cast<QAccessibleTextInsertEvent*>(event)->textInserted());
-    else
-        g_events.emplace_back(event->type(), QString());
+        g_insertedAt.push_back(static_cast<QAccessibleTextInsertEvent*>(event)->changePosition());
+        return;
+    }
+    g_events.emplace_back(event->type(), QString());
 }
 
 struct AnnouncingTest : AccessibleTest {
     AnnouncingTest()
     {
         g_events.clear();
+        g_insertedAt.clear();
         // The offscreen platform has no bridge to turn on: a listener plays one.
         RVSetAccessibilityListener(&Record);
         view.AnnounceNewLines = true;
@@ -288,6 +295,8 @@ TEST_F(AnnouncingTest, ALineAddedInTheActiveWindowIsAnnounced)
     EXPECT_EQ(inserted[0], QStringLiteral("12:00 Anna: first"));
     // The line break ending the line before is part of what was added.
     EXPECT_EQ(inserted[1], QStringLiteral("\n12:00 Ben: second"));
+    // Each goes where the text grew: the second at the end of the first line, on its new break.
+    EXPECT_EQ(g_insertedAt, (std::vector<int>{0, int(QStringLiteral("12:00 Anna: first").size())}));
 }
 
 TEST_F(AnnouncingTest, NothingIsAnnouncedInAViewThatDoesNotAskOrOutsideTheActiveWindow)
