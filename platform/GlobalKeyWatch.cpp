@@ -194,9 +194,12 @@ struct GlobalKeyWatch::Impl {
         QDBusMessage m = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, method);
         m.setArguments(arguments);
         auto* watcher = new QDBusPendingCallWatcher(b.asyncCall(m), &signals_);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &signals_, [this, watcher, sent, answered] {
+        const QString expected = waitingPath;
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &signals_, [this, watcher, sent, answered, expected] {
             watcher->deleteLater();
-            if (sent != generation || !waiting)
+            // The reply may come after the request's Response was handled and the next request
+            // sent: it then concerns nothing awaited.
+            if (sent != generation || !waiting || waitingPath != expected)
                 return;
             const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
             if (reply.isError()) {
@@ -224,14 +227,6 @@ struct GlobalKeyWatch::Impl {
             setOffered(false);
             return;
         }
-        if (!activatedConnected) {
-            signals_.onActivated = [this](const QString& from, const QString& id) {
-                if (!session.isEmpty() && from == session && id == kShortcutId)
-                    pressed();
-            };
-            activatedConnected = b.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
-                                           &signals_, SLOT(Activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-        }
         const QString token = QStringLiteral("halvenor_speak_%1").arg(++tokens);
         QVariantMap options;
         options.insert(QStringLiteral("handle_token"), token);
@@ -243,6 +238,16 @@ struct GlobalKeyWatch::Impl {
                 return;
             }
             session = handle;
+            // Listened for once the portal has answered: a signal hook made before the bus has
+            // told who owns the portal's name takes none of its signals.
+            if (!activatedConnected) {
+                signals_.onActivated = [this](const QString& from, const QString& id) {
+                    if (!session.isEmpty() && from == session && id == kShortcutId)
+                        pressed();
+                };
+                activatedConnected = bus().connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
+                                                   &signals_, SLOT(Activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+            }
             bind();
         });
     }
