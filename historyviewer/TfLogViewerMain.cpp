@@ -1344,15 +1344,11 @@ bool TfLogViewerMain::LoadNewer(sWatch* watch, int batch)
         } else if (newerEnded) {
             break;
         } else {
-            const PeriodStep step = Newer->Next(&rec);
-            if (step == PeriodStep::Damaged) {
-                HandleDamage(Newer->DamagedSource());
+            const PeriodStep step = ReadNewer(&rec);
+            if (step == PeriodStep::Damaged)
                 return false;
-            }
-            if (step == PeriodStep::End) {
-                newerEnded = true;
+            if (step == PeriodStep::End)
                 break;
-            }
         }
         lines += DrawsLine(rec.record.kind);
         bytes += RecordWeight(rec);
@@ -1425,19 +1421,8 @@ void TfLogViewerMain::DrawLookAhead(const std::vector<sPeriodRecord>& drawn)
         if (needed >= 0)
             want = size_t(needed);
     }
-    while (deletionBelow && !newerEnded && Ahead.size() < want) {
-        sPeriodRecord rec;
-        const PeriodStep step = Newer->Next(&rec);
-        if (step == PeriodStep::Damaged) {
-            HandleDamage(Newer->DamagedSource());
-            return;
-        }
-        if (step == PeriodStep::End) {
-            newerEnded = true;
-            break;
-        }
-        Ahead.push_back(std::move(rec));
-    }
+    if (deletionBelow && !ReadAheadTo(want))
+        return;
     aheadShort = deletionBelow && !newerEnded && Ahead.size() < kLookAhead;
     // Deletions read just now reach every message drawn; those read before, only the ones drawn
     // just now.
@@ -1455,21 +1440,34 @@ bool TfLogViewerMain::ReadAheadRest()
 {
     // The records drawn above may be of the times of the deletions left unread below.
     LogPeriod* const period = Period.get();
-    while (aheadShort && !newerEnded && Ahead.size() < kLookAhead) {
-        sPeriodRecord rec;
-        const PeriodStep step = Newer->Next(&rec);
-        if (step == PeriodStep::Damaged) {
-            HandleDamage(Newer->DamagedSource());
-            return false;
-        }
-        if (step == PeriodStep::End) {
-            newerEnded = true;
-            break;
-        }
-        Ahead.push_back(std::move(rec));
-    }
+    if (aheadShort && !ReadAheadTo(kLookAhead))
+        return false;
     aheadShort = false;
     return Period.get() == period;
+}
+
+PeriodStep TfLogViewerMain::ReadNewer(sPeriodRecord* rec)
+{
+    const PeriodStep step = Newer->Next(rec);
+    if (step == PeriodStep::Damaged)
+        HandleDamage(Newer->DamagedSource());
+    else if (step == PeriodStep::End)
+        newerEnded = true;
+    return step;
+}
+
+bool TfLogViewerMain::ReadAheadTo(size_t count)
+{
+    while (!newerEnded && Ahead.size() < count) {
+        sPeriodRecord rec;
+        const PeriodStep step = ReadNewer(&rec);
+        if (step == PeriodStep::Damaged)
+            return false;
+        if (step == PeriodStep::End)
+            break;
+        Ahead.push_back(std::move(rec));
+    }
+    return true;
 }
 
 void TfLogViewerMain::JumpTo(const sPeriodPos& context)

@@ -308,6 +308,12 @@ private:
     // Reads the rest of the records below that a deletion's reach covers; false when damage met
     // there showed the view anew.
     bool ReadAheadRest();
+    // The next record below what was read; a damaged file is dealt with (the view shown anew) and
+    // the period's end noted before the step is returned.
+    PeriodStep ReadNewer(sPeriodRecord* rec);
+    // Reads below into the records held ahead until they are count or the period ends; false
+    // when a damaged file stopped it.
+    bool ReadAheadTo(size_t count);
     // The times of the records drawn: between the least and the greatest, or no number.
     double drawnTimeMin = HUGE_VAL, drawnTimeMax = -HUGE_VAL;
     bool drawnTimeNaN = false;

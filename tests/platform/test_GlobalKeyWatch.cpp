@@ -108,16 +108,25 @@ TEST(GlobalKeyWatch, SessionTypeChoosesTheWay)
     qputenv("DISPLAY", x);
 }
 
-TEST(GlobalKeyWatch, ThePortalBindsTheKeyAndItsActivationPressesIt)
-{
+// A watch on the desktop portal of a private bus, the stand-in portal serving it.
+class PortalKeyWatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.Start(false) || !desktop.ServePortal())
+            GTEST_SKIP() << "no dbus-daemon";
+        watch.SetBusAddress(desktop.Address());
+    }
+
     FakeScreenSaver desktop;
-    if (!desktop.Start(false) || !desktop.ServePortal())
-        GTEST_SKIP() << "no dbus-daemon";
     FakeDesktopPortal& portal = desktop.portal;
-    GlobalKeyWatch watch(GlobalKeyWatch::Way::Portal);
-    watch.SetBusAddress(desktop.Address());
+    GlobalKeyWatch watch{GlobalKeyWatch::Way::Portal};
+    QSignalSpy presses{&watch, &GlobalKeyWatch::Pressed};
+};
+
+TEST_F(PortalKeyWatch, ThePortalBindsTheKeyAndItsActivationPressesIt)
+{
     watch.SetDescription(QStringLiteral("Ask to speak"));
-    QSignalSpy presses(&watch, &GlobalKeyWatch::Pressed);
     watch.Watch(kVkF9);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !portal.bindings.isEmpty(); }, 5000)) << "nothing was bound";
     ASSERT_EQ(portal.created.size(), 1);
@@ -139,15 +148,8 @@ TEST(GlobalKeyWatch, ThePortalBindsTheKeyAndItsActivationPressesIt)
     EXPECT_EQ(presses.size(), 2);
 }
 
-TEST(GlobalKeyWatch, AnotherKeyClosesTheOldPortalSessionAndBindsAnew)
+TEST_F(PortalKeyWatch, AnotherKeyClosesTheOldPortalSessionAndBindsAnew)
 {
-    FakeScreenSaver desktop;
-    if (!desktop.Start(false) || !desktop.ServePortal())
-        GTEST_SKIP() << "no dbus-daemon";
-    FakeDesktopPortal& portal = desktop.portal;
-    GlobalKeyWatch watch(GlobalKeyWatch::Way::Portal);
-    watch.SetBusAddress(desktop.Address());
-    QSignalSpy presses(&watch, &GlobalKeyWatch::Pressed);
     watch.Watch(kVkF9);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return portal.bindings.size() == 1; }, 5000));
     watch.Watch(kVkF8);
@@ -205,14 +207,8 @@ TEST(GlobalKeyWatch, ARefusedOrMissingPortalIsNotOffered)
 
 // The conference asks for its key on every change of its panel: the same key asked again keeps
 // the bound session (no new session, no new request for the user to answer at the desktop).
-TEST(GlobalKeyWatch, TheSameKeyAskedAgainKeepsItsPortalSession)
+TEST_F(PortalKeyWatch, TheSameKeyAskedAgainKeepsItsPortalSession)
 {
-    FakeScreenSaver desktop;
-    if (!desktop.Start(false) || !desktop.ServePortal())
-        GTEST_SKIP() << "no dbus-daemon";
-    FakeDesktopPortal& portal = desktop.portal;
-    GlobalKeyWatch watch(GlobalKeyWatch::Way::Portal);
-    watch.SetBusAddress(desktop.Address());
     watch.Watch(kVkF9);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return portal.bindings.size() == 1; }, 5000));
     watch.Watch(kVkF9);
