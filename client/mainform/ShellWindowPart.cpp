@@ -55,7 +55,20 @@ std::atomic<int> channelCounter{0};
 }  // namespace
 
 ShellWindowPart::ShellWindowPart() = default;
-ShellWindowPart::~ShellWindowPart() = default;
+namespace {
+// The form the tray pop-ups' environment reaches now: its lambdas hold that form's parts.
+const ShellWindowPart* trayPopupsBoundTo = nullptr;
+}  // namespace
+
+ShellWindowPart::~ShellWindowPart()
+{
+    // The pop-ups outlive the form (the stack is the program's): they must not reach a form that
+    // is gone, as a later form's events would make them do before it binds them to itself.
+    if (trayPopupsBoundTo == this) {
+        TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
+        trayPopupsBoundTo = nullptr;
+    }
+}
 
 ShellWindowTimers::ShellWindowTimers(ShellWindowPart& shell)
 {
@@ -327,6 +340,7 @@ void ShellWindowPart::tmClearingTimer()
 // The tray popup stack reads the settings and reaches the main window's timers through these.
 static void bindTrayPopups(ShellWindowPart* shell, hvLinks& c)
 {
+    trayPopupsBoundTo = shell;
     auto settings = [&c] {
         TrayPopupMessages.Enabled = c.mainSettings().Values().TrayPopupMessagesEnabled;
         TrayPopupMessages.Animation = c.mainSettings().Values().TrayPopupMessagesAnimation;

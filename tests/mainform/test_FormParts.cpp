@@ -13,6 +13,7 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/TfAbout.h"
+#include "client/messages/hvTrayPopupMessages.h"
 #include "client/contacts/TfAddUserObject.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
@@ -306,4 +307,25 @@ TEST(FormParts, AboutLogoFollowsTheFormsScreenScale)
         EXPECT_EQ(about.imLogo->width(), c.logoWidth) << c.scale;
         about.hide();
     }
+}
+
+// The tray pop-ups are the program's, the form that binds them is not: a form that is gone leaves
+// them unbound, so events of the next form cannot reach its freed parts before it binds them.
+TEST(FormParts, AFormThatIsGoneLeavesTheTrayPopUpsUnbound)
+{
+    const HeldForm held;
+    {
+        MainFormFixture gone;
+        gone.form->shellWindowPart().StartMainFormTimers();
+        ASSERT_TRUE(TrayPopupMessages.Env.PopupsAllowed);
+        ASSERT_TRUE(TrayPopupMessages.Env.StartTickTimer);
+    }
+    EXPECT_FALSE(TrayPopupMessages.Env.PopupsAllowed);
+    EXPECT_FALSE(TrayPopupMessages.Env.StartTickTimer);
+    EXPECT_FALSE(TrayPopupMessages.Env.ScreenScale);
+    // A form that did not bind them leaves another form's binding alone.
+    MainFormFixture bound;
+    bound.form->shellWindowPart().StartMainFormTimers();
+    { MainFormFixture other; }
+    EXPECT_TRUE(TrayPopupMessages.Env.PopupsAllowed);
 }
