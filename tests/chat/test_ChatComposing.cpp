@@ -79,6 +79,8 @@ struct Composing : ::testing::Test {
     void SetUp() override {
         sServerOptions = ServerOptionsRecord();
         ChatUsers.Clear();
+        // Joined channels are the program's: another test's are not this one's.
+        Channels.Init();
         Composer = hvComposer();
         c = new TfChatClient();
         c->connectionPart().Connected = true;
@@ -98,6 +100,7 @@ struct Composing : ::testing::Test {
             fChatClient = nullptr;
         delete c;
         ChatUsers.Clear();
+        Channels.Init();
         Accounts.CurrentLogin.clear();
         sServerOptions = ServerOptionsRecord();
     }
