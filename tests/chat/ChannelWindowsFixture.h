@@ -19,6 +19,8 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         fChatClient = client;
+        // Whatever an earlier test left joined would change what a join sends.
+        while (Channels.Count() > 0) Channels.RemoveChannel(Channels.Items[0]->Name);
         // Generous action-rate limits, so that confirmed dialogs are never held back.
         for (int i = 0; i < 6; ++i) {
             sServerOptions.FloodPeriod[i] = 60;
