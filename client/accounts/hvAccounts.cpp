@@ -209,7 +209,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     WasLoggedIn = true;
     if (reloadStores) {
         if (MessageStoreLogin != PendingLogin && MainFormWindow()) {
-            MainFormLinks().messageWindows().LoadAccountMessages(PendingLogin);
+            hvLinks::OfMainForm()->messageWindows().LoadAccountMessages(PendingLogin);
         }
         MessageStoreLogin = PendingLogin;
     }
@@ -218,7 +218,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
         if (!IsSafeFolderName(PendingLogin)) return;
         if (Count >= MaxAccounts) {
             // No room: the login is still accepted, but the name is not saved.
-            if (MainFormWindow()) MainFormLinks().chatLines().SetHistoryAccount(PendingLogin);
+            if (MainFormWindow()) hvLinks::OfMainForm()->chatLines().SetHistoryAccount(PendingLogin);
             return;
         }
         i = Count++;
@@ -230,7 +230,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     SavedAccounts[i].Password = SavedAccounts[i].SavePassword ? digestHex : QByteArray();
     SelectAccount(i);
     SaveAccounts();
-    if (MainFormWindow()) MainFormLinks().chatLines().SetHistoryAccount(PendingLogin);
+    if (MainFormWindow()) hvLinks::OfMainForm()->chatLines().SetHistoryAccount(PendingLogin);
 }
 
 void hvAccounts::DeleteAccount(int index, bool save) {

@@ -93,7 +93,7 @@ void hvAccounts::SelectAccount(int index) {
             ++i;
         }
     }
-    if (MainFormWindow()) MainFormLinks().chatLines().LoadChannelOrder(f);
+    if (MainFormWindow()) hvLinks::OfMainForm()->chatLines().LoadChannelOrder(f);
     if (!countPresent) SaveAccountData();
 }
 
@@ -158,7 +158,7 @@ void hvAccounts::SendProfileInfo() {
         }
         ProfileDigest = HexToBin16(MD5Hex(ProfileBlob));
     }
-    if (ProfileDigest != old && MainFormWindow()) MainFormLinks().serverLink().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
+    if (ProfileDigest != old && MainFormWindow()) hvLinks::OfMainForm()->serverLink().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
 }
 
 QByteArray hvAccounts::GetProfileDigest(const QString& login) const {

@@ -208,7 +208,7 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 {
     if (!MainFormWindow())
         return {};
-    const QString folder = Composer.GetReceivedFilesFolder(hvLinks::Of(MainFormLinks()));
+    const QString folder = Composer.GetReceivedFilesFolder(*hvLinks::OfMainForm());
     if (folder.isEmpty())
         return {};
     return WriteNewFileIn(folder, name, bytes);

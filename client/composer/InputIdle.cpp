@@ -11,11 +11,11 @@
 
 bool IsMainInputIdle()
 {
-    if (!MainFormWindow() || MainFormLinks().chatLines().CurrentChatWindowName().isEmpty())
+    if (!MainFormWindow() || hvLinks::OfMainForm()->chatLines().CurrentChatWindowName().isEmpty())
         return false;
     if (QApplication::activeWindow() != MainFormWindow())
         return true;
-    return MainFormLinks().chatLines().IsCurrentChatInputEmpty();
+    return hvLinks::OfMainForm()->chatLines().IsCurrentChatInputEmpty();
 }
 
 bool IsMessageInputIdle()

@@ -29,7 +29,7 @@ QColor Colour(const TMemIniFile& ini, const char* section, const char* key, cons
 bool FontInstalled(const QString& name)
 {
     const QStringList installed =
-        MainFormWindow() && !MainFormLinks().formFacts().InstalledFonts.isEmpty() ? MainFormLinks().formFacts().InstalledFonts : QFontDatabase::families();
+        MainFormWindow() && !hvLinks::OfMainForm()->formFacts().InstalledFonts.isEmpty() ? hvLinks::OfMainForm()->formFacts().InstalledFonts : QFontDatabase::families();
     return installed.contains(name, Qt::CaseInsensitive);
 }
 

@@ -184,7 +184,7 @@ void TfAddLink::cbLinkModeChange()
                 cbAddress->addItem(channel->Name);
         } else {
             cbAddress->OnDropDown = [](QComboBox* box) {
-                if (hvLinks* form = MainFormPartLinks())
+                if (hvLinks* form = hvLinks::OfMainForm())
                     form->accountPanels().FillUserNamesOnDropDown(box);
             };
         }

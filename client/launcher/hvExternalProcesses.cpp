@@ -170,7 +170,7 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
 {
     hvDataGet data;
     data.SetData(custom);
-    hvLinks* form = MainFormPartLinks();
+    hvLinks* form = hvLinks::OfMainForm();
     switch (data.ReadByte()) {
     case notifier::KindMessage:
         if (form)

@@ -10,7 +10,7 @@ namespace {
 void catchUpLateForm(QWidget* form, const char* className)
 {
     if (MainFormWindow())
-        MainFormLinks().formFacts().TakeUpStartedState(form, className);
+        hvLinks::OfMainForm()->formFacts().TakeUpStartedState(form, className);
 }
 
 }  // namespace

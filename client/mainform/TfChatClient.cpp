@@ -31,8 +31,7 @@ namespace {
 // point it at forms of their own): the main form's library names that variable to them before
 // main() runs.
 const bool mainFormSourceSet = [] {
-    SetMainFormSource({[]() -> QMainWindow* { return fChatClient; },
-                       []() -> hvLinks* { return fChatClient; }});
+    SetMainFormSource([]() -> hvLinks* { return fChatClient; });
     return true;
 }();
 }  // namespace
@@ -140,7 +139,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&link
     // The pickers' account-name lists fill from the session of the program's main form.
     hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
         if (MainFormWindow())
-            hvLinks::MainForm().contactsPart().FillUserNamesOnDropDown(combo);
+            hvLinks::OfMainForm()->contactsPart().FillUserNamesOnDropDown(combo);
     });
     new ModalEndWatcher(this);
     // The application's activation switches the skinned look and the input focus.

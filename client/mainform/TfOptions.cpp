@@ -96,6 +96,13 @@ const char* const kPageNames[OptionsPageCount] = {
 
 double OptionsScaleOf(const hvLinks& c) { return c.foundationPart().ScreenScale > 0 ? c.foundationPart().ScreenScale : 1.0; }
 
+// A text of the loaded language file; none while there is no main form.
+QString FormText(const QString& section, int index)
+{
+    const hvLinks* form = hvLinks::OfMainForm();
+    return form ? form->languageTexts().GetLangString(section, index) : QString();
+}
+
 // The control of a setting, as its row of the settings table describes it.
 sOptionBinding BindingOf(const sSettingDescriptor& d)
 {
@@ -175,8 +182,8 @@ TfOptions::TfOptions(QWidget* parent) : QDialog(parent)
     BuildPages();
     // The form's own places are design pixels: they grow with the screen as its fonts do, or at
     // 150 % the pages' texts would be cut and scroll in a form of the 100 % size.
-    if (chat())
-        ScaleDesignPlaces(OptionsScaleOf(*chat()));
+    if (const hvLinks* form = hvLinks::OfMainForm())
+        ScaleDesignPlaces(OptionsScaleOf(*form));
     // The icon pictures come with the first showing: the dialog is made at start-up, before the
     // graphic packs are read, and a missing picture would stop start-up with a message box.
 }
@@ -201,8 +208,6 @@ TfOptions::~TfOptions()
     if (fOptions == this)
         fOptions = nullptr;
 }
-
-hvLinks* TfOptions::chat() const { return hvLinks::OfMainForm(); }
 
 QWidget* TfOptions::Control(const char* name) const
 {
@@ -358,21 +363,22 @@ void TfOptions::SetControlValue(const sOptionBinding& b, int value)
 
 bool TfOptions::LockedByServer(const sOptionBinding& b) const
 {
-    if (!chat() || b.lockId == 0)
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (!form || b.lockId == 0)
         return false;
-    const EnforcedSettingsState& state = chat()->shellSettingsPart().Enforced();
+    const EnforcedSettingsState& state = form->shellSettingsPart().Enforced();
     return state.IsLocked(QString::fromLatin1(b.control)) || (b.control2 && state.IsLocked(QString::fromLatin1(b.control2)));
 }
 
 sFontSettings TfOptions::StoredFont(int i) const
 {
-    const sMainSettingsRecord& s = chat()->mainSettings().Values();
+    const sMainSettingsRecord& s = hvLinks::OfMainForm()->mainSettings().Values();
     return i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB;
 }
 
 void TfOptions::SetStoredFont(int i, const sFontSettings& font)
 {
-    const auto edit = chat()->mainSettings().Store().Change();
+    const auto edit = hvLinks::OfMainForm()->mainSettings().Store().Change();
     sMainSettingsRecord& s = *edit;
     (i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB) = font;
 }
@@ -382,7 +388,8 @@ sFontSettings TfOptions::DefaultExampleFont(int i) const
     if (i == 2)
         return SettingRow(SettingName::BoardFont).FontDefault();
     sFontSettings f;
-    const QFont& q = i == 0 ? chat()->foundationPart().DefaultChatFont : chat()->foundationPart().DefaultPopupFont;
+    const FoundationPart& foundation = hvLinks::OfMainForm()->foundationPart();
+    const QFont& q = i == 0 ? foundation.DefaultChatFont : foundation.DefaultPopupFont;
     f.Name = q.family();
     f.Size = q.pointSize() > 0 ? q.pointSize() : 0;
     f.Bold = q.bold();
@@ -416,11 +423,15 @@ bool TfOptions::FontsDiffer(bool) const
     return false;
 }
 
-QString TfOptions::DefaultReceivedFolder() const { return chat() ? chat()->foundationPart().ReceivedFilesFolder : QString(); }
+QString TfOptions::DefaultReceivedFolder() const
+{
+    const hvLinks* form = hvLinks::OfMainForm();
+    return form ? form->foundationPart().ReceivedFilesFolder : QString();
+}
 
 bool TfOptions::FolderDiffers() const
 {
-    const QString stored = chat()->mainSettings().Values().ReceivedFilesDirectory;
+    const QString stored = hvLinks::OfMainForm()->mainSettings().Values().ReceivedFilesDirectory;
     const QString shown = eFilesDir->text() == DefaultReceivedFolder() ? QString() : eFilesDir->text();
     return shown != stored;
 }
@@ -441,17 +452,17 @@ void TfOptions::showEvent(QShowEvent* event)
 void TfOptions::FillSkinList(int scale)
 {
     QStringList skins;
-    chat()->skin().ListSkins(scale, skins);
+    hvLinks::OfMainForm()->skin().ListSkins(scale, skins);
     const QSignalBlocker block(cbSkin);
     cbSkin->clear();
     cbSkin->addItems(skins);
-    const int current = skins.indexOf(chat()->mainSettings().Values().CurrentSkin);
+    const int current = skins.indexOf(hvLinks::OfMainForm()->mainSettings().Values().CurrentSkin);
     cbSkin->setCurrentIndex(current >= 0 ? current : (skins.isEmpty() ? -1 : 0));
 }
 
 void TfOptions::FillPluginList()
 {
-    Plugins = chat() ? chat()->extensionsPart().ScanPlugins() : QList<sOptionsPluginRow>();
+    Plugins = hvLinks::OfMainForm() ? hvLinks::OfMainForm()->extensionsPart().ScanPlugins() : QList<sOptionsPluginRow>();
     ShowPluginRows();
 }
 
@@ -464,7 +475,7 @@ void TfOptions::ShowPluginRows()
         ++nodes;
     if (!Plugins.isEmpty() && nodes == kTreeNodesWithoutPlugins) {
         auto* node = new QTreeWidgetItem(tvOptions);
-        node->setText(0, chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Plugins"), 0) : QString());
+        node->setText(0, FormText(QStringLiteral("Plugins"), 0));
     } else if (Plugins.isEmpty() && nodes > kTreeNodesWithoutPlugins) {
         delete tvOptions->takeTopLevelItem(tvOptions->topLevelItemCount() - 1);
     }
@@ -481,16 +492,17 @@ void TfOptions::ShowPluginRows()
 void TfOptions::WritePluginStarted(const QString& fileName, bool started) const
 {
     // A failure to write is ignored: the start or stop itself still counts.
-    if (!chat() || chat()->foundationPart().DataFolder.isEmpty())
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (!form || form->foundationPart().DataFolder.isEmpty())
         return;
-    TMemIniFile ini(chat()->foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
+    TMemIniFile ini(form->foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
     ini.WriteString(QStringLiteral("Started"), fileName, started ? QStringLiteral("1") : QStringLiteral("0"));
     ini.UpdateFile();
 }
 
 void TfOptions::FillControls()
 {
-    hvLinks* c = chat();
+    hvLinks* c = hvLinks::OfMainForm();
     if (!c)
         return;
     if (c->foundationPart().PortableMode)
@@ -648,7 +660,7 @@ void TfOptions::LoadIconPictures()
 
 bool TfOptions::SettingsChanged() const
 {
-    const hvLinks* c = chat();
+    const hvLinks* c = hvLinks::OfMainForm();
     if (!c)
         return false;
     const sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
@@ -685,7 +697,7 @@ void TfOptions::UpdateApplyButton()
 
 bool TfOptions::PageDiffersFromDefaults(int page) const
 {
-    const hvLinks* c = chat();
+    const hvLinks* c = hvLinks::OfMainForm();
     for (const sOptionBinding& b : OptionBindings()) {
         if (b.page != page || !b.defaultValue)
             continue;
@@ -746,7 +758,7 @@ void TfOptions::UpdateDesktopAccessDescription()
 {
     const int index = cbDesktopAccessMode->currentIndex();
     const int text = index == 0 ? 127 : index == 1 ? 129 : 131;
-    lbDesktopAccessModeDescription->setText(chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), text) : QString());
+    lbDesktopAccessModeDescription->setText(FormText(QStringLiteral("Options"), text));
     gbDesktopAccessPassword->setVisible(index == 2);
 }
 
@@ -795,8 +807,9 @@ void TfOptions::ShowSoundsSwitch(bool soundsOn)
 void TfOptions::btPlayClick()
 {
     const int row = cbSounds->currentRow();
-    if (row >= 0 && chat())
-        chat()->sounds().PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (row >= 0 && form)
+        form->sounds().PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
 }
 
 void TfOptions::cbProxyEnabledClick()
@@ -840,10 +853,10 @@ void TfOptions::cbDesktopAccessModeChange()
 
 void TfOptions::btDesktopAccessSetPasswordClick()
 {
-    if (!fInputBox.Get() || !chat())
+    if (!fInputBox.Get() || !hvLinks::OfMainForm())
         return;
     QString text;
-    if (!fInputBox->Execute(chat()->languageTexts().GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
+    if (!fInputBox->Execute(hvLinks::OfMainForm()->languageTexts().GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
         return;
     // An empty password is hashed like any other.
     PendingDesktopPassword = HexToBin16(MD5Hex(text));
@@ -856,7 +869,7 @@ void TfOptions::btChangeDirClick()
     const QString current = eFilesDir->text();
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : chooserfolder::StartFolder();
     const QString folder =
-        ::ChooseFolder(this, chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), 34) : QString(), start);
+        ::ChooseFolder(this, FormText(QStringLiteral("Options"), 34), start);
     chooserfolder::RememberFolder(folder);
     if (!folder.isEmpty())
         eFilesDir->setText(WithTrailingSeparator(folder));
@@ -866,7 +879,7 @@ void TfOptions::btChangeDirClick()
 void TfOptions::tbTrayIconChange(int track)
 {
     auto* bar = findChild<QSlider*>(QStringLiteral("tbTrayIcon%1").arg(track));
-    if (chat() && bar) {
+    if (hvLinks::OfMainForm() && bar) {
         const QImage& icon = MainGraphics.GetIcon(QStringLiteral("TrayIcons"),
                                                   QStringLiteral("State%1_%2").arg(track).arg(bar->value() + 1));
         iTray[track - 1]->setPixmap(QPixmap::fromImage(icon));
@@ -895,7 +908,7 @@ void TfOptions::tmOptionsTrayIconsBlinkTimer()
 void TfOptions::btDefaultsClick()
 {
     const int page = CurrentPage();
-    if (page == pgGeneral || page == pgPlugins || !chat())
+    if (page == pgGeneral || page == pgPlugins || !hvLinks::OfMainForm())
         return;
     OptionsFilling = true;
     if (page == pgMainWindowView) {
@@ -918,7 +931,7 @@ void TfOptions::btDefaultsClick()
         // A control the server locked keeps its value.
         if (!b.defaultWhenDisabled && !Control(b.control)->isEnabled())
             continue;
-        SetControlValue(b, b.defaultValue(*chat()));
+        SetControlValue(b, b.defaultValue(*hvLinks::OfMainForm()));
     }
     if (page == pgFileTransfer && btChangeDir->isEnabled())
         eFilesDir->setText(DefaultReceivedFolder());
@@ -941,7 +954,7 @@ void TfOptions::btDefaultsClick()
 
 void TfOptions::btApplyClick()
 {
-    hvLinks* c = chat();
+    hvLinks* c = hvLinks::OfMainForm();
     if (!c)
         return;
     // One change of the settings for the stored values: who listens hears once, when they are
@@ -1099,15 +1112,17 @@ void TfOptions::btCancelClick() { reject(); }
 
 void TfOptions::AddRecentServerAddress(const QString& address)
 {
-    if (!chat() || chat()->foundationPart().DataFolder.isEmpty())
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (!form || form->foundationPart().DataFolder.isEmpty())
         return;
-    chat()->shellSettingsPart().RecentServerAddresses.Add(address, chat()->foundationPart().DataFolder + QStringLiteral("Config/ServerList.txt"));
+    form->shellSettingsPart().RecentServerAddresses.Add(address, form->foundationPart().DataFolder + QStringLiteral("Config/ServerList.txt"));
 }
 
 void TfOptions::SaveServerList()
 {
-    if (chat() && !chat()->foundationPart().DataFolder.isEmpty())
-        chat()->shellSettingsPart().RecentServerAddresses.SaveToFile(chat()->foundationPart().DataFolder + QStringLiteral("Config/ServerList.txt"));
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (form && !form->foundationPart().DataFolder.isEmpty())
+        form->shellSettingsPart().RecentServerAddresses.SaveToFile(form->foundationPart().DataFolder + QStringLiteral("Config/ServerList.txt"));
 }
 
 void TfOptions::RefreshPluginButtons()
@@ -1126,7 +1141,7 @@ void TfOptions::lvPluginsChange() { RefreshPluginButtons(); }
 void TfOptions::btStartPluginClick()
 {
     const int row = lvPlugins->currentRow();
-    if (row < 0 || row >= Plugins.size() || Plugins[row].Started || !chat()) {
+    if (row < 0 || row >= Plugins.size() || Plugins[row].Started || !hvLinks::OfMainForm()) {
         RefreshPluginButtons();
         return;
     }
@@ -1138,8 +1153,8 @@ void TfOptions::btStartPluginClick()
                        mbIconError, mbButtonsOK);
         return;
     }
-    if (!chat()->extensionsPart().StartPlugin(row)) {
-        ShowMessageBox(chat()->languageTexts().GetLangString(QStringLiteral("Plugins"), 4)
+    if (!hvLinks::OfMainForm()->extensionsPart().StartPlugin(row)) {
+        ShowMessageBox(hvLinks::OfMainForm()->languageTexts().GetLangString(QStringLiteral("Plugins"), 4)
                            .replace(QStringLiteral("%NAME%"), Plugins[row].FileName),
                        mbIconError, mbButtonsOK);
         return;
@@ -1164,8 +1179,9 @@ void TfOptions::btStopPluginClick()
 void TfOptions::ShowPluginWindow(bool sPluginSlotInfo::*exported, void (ExtensionsPart::*show)(int))
 {
     const int row = lvPlugins->currentRow();
-    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].*exported && chat())
-        (chat()->extensionsPart().*show)(row);
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].*exported && form)
+        (form->extensionsPart().*show)(row);
     else
         RefreshPluginButtons();
 }
@@ -1179,7 +1195,7 @@ void TfOptions::btAboutPluginClick() { ShowPluginWindow(&sPluginSlotInfo::HasAbo
 
 void TfOptions::StopPlugin(int slot)
 {
-    if (slot < 0 || slot >= Plugins.size() || !Plugins[slot].Started || !chat()) {
+    if (slot < 0 || slot >= Plugins.size() || !Plugins[slot].Started || !hvLinks::OfMainForm()) {
         RefreshPluginButtons();
         return;
     }
@@ -1189,7 +1205,7 @@ void TfOptions::StopPlugin(int slot)
         lvPlugins->item(slot)->setData(Qt::UserRole, 0);
         lvPlugins->item(slot)->setIcon(PluginStateIcon(false));
     }
-    chat()->extensionsPart().StopPluginSlot(slot);
+    hvLinks::OfMainForm()->extensionsPart().StopPluginSlot(slot);
     RefreshPluginButtons();
 }
 
@@ -1207,7 +1223,7 @@ void TfOptions::EnableAllSettings()
     }
     btChangeDir->setEnabled(true);
     cbSounds->setEnabled(!static_cast<QCheckBox*>(Control("cbSoundsD"))->isChecked());
-    if (chat() && chat()->foundationPart().PortableMode)
+    if (const hvLinks* form = hvLinks::OfMainForm(); form && form->foundationPart().PortableMode)
         Control("cbAutoLoad")->setEnabled(false);
     for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
         Control(n)->setProperty("Tag", 0);
@@ -1216,7 +1232,7 @@ void TfOptions::EnableAllSettings()
 
 void TfOptions::ApplyServerLocks()
 {
-    hvLinks* c = chat();
+    hvLinks* c = hvLinks::OfMainForm();
     if (!c)
         return;
     const EnforcedSettingsState& state = c->shellSettingsPart().Enforced();
@@ -1254,16 +1270,17 @@ void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
     if (flags2 & 0x20) {
         if (cbDesktopAccessMode->count() == 2) {
             const QSignalBlocker block(cbDesktopAccessMode);
-            cbDesktopAccessMode->addItem(chat() ? chat()->languageTexts().GetLangString(QStringLiteral("Options"), 130) : QString());
+            cbDesktopAccessMode->addItem(FormText(QStringLiteral("Options"), 130));
         }
     } else {
-        if (chat() && chat()->mainSettings().Values().DesktopAccessMode == 2)
-            chat()->mainSettings().Store().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
+        const hvLinks* form = hvLinks::OfMainForm();
+        if (form && form->mainSettings().Values().DesktopAccessMode == 2)
+            form->mainSettings().Store().Set(&sMainSettingsRecord::DesktopAccessMode, 1);
         if (cbDesktopAccessMode->count() == 3) {
             cbDesktopAccessMode->removeItem(2);
             // The dialog shows the stored mode again: a choice not yet applied is not stored by
             // the server's change.
-            const int stored = chat() ? chat()->mainSettings().Values().DesktopAccessMode : 1;
+            const int stored = form ? form->mainSettings().Values().DesktopAccessMode : 1;
             cbDesktopAccessMode->setCurrentIndex(qBound(0, stored, 1));
         }
     }
@@ -1283,14 +1300,15 @@ void TfOptions::ApplyLanguage()
 {
     // The language subsystem sets the texts of the controls from its binding table; what remains
     // here are the texts that depend on the form's state.
-    if (!chat())
+    const hvLinks* form = hvLinks::OfMainForm();
+    if (!form)
         return;
-    const double scale = OptionsScaleOf(*chat());
+    const double scale = OptionsScaleOf(*form);
     const QString automatic = scale > 1.75 ? QStringLiteral("225%") : scale > 1.25 ? QStringLiteral("150%") : QStringLiteral("100%");
     const int selected = cbSkinScale->currentIndex();
     {
         const QSignalBlocker block(cbSkinScale);
-        QString text = chat()->languageTexts().GetLangString(QStringLiteral("Options"), 102);
+        QString text = form->languageTexts().GetLangString(QStringLiteral("Options"), 102);
         const int at = text.indexOf(QStringLiteral("%VALUE%"));
         if (at >= 0)
             text.replace(at, 7, automatic);
@@ -1306,6 +1324,6 @@ void TfOptions::ApplyLanguage()
         ++nodes;
     if (nodes > kTreeNodesWithoutPlugins)
         tvOptions->topLevelItem(tvOptions->topLevelItemCount() - 1)
-            ->setText(0, chat()->languageTexts().GetLangString(QStringLiteral("Plugins"), 0));
+            ->setText(0, form->languageTexts().GetLangString(QStringLiteral("Plugins"), 0));
     UpdateDesktopAccessDescription();
 }

@@ -194,7 +194,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    hvLinks* chat() const;
     void BuildPages();
     // Multiplies the form's design size and the places of its own controls by the screen scale.
     void ScaleDesignPlaces(double scale);

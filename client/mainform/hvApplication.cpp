@@ -30,7 +30,7 @@ void ReportUnhandledException(QObject* sender, const QString& message)
     if (!MainFormWindow())
         return;
     try {
-        MainFormLinks().formFacts().ApplicationException(sender, message);
+        hvLinks::OfMainForm()->formFacts().ApplicationException(sender, message);
     } catch (...) {
         // The error line itself failed; there is nowhere left to report it.
     }

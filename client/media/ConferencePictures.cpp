@@ -92,7 +92,7 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
     const auto shown = [key, byteValue, extra](const QImage& picture) {
         // The main window may be gone by the time a picture comes back (at exit).
         if (MainFormWindow())
-            hvLinks::MainForm().mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
+            hvLinks::OfMainForm()->mediaPart().ShowDecodedConferenceFrame(picture, key, byteValue, extra);
     };
     if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, jpeg, confwire::kMaxPictureSide,
                                          confwire::kMaxPictureSide, shown))

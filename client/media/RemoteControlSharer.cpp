@@ -127,7 +127,7 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
             if (!listed)
                 remoteLeftButtonHolders += packed;
             if (MainFormWindow())
-                MainFormLinks().mediaLines().StartRemoteMouseUpCheck();
+                hvLinks::OfMainForm()->mediaLines().StartRemoteMouseUpCheck();
         } else if (in.Button == 1) {
             if (TrackHeldInput(name, heldButton(4), true))
                 injector.SetButton(InputInjector::Middle, true);
@@ -195,5 +195,5 @@ void hvScreenStreamSend::SendClipboard(const QString& text)
     AppendStringA24(fields, packed);
     for (int i = 0; i < count; ++i)
         if (requests[size_t(i)].ControlOn)
-            MainFormLinks().serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
+            hvLinks::OfMainForm()->serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
 }

@@ -107,7 +107,7 @@ void TfVideoConferenceFullScreen::FormShow()
     image_->setGeometry(rect());
     if (image_->Picture().size() != image_->size())
         image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || hvLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvLinks::OfMainForm()->mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormResize()
@@ -115,7 +115,7 @@ void TfVideoConferenceFullScreen::FormResize()
     if (!image_ || image_->Picture().size() == image_->size())
         return;
     image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!MainFormWindow() || hvLinks::MainForm().mediaPart().ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || hvLinks::OfMainForm()->mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormClose()

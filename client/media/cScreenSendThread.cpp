@@ -253,7 +253,7 @@ void cScreenSendThread::sendFrame(const sResult& result)
             // The send may end the session (a send queue past its limit, a cipher error), and the
             // end stops this very thread: it is kept until the send has returned, then freed.
             sending = true;
-            MainFormLinks().serverLink().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
+            hvLinks::OfMainForm()->serverLink().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
             sending = false;
             if (disposeAfterSend) {
                 delete this;

@@ -56,7 +56,7 @@ QString viewerText(int n)
 
 int byScale(int size)
 {
-    const double s = MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0;
+    const double s = MainFormWindow() ? hvLinks::OfMainForm()->formFacts().ScreenScale : 1.0;
     return int(size * s);
 }
 
@@ -231,7 +231,7 @@ hvScreenStreamReceive::sScreenReceiveObject* hvScreenStreamReceive::At(int index
 void hvScreenStreamReceive::send(const QString& name, int subKind, const QByteArray& fields)
 {
     if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(197, Message(subKind, name, fields));
+        hvLinks::OfMainForm()->serverLink().SendPacket(197, Message(subKind, name, fields));
 }
 
 bool hvScreenStreamReceive::ShowViewer(const QString& name)
@@ -305,7 +305,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.LayoutLabel->setPalette(navy);
     r.LayoutLabel->adjustSize();
     r.LayoutLabel->move(r.PasswordEdit->x(), r.PasswordEdit->y() + r.PasswordEdit->height() + byScale(7)
-                                                 + int(12.5 * (MainFormLinks().formFacts().ScreenScale)) - r.LayoutLabel->height() / 2);
+                                                 + int(12.5 * (hvLinks::OfMainForm()->formFacts().ScreenScale)) - r.LayoutLabel->height() / 2);
     r.OkButton = new QPushButton(LangString(QStringLiteral("Buttons"), 3), r.PasswordPanel);
     r.OkButton->setObjectName(QStringLiteral("btPasswordOK"));
     r.OkButton->setGeometry(r.PasswordEdit->x() + r.PasswordEdit->width() - byScale(75),
@@ -412,7 +412,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     }
     ViewerResize(index);
     w->showMaximized();
-    hvLinks::MainForm().mediaPart().UpdateClipboardViewer();
+    hvLinks::OfMainForm()->mediaPart().UpdateClipboardViewer();
 }
 
 // ---- frames ----
@@ -672,7 +672,7 @@ void hvScreenStreamReceive::AskPassword(const QString& name)
     keepToolbarOnTop(*r);
     r->PasswordEdit->setFocus();
     if (MainFormWindow())
-        hvLinks::MainForm().mediaPart().StartLayoutCheck();
+        hvLinks::OfMainForm()->mediaPart().StartLayoutCheck();
 }
 
 void hvScreenStreamReceive::ShowWrongPassword(const QString& name)
@@ -713,7 +713,7 @@ void hvScreenStreamReceive::SetControlGranted(const QString& name, bool granted)
 void hvScreenStreamReceive::grantedLater(const QString& name)
 {
     sScreenReceiveObject* r = At(FindByName(name));
-    if (!r || !r->ControlGranted || !MainFormWindow() || MainFormLinks().serverLink().ServerVersionNumber() <= 590)
+    if (!r || !r->ControlGranted || !MainFormWindow() || hvLinks::OfMainForm()->serverLink().ServerVersionNumber() <= 590)
         return;
     // The viewer's clipboard goes to the sharer once; without text it is the empty text.
     QString text;
@@ -836,7 +836,7 @@ void hvScreenStreamReceive::removeRecord(int index)
         keyFilter.reset();
     }
     if (MainFormWindow())
-        hvLinks::MainForm().mediaPart().UpdateClipboardViewer();
+        hvLinks::OfMainForm()->mediaPart().UpdateClipboardViewer();
 }
 
 bool hvScreenStreamReceive::ViewerShortCut(int key)
@@ -1008,7 +1008,7 @@ void hvScreenStreamReceive::ScreenMouseMove(int tag, const QPointF& at)
     r->MouseX = at.x() / r->ScreenImage->width();
     r->MouseY = at.y() / r->ScreenImage->height();
     if (MainFormWindow())
-        hvLinks::MainForm().mediaPart().StartRemoteMouseCursor();
+        hvLinks::OfMainForm()->mediaPart().StartRemoteMouseCursor();
 }
 
 bool hvScreenStreamReceive::SendMousePosition()

@@ -141,13 +141,13 @@ int hvScreenStreamSend::StreamCount() const
 void hvScreenStreamSend::sendState(const QString& name, int state)
 {
     if (MainFormWindow())
-        MainFormLinks().serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
+        hvLinks::OfMainForm()->serverLink().SendPacket(197, Message(SubState, name, ByteToBin(state)));
 }
 
 void hvScreenStreamSend::systemLine(int text, const QString& name)
 {
     if (MainFormWindow())
-        MainFormLinks().chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
+        hvLinks::OfMainForm()->chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
                                    true, true, QStringLiteral("normal"));
 }
 
@@ -191,7 +191,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopAccessMode : 1;
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -279,7 +279,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && SecretsEqual(stored.constData(), digest.constData(), 16);
@@ -297,7 +297,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -313,7 +313,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 {
     if (!MainFormWindow())
         return;
-    hvLinks& c = hvLinks::Of(MainFormLinks());
+    hvLinks& c = *hvLinks::OfMainForm();
     int index = FindByName(name);
     if (index >= 0) {
         sScreenRequestObject& r = requests[size_t(index)];
@@ -517,7 +517,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (MainFormWindow() && hvLinks::MainForm().mainSettings().Values().DesktopAccessMode == 2)
+    if (MainFormWindow() && hvLinks::OfMainForm()->mainSettings().Values().DesktopAccessMode == 2)
         r.Window->close();
 }
 
@@ -637,7 +637,7 @@ void hvScreenStreamSend::removeRecord(int index)
     --count;
     SyncNotifiers();
     if (MainFormWindow())
-        hvLinks::MainForm().mediaPart().UpdateClipboardViewer();
+        hvLinks::OfMainForm()->mediaPart().UpdateClipboardViewer();
 }
 
 void hvScreenStreamSend::RequestWindowShortCut(int key)
@@ -666,7 +666,7 @@ void hvScreenStreamSend::SyncNotifiers()
 {
     if (!MainFormWindow())
         return;
-    hvLinks& c = hvLinks::Of(MainFormLinks());
+    hvLinks& c = *hvLinks::OfMainForm();
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.formFacts().CompanionsFolder();
     launcher.ChannelToken = c.mainWindowShell().ProgramChannelToken;

@@ -154,14 +154,14 @@ int hvVideoConfCapture::Start()
     // A camera that cannot be had counts as switched off; the conference goes on without it.
     const auto fail = [](int code) {
         if (MainFormWindow())
-            hvLinks::MainForm().mediaPart().ConferenceCameraOff = true;
+            hvLinks::OfMainForm()->mediaPart().ConferenceCameraOff = true;
         return code;
     };
     RefreshDeviceList();
     if (DeviceList.isEmpty())
         return fail(6);
     if (MainFormWindow())
-        CameraName = hvLinks::MainForm().mainSettings().Values().ConferenceVideoDevice;
+        CameraName = hvLinks::OfMainForm()->mainSettings().Values().ConferenceVideoDevice;
     // A configured camera that is gone: the first one, the setting kept for when it is back.
     int device = 0;
     for (int i = 0; i < DeviceList.size(); ++i)
@@ -269,8 +269,8 @@ void hvVideoConfCapture::ReadSettings(Run& run)
     run.fullScreenForeground = fVideoConferenceFullScreen.Made() && fVideoConferenceFullScreen->isVisible() &&
                                fVideoConferenceFullScreen->isActiveWindow();
     run.noCameraFrame = run.camera.width() <= 0 || run.camera.height() <= 0;
-    const bool tribune = MainFormWindow() && hvLinks::MainForm().mediaPart().HoldsAnyTribune();
-    const bool desktop = MainFormWindow() && hvLinks::MainForm().mediaPart().DesktopSourceChecked();
+    const bool tribune = MainFormWindow() && hvLinks::OfMainForm()->mediaPart().HoldsAnyTribune();
+    const bool desktop = MainFormWindow() && hvLinks::OfMainForm()->mediaPart().DesktopSourceChecked();
     const int step = Skipped + 1;
     run.speakerDue = run.tileDue = run.desktopDue = false;
     if (tribune && !desktop) {

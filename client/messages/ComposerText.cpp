@@ -83,4 +83,4 @@ QString composerLang(const char* section, int index)
     return MainFormWindow() ? LangString(QLatin1String(section), index) : QString();
 }
 
-int composerScaled(int value) { return int(value * (MainFormWindow() ? MainFormLinks().formFacts().ScreenScale : 1.0)); }
+int composerScaled(int value) { return int(value * (MainFormWindow() ? hvLinks::OfMainForm()->formFacts().ScreenScale : 1.0)); }

@@ -24,7 +24,7 @@ public:
         sMessageStorePlace place;
         place.HistoryRoot = ClientLogs.HistoryFolder;
         place.Owner = Accounts.MessageStoreLogin;
-        place.ServerAddress = MainFormWindow() ? MainFormLinks().serverLink().ServerAddressText() : QString();
+        place.ServerAddress = MainFormWindow() ? hvLinks::OfMainForm()->serverLink().ServerAddressText() : QString();
         place.LoggedIn = MainFormWindow() && !Accounts.CurrentLogin.isEmpty();
         return place;
     }
@@ -48,13 +48,13 @@ public:
     void UnreadMarksChanged() override
     {
         if (MainFormWindow())
-            MainFormLinks().messageWindows().UpdateMessageNotifiers();
+            hvLinks::OfMainForm()->messageWindows().UpdateMessageNotifiers();
     }
 
 private:
     static void systemError(const QString& text)
     {
-        MainFormLinks().chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+        hvLinks::OfMainForm()->chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
     }
 };
 

@@ -5,7 +5,7 @@
 
 QString CurrentDataFolder()
 {
-    const hvLinks* form = MainFormPartLinks();
+    const hvLinks* form = hvLinks::OfMainForm();
     if (!form || form->formFacts().DataFolder.isEmpty())
         return QString();
     QString folder = form->formFacts().DataFolder;
@@ -16,7 +16,7 @@ QString CurrentDataFolder()
 
 double CurrentScreenScale()
 {
-    const hvLinks* form = MainFormPartLinks();
+    const hvLinks* form = hvLinks::OfMainForm();
     return form ? form->formFacts().ScreenScale : 1.0;
 }
 

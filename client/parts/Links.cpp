@@ -3,6 +3,11 @@
 #include "client/parts/MainForm.h"
 #include "client/parts/PartLinks.h"
 
+namespace {
+// Constant-initialised: the main form may be asked for before any dynamic initialiser of the program.
+constinit hvMainFormSource mainFormSource = nullptr;
+}  // namespace
+
 const hvPartSet* hvLinks::Making = nullptr;
 
 hvFormFacts& hvLinks::formFacts() const { return *set_->facts; }
@@ -53,5 +58,13 @@ ShellWindowPart& hvLinks::shellWindowPart() const { return *set_->shellWindow; }
 ShellMenuPart& hvLinks::shellMenuPart() const { return *set_->shellMenu; }
 hvLinks& hvLinks::links() const { return *set_->form; }
 
-hvLinks& hvLinks::MainForm() { return MainFormLinks(); }
-hvLinks* hvLinks::OfMainForm() { return MainFormPartLinks(); }
+
+void SetMainFormSource(hvMainFormSource source) { mainFormSource = source; }
+
+hvLinks* hvLinks::OfMainForm() { return mainFormSource ? mainFormSource() : nullptr; }
+
+QMainWindow* MainFormWindow()
+{
+    const hvLinks* form = hvLinks::OfMainForm();
+    return form ? &form->formWindow() : nullptr;
+}

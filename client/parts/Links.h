@@ -119,8 +119,8 @@ public:
     // of one form gives the same object, so it also tells two forms apart.
     hvLinks& links() const;
     static hvLinks& Of(const hvLinks& any) { return any.links(); }
-    // The program's main form's links (only while it exists), or nullptr while there is none.
-    static hvLinks& MainForm();
+    // The program's main form's links, or nullptr while there is none: the one way code that
+    // nothing hands links to finds them (the main form names itself in client/parts/MainForm.h).
     static hvLinks* OfMainForm();
 
     // The set of the main form being made; a part made meanwhile links to it.

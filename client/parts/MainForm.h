@@ -1,25 +1,18 @@
 #pragma once
 
-// The program's main form as code outside the parts reaches it: its window and its part links.
-// Code that nothing hands links to takes them here once, as the interfaces (MainFormLinks()) or
-// as its floor's tier (Tier::MainForm(), client/parts/PartLinks.h). The main form names itself
-// here (SetMainFormSource) so that the features, which link only the libraries below them, find
-// it without linking it.
+// The program's main form as code outside the parts reaches it. Code that nothing hands links to
+// finds the form's links with hvLinks::OfMainForm() (client/parts/Links.h), the one way to find
+// them; its window is MainFormWindow(). The main form's library names the form it holds here
+// (SetMainFormSource) so that the features, which link only the libraries below them, find it
+// without linking it.
 
 class QMainWindow;
 class hvLinks;
 
 // The program's main form as a window; nullptr before it is made and after it is gone.
 QMainWindow* MainFormWindow();
-// The links of the program's main form (only while it exists).
-hvLinks& MainFormLinks();
-// The same, or nullptr while there is no main form.
-hvLinks* MainFormPartLinks();
 
-// Where the accessors above find the program's main form: the main form's library answers with
+// Where hvLinks::OfMainForm() finds the program's main form: the main form's library answers with
 // the form it holds at the moment (none: nullptr). Without a source there is no main form.
-struct hvMainFormSource {
-    QMainWindow* (*window)() = nullptr;
-    hvLinks* (*links)() = nullptr;
-};
+using hvMainFormSource = hvLinks* (*)();
 void SetMainFormSource(hvMainFormSource source);

@@ -432,7 +432,7 @@ void ShellSettingsPart::WithdrawThirdDesktopAccessMode()
 
 namespace {
 // The settings of the program's main form, for the free functions below.
-ShellSettingsPart& formSettings() { return hvLinks::MainForm().shellSettingsPart(); }
+ShellSettingsPart& formSettings() { return hvLinks::OfMainForm()->shellSettingsPart(); }
 }  // namespace
 
 const sMainSettingsRecord& CurrentMainSettings() { return formSettings().MainSettings(); }

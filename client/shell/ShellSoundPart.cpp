@@ -99,7 +99,7 @@ void ShellSoundPart::N14Click()
 
 void PlayClientEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
-    hvLinks::MainForm().sounds().PlayEventSound(sound, channel, soundSwitch);
+    hvLinks::OfMainForm()->sounds().PlayEventSound(sound, channel, soundSwitch);
 }
-void PlayClientSoundFile(const QString& path) { hvLinks::MainForm().sounds().PlaySoundFile(path); }
-bool ClientMp3Playing() { return hvLinks::MainForm().shellSoundPart().Mp3Playing; }
+void PlayClientSoundFile(const QString& path) { hvLinks::OfMainForm()->sounds().PlaySoundFile(path); }
+bool ClientMp3Playing() { return hvLinks::OfMainForm()->shellSoundPart().Mp3Playing; }

@@ -591,7 +591,7 @@ void hvGraphics::reportMissing(const QString& text)
         return;
     QTimer::singleShot(0, target, [target, text] {
         if (target && target == MainFormWindow())
-            MainFormLinks().chatLines().AddSystemLine(text, S(";sys"), true, true, S("error"));
+            hvLinks::OfMainForm()->chatLines().AddSystemLine(text, S(";sys"), true, true, S("error"));
     });
 }
 

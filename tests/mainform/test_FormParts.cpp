@@ -53,7 +53,7 @@ TEST(FormParts, WithoutAMainFormTheFactsAreTheDefaults)
     const HeldForm held;
     fChatClient = nullptr;
     EXPECT_EQ(MainFormWindow(), nullptr);
-    EXPECT_EQ(MainFormPartLinks(), nullptr);
+    EXPECT_EQ(hvLinks::OfMainForm(), nullptr);
     EXPECT_EQ(CurrentDataFolder(), QString());
     EXPECT_EQ(CurrentScreenScale(), 1.0);
     EXPECT_EQ(ScaledPixels(17), 17);
@@ -67,7 +67,7 @@ TEST(FormParts, AccessorsFollowTheFormTheProgramHolds)
     for (TfChatClient* form : {first.form, second.form}) {
         fChatClient = form;
         EXPECT_EQ(MainFormWindow(), form);
-        EXPECT_EQ(MainFormPartLinks(), static_cast<hvLinks*>(form));
+        EXPECT_EQ(hvLinks::OfMainForm(), static_cast<hvLinks*>(form));
         // Each interface is the very part of that form, not of another one.
         EXPECT_EQ(&formFacts(), static_cast<hvFormFacts*>(&form->foundationPart()));
         EXPECT_EQ(&form->formFacts(), &formFacts());

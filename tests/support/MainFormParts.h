@@ -8,7 +8,7 @@
 #include "client/parts/MainForm.h"
 
 namespace mainformparts {
-inline const hvLinks& form() { return MainFormLinks(); }
+inline const hvLinks& form() { return *hvLinks::OfMainForm(); }
 }  // namespace mainformparts
 
 inline FoundationPart& foundationPart() { return mainformparts::form().foundationPart(); }
@@ -31,17 +31,17 @@ inline MediaPart& mediaPart() { return mainformparts::form().mediaPart(); }
 inline AdminPart& adminPart() { return mainformparts::form().adminPart(); }
 inline ExtensionsPart& extensionsPart() { return mainformparts::form().extensionsPart(); }
 
-inline hvFormFacts& formFacts() { return MainFormLinks().formFacts(); }
-inline hvServerLink& serverLink() { return MainFormLinks().serverLink(); }
-inline hvMainWindowShell& mainWindowShell() { return MainFormLinks().mainWindowShell(); }
-inline hvMainMenus& mainMenus() { return MainFormLinks().mainMenus(); }
-inline hvLanguageTexts& languageTexts() { return MainFormLinks().languageTexts(); }
-inline hvChatLines& chatLines() { return MainFormLinks().chatLines(); }
-inline hvMediaLines& mediaLines() { return MainFormLinks().mediaLines(); }
-inline hvChatRendering& chatRendering() { return MainFormLinks().chatRendering(); }
-inline hvAccountPanels& accountPanels() { return MainFormLinks().accountPanels(); }
-inline hvMessageWindows& messageWindows() { return MainFormLinks().messageWindows(); }
-inline hvCompanionPrograms& companionPrograms() { return MainFormLinks().companionPrograms(); }
-inline hvTransferWindow& transferWindow() { return MainFormLinks().transferWindow(); }
-inline hvUserLists& userLists() { return MainFormLinks().userLists(); }
-inline hvAdminTabs& adminTabs() { return MainFormLinks().adminTabs(); }
+inline hvFormFacts& formFacts() { return hvLinks::OfMainForm()->formFacts(); }
+inline hvServerLink& serverLink() { return hvLinks::OfMainForm()->serverLink(); }
+inline hvMainWindowShell& mainWindowShell() { return hvLinks::OfMainForm()->mainWindowShell(); }
+inline hvMainMenus& mainMenus() { return hvLinks::OfMainForm()->mainMenus(); }
+inline hvLanguageTexts& languageTexts() { return hvLinks::OfMainForm()->languageTexts(); }
+inline hvChatLines& chatLines() { return hvLinks::OfMainForm()->chatLines(); }
+inline hvMediaLines& mediaLines() { return hvLinks::OfMainForm()->mediaLines(); }
+inline hvChatRendering& chatRendering() { return hvLinks::OfMainForm()->chatRendering(); }
+inline hvAccountPanels& accountPanels() { return hvLinks::OfMainForm()->accountPanels(); }
+inline hvMessageWindows& messageWindows() { return hvLinks::OfMainForm()->messageWindows(); }
+inline hvCompanionPrograms& companionPrograms() { return hvLinks::OfMainForm()->companionPrograms(); }
+inline hvTransferWindow& transferWindow() { return hvLinks::OfMainForm()->transferWindow(); }
+inline hvUserLists& userLists() { return hvLinks::OfMainForm()->userLists(); }
+inline hvAdminTabs& adminTabs() { return hvLinks::OfMainForm()->adminTabs(); }
