@@ -2,6 +2,7 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/TextFormat.h"
 #include "platform/IniFile.h"
 #include "platform/TextLines.h"
 
@@ -847,4 +848,29 @@ bool LoadSkinIni(TMemIniFile& ini, const QString& path)
     }
     ini.SetStrings(lines);
     return true;
+}
+
+sSkinFont ReadSkinFont(const TMemIniFile& ini, const QStringList& installedFonts)
+{
+    const QString section = QStringLiteral("Font");
+    sSkinFont font;
+    font.color = ParseColour(ini.ReadString(section, QStringLiteral("Color"), QStringLiteral("RGB (0,0,0)")).toLatin1());
+    font.name = ini.ReadString(section, QStringLiteral("Name"), QStringLiteral("Tahoma"));
+    font.size = ini.ReadInteger(section, QStringLiteral("Size"), 8);
+    font.bold = ini.ReadBool(section, QStringLiteral("Bold"), false);
+    font.italic = ini.ReadBool(section, QStringLiteral("Italic"), false);
+    if (!installedFonts.contains(font.name)) {
+        font.name = QStringLiteral("Tahoma");
+        font.size = 8;
+        font.bold = font.italic = false;
+    }
+    return font;
+}
+
+void ReadSkinSpaces(const TMemIniFile& ini, const QString& section, int& left, int& top, int& right, int& bottom)
+{
+    left = ini.ReadInteger(section, QStringLiteral("SpaceLeft"), 0);
+    top = ini.ReadInteger(section, QStringLiteral("SpaceTop"), 0);
+    right = ini.ReadInteger(section, QStringLiteral("SpaceRight"), 0);
+    bottom = ini.ReadInteger(section, QStringLiteral("SpaceBottom"), 0);
 }

@@ -68,6 +68,21 @@ bool LoadSkinPngAsBitmap(QImage& bitmap, const QString& path);
 // empty INI file when it cannot be read.
 bool LoadSkinIni(TMemIniFile& ini, const QString& path);
 
+// The font of a skinned element's text, from the [Font] section of its description: colour
+// (0x00BBGGRR), name, size, bold, italic. A font the system does not have gives way to Tahoma 8,
+// neither bold nor italic.
+struct sSkinFont {
+    quint32 color = 0;
+    QString name;
+    int size = 8;
+    bool bold = false;
+    bool italic = false;
+};
+sSkinFont ReadSkinFont(const TMemIniFile& ini, const QStringList& installedFonts);
+// The room a skinned element's text keeps from its edges: SpaceLeft, SpaceTop, SpaceRight and
+// SpaceBottom of one section of its description (none: 0).
+void ReadSkinSpaces(const TMemIniFile& ini, const QString& section, int& left, int& top, int& right, int& bottom);
+
 // A path under the program folder found without regard to case where the exact spelling does
 // not exist (skins made on systems whose file names ignore case). The path unchanged when
 // nothing matches.

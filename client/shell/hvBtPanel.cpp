@@ -58,22 +58,9 @@ bool hvBtPanel::LoadFromSkin(const QString& folder)
                 ini.ReadString(QStringLiteral("DrawStyles"), QLatin1String(PanelStyleKeys[i]), QStringLiteral("tiled")).toLower();
         }
         st.height = ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("Height"), 10);
-        if (s == 0) {
-            spaceLeft = ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("SpaceLeft"), 0);
-            spaceTop = ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("SpaceTop"), 0);
-            spaceRight = ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("SpaceRight"), 0);
-            spaceBottom = ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("SpaceBottom"), 0);
-        }
-        st.fontColor = ParseColour(ini.ReadString(QStringLiteral("Font"), QStringLiteral("Color"), QStringLiteral("RGB (0,0,0)")).toLatin1());
-        st.fontName = ini.ReadString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("Tahoma"));
-        st.fontSize = ini.ReadInteger(QStringLiteral("Font"), QStringLiteral("Size"), 8);
-        st.bold = ini.ReadBool(QStringLiteral("Font"), QStringLiteral("Bold"), false);
-        st.italic = ini.ReadBool(QStringLiteral("Font"), QStringLiteral("Italic"), false);
-        if (!installedFonts.contains(st.fontName)) {
-            st.fontName = QStringLiteral("Tahoma");
-            st.fontSize = 8;
-            st.bold = st.italic = false;
-        }
+        if (s == 0)
+            ReadSkinSpaces(ini, QStringLiteral("Size"), spaceLeft, spaceTop, spaceRight, spaceBottom);
+        st.font = ReadSkinFont(ini, installedFonts);
         if (!loadLook(st, sf + QStringLiteral("focused/"), true))
             return false;
         if (SkinFileExists(sf + QStringLiteral("unfocused/"))) {
@@ -199,7 +186,7 @@ int hvBtPanel::CaptionWidth() const
 {
     int widest = 0;
     for (const sBtPanelObject& st : states)
-        widest = qMax(widest, QFontMetrics(SkinFont(st.fontName, st.fontSize, st.bold, st.italic)).horizontalAdvance(caption));
+        widest = qMax(widest, QFontMetrics(SkinFont(st.font.name, st.font.size, st.font.bold, st.font.italic)).horizontalAdvance(caption));
     // FitCaption keeps the whole caption only when it is narrower than the room less 6.
     return widest + spaceLeft + spaceRight + 7;
 }
@@ -232,14 +219,14 @@ void hvBtPanel::Paint(int s)
     // Before a width is set the state has no frame: a white dot with the caption's start.
     const StateFrame frame = sized ? frameOf(st, composedLook == 0, composedWidth) : StateFrame();
     const QSize size(frame.width, frame.height);
-    const QFont font = SkinFont(st.fontName, st.fontSize, st.bold, st.italic);
+    const QFont font = SkinFont(st.font.name, st.font.size, st.font.bold, st.font.italic);
     const QFontMetrics fm(font);
     const int A = size.width() - spaceLeft - spaceRight;
     const QString text = FitCaption(caption, A, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
     const int tw = fm.horizontalAdvance(text);
     const int x = A / 2 + spaceLeft - tw / 2;
     const int y = (size.height() - spaceTop - spaceBottom) / 2 + spaceTop - fm.height() / 2 + fm.ascent();
-    const QColor colour = colourOf(st.fontColor);
+    const QColor colour = colourOf(st.font.color);
     if (image->size() != size)
         image->resize(size);
     // The frame and the caption are drawn whenever the control paints: the panel holds no picture

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "client/shell/SkinFiles.h"
+
 class SkinImage;
 
 // A clickable text field of the main window drawn from skin pictures: a nine-piece frame at the
@@ -21,11 +23,7 @@ public:
     struct sBtPanelObject {
         sPanelBorderObject pieces[9];
         int height = 10;
-        quint32 fontColor = 0;
-        QString fontName;
-        int fontSize = 8;
-        bool bold = false;
-        bool italic = false;
+        sSkinFont font;
     };
 
     hvBtPanel();

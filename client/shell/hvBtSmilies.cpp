@@ -24,22 +24,9 @@ bool hvBtSmilies::LoadFromSkin(const QString& folder)
         TMemIniFile ini;
         LoadSkinIni(ini, f + QStringLiteral("properties.ini"));
         l.drawStyle = ini.ReadString(QStringLiteral("Background"), QStringLiteral("DrawStyle"), QStringLiteral("tiled"));
-        if (i == 0) {
-            spaceLeft = ini.ReadInteger(QStringLiteral("Text"), QStringLiteral("SpaceLeft"), 0);
-            spaceTop = ini.ReadInteger(QStringLiteral("Text"), QStringLiteral("SpaceTop"), 0);
-            spaceRight = ini.ReadInteger(QStringLiteral("Text"), QStringLiteral("SpaceRight"), 0);
-            spaceBottom = ini.ReadInteger(QStringLiteral("Text"), QStringLiteral("SpaceBottom"), 0);
-        }
-        l.fontColor = ParseColour(ini.ReadString(QStringLiteral("Font"), QStringLiteral("Color"), QStringLiteral("RGB (0,0,0)")).toLatin1());
-        l.fontName = ini.ReadString(QStringLiteral("Font"), QStringLiteral("Name"), QStringLiteral("Tahoma"));
-        l.fontSize = ini.ReadInteger(QStringLiteral("Font"), QStringLiteral("Size"), 8);
-        l.bold = ini.ReadBool(QStringLiteral("Font"), QStringLiteral("Bold"), false);
-        l.italic = ini.ReadBool(QStringLiteral("Font"), QStringLiteral("Italic"), false);
-        if (!installedFonts.contains(l.fontName)) {
-            l.fontName = QStringLiteral("Tahoma");
-            l.fontSize = 8;
-            l.bold = l.italic = false;
-        }
+        if (i == 0)
+            ReadSkinSpaces(ini, QStringLiteral("Text"), spaceLeft, spaceTop, spaceRight, spaceBottom);
+        l.font = ReadSkinFont(ini, installedFonts);
         if (!LoadSkinBitmap(l.left, f + QStringLiteral("left.bmp")) || !LoadSkinBitmap(l.center, f + QStringLiteral("center.bmp")) ||
             !LoadSkinBitmap(l.right, f + QStringLiteral("right.bmp")))
             return false;
@@ -77,9 +64,9 @@ void hvBtSmilies::PaintButton(int tab, int lookIndex, const QString& rawCaption)
         }
         p.drawImage(0, 0, l.left);
         p.drawImage(W - l.right.width(), 0, l.right);
-        const QFont font = SkinFont(l.fontName, l.fontSize, l.bold, l.italic);
+        const QFont font = SkinFont(l.font.name, l.font.size, l.font.bold, l.font.italic);
         p.setFont(font);
-        p.setPen(QColor(int(l.fontColor & 0xFF), int((l.fontColor >> 8) & 0xFF), int((l.fontColor >> 16) & 0xFF)));
+        p.setPen(QColor(int(l.font.color & 0xFF), int((l.font.color >> 8) & 0xFF), int((l.font.color >> 16) & 0xFF)));
         const QFontMetrics fm(font);
         const int A = W - spaceLeft - spaceRight;
         const int B = H - spaceTop - spaceBottom;

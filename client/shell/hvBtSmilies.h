@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "client/shell/SkinFiles.h"
+
 class QWidget;
 class SkinImage;
 
@@ -16,11 +18,7 @@ public:
     struct sBtSmiliesState {
         QImage left, center, right;
         QString drawStyle;
-        quint32 fontColor = 0;
-        QString fontName;
-        int fontSize = 8;
-        bool bold = false;
-        bool italic = false;
+        sSkinFont font;
     };
     static constexpr int MaxTabs = 11;
 
