@@ -658,6 +658,13 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     const QString mainWindow = QStringLiteral("MainWindow");
     QString eventText;
     sChatEventLine logged{sChatEventLine::Entered, window, name, address, female, QString()};
+    // A topic's or a state's line: one text when there is none, another with it in place of its
+    // placeholder; each has the man's form at its number and the woman's at the next.
+    const auto withText = [&](int none, int with, const QString& placeholder) {
+        const int woman = female ? 1 : 0;
+        return text.isEmpty() ? c.languageTexts().GetLangString(mainWindow, none + woman)
+                              : ReplaceFirst(c.languageTexts().GetLangString(mainWindow, with + woman), placeholder, text);
+    };
     switch (kind) {
     case ceJoined:
     case ceLeft:
@@ -671,16 +678,12 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         logged.text = eventText;
         break;
     case ceTopic:
-        eventText = text.isEmpty() ? c.languageTexts().GetLangString(mainWindow, female ? 28 : 27)
-                                   : ReplaceFirst(c.languageTexts().GetLangString(mainWindow, female ? 30 : 29),
-                                                  QStringLiteral("%TOPIC%"), text);
+        eventText = withText(27, 29, QStringLiteral("%TOPIC%"));
         logged.kind = sChatEventLine::Topic;
         logged.text = eventText;
         break;
     case ceState:
-        eventText = text.isEmpty() ? c.languageTexts().GetLangString(mainWindow, female ? 32 : 31)
-                                   : ReplaceFirst(c.languageTexts().GetLangString(mainWindow, female ? 34 : 33),
-                                                  QStringLiteral("%STATE%"), text);
+        eventText = withText(31, 33, QStringLiteral("%STATE%"));
         logged.kind = sChatEventLine::State;
         logged.text = text;
         break;

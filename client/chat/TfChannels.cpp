@@ -305,6 +305,11 @@ void TfChannels::fillFrom(const QByteArray& raw, const QString& search)
         rows.push_back(std::move(n));
     }
     // Filled and sorted in one go: the view sees one reset.
+    showSorted(std::move(rows));
+}
+
+void TfChannels::showSorted(std::vector<sChannelListNode> rows)
+{
     const int column = sortColumn;
     const bool descending = sortDescending;
     std::stable_sort(rows.begin(), rows.end(), [column, descending](const sChannelListNode& a, const sChannelListNode& b) {
@@ -338,14 +343,7 @@ void TfChannels::ApplyFastSearch(const QString& text)
 
 void TfChannels::sortTree()
 {
-    std::vector<sChannelListNode> rows = model->nodes;
-    const int column = sortColumn;
-    const bool descending = sortDescending;
-    std::stable_sort(rows.begin(), rows.end(), [column, descending](const sChannelListNode& a, const sChannelListNode& b) {
-        const int c = CompareChannelNodes(a, b, column);
-        return descending ? c > 0 : c < 0;
-    });
-    model->reset(std::move(rows));
+    showSorted(model->nodes);
     VSTChannelsList->header()->setSortIndicator(sortColumn, sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
@@ -388,19 +386,27 @@ void TfChannels::VSTChannelsListDblClick()
     close();
 }
 
-void TfChannels::btJoinToChannelClick()
+// The channel dialog asking for a name, set up to join one (no visibility or invitation boxes) or
+// to create one; the name typed, trimmed, or none when there is no dialog or nothing was typed.
+QString TfChannels::AskChannelName(bool create)
 {
     TfNewChannel* d = fNewChannel;
     if (!d)
-        return;
-    d->setWindowTitle(LangString(QStringLiteral("ChannelsList"), 11));
-    d->cbChannelVisible->hide();
-    d->cbChannelInviteOnly->hide();
-    const int top = d->cbChannelVisible->y();
+        return QString();
+    d->setWindowTitle(LangString(QStringLiteral("ChannelsList"), create ? 5 : 11));
+    d->cbChannelVisible->setVisible(create);
+    d->cbChannelInviteOnly->setVisible(create);
+    const int top = create ? d->cbChannelInviteOnly->y() + d->cbChannelInviteOnly->height() + d->eChanName->y()
+                           : d->cbChannelVisible->y();
     d->PlaceButtonsAt(top);
     AdoptCaller(d, this);
     d->exec();
-    const QString name = TrimBlanksAndControls(d->eChanName->text());
+    return TrimBlanksAndControls(d->eChanName->text());
+}
+
+void TfChannels::btJoinToChannelClick()
+{
+    const QString name = AskChannelName(false);
     if (name.isEmpty())
         return;
     if (links_)
@@ -410,21 +416,11 @@ void TfChannels::btJoinToChannelClick()
 
 void TfChannels::btCreateChannelClick()
 {
-    TfNewChannel* d = fNewChannel;
-    if (!d)
-        return;
-    d->setWindowTitle(LangString(QStringLiteral("ChannelsList"), 5));
-    d->cbChannelVisible->show();
-    d->cbChannelInviteOnly->show();
-    const int top = d->cbChannelInviteOnly->y() + d->cbChannelInviteOnly->height() + d->eChanName->y();
-    d->PlaceButtonsAt(top);
-    AdoptCaller(d, this);
-    d->exec();
-    const QString name = TrimBlanksAndControls(d->eChanName->text());
+    const QString name = AskChannelName(true);
     if (name.isEmpty())
         return;
     if (links_)
-        links_->chatLines().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
+        links_->chatLines().JoinChannel(name, fNewChannel->cbChannelVisible->isChecked(), fNewChannel->cbChannelInviteOnly->isChecked());
     close();
 }
 

@@ -88,6 +88,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString AskChannelName(bool create);
+    // Shows the rows in the list, sorted by the column and order chosen (one reset of the view).
+    void showSorted(std::vector<sChannelListNode> rows);
     // The main form's links, or nullptr when the window works for none.
     hvLinks* const links_;
     void centreWait();
