@@ -252,30 +252,31 @@ TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOn
 TEST_F(ProfileEditorsTest, TheNoticeAfterARegistrationIsShownOnceAndNotOnLaterActivations) {
     const QString notice = client->languageTexts().GetLangString(QStringLiteral("System"), 10);
     ASSERT_FALSE(notice.isEmpty());
-    int activations = 0;
     WhenModal([&] {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(fSetupProfiles, 5000));
-        // A window of the editor's own takes the activation away and gives it back.
+        // The activations are made in the application (QApplication::setActiveWindow tells the
+        // editor what the window system would), so the test waits for no window manager: a
+        // window of the editor's own takes the activation away and the editor takes it back.
         QDialog other(fSetupProfiles.Get());
         other.resize(100, 100);
-        for (int round = 0; round < 3; ++round) {
-            other.show();
-            other.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
-            fSetupProfiles->activateWindow();
-            if (QTest::qWaitForWindowActive(fSetupProfiles, 5000))
-                ++activations;
+        other.show();
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            QApplication::setActiveWindow(&other);
+            QApplication::setActiveWindow(fSetupProfiles.Get());
+            ASSERT_TRUE(fSetupProfiles->isActiveWindow());
+            EXPECT_EQ(boxes, QStringList{notice}) << "the first activation brings the notice, the later ones nothing";
+            EXPECT_FALSE(fSetupProfiles->ShowNoticeOnActivate);
         }
         fSetupProfiles->reject();
     });
     client->shellMenuPart().OpenOwnProfileEditor();
-    EXPECT_EQ(activations, 3);
     EXPECT_EQ(boxes, QStringList{notice});
     EXPECT_FALSE(fSetupProfiles->ShowNoticeOnActivate);
     // An opening from the menu brings no notice.
     boxes.clear();
     WhenModal([&] {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(fSetupProfiles, 5000));
+        QApplication::setActiveWindow(fSetupProfiles.Get());
+        ASSERT_TRUE(fSetupProfiles->isActiveWindow());
         fSetupProfiles->reject();
     });
     client->shellMenuPart().miAccountConfigClick();

@@ -229,9 +229,10 @@ TEST_F(ConferenceCapture, TheTestCamerasFramesGoOutAsParticipantAndSpeakerPictur
         EXPECT_EQ(decode(s.jpeg).size(), QSize(320, 240));
         EXPECT_EQ(readCode(s.jpeg).camera, 0);
     }
-    // Giving the tribune back ends the speaker pictures; participant pictures go on.
+    // Giving the tribune back ends the speaker pictures at once (a picture still being made goes
+    // out only to a channel where the user speaks); participant pictures go on.
     client->mediaPart().btVideoConferenceStartRecordClick();
-    PumpUntil([] { return false; }, 200);
+    ASSERT_FALSE(Channel().ConferenceSpeaking);
     sent.clear();
     ASSERT_TRUE(PumpUntil([&] { return SentConference(1).size() >= 3; }));
     EXPECT_TRUE(SentConference(2).empty());
@@ -327,15 +328,18 @@ TEST_F(ConferenceCapture, WithoutACameraTheDesktopTimerKeepsTicksBesideTheDevice
         << "desktop pictures within 10 s: " << Speaker(1).size();
     EXPECT_TRUE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
     EXPECT_TRUE(Speaker(0).empty()) << "no camera pictures while the desktop is the source";
-    // The desktop no longer the source: the timer's next tick stops it, and pictures stop.
+    // The desktop no longer the source: the device controller's empty frames make (empty) speaker
+    // pictures instead. One made before the switch may still be under way; the pictures are made
+    // one at a time, in order, so once a picture of the camera's kind has gone out every later one
+    // is of that kind.
     client->mediaPart().btVideoConferenceSendDesktopClick();
-    ASSERT_TRUE(PumpUntil([&] { return !client->mediaPart().tmVideoConferenceOnlySendDesktop->isActive(); }, 5000))
-        << "the desktop timer still runs without the desktop as the source";
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(PumpUntil([&] { return !Speaker(0).empty(); }, 10000)) << "no speaker pictures after the switch";
     sent.clear();
-    PumpUntil([] { return false; }, 300);
-    EXPECT_TRUE(Speaker(1).empty());
-    EXPECT_FALSE(client->mediaPart().tmVideoConferenceOnlySendDesktop->isActive());
+    ASSERT_TRUE(PumpUntil([&] { return Speaker(0).size() >= 2; }, 10000)) << "no speaker pictures after the switch";
+    EXPECT_TRUE(Speaker(1).empty()) << "a desktop picture after the desktop stopped being the source";
+    // And the desktop timer, which has nothing left to do, ends at its next tick.
+    EXPECT_TRUE(PumpUntil([&] { return !client->mediaPart().tmVideoConferenceOnlySendDesktop->isActive(); }, 5000))
+        << "the desktop timer still runs without the desktop as the source";
 }
 
 TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindTheFullScreenView)
