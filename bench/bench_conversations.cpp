@@ -1,7 +1,7 @@
 // The conversations: 3,000 personal messages appended as they arrive, from 3,000 senders (one
 // message each) and from one sender (3,000 messages), each logged into the history and told to
-// three listeners, as the chat views, the tray popup and the sound are told. A conversation is
-// found by its name in one look-up, so the two cost the same per message; the history writer's
+// three listeners, as the chat views, the tray popup and the sound are told. An append looks up
+// nothing by the conversation's name, so the two cost the same per message; the history writer's
 // own cost is measured apart by the runs with the history switched off.
 //
 // Prints for each run the cost of one message (per_message_us, CPU time of this thread).
@@ -67,18 +67,15 @@ void BM_PersonalMessagesBySenders(benchmark::State& state)
         // Each message carries its own copy of its sender's name, as one read off the wire does:
         // one sender's messages are not read from one string the cache keeps warm.
         std::vector<sConversationEntry> entries;
-        std::vector<QString> conversationNames;
         entries.reserve(size_t(kMessages));
-        conversationNames.reserve(size_t(kMessages));
         for (int n = 0; n < kMessages; ++n) {
             const QString& sender = names[n % senders];
             entries.push_back(Received(QString(sender.constData(), sender.size()), n));
-            conversationNames.push_back(PersonalConversation(QString(sender.constData(), sender.size())));
         }
         state.ResumeTiming();
         const double start = ThreadCpuSeconds();
         for (int n = 0; n < kMessages; ++n)
-            conversations.Append(conversationNames[size_t(n)], entries[size_t(n)]);
+            conversations.Append(entries[size_t(n)]);
         cpu += ThreadCpuSeconds() - start;
     }
     if (told != qint64(state.iterations()) * kMessages * 3)

@@ -73,8 +73,8 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
                                 : style == QLatin1String("system")                                 ? SystemLineLook::System
                                                                                                   : SystemLineLook::Plain;
-    Conversations.Append(window, {sConversationSystemLine{window, text, withTime, look, shownText, style}, toHistory,
-                                  HistoryReplayRunning});
+    Conversations.Append({sConversationSystemLine{window, text, withTime, look, shownText, style}, toHistory,
+                          HistoryReplayRunning});
 }
 
 ChatPart::~ChatPart()

@@ -331,7 +331,7 @@ void ChatPart::ReceiveChatMessage(const sChatMessage& received)
         const qint32 size = d.ReadInt();
         m.text = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
     }
-    Conversations.Append(m.window, {m, true, HistoryReplayRunning});
+    Conversations.Append({m, true, HistoryReplayRunning});
 }
 
 ChatPart::ChatPart()
@@ -695,7 +695,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     logged.shown = eventText;
     logged.user = user;
-    Conversations.Append(window, {logged, true, HistoryReplayRunning});
+    Conversations.Append({logged, true, HistoryReplayRunning});
 }
 
 namespace {
@@ -827,7 +827,7 @@ void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, cons
     sDeletedChatMessage deleted{window, number, notice, QString(), reason, 0};
     if (!FindDeletableMessage(*view, number, deleted.author, deleted.time))
         return;
-    Conversations.Append(window, {deleted, true, HistoryReplayRunning});
+    Conversations.Append({deleted, true, HistoryReplayRunning});
 }
 
 void ChatPart::ShowMessageDeleted(const sDeletedChatMessage& d)

@@ -37,6 +37,17 @@ private:
 
 }  // namespace
 
+FoundationPart::FoundationPart()
+    : systemLinesListener(Conversations.SubscribeAll([this](const sConversationEntry& e) {
+          const sConversationSystemLine* line = e.As<sConversationSystemLine>();
+          if (line && line->window == QLatin1String(";sys"))
+              ++SystemLinesAppended;
+      }))
+{
+}
+
+FoundationPart::~FoundationPart() { Conversations.UnsubscribeAll(systemLinesListener); }
+
 void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isError)
 {
     const QString text = isError
@@ -46,10 +57,9 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     // history get one line a second for it, not one per packet. The line is the same each time,
     // so that whatever reads the history finds the module lines it knows.
     const uint32_t now = GetTickCount();
-    const hvConversationStore& systemWindow = Conversations.Of(QStringLiteral(";sys"));
     if (text == LastModuleErrorText) {
         // Folded only while the line shown last is still the newest of the system window.
-        const bool stillNewest = systemWindow.Appended() == LastModuleErrorLine;
+        const bool stillNewest = SystemLinesAppended == LastModuleErrorLine;
         if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000)
             return;
     } else {
@@ -58,7 +68,7 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     LastModuleErrorTick = now;
     const KeptCheckpoint kept(LastCheckpoint, LastCheckpointTick);
     chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
-    LastModuleErrorLine = systemWindow.Appended();
+    LastModuleErrorLine = SystemLinesAppended;
 }
 
 void FoundationPart::ApplicationException(QObject*, const QString& message)

@@ -31,8 +31,9 @@ public:
     uint32_t LastReportTick = 0;
     QString LastReportedMessage;
     QString LastModuleErrorText;
-    // The system window's count of entries once its last line was added: while the count stays,
-    // that line is still the newest.
+    // The lines the system window has had (SystemLinesAppended), as counted once the last module
+    // line was added: while the count stays, that line is still the newest.
+    quint64 SystemLinesAppended = 0;
     quint64 LastModuleErrorLine = 0;
     uint32_t LastModuleErrorTick = 0;
 
@@ -75,10 +76,11 @@ public:
     void TakeUpStartedState(QWidget* form, const char* className) override;
 
 public:
-    FoundationPart() = default;
-    ~FoundationPart() = default;
+    FoundationPart();
+    ~FoundationPart();
 
 private:
+    int systemLinesListener = 0;
     bool RunStartupStages();
     void FailStartup(const QString& text);
 };

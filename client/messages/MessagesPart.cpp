@@ -11,7 +11,6 @@
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
-#include "client/shell/Sounds.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
@@ -308,7 +307,7 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     // Its conversation logs it at once and tells who listens; the received store, which the
     // receipt vouches for, takes it right after, in this handler, so the receipt never depends
     // on a listener being there.
-    Conversations.Append(PersonalConversation(m.Sender), {received});
+    Conversations.Append({received});
     // Into the list and the store whether the window exists or not. A record or mark the disk
     // did not take (a full disk) holds the receipt back: the message stays shown in this session,
     // the error line says what was not written, and the server delivers it again at the next

@@ -125,5 +125,5 @@ void SendComposedPersonalMessage(hvLinks& c, const sPersonalMessageOut& m, const
         sent.text = GetQuotedMessageText(m.PackedText);
     }
     entry.item = sent;
-    Conversations.Append(PersonalConversation(m.ToList ? QString() : m.Recipient), entry);
+    Conversations.Append(entry);
 }

@@ -72,68 +72,33 @@ struct sConversationEntry {
     const T* As() const { return std::get_if<T>(&item); }
 };
 
-// The name of the conversation of personal messages with one user (sent to or received from), or
-// of those sent to a list when the name is empty; apart from the chat windows' names ("#", "&", ";").
-QString PersonalConversation(const QString& partner);
-
 using ConversationListener = std::function<void(const sConversationEntry&)>;
 using ConversationListeners = std::vector<std::pair<int, ConversationListener>>;
 
-// One conversation: appending an entry writes it into the history at once (before anyone shows
-// it, so a conversation nobody shows is logged all the same) and then tells the listeners, in the
-// order they subscribed. It keeps no entry: what is shown lives in the chat view, the received
-// personal messages in their store. A history write that fails (a full disk, a folder that cannot
-// be made) loses that record and nothing else: the entry is still shown.
-class hvConversationStore {
-public:
-    explicit hvConversationStore(QString name, hvClientLogs* logs = nullptr, const ConversationListeners* everyStore = nullptr)
-        : name(std::move(name)), logs(logs), everyStore(everyStore)
-    {
-    }
-    const QString& Name() const { return name; }
-    void SetLogs(hvClientLogs* history) { logs = history; }
-
-    void Append(const sConversationEntry& entry);
-    // The entries appended so far, counted: a reader tells by it whether its own entry is still
-    // the newest.
-    quint64 Appended() const { return appended; }
-
-    int Subscribe(ConversationListener listener);
-    void Unsubscribe(int id);
-
-private:
-    QString name;
-    hvClientLogs* logs;
-    // The listeners of every conversation (the registry's), told after this store's own.
-    const ConversationListeners* everyStore;
-    ConversationListeners listeners;
-    int nextId = 1;
-    quint64 appended = 0;
-};
-
-// The conversations of the session by name: the chat windows' names and the personal messages'
-// conversations. A conversation is found by its name in one hash look-up, however many there are;
-// a store is made only for a conversation someone asks for by name (to subscribe to it or to count
-// its entries): an append to any other logs and tells the listeners of every conversation alone.
+// The conversations of the session (the chat windows' names and the personal messages'
+// conversations): the one way an entry is written. Appending an entry to a conversation logs it
+// into the history at once (before anyone shows it, so a conversation nobody shows is logged all
+// the same) and then tells the listeners, in the order they subscribed. It keeps nothing: what is
+// shown lives in the chat view, the received personal messages in their store. A history write
+// that fails (a full disk, a folder that cannot be made) loses that record and nothing else: the
+// entry is still told.
 class hvConversations {
 public:
-    // The history the stores write to; none: nothing is written.
-    void SetLogs(hvClientLogs* history);
+    // The history the entries are written to; none: nothing is written.
+    void SetLogs(hvClientLogs* history) { logs = history; }
     hvClientLogs* Logs() const { return logs; }
 
-    hvConversationStore& Of(const QString& name);
-    const hvConversationStore* Find(const QString& name) const;
-    // Appends to the named conversation.
-    void Append(const QString& name, const sConversationEntry& entry);
+    // Logs the entry and tells the listeners.
+    void Append(const sConversationEntry& entry);
 
-    // A listener of every conversation, those to come included; told after the store's own.
+    // A listener of every conversation; an entry tells which it belongs to (its window, or the
+    // other user of a personal message).
     int SubscribeAll(ConversationListener listener);
     void UnsubscribeAll(int id);
 
 private:
     hvClientLogs* logs = nullptr;
-    QHash<QString, std::shared_ptr<hvConversationStore>> stores;
-    ConversationListeners everyStore;
+    ConversationListeners listeners;
     int nextId = 1;
 };
 

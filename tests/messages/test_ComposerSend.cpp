@@ -786,24 +786,22 @@ TEST_F(ComposerSend, ASentMessageGoesThroughItsConversation) {
     ClientLogs.Users = 1;
     std::vector<std::pair<QString, size_t>> heard;
     std::vector<sConversationEntry> entries;
-    auto listen = [&](const QString& recipient) {
-        hvConversationStore& store = Conversations.Of(PersonalConversation(recipient));
-        const int id = store.Subscribe([&, recipient](const sConversationEntry& e) {
-            const auto logs = ComposerSendLogRecords(history.path());
-            const auto* ann = ComposerSendLogOf(logs, "ann");
-            heard.emplace_back(recipient, ann ? ann->size() : 0);
-            entries.push_back(e);
-        });
-        return std::pair<hvConversationStore*, int>(&store, id);
-    };
-    const auto one = listen("ann");
-    const auto lists = listen(QString());
+    // Sent personal messages, heard with the conversation each belongs to: the other user's log
+    // name, none for a list.
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
+        const sSentPersonalMessage* sent = e.As<sSentPersonalMessage>();
+        if (!sent)
+            return;
+        const auto logs = ComposerSendLogRecords(history.path());
+        const auto* ann = ComposerSendLogOf(logs, "ann");
+        heard.emplace_back(sent->logName, ann ? ann->size() : 0);
+        entries.push_back(e);
+    });
     Start({"ann"}, "just you");
     w().btSendClick();
     Start({"ann", "bob"}, "both of you");
     w().btSendClick();
-    one.first->Unsubscribe(one.second);
-    lists.first->Unsubscribe(lists.second);
+    Conversations.UnsubscribeAll(listener);
     ASSERT_EQ(SentWith(242).size(), 2u);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0], std::make_pair(QString("ann"), size_t(1))) << "the record is there when the listeners hear";

@@ -283,10 +283,12 @@ TEST_F(PersonalMessagesPeer, AReceivedMessageGoesThroughItsConversationBeforeThe
             happened.append(QStringLiteral("receipt stored %1").arg(ReceivedMessages.Count));
         }
     };
-    const quint64 appendedBefore = Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Appended();
-    const int listener = Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Subscribe([&](const sConversationEntry& e) {
+    int heard = 0;
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
         const sReceivedPersonalMessage* r = e.As<sReceivedPersonalMessage>();
-        ASSERT_NE(r, nullptr);
+        if (!r || r->logName != QLatin1String("ann"))
+            return;
+        ++heard;
         happened.append(QStringLiteral("heard %1 from %2 (%3) stored %4 receipts %5")
                             .arg(r->text, r->author, r->logName)
                             .arg(ReceivedMessages.Count)
@@ -302,13 +304,11 @@ TEST_F(PersonalMessagesPeer, AReceivedMessageGoesThroughItsConversationBeforeThe
     Send(31, dropped.Body());
     ASSERT_TRUE(peer.TakePacket(206));
     c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DisableMessages, false);
-    Conversations.Of(PersonalConversation(QStringLiteral("ann"))).Unsubscribe(listener);
+    Conversations.UnsubscribeAll(listener);
     c.connectionPart().PacketCapture = nullptr;
     EXPECT_EQ(happened.join(QStringLiteral(" | ")).toStdString(),
               "heard first from ann (ann) stored 0 receipts 0 | receipt stored 1 | receipt stored 1");
-    const hvConversationStore* ann = Conversations.Find(PersonalConversation(QStringLiteral("ann")));
-    ASSERT_NE(ann, nullptr);
-    EXPECT_EQ(ann->Appended() - appendedBefore, 1u) << "the dropped message reached the conversation";
+    EXPECT_EQ(heard, 1) << "the dropped message reached the conversation";
 }
 
 TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {

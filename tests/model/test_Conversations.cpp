@@ -1,5 +1,5 @@
-// The conversation store: appending logs at once and tells the listeners in order, keeping no
-// entry; a history that cannot be written loses the record and nothing else.
+// The conversations: appending logs at once and tells the listeners in order, keeping no entry; a
+// history that cannot be written loses the record and nothing else.
 #include <gtest/gtest.h>
 
 #include "client/chat/files/ChatHistoryLog.h"
@@ -82,7 +82,7 @@ TEST_P(ConversationKinds, AnEntryIsLoggedAsTheWritersOwnCallLogsIt)
     const KindCase& c = GetParam();
     int told = 0;
     conversations.SubscribeAll([&](const sConversationEntry&) { ++told; });
-    conversations.Append(QStringLiteral("#main"), c.entry);
+    conversations.Append(c.entry);
     c.direct(direct);
     const QMap<QString, QByteArray> got = FilesBelow(storeDir.path()), want = FilesBelow(directDir.path());
     EXPECT_EQ(got.keys(), want.keys());
@@ -133,35 +133,26 @@ TEST_F(ConversationStore, TheRecordIsWrittenBeforeTheListenersAreToldAndTheyAreT
         };
     };
     const int first = conversations.SubscribeAll(listener(QStringLiteral("all1")));
-    conversations.Of(QStringLiteral("#main")).Subscribe(listener(QStringLiteral("own1")));
     conversations.SubscribeAll(listener(QStringLiteral("all2")));
-    conversations.Of(QStringLiteral("#main")).Subscribe(listener(QStringLiteral("own2")));
-    conversations.Append(QStringLiteral("#main"), {Message(QStringLiteral("#main"), QStringLiteral("a"))});
+    conversations.Append({Message(QStringLiteral("#main"), QStringLiteral("a"))});
     conversations.UnsubscribeAll(first);
-    conversations.Append(QStringLiteral("#main"), {Message(QStringLiteral("#main"), QStringLiteral("b"))});
-    EXPECT_EQ(told, QStringList({"own1:a", "own2:a", "all1:a", "all2:a", "own1:b", "own2:b", "all2:b"}));
-    // Listeners of every conversation hear a conversation made after they subscribed; a store's
-    // own hear only theirs.
-    told.clear();
-    conversations.Append(QStringLiteral("#other"), {Message(QStringLiteral("#other"), QStringLiteral("c"))});
-    EXPECT_EQ(told, QStringList({"all2:c"}));
+    conversations.Append({Message(QStringLiteral("#main"), QStringLiteral("b"))});
+    EXPECT_EQ(told, QStringList({"all1:a", "all2:a", "all2:b"}));
 }
 
 TEST_F(ConversationStore, AListenerMayAppendAndLeaveWhileItIsTold)
 {
-    hvConversationStore& main = conversations.Of(QStringLiteral("#main"));
     QStringList told;
     int echo = 0;
-    echo = main.Subscribe([&](const sConversationEntry& e) {
+    echo = conversations.SubscribeAll([&](const sConversationEntry& e) {
         const QString text = e.As<sChatMessage>()->text;
         told.append(text);
-        main.Unsubscribe(echo);
-        main.Append({Message(QStringLiteral("#main"), text + QStringLiteral(" again"))});
+        conversations.UnsubscribeAll(echo);
+        conversations.Append({Message(QStringLiteral("#main"), text + QStringLiteral(" again"))});
     });
-    main.Subscribe([&](const sConversationEntry& e) { told.append(QStringLiteral("second:") + e.As<sChatMessage>()->text); });
-    main.Append({Message(QStringLiteral("#main"), QStringLiteral("hi"))});
+    conversations.SubscribeAll([&](const sConversationEntry& e) { told.append(QStringLiteral("second:") + e.As<sChatMessage>()->text); });
+    conversations.Append({Message(QStringLiteral("#main"), QStringLiteral("hi"))});
     EXPECT_EQ(told, QStringList({"hi", "second:hi again", "second:hi"}));
-    EXPECT_EQ(main.Appended(), 2u);
     EXPECT_EQ(ReadWholeLogFile(LogPath(QStringLiteral("#main"))).size(), 3u);
 }
 
@@ -184,12 +175,12 @@ TEST_F(ConversationStore, AHistoryThatCannotBeWrittenLosesTheRecordAndTheEntryIs
             logs.PrepareHistoryFolder(dir.path() + QStringLiteral("/History/"));
         }
         logs.SetAccount(QStringLiteral("me"));
-        hvConversationStore main(QStringLiteral("#main"), &logs);
+        hvConversations failing;
+        failing.SetLogs(&logs);
         int told = 0;
-        main.Subscribe([&](const sConversationEntry&) { ++told; });
-        main.Append({Message(QStringLiteral("#main"), QStringLiteral("lost record"))});
+        failing.SubscribeAll([&](const sConversationEntry&) { ++told; });
+        failing.Append({Message(QStringLiteral("#main"), QStringLiteral("lost record"))});
         EXPECT_EQ(told, 1);
-        EXPECT_EQ(main.Appended(), 1u);
         const QMap<QString, QByteArray> files = FilesBelow(dir.path());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             EXPECT_FALSE(it.key().endsWith(QLatin1String(".hvlog"))) << it.key().toStdString();
@@ -199,14 +190,14 @@ TEST_F(ConversationStore, AHistoryThatCannotBeWrittenLosesTheRecordAndTheEntryIs
 
 TEST_F(ConversationStore, NothingIsLoggedDuringAReplayOrWithoutAHistory)
 {
-    hvConversationStore unlogged(QStringLiteral("#main"));
+    hvConversations unlogged;
     int told = 0;
-    unlogged.Subscribe([&](const sConversationEntry&) { ++told; });
+    unlogged.SubscribeAll([&](const sConversationEntry&) { ++told; });
     unlogged.Append({Message(QStringLiteral("#main"), QStringLiteral("x"))});
     int toldAll = 0;
     conversations.SubscribeAll([&](const sConversationEntry&) { ++toldAll; });
     HistoryReplayRunning = true;
-    conversations.Append(QStringLiteral("#main"), {Message(QStringLiteral("#main"), QStringLiteral("y"))});
+    conversations.Append({Message(QStringLiteral("#main"), QStringLiteral("y"))});
     HistoryReplayRunning = false;
     EXPECT_EQ(told, 1);
     EXPECT_EQ(toldAll, 1);
@@ -215,37 +206,22 @@ TEST_F(ConversationStore, NothingIsLoggedDuringAReplayOrWithoutAHistory)
 
 TEST_F(ConversationStore, AnAppendedEntryIsKeptByNoStore)
 {
-    // What is shown lives in the view: once told, no store holds a copy of the entry, a picture's
-    // bytes included, whether the conversation has a store of its own or not.
-    for (const QString name : {QStringLiteral("#main"), QStringLiteral("*bob")}) {
-        SCOPED_TRACE(name.toStdString());
-        if (name == QLatin1String("#main"))
-            conversations.Of(name);
-        sChatMessage m = Message(name, QStringLiteral("a picture"));
-        m.data = QByteArray(1 << 20, 'p');
-        m.image = QImage(64, 64, QImage::Format_RGB32);
-        sConversationEntry entry{std::move(m)};
-        bool shared = false;
-        const int listener = conversations.SubscribeAll([&](const sConversationEntry&) {
-            // While told, the entry is the caller's alone.
-            shared = !entry.As<sChatMessage>()->data.isDetached();
-        });
-        conversations.Append(name, entry);
-        conversations.UnsubscribeAll(listener);
-        EXPECT_FALSE(shared);
-        EXPECT_TRUE(entry.As<sChatMessage>()->data.isDetached());
-        EXPECT_TRUE(entry.As<sChatMessage>()->image.isDetached());
-    }
-    EXPECT_EQ(conversations.Find(QStringLiteral("*bob")), nullptr) << "no store is made for an append";
-}
-
-TEST_F(ConversationStore, LogsSetLaterReachTheStoresMadeBefore)
-{
-    hvConversations later;
-    later.Of(QStringLiteral("#main"));
-    later.SetLogs(&store);
-    later.Append(QStringLiteral("#main"), {Message(QStringLiteral("#main"), QStringLiteral("hi"))});
-    EXPECT_EQ(ReadWholeLogFile(LogPath(QStringLiteral("#main"))).size(), 2u);
+    // What is shown lives in the view: once told, nothing holds a copy of the entry, a picture's
+    // bytes included.
+    sChatMessage m = Message(QStringLiteral("#main"), QStringLiteral("a picture"));
+    m.data = QByteArray(1 << 20, 'p');
+    m.image = QImage(64, 64, QImage::Format_RGB32);
+    sConversationEntry entry{std::move(m)};
+    bool shared = false;
+    const int listener = conversations.SubscribeAll([&](const sConversationEntry&) {
+        // While told, the entry is the caller's alone.
+        shared = !entry.As<sChatMessage>()->data.isDetached();
+    });
+    conversations.Append(entry);
+    conversations.UnsubscribeAll(listener);
+    EXPECT_FALSE(shared);
+    EXPECT_TRUE(entry.As<sChatMessage>()->data.isDetached());
+    EXPECT_TRUE(entry.As<sChatMessage>()->image.isDetached());
 }
 
 }  // namespace conversations_test

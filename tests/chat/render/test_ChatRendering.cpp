@@ -361,9 +361,8 @@ TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewM
         size_t records = 0;
     };
     QList<Heard> heard;
-    hvConversationStore& store = Conversations.Of(QStringLiteral("#main"));
-    const int listener = store.Subscribe([&](const sConversationEntry& e) {
-        if (const sDeletedChatMessage* d = e.As<sDeletedChatMessage>())
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
+        if (const sDeletedChatMessage* d = e.As<sDeletedChatMessage>(); d && d->window == QLatin1String("#main"))
             heard.append({d->author, d->reason, v.GetItemText(base + 3), ReadWholeLogFile(mainLog).size()});
     });
     const auto deletion = [](int number, const QString& reason) {
@@ -378,7 +377,7 @@ TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewM
     Send(50, deletion(9, QStringLiteral("spam")));
     const QString notice = ReplaceFirst(c.languageTexts().GetLangString("MainWindow", 18), "%REASON%", "spam");
     ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 3) == notice; }));
-    store.Unsubscribe(listener);
+    Conversations.UnsubscribeAll(listener);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].author, "ann");
     EXPECT_EQ(heard[0].reason, "spam");
@@ -1566,19 +1565,21 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
 {
     // Each is appended to its window's conversation, whose listeners hear it before the view shows
     // it and after the history has it.
-    hvConversationStore& main = Conversations.Of(QStringLiteral("#main"));
     const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
     QStringList heard;
-    const int listener = main.Subscribe([&](const sConversationEntry& e) {
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
         const int records = int(ReadWholeLogFile(mainLog).size());
         const int items = View()->ItemCount();
+        const QString main = QStringLiteral("#main");
         QString what;
-        if (const sChatMessage* m = e.As<sChatMessage>())
+        if (const sChatMessage* m = e.As<sChatMessage>(); m && m->window == main)
             what = QStringLiteral("message ") + m->text;
-        else if (const sChatEventLine* l = e.As<sChatEventLine>())
+        else if (const sChatEventLine* l = e.As<sChatEventLine>(); l && l->window == main)
             what = QStringLiteral("member ") + l->name + QLatin1Char(' ') + l->shown;
-        else if (const sConversationSystemLine* s = e.As<sConversationSystemLine>())
+        else if (const sConversationSystemLine* s = e.As<sConversationSystemLine>(); s && s->window == main)
             what = QStringLiteral("line ") + s->text + (e.toHistory ? QString() : QStringLiteral(" (not kept)"));
+        else
+            return;
         heard.append(what + QStringLiteral(" | records ") + QString::number(records) + QStringLiteral(" items ")
                      + QString::number(items - base));
     });
@@ -1589,8 +1590,14 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
     c.chatLines().AddSystemLine(QStringLiteral("kept"), QStringLiteral("#main"), true, true, QStringLiteral("system"));
     c.chatLines().AddSystemLine(QStringLiteral("passing"), QStringLiteral("#main"), false, true, QStringLiteral("normal"));
     // A window that is not the user's has no conversation to go to.
+    int elsewhere = 0;
+    const int closedListener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
+        const sConversationSystemLine* s = e.As<sConversationSystemLine>();
+        elsewhere += s && s->window == QLatin1String("#closed") ? 1 : 0;
+    });
     c.chatLines().AddSystemLine(QStringLiteral("elsewhere"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
-    main.Unsubscribe(listener);
+    Conversations.UnsubscribeAll(closedListener);
+    Conversations.UnsubscribeAll(listener);
     // ann is a woman: the line for her.
     const QString topic = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 30);
     ASSERT_EQ(heard.size(), 4);
@@ -1601,7 +1608,7 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
     EXPECT_EQ(heard[2].section(QLatin1Char('|'), 0, 0), QStringLiteral("line kept "));
     EXPECT_EQ(heard[3].section(QLatin1Char('|'), 0, 0), QStringLiteral("line passing (not kept) "));
     EXPECT_TRUE(heard[3].startsWith(QStringLiteral("line passing (not kept) | records 4 ")));
-    EXPECT_EQ(Conversations.Find(QStringLiteral("#closed")), nullptr);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(ChatRender, AnAppealToTheUserStandsOutWhereverItStands)

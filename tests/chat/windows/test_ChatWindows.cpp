@@ -275,14 +275,13 @@ TEST_F(ChatWindowTest, TheRecentLinesOfAReopenedPrivateChatEnterItsConversationA
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("second")), at);
     client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
     QStringList heard;
-    hvConversationStore& store = Conversations.Of(QStringLiteral("&bob"));
-    const int listener = store.Subscribe([&](const sConversationEntry& e) {
-        if (const sChatMessage* m = e.As<sChatMessage>())
+    const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
+        if (const sChatMessage* m = e.As<sChatMessage>(); m && m->window == QLatin1String("&bob"))
             heard.append(m->text + (e.replayed ? QStringLiteral(" replayed") : QStringLiteral(" now")));
     });
     client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     client->chatPart().ShowActionMessage(QStringLiteral("waves"), QStringLiteral("&bob"), 0, QStringLiteral("bob"));
-    store.Unsubscribe(listener);
+    Conversations.UnsubscribeAll(listener);
     EXPECT_EQ(heard, QStringList({"first replayed", "second replayed", "waves now"}));
     client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
 }
