@@ -1,22 +1,28 @@
 #!/usr/bin/env python3
 """Three gauges of how tightly the client's folders hang together, read from the source tree.
 
-(a) PartLinks reach: the client's source files (client/**/*.cpp) whose includes reach
-    client/parts/PartLinks.h (the form's wiring, hvPartSet), directly or through other headers. Each of them is compiled again
-    when that header changes. Include lines name headers by their path from the top of the tree
-    (the tree's one include folder); a name that is not found there is looked for beside the
-    including file, and a system header (<...>) is never followed. Files the build generates
-    (moc output, the unity batches) are not counted: they follow the sources they are made from.
-    Bound: 60. Beside it, not bounded, the files reaching client/parts/Links.h: the parts' accessors,
-    declared out of line on incomplete classes, so that header changes only when a part or an
-    interface is added, never when the wiring changes.
+(a) Rebuild reach: for the headers a wiring change edits, the files a change to each one compiles
+    again. The headers are client/parts/Links.h (the accessors), client/parts/PartLinks.h (the
+    wiring, hvPartSet), each part header (the header defining a class Links.h hands out as a part,
+    e.g. client/chat/ChatPart.h) and each interface header (the header defining a class Links.h
+    hands out as an interface, e.g. client/shell/Skin.h or client/parts/ChatLines.h); a new
+    accessor brings its header in by itself. A header's figure is the number of the tree's sources
+    (every .cpp outside the build folders: the client, the programs beside it, the tests and the
+    benchmarks) whose includes reach it, directly or through other headers. Include lines name
+    headers by their path from the top of the tree (the tree's one include folder); a name that is
+    not found there is looked for beside the including file, and a system header (<...>) is never
+    followed. Files the build generates (moc output, the unity batches) are not counted: they follow
+    the sources they are made from. Each header has its own bound (REACH_BOUNDS), set a little
+    below its figure when the gauge was set so that the narrowing under way has to land; a header
+    with no bound of its own fails the gauge, with its figure printed, until one is set.
 
-(b) MainFormLinks() calls: the places in client/ (code, not comments or string literals) that
-    call MainFormLinks() by that name, leaving out its own declaration and definition
-    (client/parts/MainForm.h, client/parts/MainForm.cpp) and the accessors' (client/parts/Links.cpp).
-    Each is code outside the parts reaching the program's one main form instead of being handed
-    its links. The reaches through hvLinks::MainForm() or OfMainForm() are the same thing spelt
-    otherwise; they are printed beside the figure, not bounded. Bound: 40.
+(b) Finding the main form's links: the ways of finding the program's main form's links (every
+    free function or static member declared under client/ that returns hvLinks& or hvLinks* and
+    takes nothing, whatever it is called; a new spelling counts by itself), and the places in
+    client/ (code, not comments or string literals) that call any of them, leaving out their own
+    declarations and definitions. Each call is code outside the parts reaching the program's one
+    main form instead of being handed its links. Bounds: one way (BOUND_MAIN_FORM_WAYS) and
+    BOUND_MAIN_FORM_CALLS calls in all.
 
 (c) Cross-folder part reaches: the pairs (file, part class) where a client file (a .cpp or .h
     under client/) of folder A names a concrete part class defined in folder B != A. A folder is a library's folder: the
@@ -32,8 +38,9 @@
     BASE_CROSS_FOLDER, the main line's figure when this gauge was set.
 
 It also checks that every path in the table "Where each subsystem lives" of docs/ARCHITECTURE.md
-exists and names each one that does not. The exit status is 1 when a figure is above its bound or
-a path of the table is missing, so that none of them drifts unseen; 0 otherwise.
+exists and names each one that does not. The exit status is 1 when a figure is above its bound, a
+header of (a) has no bound or a path of the table is missing, so that none of them drifts unseen;
+0 otherwise. "-v" lists the files behind each figure.
 """
 
 import os
@@ -44,12 +51,67 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 PART_LINKS = "client/parts/PartLinks.h"
 ACCESSORS = "client/parts/Links.h"
 LINK_MECHANISM = {PART_LINKS, ACCESSORS, "client/parts/Links.cpp"}
-BOUND_PART_LINKS = 60
-BOUND_MAIN_FORM_LINKS = 40
+# (a): each header's bound: the number of sources reaching it when the gauge was set (2026-12-18),
+# after the includes that used nothing of a header were dropped; beside it the main line's figure
+# before, where that brought it down. The others come down as the interfaces are narrowed and the
+# main form's header stops holding the wiring. The figures are in docs/ARCHITECTURE.md too.
+REACH_BOUNDS = {
+    "client/parts/Links.h": 332,
+    "client/parts/PartLinks.h": 178,
+    "client/parts/FormFacts.h": 225,
+    "client/parts/MainWindowShell.h": 44,  # 45 before the includes that used nothing of it went
+    "client/parts/MainMenus.h": 43,
+    "client/parts/ServerLink.h": 225,  # 228 before the includes that used nothing of it went
+    "client/parts/ChatLines.h": 160,  # 170 before the includes that used nothing of it went
+    "client/parts/LanguageHost.h": 3,
+    "client/parts/LanguageTexts.h": 150,
+    "client/parts/AdminTabs.h": 15,
+    "client/parts/TransferWindow.h": 20,
+    "client/parts/ChatRendering.h": 53,
+    "client/parts/PluginEvents.h": 24,
+    "client/parts/ServerCommandHandler.h": 10,
+    "client/parts/ShellSurface.h": 155,  # 156 before the includes that used nothing of it went
+    "client/shell/Sounds.h": 20,  # 21 before the includes that used nothing of it went
+    "client/protocol/Session.h": 149,
+    "client/protocol/Connection.h": 201,  # 203 before the includes that used nothing of it went
+    "client/shell/Skin.h": 60,
+    "client/parts/OwnAccount.h": 10,
+    "client/parts/UserListOptions.h": 68,  # 69 before the includes that used nothing of it went
+    "client/parts/AccountPanels.h": 52,
+    "client/parts/MessageWindows.h": 42,
+    "client/parts/CompanionPrograms.h": 21,
+    "client/parts/MediaLines.h": 67,
+    "platform/WindowMessages.h": 215,
+    "client/mainform/FoundationPart.h": 136,
+    "client/protocol/ConnectionPart.h": 183,  # 185 before the includes that used nothing of it went
+    "client/protocol/SessionPart.h": 127,
+    "client/language/LanguagePart.h": 120,
+    "client/shell/ShellSettingsPart.h": 105,  # 106 before the includes that used nothing of it went
+    "client/shell/ShellSkinPart.h": 43,
+    "client/shell/ShellTrayPart.h": 20,
+    "client/shell/ShellSoundPart.h": 9,
+    "client/accounts/LoginPart.h": 18,
+    "client/accounts/AccountsPart.h": 6,
+    "client/transfer/TransferPart.h": 12,
+    "client/contacts/ContactsPart.h": 37,
+    "client/chat/ChatPart.h": 40,
+    "client/extensions/ExtensionsPart.h": 17,
+    "client/messages/MessagesPart.h": 20,
+    "client/media/MediaPart.h": 30,
+    "client/admin/AdminPart.h": 9,
+    "client/mainform/ShellWindowPart.h": 29,
+    "client/mainform/ShellMenuPart.h": 33,
+}
+BOUND_MAIN_FORM_WAYS = 1
+# 152 calls when every spelling became hvLinks::OfMainForm(); 123 once the settings dialog asked
+# once a method instead of once a use.
+BOUND_MAIN_FORM_CALLS = 123
 # The cross-folder figure of the main line when the gauge was set (its commit 10163b6d).
 BASE_CROSS_FOLDER = 239
 MAP = "docs/ARCHITECTURE.md"
 MAP_TABLE_HEADING = "## Where each subsystem lives"
+# Folders that hold no source of the tree: the build folders and the version control's own.
+NOT_SOURCES = ("build", ".git")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -92,33 +154,49 @@ def resolve(include, including):
     return None
 
 
-def reaches_part_links(sources, texts, target=PART_LINKS):
-    includes = {}
+def tree_sources():
+    """Every .cpp of the tree outside the build folders, by its path from the top."""
+    files = []
+    for folder, dirs, names in os.walk(ROOT):
+        rel = os.path.relpath(folder, ROOT)
+        if rel == ".":
+            dirs[:] = [d for d in dirs if not d.startswith(NOT_SOURCES)]
+        for name in names:
+            if name.endswith(".cpp"):
+                files.append(os.path.normpath(os.path.join(rel, name)))
+    return sorted(files)
 
-    def includes_of(path):
-        if path not in includes:
-            text = texts[path] if path in texts else read(path)
+
+class Includes:
+    """Which headers each file's include lines reach, directly or through other headers."""
+
+    def __init__(self, texts):
+        self.texts = texts
+        self.direct = {}
+        self.closure = {}
+
+    def includes_of(self, path):
+        if path not in self.direct:
+            text = self.texts[path] if path in self.texts else read(path)
             # A commented-out include does not count.
             found = (resolve(name, path) for name in INCLUDE.findall(strip_comments(text)))
-            includes[path] = {p for p in found if p}
-        return includes[path]
+            self.direct[path] = {p for p in found if p}
+        return self.direct[path]
 
-    memo = {}
+    def reached(self, path):
+        if path not in self.closure:
+            seen = set()
+            todo = [path]
+            while todo:
+                for p in self.includes_of(todo.pop()):
+                    if p not in seen:
+                        seen.add(p)
+                        todo.append(p)
+            self.closure[path] = seen
+        return self.closure[path]
 
-    def reaches(path, stack):
-        if path == target:
-            return True
-        if path in memo:
-            return memo[path]
-        if path in stack:
-            return False
-        stack.add(path)
-        result = any(reaches(p, stack) for p in includes_of(path))
-        stack.discard(path)
-        memo[path] = result
-        return result
-
-    return [s for s in sources if reaches(s, set())]
+    def reaching(self, sources, target):
+        return [s for s in sources if target in self.reached(s)]
 
 
 def strip_comments(text):
@@ -174,9 +252,58 @@ def cross_folder_reaches(codes, folders):
     return pairs
 
 
-MAIN_FORM_LINKS = re.compile(r"(?<![\w:.>])MainFormLinks\s*\(\s*\)")
-TIER_MAIN_FORM = re.compile(r"\b\w+::(?:MainForm|OfMainForm)\s*\(\s*\)")
-MAIN_FORM_LINKS_OWN = {"client/parts/MainForm.h", "client/parts/MainForm.cpp", "client/parts/Links.cpp"}
+ACCESSOR = re.compile(r"^\s*(\w+)&\s*\w+\(\)\s*const;", re.M)
+CLASS_BODY = r"\b(?:class|struct)\s+%s\b(?:\s+final)?\s*(?::[^;{]*)?\{"
+
+
+def rebuilt_headers(codes):
+    """The headers of (a): the accessors, the wiring and the headers defining each part and each
+    interface Links.h hands out, as (path, what) pairs."""
+    headers = [(ACCESSORS, "the accessors"), (PART_LINKS, "the wiring")]
+    defined = {}
+    for path, code in codes.items():
+        if path.endswith(".h"):
+            for name in re.findall(r"\b(?:class|struct)\s+(\w+)\b(?:\s+final)?\s*(?::[^;{]*)?\{", code):
+                defined.setdefault(name, path)
+    for name in ACCESSOR.findall(codes[ACCESSORS]):
+        if name in defined:
+            kind = "part" if name.endswith("Part") else "interface"
+            headers.append((defined[name], f"{kind} {name}"))
+    seen = set()
+    return [(p, w) for p, w in headers if not (p in seen or seen.add(p))]
+
+
+# A free function (declared at the start of a line, unqualified) or a static member that returns the
+# links and takes nothing: a way of finding the program's main form's links, whatever its name.
+MAIN_FORM_WAY = re.compile(r"(?:^|\bstatic\s+)(?:const\s+)?hvLinks\s*[&*]\s*(\w+)\s*\(\s*\)", re.M)
+# A function that returns the links and whose body only calls another function: a way as well when
+# the function it calls is one (a member spelling the same thing otherwise).
+WRAPPER = re.compile(r"hvLinks\s*[&*]\s*(?:\w+::)*(\w+)\s*\(\s*\)\s*(?:const\s*)?"
+                     r"\{\s*return\s*\*?\s*(?:\w+::)*(\w+)\s*\(\s*\)\s*;\s*\}")
+
+
+def main_form_ways(codes):
+    ways = {}
+    for path, code in codes.items():
+        for name in MAIN_FORM_WAY.findall(code):
+            ways.setdefault(name, path)
+    grown = True
+    while grown:
+        grown = False
+        for path, code in codes.items():
+            for name, called in WRAPPER.findall(code):
+                if called in ways and name not in ways:
+                    ways[name] = path
+                    grown = True
+    calls = {}
+    for name in ways:
+        call = re.compile(r"(?<![\w])(?:\w+::)?%s\s*\(\s*\)" % name)
+        own = re.compile(r"hvLinks\s*[&*]\s*(?:\w+::)?%s\s*\(" % name)
+        for path, code in codes.items():
+            n = len(call.findall(code)) - len(own.findall(code))
+            if n > 0:
+                calls.setdefault(name, []).append((path, n))
+    return ways, calls
 
 
 def map_paths():
@@ -198,30 +325,56 @@ def map_paths():
 
 
 def main():
+    verbose = "-v" in sys.argv[1:]
     files = client_files()
     texts = {p: read(p) for p in files}
     codes = {p: code_only(t) for p, t in texts.items()}
     folders = floor_folders()
-
-    sources = [p for p in files if p.endswith(".cpp")]
-    reaching = reaches_part_links(sources, texts)
     over = []
-    if len(reaching) > BOUND_PART_LINKS:
-        over.append("(a)")
-    print(f"(a) client source files whose includes reach {PART_LINKS}: {len(reaching)} of {len(sources)} "
-          f"(bound <= {BOUND_PART_LINKS}); beside it {len(reaches_part_links(sources, texts, ACCESSORS))} reach "
-          f"{ACCESSORS}, the accessors, not bounded")
 
-    calls = tier_calls = 0
-    for path, code in codes.items():
-        if path in MAIN_FORM_LINKS_OWN:
-            continue
-        calls += len(MAIN_FORM_LINKS.findall(code))
-        tier_calls += len(TIER_MAIN_FORM.findall(code))
-    if calls > BOUND_MAIN_FORM_LINKS:
-        over.append("(b)")
-    print(f"(b) places calling MainFormLinks() in client/: {calls} (bound <= {BOUND_MAIN_FORM_LINKS}); "
-          f"beside them {tier_calls} through hvLinks::MainForm() or OfMainForm(), not bounded")
+    # Where the classes Links.h hands out are defined: the client and the platform below it.
+    for folder, _, names in os.walk(os.path.join(ROOT, "platform")):
+        for name in names:
+            if name.endswith(".h"):
+                path = os.path.relpath(os.path.join(folder, name), ROOT)
+                codes[path] = code_only(read(path))
+    sources = tree_sources()
+    includes = Includes(texts)
+    print(f"(a) sources compiled again when a header changes, of the tree's {len(sources)} "
+          "(client + tests + benchmarks + the rest):")
+    for header, what in rebuilt_headers(codes):
+        reaching = includes.reaching(sources, header)
+        split = {}
+        for p in reaching:
+            top = p.split("/", 1)[0]
+            split[top] = split.get(top, 0) + 1
+        detail = " + ".join(f"{split.get(k, 0)}" for k in ("client", "tests", "bench"))
+        bound = REACH_BOUNDS.get(header)
+        if bound is None:
+            over.append(f"(a) {header} has no bound of its own (REACH_BOUNDS)")
+            verdict = "no bound"
+        else:
+            verdict = f"bound <= {bound}"
+            if len(reaching) > bound:
+                over.append(f"(a) {header}")
+        print(f"    {header} ({what}): {len(reaching)} = {detail} (client + tests + benchmarks) ({verdict})")
+        if verbose:
+            for p in reaching:
+                print("        " + p)
+
+    ways, calls = main_form_ways({p: c for p, c in codes.items() if p.startswith("client/")})
+    total = sum(n for found in calls.values() for _, n in found)
+    if len(ways) > BOUND_MAIN_FORM_WAYS:
+        over.append("(b) ways")
+    if total > BOUND_MAIN_FORM_CALLS:
+        over.append("(b) calls")
+    named = ", ".join(f"{name}() ({ways[name]}: {sum(n for _, n in calls.get(name, []))} calls)" for name in sorted(ways))
+    print(f"(b) ways of finding the main form's links in client/: {len(ways)} (bound <= {BOUND_MAIN_FORM_WAYS}): "
+          f"{named}; calls of them: {total} (bound <= {BOUND_MAIN_FORM_CALLS})")
+    if verbose:
+        for name in sorted(calls):
+            for path, n in calls[name]:
+                print(f"        {path}: {n}")
 
     pairs = cross_folder_reaches(codes, folders)
     if len(pairs) > BASE_CROSS_FOLDER // 2:
@@ -232,16 +385,13 @@ def main():
           f"(bound <= {BASE_CROSS_FOLDER // 2}, half of {BASE_CROSS_FOLDER}); "
           f"{roof} of them from the roof, {links} from client/parts")
 
-    if "-v" in sys.argv[1:]:
-        print("\nFiles of (a):")
-        for p in reaching:
-            print("  " + p)
+    if verbose:
         print("\nPairs of (c):")
         for p, name in sorted(pairs):
             print(f"  {p}: {name}")
 
     for figure in over:
-        print(f"{figure} is above its bound")
+        print(figure if "no bound" in figure else f"{figure} is above its bound")
     paths = map_paths()
     if paths is None:
         print(f'{MAP}: no section "{MAP_TABLE_HEADING[3:]}"')

@@ -28,12 +28,18 @@ bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TY
 python3 scripts/check-floors.py --build "$dir"
 
 # A batch of the unity build hides a test that does not stand alone (one that uses a header or a
-# helper a source before it in the batch brings): each test and benchmark source changed in the
-# last two days is compiled on its own once, its syntax only. All of them at once would cost some
-# 50 CPU-minutes (5 to 6 s a source, some 330 sources); a source is checked when it is written or
-# changed, which is when a missing include comes in. The program's own sources are left to the
-# developers' builds, which do not batch.
-since=$(git rev-list -1 --before='2 days ago' HEAD 2>/dev/null || true)
+# helper a source before it in the batch brings): each test and benchmark source changed lately is
+# compiled on its own once, its syntax only. A source is checked when it is written or changed,
+# which is when a missing include comes in, so the window is what comes in between two runs of
+# CI: the commits of the six hours before the one tested (HALVENOR_CHECKED_SINCE=<revision>, the
+# last one tested, overrides it). A check costs more than compiling the source in its batch (13
+# against 5 CPU-seconds a source on a busy machine, 2026-12-18): two days of this tree's changes
+# were 277 of its 300 batched sources, some 30 CPU-minutes, 15 minutes on two cores; six hours
+# were 70. The program's own sources are left to the developers' builds, which do not batch.
+since=${HALVENOR_CHECKED_SINCE:-}
+if [ -z "$since" ]; then
+  since=$(git rev-list -1 --first-parent --before="$(( $(git log -1 --format=%ct HEAD) - 6 * 3600 ))" HEAD 2>/dev/null || true)
+fi
 [ -n "$since" ] || since=$(git rev-list --max-parents=0 HEAD | tail -n 1)
 python3 scripts/check-standalone.py --build "$dir" --under tests bench --changed-since "$since"
 

@@ -16,7 +16,6 @@
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvUserListVideo.h"
-#include "client/parts/MainWindowShell.h"
 #include "platform/ClipboardWatch.h"
 #include "platform/WorkerThread.h"
 

@@ -13,7 +13,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/MainMenus.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/ApplicationState.h"

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <utility>
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
