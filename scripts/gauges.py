@@ -12,9 +12,10 @@
     headers by their path from the top of the tree (the tree's one include folder); a name that is
     not found there is looked for beside the including file, and a system header (<...>) is never
     followed. Files the build generates (moc output, the unity batches) are not counted: they follow
-    the sources they are made from. Each header has its own bound (REACH_BOUNDS), set a little
-    below its figure when the gauge was set so that the narrowing under way has to land; a header
-    with no bound of its own fails the gauge, with its figure printed, until one is set.
+    the sources they are made from. Each header has its own bound (REACH_BOUNDS): its figure when
+    the gauge was set, after the includes that used nothing of it were dropped, to be lowered as
+    each cut lands; a header with no bound of its own fails the gauge, with its figure printed,
+    until one is set.
 
 (b) Finding the main form's links: the ways of finding the program's main form's links (every
     free function or static member declared under client/ that returns hvLinks& or hvLinks* and
