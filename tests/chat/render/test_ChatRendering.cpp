@@ -344,11 +344,11 @@ TEST_F(ChatRender, DeletionReachesOnlyMessagesAfterTheLastCheckpoint)
     EXPECT_EQ(v.ItemCount(), base + 9);
 }
 
-// A deletion goes through its conversation like every other line: the store logs it before anyone
-// is told, so the history holds it while the view still shows the message; the view then puts the
-// notice in the body. One the view cannot show (gone, or before the checkpoint) is neither kept nor
-// logged.
-TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewMarksIt)
+// A deletion goes through its conversation like every other line: it is logged before anyone is
+// told (the chat view, the first listener, puts the notice in the body), so a later listener finds
+// it in the history and the notice in the view. One the view cannot show (gone, or before the
+// checkpoint) is neither kept nor logged.
+TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedAndMarked)
 {
     Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 9, TextBody(QStringLiteral("oops"))));
     ASSERT_TRUE(WaitItems(base + 5));
@@ -381,7 +381,7 @@ TEST_F(ChatRender, ADeletedMessageGoesThroughItsConversationLoggedBeforeTheViewM
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].author, "ann");
     EXPECT_EQ(heard[0].reason, "spam");
-    EXPECT_EQ(heard[0].viewText, "oops");
+    EXPECT_EQ(heard[0].viewText, notice);
     EXPECT_EQ(heard[0].records, logged + 1);
     const std::vector<sLogRecord> records = ReadWholeLogFile(mainLog);
     ASSERT_EQ(records.size(), logged + 1);
@@ -1563,8 +1563,8 @@ TEST_F(ChatRender, ASampleConversationLeavesTheHistoryFilesByteForByte)
 
 TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
 {
-    // Each is appended to its window's conversation, whose listeners hear it before the view shows
-    // it and after the history has it.
+    // Each is appended to its window's conversation: a listener hears it once the history has it,
+    // after the chat view (the first listener) has shown it.
     const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
     QStringList heard;
     const int listener = Conversations.SubscribeAll([&](const sConversationEntry& e) {
@@ -1587,6 +1587,7 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
     ASSERT_TRUE(WaitItems(base + 5));
     const int shown = View()->ItemCount() - base;
     c.chatPart().ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), QStringLiteral("#main"), QStringLiteral("N/A"), QString());
+    const int topicShown = View()->ItemCount() - base;
     c.chatLines().AddSystemLine(QStringLiteral("kept"), QStringLiteral("#main"), true, true, QStringLiteral("system"));
     c.chatLines().AddSystemLine(QStringLiteral("passing"), QStringLiteral("#main"), false, true, QStringLiteral("normal"));
     // A window that is not the user's has no conversation to go to.
@@ -1602,9 +1603,9 @@ TEST_F(ChatRender, MessagesMemberLinesAndProgramLinesGoThroughTheirConversation)
     const QString topic = c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 30);
     ASSERT_EQ(heard.size(), 4);
     // The session marker comes with the first record.
-    EXPECT_EQ(heard[0], QStringLiteral("message hello | records 2 items 0"));
+    EXPECT_EQ(heard[0], QStringLiteral("message hello | records 2 items ") + QString::number(shown));
     EXPECT_EQ(heard[1], QStringLiteral("member ann ") + QString(topic).replace(QStringLiteral("%TOPIC%"), QStringLiteral("news"))
-                            + QStringLiteral(" | records 3 items ") + QString::number(shown));
+                            + QStringLiteral(" | records 3 items ") + QString::number(topicShown));
     EXPECT_EQ(heard[2].section(QLatin1Char('|'), 0, 0), QStringLiteral("line kept "));
     EXPECT_EQ(heard[3].section(QLatin1Char('|'), 0, 0), QStringLiteral("line passing (not kept) "));
     EXPECT_TRUE(heard[3].startsWith(QStringLiteral("line passing (not kept) | records 4 ")));

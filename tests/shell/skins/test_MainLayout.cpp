@@ -156,7 +156,7 @@ TEST_F(MainLayout, AreasTileTheWindowWithoutGaps)
 bool StateCaptionShowsWhole(const hvBtPanel& p)
 {
     for (const hvBtPanel::sBtPanelObject& st : p.states) {
-        const QFontMetrics fm(SkinFont(st.fontName, st.fontSize, st.bold, st.italic));
+        const QFontMetrics fm(SkinFont(st.font.name, st.font.size, st.font.bold, st.font.italic));
         const int room = p.image->width() - p.spaceLeft - p.spaceRight;
         if (hvBtPanel::FitCaption(p.caption, room, [&fm](const QString& t) { return fm.horizontalAdvance(t); }) != p.caption)
             return false;
