@@ -145,10 +145,8 @@ struct DesktopCastSession::Impl {
 
     void fail(const QString& why)
     {
-        const int was = generation;
         close();
-        if (was == generation - 1)
-            emit owner->Failed(why);
+        emit owner->Failed(why);
     }
 
     void stopListening()
@@ -310,6 +308,29 @@ struct DesktopCastSession::Impl {
             }
             const uint modes = reply.isError() ? 0 : reply.value().variant().toUInt();
             cursor = (modes & CursorMetadata) ? CursorMetadata : CursorEmbedded;
+            if (options.withControl)
+                checkRemoteDesktop();
+            else
+                createSession();
+        });
+    }
+
+    // A desktop without the remote desktop portal (wlroots) can only be watched: the cast is made
+    // without control there, and DevicesGranted says so.
+    void checkRemoteDesktop()
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << kRemoteDesktop << QStringLiteral("AvailableDeviceTypes");
+        auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(get), &signals_);
+        const int sent = generation;
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &signals_, [this, watcher, sent] {
+            watcher->deleteLater();
+            if (sent != generation)
+                return;
+            const QDBusPendingReply<QDBusVariant> reply = *watcher;
+            if (reply.isError() || (reply.value().variant().toUInt() & (Keyboard | Pointer)) == 0)
+                options.withControl = false;
             createSession();
         });
     }

@@ -7,7 +7,8 @@
 #
 #   headless-desktop.sh <folder> <width>x<height>
 #
-# When all is up it writes <folder>/environment (WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
+# When all is up it writes <folder>/portal-wlr.pid (the screen-cast back end's process) and
+# <folder>/environment (WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
 # DBUS_SESSION_BUS_ADDRESS, XDG_CURRENT_DESKTOP lines) and prints "ready"; it stays until it is
 # ended (TERM), and then ends what it started. A piece that does not come up within its deadline
 # is named on the standard error and the script ends with 1.
@@ -76,6 +77,8 @@ max_fps=30
 CONFIG
 WAYLAND_DISPLAY=wayland-cast /usr/libexec/xdg-desktop-portal-wlr -l DEBUG >"$base/portal-wlr.log" 2>&1 &
 pids+=($!)
+# Its process, for a test that takes the cast away as a vanishing monitor would.
+echo $! >"$base/portal-wlr.pid"
 await "the wlroots portal back end" bash -c "dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.impl.portal.desktop.wlr | grep -q 'boolean true'"
 WAYLAND_DISPLAY=$compositor /usr/libexec/xdg-desktop-portal -v >"$base/portal.log" 2>&1 &
 pids+=($!)
