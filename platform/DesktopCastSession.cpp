@@ -431,7 +431,16 @@ DesktopCastSession::~DesktopCastSession()
         QDBusConnection::disconnectFromBus(d->connectionName);
 }
 
-void DesktopCastSession::SetBusAddress(const QString& address) { d->address = address; }
+void DesktopCastSession::SetBusAddress(const QString& address)
+{
+    if (address == d->address)
+        return;
+    d->close();
+    if (!d->connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(d->connectionName);
+    d->connectionName.clear();
+    d->address = address;
+}
 
 void DesktopCastSession::Start(const Options& options)
 {

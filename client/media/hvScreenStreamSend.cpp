@@ -188,11 +188,15 @@ void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
 void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
 {
     static const bool watched = [this] {
-        // A cast that stops delivering ends every sharing, as the owner's stop does.
+        // A cast that stops delivering ends every sharing, as the owner's stop does: his answer
+        // raised, the viewer told.
         QObject::connect(&ScreenCastShare::Instance(), &ScreenCastShare::Lost, [this] {
-            for (int i = count - 1; i >= 0; --i)
-                if (i < count && requests[size_t(i)].Streaming)
-                    StopSharing(requests[size_t(i)].ViewerName);
+            for (int i = count - 1; i >= 0; --i) {
+                if (i >= count || !requests[size_t(i)].Streaming || !requests[size_t(i)].Window)
+                    continue;
+                raiseButtons(requests[size_t(i)]);
+                AnswerRequest(i);
+            }
         });
         return true;
     }();

@@ -147,9 +147,10 @@ TEST_F(DesktopCast, TheUsersCancelIsARefusalAndAnyOtherNoAFailure)
         EXPECT_EQ(cast.TakePipeWireFd(), -1);
         EXPECT_EQ(desktop.portal.pipeWireRemotesOpened, remotes);
         EXPECT_EQ(methods().last(), QStringLiteral("ScreenCast.") + QString::fromLatin1(c.method)) << "a call after the answer: " << calls();
-        if (QString::fromLatin1(c.method) != QStringLiteral("CreateSession"))
+        if (QString::fromLatin1(c.method) != QStringLiteral("CreateSession")) {
             EXPECT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.contains(desktop.portal.sessions.last()); }, 5000))
                 << "the refused session stayed open";
+        }
         EXPECT_FALSE(testpeer::PumpUntil([&] { return started.size() > 0; }, 100));
     }
 }
@@ -166,8 +167,9 @@ TEST_F(DesktopCast, ControlMakesTheSessionOnTheRemoteDesktopWithTheScreenOnTheSa
                        "ScreenCast.OpenPipeWireRemote");
     const QString session = desktop.portal.sessions.value(0);
     for (const auto& c : desktop.portal.castCalls)
-        if (c.method != QStringLiteral("CreateSession"))
+        if (c.method != QStringLiteral("CreateSession")) {
             EXPECT_EQ(c.session, session) << c.method.toStdString();
+        }
     const auto* devices = call(QStringLiteral("SelectDevices"));
     EXPECT_EQ(devices->options.value(QStringLiteral("types")).toUInt(), 3u);   // keyboard and pointer
     EXPECT_EQ(devices->options.value(QStringLiteral("persist_mode")).toUInt(), 2u);

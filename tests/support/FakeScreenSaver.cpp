@@ -196,10 +196,17 @@ bool FakeDesktopPortal::handleCast(const QDBusMessage& message, const QDBusConne
         ++pipeWireRemotesOpened;
         connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(pair[0]))));
         ::close(pair[0]);
-        ::close(pair[1]);
+        pipeWirePeers << pair[1];
         return true;
     }
     return false;
+}
+
+void FakeDesktopPortal::DropPipeWireRemotes()
+{
+    for (int fd : pipeWirePeers)
+        ::close(fd);
+    pipeWirePeers.clear();
 }
 
 void FakeDesktopPortal::CloseSession(const QString& session)

@@ -87,6 +87,11 @@ public:
     QSize streamSize{1920, 1080};
     QString nextRestoreToken = QStringLiteral("token-1");   // Start's restore_token; empty: none
     int pipeWireRemotesOpened = 0;
+    // PipeWire's ends of the connections handed out, kept open (a PipeWire that says nothing)
+    // until DropPipeWireRemotes closes them, as a PipeWire that goes away does.
+    QList<int> pipeWirePeers;
+    void DropPipeWireRemotes();
+    ~FakeDesktopPortal() override { DropPipeWireRemotes(); }
     // The desktop ends a session, as its indicator's stop does.
     void CloseSession(const QString& session);
 

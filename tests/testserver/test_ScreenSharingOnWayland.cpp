@@ -69,8 +69,10 @@ TEST(ScreenSharingOnWayland, ThePatternOnTheWaylandDesktopArrivesInTheViewersPic
 
     EXPECT_TRUE(said(ben, QStringLiteral("capture: portal")));
     EXPECT_TRUE(said(ben, QStringLiteral("the partner watches through the desktop's screen cast")));
-    // ann's picture is ben's whole output.
+    // ann's picture is ben's whole output (the colours she saw are in the test's record).
     const QString view = e2emedia::LineAfter(ann, QStringLiteral("view "));
+    RecordProperty("view", view.toStdString());
+    RecordProperty("sharer", e2emedia::LineAfter(ben, QStringLiteral("sharing ended:")).toStdString());
     EXPECT_TRUE(view.startsWith(QStringLiteral("1280x720 "))) << view.toStdString();
     // The lost cast ended the sharing on both sides and closed the portal's session.
     EXPECT_FALSE(e2emedia::LineAfter(ben, QStringLiteral("sharing ended:")).isNull());
