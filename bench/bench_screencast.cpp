@@ -85,7 +85,8 @@ double cpuSeconds(clockid_t clock)
 
 // ---- the processes on the Wayland desktop ----
 
-// The desktop with the window dragged one step each 1/60 s.
+// The desktop with the window dragged one step each 100 ms: slower than the cast's frames come
+// (30 a second at most), so that each frame is one step of the drag, as each X11 record is.
 class PaintedDesktop : public QRasterWindow {
 public:
     PaintedDesktop() : background(desktopPicture()), window(windowPicture())
@@ -94,7 +95,7 @@ public:
             ++step;
             update();
         });
-        ticker.start(16);
+        ticker.start(100);
     }
 
 protected:
