@@ -9,6 +9,13 @@
 // desktop's unprivileged user: a painter process drags the window there, a cast process measures
 // and prints its figures, which the benchmark reports. Goal: the Wayland path's CPU per record
 // within 1.2 times the X11 path's.
+//
+// Measured (Debug build, -O0, 8 cores shared with other builds, load average 30-40): X11 first
+// record 306 ms, 149 records/s at 4.9 ms CPU each; PipeWire first record 400 ms (from asking the
+// portal), 18.6 frames/s delivered (the portal back end sends at most 30, and only when the output
+// changed) at 6.9 ms CPU each, 1.41 times the X11 path: the goal is not met in this build. The
+// PipeWire side's CPU is the whole process's (its stream thread converts every frame, also those
+// no record uses), the X11 side's only the recording thread's.
 #include "bench/BenchMain.h"
 #include "client/media/ScreenFrameEncoder.h"
 #include "client/media/ScreenSharingWire.h"

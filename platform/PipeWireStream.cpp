@@ -189,11 +189,8 @@ struct PipeWireStream::Impl {
         QPoint at(-1, -1);
         if (auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)))) {
             pointerKnown = true;
-            if (spa_meta_cursor_is_valid(cursor)) {
-                const QPoint p(cursor->position.x - shown.x(), cursor->position.y - shown.y());
-                if (p.x() >= 0 && p.y() >= 0 && p.x() < shown.width() && p.y() < shown.height())
-                    at = p;
-            }
+            if (spa_meta_cursor_is_valid(cursor))
+                at = PointerInPicture(QPoint(cursor->position.x, cursor->position.y), shown);
         }
         const spa_data& d0 = buffer->datas[0];
         const bool pixels = d0.data && d0.chunk && d0.chunk->size > 0 && !(d0.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)
@@ -374,6 +371,14 @@ bool PipeWireStream::WaitForFrame(quint64 after, int ms) const
     return d->arrived.wait_for(g, std::chrono::milliseconds(ms),
                                [&] { return d->frames > after || d->state == State::Ended; })
            && d->frames > after;
+}
+
+QPoint PipeWireStream::PointerInPicture(QPoint position, QRect shown)
+{
+    const QPoint p = position - shown.topLeft();
+    if (p.x() >= 0 && p.y() >= 0 && p.x() < shown.width() && p.y() < shown.height())
+        return p;
+    return QPoint(-1, -1);
 }
 
 bool PipeWireStream::Convert(const uchar* data, qsizetype bytes, int stride, QSize size, QRect crop, Layout layout, QImage& image)

@@ -53,6 +53,10 @@ public:
     static bool Convert(const uchar* data, qsizetype bytes, int stride, QSize size, QRect crop, Layout layout,
                         QImage& image);
 
+    // Where the pointer the desktop placed at position (in the stream's frame) is in the picture
+    // cut out of the frame at shown; (-1, -1) when it lies outside the picture.
+    static QPoint PointerInPicture(QPoint position, QRect shown);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -316,6 +316,22 @@ TEST(PipeWireFrames, AnUnsharedPictureOfTheSizeIsReusedAndASharedOneLeftAlone)
     EXPECT_EQ(held.pixel(0, 0), qRgb(0x40, 0x40, 0x40));
 }
 
+// The pointer's place from the desktop's metadata, in the cropped picture: its first and last
+// pixels count, one step past either edge is outside.
+TEST(PipeWireFrames, ThePointerIsPlacedInTheCroppedPictureAndOutsideItIsUnknown)
+{
+    const QRect shown(100, 50, 200, 100);
+    struct Case {
+        QPoint position, expected;
+    };
+    for (const Case& c : {Case{{100, 50}, {0, 0}}, Case{{299, 149}, {199, 99}}, Case{{150, 60}, {50, 10}},
+                          Case{{99, 60}, {-1, -1}}, Case{{150, 49}, {-1, -1}}, Case{{300, 60}, {-1, -1}},
+                          Case{{150, 150}, {-1, -1}}}) {
+        EXPECT_EQ(PipeWireStream::PointerInPicture(c.position, shown), c.expected) << c.position.x() << "," << c.position.y();
+    }
+    EXPECT_EQ(PipeWireStream::PointerInPicture({0, 0}, QRect(0, 0, 1, 1)), QPoint(0, 0));
+}
+
 TEST(PipeWireFrames, AStreamThatCannotConnectEndsAtOnce)
 {
     if (!PipeWireStream::LibraryAvailable())
