@@ -18,27 +18,27 @@
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kCastService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kCastPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kCastRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kCastSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 // SelectSources: one monitor.
-constexpr uint kMonitor = 1;
+constexpr uint kCastMonitor = 1;
 // Remembered until the user revokes it.
-constexpr uint kPersistUntilRevoked = 2;
+constexpr uint kCastPersistUntilRevoked = 2;
 
-QString requestPath(const QDBusConnection& bus, const QString& token)
+QString castRequestPath(const QDBusConnection& bus, const QString& token)
 {
     QString sender = bus.baseService();
     if (sender.startsWith(QLatin1Char(':')))
         sender.remove(0, 1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    return kCastPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
-QString sessionHandleOf(const QVariant& value)
+QString castSessionHandleOf(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
         return value.value<QDBusObjectPath>().path();
@@ -46,7 +46,7 @@ QString sessionHandleOf(const QVariant& value)
 }
 
 // A pair of ints, "(ii)", as the portal gives a stream's position and size.
-bool pairOf(const QVariant& value, int& a, int& b)
+bool castPairOf(const QVariant& value, int& a, int& b)
 {
     if (!value.canConvert<QDBusArgument>())
         return false;
@@ -59,14 +59,14 @@ bool pairOf(const QVariant& value, int& a, int& b)
     return true;
 }
 
-struct sStream {
+struct sCastStream {
     quint32 node = 0;
     QSize size;
     QPoint position;
 };
 
 // Start's "streams": a(ua{sv}). The first one is the monitor chosen.
-bool firstStream(const QVariant& value, sStream& out)
+bool firstCastStream(const QVariant& value, sCastStream& out)
 {
     if (!value.canConvert<QDBusArgument>())
         return false;
@@ -86,9 +86,9 @@ bool firstStream(const QVariant& value, sStream& out)
         found = true;
         out.node = node;
         int w = 0, h = 0, x = 0, y = 0;
-        if (pairOf(properties.value(QStringLiteral("size")), w, h) && w > 0 && h > 0)
+        if (castPairOf(properties.value(QStringLiteral("size")), w, h) && w > 0 && h > 0)
             out.size = QSize(w, h);
-        if (pairOf(properties.value(QStringLiteral("position")), x, y))
+        if (castPairOf(properties.value(QStringLiteral("position")), x, y))
             out.position = QPoint(x, y);
     }
     arg.endArray();
@@ -111,7 +111,7 @@ struct DesktopCastSession::Impl {
     Options options;
     bool started = false;
     QString session;
-    sStream stream;
+    sCastStream stream;
     uint cursor = CursorEmbedded;
     uint devices = 0;
     QString restoreToken;
@@ -155,7 +155,7 @@ struct DesktopCastSession::Impl {
             return;
         QDBusConnection b = bus();
         if (b.isConnected())
-            b.disconnect(kPortalService, waitingPath, kRequestInterface, QStringLiteral("Response"), waiting,
+            b.disconnect(kCastService, waitingPath, kCastRequestInterface, QStringLiteral("Response"), waiting,
                          SLOT(Response(uint, QVariantMap, QDBusMessage)));
         waiting->deleteLater();
         waiting = nullptr;
@@ -168,7 +168,7 @@ struct DesktopCastSession::Impl {
         waitingPath = path;
         waiting = new PortalSignals;
         waiting->setParent(&signals_);
-        bus().connect(kPortalService, waitingPath, kRequestInterface, QStringLiteral("Response"), waiting,
+        bus().connect(kCastService, waitingPath, kCastRequestInterface, QStringLiteral("Response"), waiting,
                       SLOT(Response(uint, QVariantMap, QDBusMessage)));
     }
 
@@ -185,7 +185,7 @@ struct DesktopCastSession::Impl {
             if (wasStarted)
                 emit owner->Ended();
         };
-        bus().connect(kPortalService, session, kSessionInterface, QStringLiteral("Closed"), closedWatch,
+        bus().connect(kCastService, session, kCastSessionInterface, QStringLiteral("Closed"), closedWatch,
                       SLOT(Closed(QVariantMap, QDBusMessage)));
     }
 
@@ -195,7 +195,7 @@ struct DesktopCastSession::Impl {
             return;
         QDBusConnection b = bus();
         if (b.isConnected())
-            b.disconnect(kPortalService, session, kSessionInterface, QStringLiteral("Closed"), closedWatch,
+            b.disconnect(kCastService, session, kCastSessionInterface, QStringLiteral("Closed"), closedWatch,
                          SLOT(Closed(QVariantMap, QDBusMessage)));
         closedWatch->deleteLater();
         closedWatch = nullptr;
@@ -209,12 +209,12 @@ struct DesktopCastSession::Impl {
         if (!session.isEmpty()) {
             QDBusConnection b = bus();
             if (b.isConnected())
-                b.call(QDBusMessage::createMethodCall(kPortalService, session, kSessionInterface, QStringLiteral("Close")),
+                b.call(QDBusMessage::createMethodCall(kCastService, session, kCastSessionInterface, QStringLiteral("Close")),
                        QDBus::NoBlock);
         }
         session.clear();
         started = false;
-        stream = sStream();
+        stream = sCastStream();
         devices = 0;
         dropFd();
     }
@@ -230,7 +230,7 @@ struct DesktopCastSession::Impl {
         options.insert(QStringLiteral("handle_token"), handleToken);
         arguments << options;
         // Listened for before the call, so that a quick answer is not missed.
-        listen(requestPath(b, handleToken));
+        listen(castRequestPath(b, handleToken));
         auto answered = [this, sent, then, method](const QDBusMessage& message) {
             if (sent != generation || message.path() != waitingPath)
                 return;
@@ -252,7 +252,7 @@ struct DesktopCastSession::Impl {
             then(results);
         };
         waiting->onResponse = answered;
-        QDBusMessage m = QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
+        QDBusMessage m = QDBusMessage::createMethodCall(kCastService, kCastPath, interface, method);
         m.setArguments(arguments);
         auto* watcher = new QDBusPendingCallWatcher(b.asyncCall(m), &signals_);
         const QString expected = waitingPath;
@@ -278,7 +278,7 @@ struct DesktopCastSession::Impl {
 
     void persistOptions(QVariantMap& o) const
     {
-        o.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
+        o.insert(QStringLiteral("persist_mode"), kCastPersistUntilRevoked);
         if (!options.restoreToken.isEmpty())
             o.insert(QStringLiteral("restore_token"), options.restoreToken);
     }
@@ -292,7 +292,7 @@ struct DesktopCastSession::Impl {
         }
         // Which pointer modes the desktop offers: metadata lets the viewer draw the pointer where
         // it is; otherwise it is drawn into the picture.
-        QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QDBusMessage get = QDBusMessage::createMethodCall(kCastService, kCastPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                           QStringLiteral("Get"));
         get << kScreenCast << QStringLiteral("AvailableCursorModes");
         auto* watcher = new QDBusPendingCallWatcher(b.asyncCall(get), &signals_);
@@ -319,7 +319,7 @@ struct DesktopCastSession::Impl {
     // without control there, and DevicesGranted says so.
     void checkRemoteDesktop()
     {
-        QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QDBusMessage get = QDBusMessage::createMethodCall(kCastService, kCastPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                           QStringLiteral("Get"));
         get << kRemoteDesktop << QStringLiteral("AvailableDeviceTypes");
         auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(get), &signals_);
@@ -341,7 +341,7 @@ struct DesktopCastSession::Impl {
         o.insert(QStringLiteral("session_handle_token"), token());
         const QString interface = options.withControl ? kRemoteDesktop : kScreenCast;
         request(interface, QStringLiteral("CreateSession"), {}, o, [this](const QVariantMap& results) {
-            session = sessionHandleOf(results.value(QStringLiteral("session_handle")));
+            session = castSessionHandleOf(results.value(QStringLiteral("session_handle")));
             if (session.isEmpty()) {
                 fail(QStringLiteral("the desktop gave no session"));
                 return;
@@ -368,7 +368,7 @@ struct DesktopCastSession::Impl {
     void selectSources()
     {
         QVariantMap o;
-        o.insert(QStringLiteral("types"), kMonitor);
+        o.insert(QStringLiteral("types"), kCastMonitor);
         o.insert(QStringLiteral("multiple"), false);
         o.insert(QStringLiteral("cursor_mode"), cursor);
         if (!options.withControl)
@@ -380,7 +380,7 @@ struct DesktopCastSession::Impl {
     {
         request(options.withControl ? kRemoteDesktop : kScreenCast, QStringLiteral("Start"), {sessionArg(), QString()}, {},
                 [this](const QVariantMap& results) {
-                    if (!firstStream(results.value(QStringLiteral("streams")), stream)) {
+                    if (!firstCastStream(results.value(QStringLiteral("streams")), stream)) {
                         fail(QStringLiteral("the desktop gave no stream"));
                         return;
                     }
@@ -394,7 +394,7 @@ struct DesktopCastSession::Impl {
 
     void openRemote()
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
+        QDBusMessage m = QDBusMessage::createMethodCall(kCastService, kCastPath, kScreenCast, QStringLiteral("OpenPipeWireRemote"));
         m << sessionArg() << QVariantMap();
         auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(m), &signals_);
         const int sent = generation;

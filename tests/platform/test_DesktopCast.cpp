@@ -233,7 +233,7 @@ TEST(DesktopCastWithoutPortal, ABusWithoutThePortalFails)
 namespace {
 
 // A frame of w x h pixels in the layout, each pixel's bytes given by (x, y), rows stride apart.
-QByteArray frame(int w, int h, int stride, const std::function<std::array<uchar, 4>(int, int)>& bytes)
+QByteArray castFrame(int w, int h, int stride, const std::function<std::array<uchar, 4>(int, int)>& bytes)
 {
     QByteArray out(stride * h, char(0x5A));
     for (int y = 0; y < h; ++y)
@@ -268,7 +268,7 @@ TEST(PipeWireFrames, EachLayoutBecomesOpaqueRgbWithTheStreamsStrideAndCrop)
                           // A crop reaching past the frame is cut to it.
                           Case{L::BGRx, false, 24, QRect(4, 2, 10, 10), {2, 2}, {4, 2}}}) {
         SCOPED_TRACE(int(c.layout));
-        const QByteArray data = frame(6, 4, c.stride, [&](int x, int y) {
+        const QByteArray data = castFrame(6, 4, c.stride, [&](int x, int y) {
             return c.rgbOrder ? std::array<uchar, 4>{red(x, y), green(x, y), 7, 0x11}
                               : std::array<uchar, 4>{7, green(x, y), red(x, y), 0x11};
         });
