@@ -682,7 +682,8 @@ TEST_F(WaylandSharingSide, TheAcceptanceWaitsForTheDesktopsCastAndItsChoiceIsKep
     EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
     EXPECT_TRUE(Record()->Streaming);
     EXPECT_TRUE(ScreenCastShare::Instance().Running());
-    EXPECT_EQ(SystemLines(), QStringList{QStringLiteral("MainWindow#137|ben")});
+    // (The process's first request window may also have told of a missing picture.)
+    EXPECT_EQ(SystemLines().filter(QStringLiteral("MainWindow#")), QStringList{QStringLiteral("MainWindow#137|ben")});
     EXPECT_EQ(SelectedWithToken(0), QString());
     EXPECT_EQ(Token(), QStringLiteral("token-1"));
 
