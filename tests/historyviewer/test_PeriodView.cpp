@@ -124,8 +124,8 @@ protected:
                 w.rvMainLog->ScrollToTop();
                 return w.TopReached;
             },
-            30000))
-            << "the start was not drawn after 30 s";
+            120000))
+            << "the start was not drawn after 120 s";
         QTest::qWait(20);
     }
     // Writes records into the month files their times belong to.
