@@ -30,7 +30,7 @@ constexpr int kMostNotches = 100;
 bool typesCharacters(int vk)
 {
     return (vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A) || (vk >= 0xBA && vk <= 0xC0) ||
-           (vk >= 0xDB && vk <= 0xDF) || vk == 0xE2;
+           (vk >= 0xDB && vk <= 0xDE) || vk == 0xE2;
 }
 
 // Keys of the media and volume group, which have no scan code of the main block.

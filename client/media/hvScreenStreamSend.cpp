@@ -314,8 +314,7 @@ void hvScreenStreamSend::watchControlOffer()
 
 void hvScreenStreamSend::ApplyControlOffer()
 {
-    for (int i = 0; i < count; ++i)
-        applyControlOffer(requests[size_t(i)]);
+    std::for_each(requests.begin(), requests.begin() + count, [this](sScreenRequestObject& r) { applyControlOffer(r); });
 }
 
 void hvScreenStreamSend::applyControlOffer(sScreenRequestObject& r)

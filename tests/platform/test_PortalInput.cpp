@@ -99,6 +99,19 @@ TEST(PortalInputKeys, TheWiresKeysMapToEvdevCodes)
         {0x31, 0x02, 2, "1"},
         {0xBD, 0x0C, 12, "minus"},
         {0xE2, 0x56, 86, "the key beside the left Shift"},
+        // The edges of the keys taken by their place: another place than the key's own shows it.
+        {0x30, 0x02, 2, "0 where 1 is"},
+        {0x39, 0x02, 2, "9 where 1 is"},
+        {0x41, 0x02, 2, "A where 1 is"},
+        {0x5A, 0x02, 2, "Z where 1 is"},
+        {0xBA, 0x02, 2, "semicolon where 1 is"},
+        {0xC0, 0x02, 2, "grave where 1 is"},
+        {0xDB, 0x02, 2, "left bracket where 1 is"},
+        {0xDE, 0x02, 2, "apostrophe where 1 is"},
+        {0xE2, 0x02, 2, "the key beside the left Shift where 1 is"},
+        {0x2E, 0x02, 111, "Delete goes by its key whatever the scan code"},
+        {0x5B, 0x02, 125, "the Windows key goes by its key"},
+        {0xBB, 0x0D, 13, "equals"},
         {0x41, 0x00, 30, "A without a scan code: by the virtual key"},
         {0x41, 0x59, 30, "a scan code one past the main block: by the virtual key"},
         {0x41, 0x58, 0x58, "the last scan code of the main block: by place"},
@@ -222,34 +235,40 @@ TEST_F(PortalInputTest, KeysGoAsEvdevCodesAndEverythingHeldIsLetGoWhenDetached)
     EXPECT_TRUE(input.SetKey(0x41, 0x1E, true));    // A
     EXPECT_TRUE(input.SetKey(0x41, 0x1E, false));
     EXPECT_FALSE(input.SetKey(0x88, 0x00, true)) << "a key without a code is not sent";
+    // The highest evdev code is taken, one past it is not.
+    EXPECT_TRUE(input.SetKeyCode(0x2FF, true));
+    EXPECT_TRUE(input.SetKeyCode(0x2FF, false));
+    EXPECT_FALSE(input.SetKeyCode(0x300, true));
     input.SetButton(InputInjector::Right, true);
     input.SetButton(InputInjector::Left, true);
     input.SetButton(InputInjector::Left, false);
-    ASSERT_TRUE(Noted(6));
+    ASSERT_TRUE(Noted(8));
     input.Detach();
     EXPECT_FALSE(input.Attached());
     // Right Shift and the right button were still down.
-    ASSERT_TRUE(Noted(8));
+    ASSERT_TRUE(Noted(10));
     const auto& n = desktop.portal.notified;
     EXPECT_EQ(n[0].arguments, (QList<QVariant>{54, 1u}));
     EXPECT_EQ(n[1].arguments, (QList<QVariant>{30, 1u}));
     EXPECT_EQ(n[2].arguments, (QList<QVariant>{30, 0u}));
-    EXPECT_EQ(n[6].method, QStringLiteral("NotifyKeyboardKeycode"));
-    EXPECT_EQ(n[6].arguments, (QList<QVariant>{54, 0u}));
-    EXPECT_EQ(n[7].method, QStringLiteral("NotifyPointerButton"));
-    EXPECT_EQ(n[7].arguments, (QList<QVariant>{0x111, 0u}));
+    EXPECT_EQ(n[3].arguments, (QList<QVariant>{0x2FF, 1u}));
+    EXPECT_EQ(n[4].arguments, (QList<QVariant>{0x2FF, 0u}));
+    EXPECT_EQ(n[8].method, QStringLiteral("NotifyKeyboardKeycode"));
+    EXPECT_EQ(n[8].arguments, (QList<QVariant>{54, 0u}));
+    EXPECT_EQ(n[9].method, QStringLiteral("NotifyPointerButton"));
+    EXPECT_EQ(n[9].arguments, (QList<QVariant>{0x111, 0u}));
     // Detached, nothing goes anywhere.
     input.MoveAbsolute(1, 1);
     input.SetButton(InputInjector::Left, true);
     input.TurnWheel(120);
     EXPECT_FALSE(input.SetKey(0x41, 0x1E, true));
     input.Attach(session, kNode, QSize(640, 480));
-    ASSERT_TRUE(NothingMoreThan(8));
+    ASSERT_TRUE(NothingMoreThan(10));
     // Let go once, a key is not let go again.
     input.SetKey(0x41, 0x1E, true);
     input.SetKey(0x41, 0x1E, false);
     input.ReleaseAll();
-    EXPECT_TRUE(NothingMoreThan(11));
+    EXPECT_TRUE(NothingMoreThan(13));
 }
 
 TEST_F(PortalInputTest, AttachingAnotherSessionLetsGoOfWhatTheOldOneHeld)
