@@ -331,8 +331,8 @@ void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
     const int passwordMode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
-    // A desktop that cannot be controlled lets a right password only watch.
-    if (passwordMode == 1 && RemoteControlOffered() == RemoteControlOffer::Offered) {
+    // On a desktop that cannot be controlled the answer turns into watching (AnswerRequest).
+    if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
         r.Window->btControl->setChecked(true);
     } else {
