@@ -128,6 +128,9 @@ TEST_F(RemoteControl, PointerMovesGoOutEvery75MillisecondsOnlyWhenTheyChanged)
 {
     auto* r = Controlling();
     sent.clear();
+    // A move to where the pointer already is (a window placed as an earlier test's) is no move:
+    // it goes somewhere else first.
+    QTest::mouseMove(r->ScreenImage, QPoint(3, 3));
     QTest::mouseMove(r->ScreenImage, QPoint(40, 20));
     EXPECT_TRUE(Inputs().empty()) << "moves wait for the timer";
     EXPECT_TRUE(c.mediaPart().RemoteMouseCursorRunning());
@@ -177,6 +180,7 @@ TEST_F(RemoteControl, KeysOfTheActiveControlledWindowGoToTheSharerOnly)
 TEST_F(RemoteControl, ANotchOfTheWheelTowardsTheUserIsMinus120AtThePointer)
 {
     auto* r = Controlling();
+    QTest::mouseMove(r->ScreenImage, QPoint(3, 3));
     QTest::mouseMove(r->ScreenImage, QPoint(100, 100));
     sent.clear();
     QWheelEvent wheel(QPointF(100, 100), r->ScreenImage->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
