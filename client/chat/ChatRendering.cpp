@@ -37,7 +37,6 @@
 #include "richview/RichView.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QLocale>
 
 using namespace ChatViewItems;
@@ -184,29 +183,7 @@ void ChatPart::TrimChatView(int position)
     if (!slot || !slot->View)
         return;
     const QString name = slot->Name;
-    RichView* view = slot->View;
-    // A later line of a turn of the event loop (a replay, a burst of joins: see FinishTail) is
-    // trimmed with the rest of the turn when the loop comes round, in one pass: trimming after
-    // every line moved the whole view's items each time. The view ends the same, as the oldest
-    // paragraphs go until the view is within its limit either way. Measured
-    // (bench_channelbursts, 20,000 replayed lines, debug build): the per-line trims and the
-    // moves of the items behind them were about a third of a line's cost.
-    if (view->DeferTailLayout) {
-        static const char* const kTrimPending = "hvTrimPending";
-        if (!view->property(kTrimPending).toBool()) {
-            view->setProperty(kTrimPending, true);
-            QTimer::singleShot(0, view, [this, view, name] {
-                view->setProperty(kTrimPending, false);
-                const int at = ChanVis.FindWindow(name);
-                const hvChanVis::sChanVisBase* now = ChanVis.SlotAt(at);
-                if (now && now->View == view)
-                    TrimView(*view, GetViewLineLimit(), at == ChanVis.Current,
-                             [this, name](int count) { RecentMessages.ShiftItems(name, count); });
-            });
-        }
-        return;
-    }
-    TrimView(*view, GetViewLineLimit(), position == ChanVis.Current,
+    TrimView(*slot->View, GetViewLineLimit(), position == ChanVis.Current,
              [this, name](int count) { RecentMessages.ShiftItems(name, count); });
 }
 

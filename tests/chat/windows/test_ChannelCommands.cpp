@@ -303,8 +303,8 @@ QStringList ViewItems(const RichView& view)
 }
 
 // A replay longer than the view keeps, all in one turn of the event loop: the lines after the
-// turn's first are laid out when painted and trimmed when the turn ends, and the view ends exactly
-// as it does when every line comes in a turn of its own.
+// turn's first are laid out when painted, and the view (trimmed to its limit as it goes) ends
+// exactly as it does when every line comes in a turn of its own.
 TEST_F(ChatWindowTest, AReplayInOneTurnEndsAsOneLineAtATime)
 {
     AddOnline(QStringLiteral("me"));
