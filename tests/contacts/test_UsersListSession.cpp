@@ -353,6 +353,8 @@ TEST_F(UserListsSessionTest, ABurstOfJoinsAndLeavesEndsAsOneAtATimeWithOneLayout
     script.emplace_back(23, QStringLiteral("nobody"));
     script.emplace_back(24, QStringLiteral("user00099"));
     script.emplace_back(23, QStringLiteral("user00099"));
+    // The first of the online list comes back inside the burst.
+    script.emplace_back(23, QStringLiteral("user00000"));
     for (const quint8 others : {quint8(1), quint8(0)}) {
         SCOPED_TRACE(others ? "users outside listed" : "members only");
         auto run = [&](bool oneAtATime) {
@@ -374,10 +376,11 @@ TEST_F(UserListsSessionTest, ABurstOfJoinsAndLeavesEndsAsOneAtATimeWithOneLayout
             }
             QCoreApplication::processEvents();
             EXPECT_FALSE(UsersListMain.MarksPending());
-            // The turn's first event goes in on its own; the rest of the burst in one layout.
+            // The turn's first event goes in on its own (its row leaves one parent and enters
+            // the other, or comes); the rest of the burst in one layout.
             if (!oneAtATime) {
                 EXPECT_EQ(layouts.count(), 1);
-                EXPECT_LE(moves.count() + inserts.count() + removes.count(), 1);
+                EXPECT_LE(moves.count() + inserts.count() + removes.count(), 2);
             }
             return std::make_pair(ShownRows(UsersListMain), ShownRows(UsersListStat));
         };
@@ -385,8 +388,9 @@ TEST_F(UserListsSessionTest, ABurstOfJoinsAndLeavesEndsAsOneAtATimeWithOneLayout
         const auto burst = run(false);
         EXPECT_EQ(burst.first, single.first);
         EXPECT_EQ(burst.second, single.second);
-        // The members are there: 100 joined, every third left, two came back.
-        EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(channel))]->MemberCount(), 1 + 100 - 34 + 1 + 1);
+        // The members are there: 100 joined, every third left, three came back.
+        EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(channel))]->MemberCount(), 1 + 100 - 34 + 3);
+        EXPECT_NE(UsersListMain.FindNode(QStringLiteral("user00000")), nullptr);
     }
     Channels.RemoveChannel(channel);
 }
