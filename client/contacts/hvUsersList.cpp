@@ -1250,8 +1250,10 @@ bool hvUsersList::keepMark(const QString& name, bool inside)
         return true;
     }
     // The turn's first mark goes in at once (a single join costs what it did); the turn's end is
-    // awaited for the rest. Measured (bench_channelbursts, 5,000 joins): each join's own row move,
-    // caption and expansion check had taken about a fifth of the join's time.
+    // awaited for the rest. Measured (bench_channelbursts, 5,000 joins, debug build, load 30-46):
+    // each join's own row move, caption and expansion check had been about a fifth of a join's
+    // time; with this, the chat view's and the tab's batching, 554-690 ms of CPU for the burst
+    // against 2,472 ms before, and the window's worst lateness to a 20 ms ping 77-99 ms (1.6 s).
     markTurnOpen_ = true;
     QTimer::singleShot(0, model_.get(), [this] {
         markTurnOpen_ = false;
