@@ -604,6 +604,7 @@ void hvUsersList::Detach()
 {
     pendingMarks_.clear();
     markTurnOpen_ = false;
+    marksThisTurn_ = false;
     model_->BeginReset();
     clearRows();
     model_->EndReset();
@@ -1247,19 +1248,36 @@ bool hvUsersList::keepMark(const QString& name, bool inside)
 {
     if (markTurnOpen_) {
         pendingMarks_.emplace_back(name, inside);
+        marksThisTurn_ = true;
         return true;
     }
-    // The turn's first mark goes in at once (a single join costs what it did); the turn's end is
-    // awaited for the rest. Measured (bench_channelbursts, 5,000 joins, debug build, load 30-46):
+    // A burst's first mark goes in at once (a single join costs what it did); the rest wait for
+    // the burst's end. Measured (bench_channelbursts, 5,000 joins, debug build, load 30-46):
     // each join's own row move, caption and expansion check had been about a fifth of a join's
     // time; with this, the chat view's and the tab's batching, 554-690 ms of CPU for the burst
     // against 2,472 ms before, and the window's worst lateness to a 20 ms ping 77-99 ms (1.6 s).
     markTurnOpen_ = true;
+    marksThisTurn_ = false;
+    burstClock_.start();
+    awaitBurstEnd();
+    return false;
+}
+
+// A burst ends with the first turn of the event loop that brought no mark, or kBurstLayoutMs
+// after its first mark, so that a long one still shows its progress a few times a second: the
+// list is laid out and drawn a few times for a burst of thousands, not once per slice of frames.
+void hvUsersList::awaitBurstEnd()
+{
     QTimer::singleShot(0, model_.get(), [this] {
+        if (marksThisTurn_ && burstClock_.elapsed() < kBurstLayoutMs) {
+            marksThisTurn_ = false;
+            awaitBurstEnd();
+            return;
+        }
         markTurnOpen_ = false;
+        marksThisTurn_ = false;
         ApplyPendingMarks();
     });
-    return false;
 }
 
 void hvUsersList::markInChannel(const QString& name)

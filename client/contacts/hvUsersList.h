@@ -1,6 +1,7 @@
 #pragma once
 #include <QCollator>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -103,10 +104,11 @@ public:
     void Rebuild();
     void AddUser(int index);
     void RemoveUser(const QString& name);
-    // A user entering or leaving the current channel. The first of a turn of the event loop is
-    // applied at once; those that follow it in the same turn (a burst of joins) are kept and
-    // applied together when the loop comes round, or before anything else reads or changes the
-    // rows: one sort and one layout of the view for the burst, ending as one at a time would.
+    // A user entering or leaving the current channel. The first of a burst is applied at once;
+    // those that follow it (while the event loop keeps bringing more) are kept and applied
+    // together when a turn of the loop brings none or a quarter of a second has passed, or before
+    // anything else reads or changes the rows: one sort and one layout of the view for the lot,
+    // ending as one at a time would.
     void MarkUserInChannel(const QString& name);
     void MarkUserOutOfChannel(const QString& name);
     // Applies the entries and leaves kept for the turn's end now.
@@ -284,6 +286,7 @@ private:
     void markOutOfChannel(const QString& name);
     // Queues a mark while a turn's first one was applied; false when it is to be applied now.
     bool keepMark(const QString& name, bool inside);
+    void awaitBurstEnd();
     std::vector<int> parentLayout() const;
     void rebuildFull(const std::vector<int>& layout);
     bool rebuildInPlace();
@@ -350,8 +353,11 @@ private:
     std::vector<Node*> byIndex_;
     // Marks of the current turn after its first, in order (true: entered the channel).
     std::vector<std::pair<QString, bool>> pendingMarks_;
-    // A turn's first mark was applied and the turn's end is awaited.
+    // A burst's first mark was applied and the burst's end is awaited.
     bool markTurnOpen_ = false;
+    bool marksThisTurn_ = false;   // marks came since the event loop last came round
+    QElapsedTimer burstClock_;     // since the burst's first mark
+    static constexpr int kBurstLayoutMs = 250;
 };
 
 // Shared by both lists: the row under the last mouse press and the row under a drag.

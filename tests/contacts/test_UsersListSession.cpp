@@ -1,6 +1,7 @@
 // Both user lists against the session's user commands, as the server sends them.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -374,6 +375,11 @@ TEST_F(UserListsSessionTest, ABurstOfJoinsAndLeavesEndsAsOneAtATimeWithOneLayout
                 if (oneAtATime)
                     QCoreApplication::processEvents();
             }
+            // The burst ends when a turn of the event loop brings nothing more.
+            QElapsedTimer waited;
+            waited.start();
+            while ((UsersListMain.MarksPending() || UsersListStat.MarksPending()) && waited.elapsed() < 5000)
+                QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             EXPECT_FALSE(UsersListMain.MarksPending());
             // The turn's first event goes in on its own (its row leaves one parent and enters
