@@ -1254,8 +1254,8 @@ bool hvUsersList::keepMark(const QString& name, bool inside)
     // A burst's first mark goes in at once (a single join costs what it did); the rest wait for
     // the burst's end. Measured (bench_channelbursts, 5,000 joins, debug build, load 30-46):
     // each join's own row move, caption and expansion check had been about a fifth of a join's
-    // time; with this, the chat view's and the tab's batching, 554-690 ms of CPU for the burst
-    // against 2,472 ms before, and the window's worst lateness to a 20 ms ping 77-99 ms (1.6 s).
+    // time; with this, the chat view's and the tab's batching, 507-690 ms of CPU for the burst
+    // against 2,472 ms before, and the window's worst lateness to a 20 ms ping 60-99 ms (1.6 s).
     markTurnOpen_ = true;
     marksThisTurn_ = false;
     burstClock_.start();
