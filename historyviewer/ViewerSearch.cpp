@@ -193,7 +193,9 @@ qint64 RecordTextMatch::FoldedIndex(const char* bytes, qint64 units) const
 // bytes moves on by what the two bytes at its end allow (about 2m - 1 for most pairs of a text),
 // and is compared unit by unit, folded, only where they are those of the word's last unit.
 // Before it, every record without case was looked at on its own: a run of finds through a 100 MB
-// month (BM_FindEveryHitOfAMonth) took 2.7-3.7 times grep -ci as one task; with it FIGURE.
+// month (BM_FindEveryHitOfAMonth) took 2.7-3.7 times grep -ci as one task, its CPU 187 ms against 166 ms with case;
+// with it 2.3-2.8 times, the CPU 164 ms against 162 ms, the same as with case (optimised, in
+// turns with the build before at load 34-51, when grep -ci itself took 65-511 ms).
 const char* RecordTextMatch::NextFoldedCandidate(const char* from, const char* end) const
 {
     const qint64 width = 2 * qint64(folded.size());
@@ -471,9 +473,9 @@ bool PeriodHitIndex::Extend(qint64 count)
         // With case, most records are passed over by one search through the bytes read, which
         // stops only where the word's bytes lie; the records there are looked at one by one. In a
         // run of finds through a 100 MB month (BM_FindEveryHitOfAMonth) a search per record took
-        // 27 % of the time, this one little. Without case a search through the bytes must try
-        // both alignments of the units, which cost more than the records' own searches (3.9
-        // times grep -ci against 2.6).
+        // 27 % of the time, this one little. Without case the same, by units that fold to the
+        // word's (NextCandidate), both alignments in one pass: a search per alignment had cost
+        // more than the records' own searches (3.9 times grep -ci against 2.6).
         const char* const data = reader.Data();
         const qint64 size = reader.Size();
         bool look = true;
