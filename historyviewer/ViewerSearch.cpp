@@ -194,9 +194,9 @@ qint64 RecordTextMatch::FoldedIndex(const char* bytes, qint64 units) const
 // and is compared unit by unit, folded, only where they are those of the word's last unit.
 // Before it, every record without case was looked at on its own: a run of finds through a 100 MB
 // month (BM_FindEveryHitOfAMonth) took 2.7-3.7 times grep -ci as one task, its CPU 187 ms against 166 ms with case;
-// with it 2.3-4.0 times (with case 1.7-4.3 in the same runs), the CPU 164 ms against 162 ms,
-// the same as with case (optimised, in turns with the build before at load 34-51, when grep -ci
-// itself took 65-511 ms).
+// with it 2.3-4.0 times (with case 1.7-4.3 in the same runs), the CPU 164-209 ms against
+// 160-162 ms (optimised, in turns with the build before at load 34-51, when grep -ci itself
+// took 65-511 ms).
 const char* RecordTextMatch::NextFoldedCandidate(const char* from, const char* end) const
 {
     const qint64 width = 2 * qint64(folded.size());
