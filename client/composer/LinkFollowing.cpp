@@ -23,13 +23,13 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/DesktopOpen.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
         return;
     }
     if (kind == 60) {
-        c.chatLines().OpenWindowHistory(c.chatLines().CurrentChatWindowName());
+        c.chatInput().OpenWindowHistory(c.chatLines().CurrentChatWindowName());
         return;
     }
     if (kind == 70) {

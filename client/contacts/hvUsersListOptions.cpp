@@ -16,7 +16,6 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/parts/FormFacts.h"
-#include "client/parts/UserListOptions.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettingsStore.h"

@@ -6,7 +6,6 @@
 #include "client/parts/ServerLink.h"
 
 #include "client/model/hvChatUsers.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -16,7 +15,6 @@
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvUserListVideo.h"
-#include "client/parts/MainWindowShell.h"
 #include "platform/ClipboardWatch.h"
 #include "platform/WorkerThread.h"
 

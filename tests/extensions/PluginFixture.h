@@ -20,7 +20,6 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/plugin/SamplePluginState.h"
 #include "tests/support/SystemLinesHeard.h"
-#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include "client/extensions/ExtensionsPart.h"
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 

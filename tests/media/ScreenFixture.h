@@ -33,7 +33,6 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"

@@ -5,7 +5,6 @@
 
 #include "tests/support/SystemLinesHeard.h"
 #include "client/model/hvChatUsers.h"
-#include "client/parts/ChatLines.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
 #include "client/protocol/ConnectionPart.h"

@@ -20,9 +20,10 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <array>
 #include <utility>
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
