@@ -27,6 +27,7 @@
 #include "client/shell/SkinSurface.h"
 #include "client/shell/hvGraphics.h"
 #include "richview/RichView.h"
+#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
