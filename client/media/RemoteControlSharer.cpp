@@ -197,3 +197,9 @@ void hvScreenStreamSend::SendClipboard(const QString& text)
         if (requests[size_t(i)].ControlOn)
             hvLinks::OfMainForm()->serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
 }
+
+// The portal's input side is built apart from the screen cast; until it lands, a session with
+// control granted changes nothing here.
+void AttachPortalControl(const QDBusObjectPath&, quint32, const QSize&) {}
+
+void DetachPortalControl() {}

@@ -18,6 +18,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/media/RemoteInput.h"
+#include "client/media/ScreenCastShare.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/NotifierContract.h"
@@ -174,6 +175,57 @@ void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
 {
     // The thread may be the caller, deep inside its own send: it goes once that has returned.
     cScreenSendThread::Dispose(std::move(r.SendingThread));
+    // A Wayland screen cast ends with the last stream (checked once this answer is through: a
+    // new request stops the old stream and starts the next at once).
+    if (ScreenCastShare::Instance().Running())
+        QMetaObject::invokeMethod(&ScreenCastShare::Instance(), [this] {
+            if (StreamCount() == 0)
+                ScreenCastShare::Instance().Release();
+        }, Qt::QueuedConnection);
+}
+
+void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
+{
+    static const bool watched = [this] {
+        // A cast that stops delivering ends every sharing, as the owner's stop does: his answer
+        // raised, the viewer told.
+        QObject::connect(&ScreenCastShare::Instance(), &ScreenCastShare::Lost, [this] {
+            for (int i = count - 1; i >= 0; --i) {
+                if (i >= count || !requests[size_t(i)].Streaming || !requests[size_t(i)].Window)
+                    continue;
+                raiseButtons(requests[size_t(i)]);
+                AnswerRequest(i);
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(watched);
+    const QString name = r.ViewerName;
+    TfScreenRequest* const window = r.Window;
+    ScreenCastShare::Instance().Acquire(r.ControlOn, [this, name, window](ScreenCastShare::Outcome outcome) {
+        const int index = FindByName(name);
+        sScreenRequestObject* now = At(index);
+        // Gone, asked anew, streaming already (a second answer while the desktop asked), or
+        // withdrawn by the owner meanwhile (his answer went then): nothing left to do.
+        if (!now || now->Window != window || now->Streaming
+            || !(window->btView->isChecked() || window->btControl->isChecked()))
+            return;
+        if (outcome == ScreenCastShare::Outcome::Started) {
+            AnswerRequest(index);
+            return;
+        }
+        // The desktop's dialog was cancelled: the owner's refusal, as if he had withdrawn his
+        // answer; a desktop that cannot cast tells the viewer so.
+        setStatus(*now, screenText(11), Qt::gray);
+        raiseButtons(*now);
+        if (now->ControlOn)
+            ReleaseHeldInput(index);
+        now->ControlOn = false;
+        if (outcome == ScreenCastShare::Outcome::Refused)
+            sendState(name, StateEnded);
+        else
+            refuse(name, StateCaptureUnavailable);
+    });
 }
 
 void hvScreenStreamSend::refuse(const QString& name, int reason)
@@ -426,6 +478,13 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 hvScreenStreamSend::sScreenRequestObject*
 hvScreenStreamSend::startStream(const QString& name, const std::function<sScreenRequestObject*()>& stillStands)
 {
+    // On Wayland the desktop first asks its user which screen to share (or the profile's
+    // remembered answer does); the acceptance goes once the cast runs.
+    if (ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal && !ScreenCastShare::Instance().Running()) {
+        if (sScreenRequestObject* r = stillStands())
+            awaitCast(*r);
+        return nullptr;
+    }
     sendState(name, StateAccepted);
     // The acceptance may have ended the session: then nothing streams.
     sScreenRequestObject* r = stillStands();

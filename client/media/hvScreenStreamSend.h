@@ -148,6 +148,9 @@ private:
     // Starts the stream of the record whose answer still stands; the record again, or null when
     // the send of the acceptance ended the session and with it this answer.
     sScreenRequestObject* startStream(const QString& name, const std::function<sScreenRequestObject*()>& stillStands);
+    // Wayland: asks for the desktop's screen cast, then answers the record's request again; the
+    // desktop's dialog cancelled refuses it as the owner would.
+    void awaitCast(sScreenRequestObject& r);
 
     std::array<sScreenRequestObject, kMaxRequests> requests;
     int count = 0;

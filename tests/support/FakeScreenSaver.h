@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QObject>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,12 @@ public slots:
 // private bus (FakeScreenSaver::ServePortal), as the portal's documentation describes them: a
 // request answers with its handle at once and its results later, as a Response signal on that
 // handle. It notes every call and lets the test press a bound shortcut.
+//
+// It also casts the screen: org.freedesktop.portal.ScreenCast (CreateSession, SelectSources,
+// Start, OpenPipeWireRemote, the AvailableCursorModes property) and
+// org.freedesktop.portal.RemoteDesktop (CreateSession, SelectDevices, Start), each call noted
+// with its options; Start hands out one stream and a restore token, OpenPipeWireRemote one end of
+// a socket pair. What the user does in the desktop's dialog is castAnswer.
 class FakeDesktopPortal : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -63,6 +70,31 @@ public:
     uint createAnswer = 0;
     uint bindAnswer = 0;
 
+    // The screen cast's calls, in order.
+    struct CastCall {
+        QString interface;   // "ScreenCast" or "RemoteDesktop"
+        QString method;
+        QString session;     // empty for CreateSession
+        QVariantMap options;
+    };
+    QList<CastCall> castCalls;
+    uint cursorModes = 1 | 2;       // AvailableCursorModes
+    uint castAnswer = 0;            // the answer of every cast request (1: the user cancelled)
+    QString cancelAt;               // when set, only this method gets castAnswer; the others 0
+    uint grantedDevices = 1 | 2;    // RemoteDesktop.Start's devices
+    bool remoteDesktopOffered = true;   // false: a wlroots desktop, ScreenCast only
+    quint32 streamNode = 57;
+    QSize streamSize{1920, 1080};
+    QString nextRestoreToken = QStringLiteral("token-1");   // Start's restore_token; empty: none
+    int pipeWireRemotesOpened = 0;
+    // PipeWire's ends of the connections handed out, kept open (a PipeWire that says nothing)
+    // until DropPipeWireRemotes closes them, as a PipeWire that goes away does.
+    QList<int> pipeWirePeers;
+    void DropPipeWireRemotes();
+    ~FakeDesktopPortal() override { DropPipeWireRemotes(); }
+    // The desktop ends a session, as its indicator's stop does.
+    void CloseSession(const QString& session);
+
     // Sends the Activated signal of a shortcut, as the desktop does when its keys are pressed.
     void Activate(const QString& session, const QString& id);
 
@@ -71,6 +103,7 @@ public:
 
 private:
     friend class FakeScreenSaver;
+    bool handleCast(const QDBusMessage& message, const QDBusConnection& connection);
     QString connectionName;
 };
 
