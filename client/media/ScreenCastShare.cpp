@@ -21,11 +21,11 @@ ScreenCastShare& ScreenCastShare::Instance()
 ScreenCastShare::ScreenCastShare() : session(std::make_unique<DesktopCastSession>())
 {
     ReadRestoreToken = [] {
-        return MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopCastRestoreToken : QString();
+        return MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopCastRestoreToken : QString();
     };
     WriteRestoreToken = [](const QString& token) {
         if (MainFormWindow())
-            hvLinks::MainForm().mainSettings().Store().Set(&sMainSettingsRecord::DesktopCastRestoreToken, token);
+            hvLinks::OfMainForm()->mainSettings().Store().Set(&sMainSettingsRecord::DesktopCastRestoreToken, token);
     };
     paused.setSingleShot(true);
     paused.setInterval(kPausedMs);

@@ -464,7 +464,7 @@ void shareCast(const QString& partner, const std::function<void(const QString&)>
         return;
     say(QStringLiteral("the partner watches through the desktop's screen cast"));
     say(QStringLiteral("restore token kept: %1")
-            .arg(hvLinks::MainForm().mainSettings().Values().DesktopCastRestoreToken.isEmpty() ? 0 : 1));
+            .arg(hvLinks::OfMainForm()->mainSettings().Values().DesktopCastRestoreToken.isEmpty() ? 0 : 1));
     // The test takes the cast away: the sharing ends as the owner's stop ends it.
     step("the lost cast ended the sharing", [&] { return !ScreenStreamSend.IsStreaming(partner); }, 120000);
     if (exitCode != 0)
