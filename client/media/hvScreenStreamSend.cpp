@@ -22,6 +22,7 @@
 #include "client/media/ScreenSharingWire.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/NotifierContract.h"
+#include "platform/PortalInput.h"
 #include "platform/ScreenCapture.h"
 #include "platform/SecretCompare.h"
 #include "platform/TickCount.h"
@@ -243,6 +244,8 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         return;
     }
     const int mode = MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopAccessMode : 1;
+    if (mode == 1 || mode == 2)
+        watchControlOffer();
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -346,10 +349,40 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
     HandleRequest(name, true);
 }
 
+void hvScreenStreamSend::watchControlOffer()
+{
+    // Asked anew with each request: the answer is there long before anyone answers the request
+    // (the owner opens its window, the viewer types the password). Until it is known, control is
+    // not offered.
+    static const bool watching = [] {
+        QObject::connect(&RemotePortalInput(), &PortalInput::OfferChanged, &RemotePortalInput(),
+                         [] { ScreenStreamSend.ApplyControlOffer(); });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    CheckRemoteControlOffer();
+}
+
+void hvScreenStreamSend::ApplyControlOffer()
+{
+    std::for_each(requests.begin(), requests.begin() + count, [this](sScreenRequestObject& r) { applyControlOffer(r); });
+}
+
+void hvScreenStreamSend::applyControlOffer(sScreenRequestObject& r)
+{
+    if (!r.Window)
+        return;
+    const RemoteControlOffer offer = RemoteControlOffered();
+    // The control answer says in its place why it cannot be given.
+    r.Window->btControl->setText(screenText(offer == RemoteControlOffer::NotOffered ? 26 : 13));
+    r.Window->btControl->setEnabled(offer == RemoteControlOffer::Offered && r.Window->btView->isEnabled());
+}
+
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
     const int passwordMode = MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
+    // On a desktop that cannot be controlled the answer turns into watching (AnswerRequest).
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
         r.Window->btControl->setChecked(true);
@@ -379,6 +412,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
         r.HeldInput.clear();
         r.Window->btView->setEnabled(true);
         r.Window->btControl->setEnabled(true);
+        applyControlOffer(r);
         raiseButtons(r);
         if (acceptAtOnce) {
             pressAnswer(r);
@@ -463,6 +497,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     const int statusTop = w->pTop->height() + scaled(s, 7);
     w->lbStatus->setGeometry(left, statusTop, cw - left - scaled(s, 7), w->btView->y() - statusTop - scaled(s, 7));
     setStatus(r, screenText(11), Qt::gray);
+    applyControlOffer(r);
 
     ++count;
     c.mediaPart().UpdateClipboardViewer();
@@ -503,6 +538,13 @@ void hvScreenStreamSend::AnswerRequest(int index)
         return;
     const QString name = r->ViewerName;
     TfScreenRequest* const window = r->Window;
+    if (window->btControl->isChecked() && RemoteControlOffered() != RemoteControlOffer::Offered) {
+        // Control that nothing could play is not granted: the answer is to watch.
+        SettingButtons = true;
+        window->btControl->setChecked(false);
+        window->btView->setChecked(true);
+        SettingButtons = false;
+    }
     QToolButton* const pressed = window->btView->isChecked()      ? window->btView
                                  : window->btControl->isChecked() ? window->btControl
                                                                   : nullptr;
@@ -525,9 +567,13 @@ void hvScreenStreamSend::AnswerRequest(int index)
                 return;
             systemLine(140, name);
         }
-        if (!r->Streaming && !(r = startStream(name, stillStands)))
+        const bool started = !r->Streaming;
+        if (started && !(r = startStream(name, stillStands)))
             return;
         systemLine(137, name);
+        // Last: the viewer learns why he only watches.
+        if (started && RemoteControlOffered() == RemoteControlOffer::NotOffered)
+            sendState(name, StateControlUnavailable);
     } else if (pressed == window->btControl) {
         setStatus(*r, withName(screenText(16), name), QColor(0, 128, 0));
         if (!r->ControlOn) {

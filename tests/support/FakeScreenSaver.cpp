@@ -202,6 +202,90 @@ bool FakeDesktopPortal::handleCast(const QDBusMessage& message, const QDBusConne
     return false;
 }
 
+QList<FakeDesktopPortal::Notified> FakeDesktopPortal::NotifiedOf(const QString& method) const
+{
+    QList<Notified> out;
+    for (const Notified& n : notified)
+        if (n.method == method)
+            out << n;
+    return out;
+}
+
+QString FakeDesktopPortal::StartedSession(uint devices)
+{
+    const QString path = kPortalPath + QStringLiteral("/session/test/started_%1").arg(remoteSessions.size() + 1);
+    remoteSessions << RemoteSession{path, devices, true};
+    return path;
+}
+
+FakeDesktopPortal::RemoteSession* FakeDesktopPortal::remoteSession(const QString& path)
+{
+    for (RemoteSession& r : remoteSessions)
+        if (r.path == path)
+            return &r;
+    return nullptr;
+}
+
+bool FakeDesktopPortal::handleRemoteDesktop(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const QString remote = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+    const QList<QVariant> args = message.arguments();
+    const QString member = message.member();
+    if (message.interface() == QStringLiteral("org.freedesktop.DBus.Properties") && member == QStringLiteral("Get") &&
+        args.size() == 2 && args[0].toString() == remote) {
+        if (args[1].toString() != QStringLiteral("AvailableDeviceTypes"))
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QString()));
+        else
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(availableDeviceTypes))));
+        return true;
+    }
+    if (message.interface() != remote)
+        return false;
+    if (member == QStringLiteral("CreateSession") && args.size() == 1) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[0]);
+        const QString session = portalObjectPath(QStringLiteral("session"), message.service(),
+                                                 options.value(QStringLiteral("session_handle_token")).toString());
+        remoteSessions << RemoteSession{session, 0, false};
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), 0,
+                      {{QStringLiteral("session_handle"), session}});
+        return true;
+    }
+    RemoteSession* session = args.isEmpty() ? nullptr : remoteSession(qdbus_cast<QDBusObjectPath>(args[0]).path());
+    if (member == QStringLiteral("SelectDevices") && args.size() == 2) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[1]);
+        if (!session) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Invalid session")));
+            return true;
+        }
+        session->devices = options.value(QStringLiteral("types"), availableDeviceTypes).toUInt() & availableDeviceTypes;
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), 0, {});
+        return true;
+    }
+    if (member == QStringLiteral("Start") && args.size() == 3) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[2]);
+        if (!session) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Invalid session")));
+            return true;
+        }
+        session->started = remoteStartAnswer == 0;
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), remoteStartAnswer,
+                      {{QStringLiteral("devices"), session->devices}});
+        return true;
+    }
+    if (member.startsWith(QStringLiteral("Notify")) && args.size() >= 2) {
+        const uint needs = member.startsWith(QStringLiteral("NotifyKeyboard")) ? 1u : 2u;
+        if (!session || !session->started || !(session->devices & needs)) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                                     QStringLiteral("Session is not allowed to call ") + member));
+            return true;
+        }
+        notified << Notified{member, session->path, args.mid(2)};
+        connection.send(message.createReply());
+        return true;
+    }
+    return false;
+}
+
 void FakeDesktopPortal::DropPipeWireRemotes()
 {
     for (int fd : pipeWirePeers)
@@ -218,6 +302,10 @@ void FakeDesktopPortal::CloseSession(const QString& session)
 
 bool FakeDesktopPortal::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
+    // With remoteDesktop set, the input tests' handler answers the remote desktop (sessions kept,
+    // Notify* checked against them); else the cast's handler answers its session calls too.
+    if (remoteDesktop && handleRemoteDesktop(message, connection))
+        return true;
     if (handleCast(message, connection))
         return true;
     const QList<QVariant> args = message.arguments();
@@ -253,6 +341,8 @@ bool FakeDesktopPortal::handleMessage(const QDBusMessage& message, const QDBusCo
     }
     if (message.interface() == QStringLiteral("org.freedesktop.portal.Session") && message.member() == QStringLiteral("Close")) {
         closed << message.path();
+        if (RemoteSession* remote = remoteSession(message.path()))
+            remote->started = false;
         connection.send(message.createReply());
         return true;
     }

@@ -98,12 +98,39 @@ public:
     // Sends the Activated signal of a shortcut, as the desktop does when its keys are pressed.
     void Activate(const QString& session, const QString& id);
 
+    // RemoteDesktop (served when remoteDesktop is true): CreateSession, SelectDevices and Start
+    // answer through their requests as the portal documents them; the Notify* calls are noted
+    // with their arguments after the session and its options, and refused (access denied) on a
+    // session that was not started with the devices they need, as the portal refuses them.
+    // AvailableDeviceTypes answers the property of that name.
+    struct RemoteSession {
+        QString path;
+        uint devices = 0;      // selected by SelectDevices
+        bool started = false;
+    };
+    struct Notified {
+        QString method;
+        QString session;
+        QList<QVariant> arguments;   // after the session and the options
+    };
+    bool remoteDesktop = false;
+    uint availableDeviceTypes = 3;
+    uint remoteStartAnswer = 0;
+    QList<RemoteSession> remoteSessions;
+    QList<Notified> notified;
+    // The Notify* calls of one method, in order.
+    QList<Notified> NotifiedOf(const QString& method) const;
+    // A session as CreateSession, SelectDevices and Start leave it, for tests of what is sent on it.
+    QString StartedSession(uint devices);
+
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString&) const override { return QString(); }
 
 private:
     friend class FakeScreenSaver;
     bool handleCast(const QDBusMessage& message, const QDBusConnection& connection);
+    bool handleRemoteDesktop(const QDBusMessage& message, const QDBusConnection& connection);
+    RemoteSession* remoteSession(const QString& path);
     QString connectionName;
 };
 
