@@ -33,6 +33,7 @@
 #include <vector>
 #include "client/parts/ChatLines.h"
 #include "client/parts/ChatWindowOpening.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
         TfChatClient& c = *rig->client;
-        c.chatLines().CreateTextStyles();
+        c.chatSurface().CreateTextStyles();
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);

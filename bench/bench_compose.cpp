@@ -24,9 +24,9 @@
 #include "client/protocol/SessionTimers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
-#include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         };
         const qint64 idle = ResidentKB();
         state.ResumeTiming();
-        c.chatLines().SendFileToChat(QStringLiteral("#bench"), path);
+        c.chatInput().SendFileToChat(QStringLiteral("#bench"), path);
         state.PauseTiming();
         if (received != kSize) {
             state.SkipWithError("the upload did not complete");

@@ -55,19 +55,18 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 #include "client/parts/ChatRendering.h"
-#include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
-#include "client/messages/MessagesPart.h"
 #include "client/model/ReceivedMessageText.h"
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "platform/NotifierContract.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/parts/ChatSurface.h"
 
 #include <algorithm>
 
@@ -149,7 +148,7 @@ struct MessagesBench {
     // The board window as the user sees it, at 800 x 600, with the chat's text styles.
     TfForum* ShowForum()
     {
-        rig->client->chatLines().CreateTextStyles();
+        rig->client->chatSurface().CreateTextStyles();
         auto* forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(800, 600);

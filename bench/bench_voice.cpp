@@ -42,6 +42,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include <QTimer>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/language/LanguagePart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -45,6 +44,7 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
+#include "client/language/LangString.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfAuthorisation, fAuthorisation, hvLinks::OfMainForm());

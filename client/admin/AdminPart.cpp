@@ -6,7 +6,6 @@
 #include "client/admin/TfAddRestriction.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/TfRenameChannel.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -8,7 +8,6 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"

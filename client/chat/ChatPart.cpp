@@ -31,7 +31,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"

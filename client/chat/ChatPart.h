@@ -11,7 +11,9 @@
 #include "client/parts/ChatWindowOpening.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
+#include "client/parts/ChatInput.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/ChatSurface.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/Links.h"
 
@@ -38,7 +40,7 @@ class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ChatPart : public hvLinks, public hvChatLines, public hvChatRendering {
+class ChatPart : public hvLinks, public hvChatLines, public hvChatInput, public hvChatSurface, public hvChatRendering {
 public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,

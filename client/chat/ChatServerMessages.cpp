@@ -15,7 +15,6 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
@@ -27,6 +26,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/model/UserRecords.h"
 #include "client/parts/PluginEvents.h"
+#include "client/parts/ChatInput.h"
 
 
 namespace {
@@ -128,12 +128,12 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
     if (c.pluginEvents().PluginsLoaded() && !HistoryReplayRunning) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
-        AppendPluginMessage(event, kind, body, c.chatLines().SentPicture());
+        AppendPluginMessage(event, kind, body, c.chatInput().SentPicture());
         c.pluginEvents().NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
     if (IgnoreList.HasRule(author, address, IgnoreRule::PublicChannels)) {
         if (kind == 3)
-            c.chatLines().ForgetSentPicture();
+            c.chatInput().ForgetSentPicture();
         return;
     }
     const bool noPictures = !c.mainSettings().Values().Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
@@ -143,10 +143,10 @@ void ChatPart::HandleChannelMessage(hvDataGet& d)
     m.address = address;
     m.user = user;
     m.number = number;
-    if (BuildChatMessage(m, kind, body, c.chatLines().SentPicture(), noPictures))
+    if (BuildChatMessage(m, kind, body, c.chatInput().SentPicture(), noPictures))
         c.chatRendering().ReceiveChatMessage(m);
     if (kind == 3)
-        c.chatLines().ForgetSentPicture();
+        c.chatInput().ForgetSentPicture();
 }
 
 void ChatPart::HandlePrivateMessage(hvDataGet& d)
@@ -165,7 +165,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
         return;
     if (kind != 5 && c.pluginEvents().PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
-        AppendPluginMessage(event, kind, body, c.chatLines().SentPicture());
+        AppendPluginMessage(event, kind, body, c.chatInput().SentPicture());
         AppendInt(event, 0);
         c.pluginEvents().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
@@ -173,7 +173,7 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     const QString address = u ? u->Address : QStringLiteral("N/A");
     if (IgnoreList.HasRule(partner, address, IgnoreRule::PrivateMessages)) {
         if (kind == 3)
-            c.chatLines().ForgetSentPicture();
+            c.chatInput().ForgetSentPicture();
         return;
     }
     if (kind == 5) {
@@ -189,10 +189,10 @@ void ChatPart::HandlePrivateMessage(hvDataGet& d)
     m.author = author;
     m.address = address;
     m.user = user;
-    if (BuildChatMessage(m, kind, body, c.chatLines().SentPicture(), noPictures))
+    if (BuildChatMessage(m, kind, body, c.chatInput().SentPicture(), noPictures))
         c.chatRendering().ReceiveChatMessage(m);
     if (kind == 3)
-        c.chatLines().ForgetSentPicture();
+        c.chatInput().ForgetSentPicture();
     if (user >= 0 && !c.session().IsOwnName(authorName))
         c.serverLink().SendPacket(205, PackStringW8(authorName));
 }

@@ -14,7 +14,6 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/shell/DesktopOpen.h"
 
 #include <QDir>

@@ -19,7 +19,6 @@
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/SkinImage.h"

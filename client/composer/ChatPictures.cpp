@@ -36,6 +36,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/hvGraphics.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -296,14 +297,14 @@ void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& s
     if (window.startsWith(QLatin1Char(';')))
         return;
     int byteLimit = 0, pixelLimit = 0;
-    c.chatLines().GetPictureLimits(window, byteLimit, pixelLimit);
+    c.chatInput().GetPictureLimits(window, byteLimit, pixelLimit);
     if (byteLimit == 0 || pixelLimit == 0) {
         if (!silent)
             ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
     // One picture at a time: the last one must have come back from the server first.
-    if (!c.chatLines().SentPicture().isEmpty()) {
+    if (!c.chatInput().SentPicture().isEmpty()) {
         if (!silent)
             ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
         return;
@@ -348,7 +349,7 @@ void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& s
             return;
     }
     // The server's echo of this message carries no picture: it shows this one, then empties it.
-    c.chatLines().RememberSentPicture(picture);
+    c.chatInput().RememberSentPicture(picture);
     QByteArray p;
     AppendByte(p, 2);
     AppendStringW8(p, privateChat ? window.mid(1) : window);

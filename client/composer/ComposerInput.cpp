@@ -18,7 +18,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -32,6 +31,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
     if (!input || window.isEmpty())
         return;
     if (!action && input->IsSingleLineStartingWithPicture()) {
-        if (c.chatLines().ConfirmPrivateSend(window))
+        if (c.chatInput().ConfirmPrivateSend(window))
             SendPastedPicture(c, input, window);
         return;
     }
@@ -141,7 +141,7 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
                        mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!c.chatLines().ConfirmPrivateSend(window))
+    if (!c.chatInput().ConfirmPrivateSend(window))
         return;
     SendChatText(c, text, window, action);
     while (InputHistory.size() > kHistoryKept - 1)
@@ -260,12 +260,12 @@ void hvComposer::ChatWindowDropFiles(hvLinks& c, const QString& window, const QS
     const QString extension = GetNormalisedExtension(path);
     if (extension == QLatin1String("bmp") || extension == QLatin1String("jpg") || extension == QLatin1String("png")) {
         int bytes = 0, pixels = 0;
-        c.chatLines().GetPictureLimits(window, bytes, pixels);
+        c.chatInput().GetPictureLimits(window, bytes, pixels);
         if (bytes == 0 || pixels == 0) {
             ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
             return;
         }
-        if (c.chatLines().ConfirmPrivateSend(window))
+        if (c.chatInput().ConfirmPrivateSend(window))
             SendPicture(c, window, path, false, -1, nullptr, nullptr);
         return;
     }

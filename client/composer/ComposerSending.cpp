@@ -9,7 +9,6 @@
 #include "client/composer/hvComposer.h"
 #include "client/inputtext/TfAddLink.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/shell/Skin.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"

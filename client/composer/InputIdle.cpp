@@ -8,6 +8,7 @@
 
 #include "client/parts/MainForm.h"
 #include "richview/RichView.h"
+#include "client/parts/ChatInput.h"
 
 bool IsMainInputIdle()
 {
@@ -15,7 +16,7 @@ bool IsMainInputIdle()
         return false;
     if (QApplication::activeWindow() != MainFormWindow())
         return true;
-    return hvLinks::OfMainForm()->chatLines().IsCurrentChatInputEmpty();
+    return hvLinks::OfMainForm()->chatInput().IsCurrentChatInputEmpty();
 }
 
 bool IsMessageInputIdle()

@@ -29,6 +29,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/DesktopOpen.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
         return;
     }
     if (kind == 60) {
-        c.chatLines().OpenWindowHistory(c.chatLines().CurrentChatWindowName());
+        c.chatInput().OpenWindowHistory(c.chatLines().CurrentChatWindowName());
         return;
     }
     if (kind == 70) {

@@ -24,7 +24,6 @@
 #include "client/parts/LanguageTexts.h"
 #include "client/parts/MediaLines.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
 #include "client/parts/MainMenus.h"
 #include "client/shell/Skin.h"

@@ -4,7 +4,6 @@
 #include "client/parts/ServerLink.h"
 
 #include "client/model/hvChannels.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 

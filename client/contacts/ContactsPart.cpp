@@ -17,7 +17,6 @@
 #include "client/parts/AdminTabs.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"

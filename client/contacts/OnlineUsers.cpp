@@ -34,6 +34,7 @@
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
 #include "client/parts/PluginEvents.h"
+#include "client/parts/ChatSurface.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ void ContactsPart::RefreshPrivateChatUser(const QString& name, int present) {
             UserListsMarkOutOfChannel(name);
     }
     // A private chat's tab shows whether the partner is online.
-    chatLines().RedrawChatTab(window);
+    chatSurface().RedrawChatTab(window);
 }
 
 void ContactsPart::FillUserNames(QComboBox* combo) {
@@ -193,7 +194,7 @@ QStringList ContactsPart::LeaveChannelsQuietly(int i) {
         Channels.RemoveMember(channel, i);
         chatRendering().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
-        chatLines().RedrawChatTab(channel);
+        chatSurface().RedrawChatTab(channel);
         left.append(channel);
     }
     return left;
@@ -204,7 +205,7 @@ void ContactsPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
     RebuildUserLists();
     // A private chat's tab shows whether its partner is online, and the list just told us.
-    chatLines().RedrawOnlinePrivateChatTabs();
+    chatSurface().RedrawOnlinePrivateChatTabs();
     // The first list under an account whose personal messages are not loaded yet: its store and
     // its unread private chats come back, once per account.
     const QString own = Accounts.CurrentLogin;

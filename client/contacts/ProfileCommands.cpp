@@ -6,7 +6,6 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/contacts/TfUserInfo.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -28,7 +28,6 @@
 #include "client/contacts/TfAddUserObject.h"
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
-#include "client/parts/UserListOptions.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/EventSoundPlaying.h"
 #include "client/foundation/text/FileHelpers.h"

@@ -12,10 +12,10 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/shell/Skin.h"
 #include "client/shell/SkinSurface.h"
+#include "client/parts/ChatSurface.h"
 
 void RebuildUserLists()
 {
@@ -81,7 +81,7 @@ void CreateMainUserList(hvLinks& c)
     layout->addWidget(tree);
     UsersListMain.Tree = tree;
     // Over the list the wheel scrolls two lines unless the list has the focus.
-    c.chatLines().RouteWheelToMainWindow(tree->viewport());
+    c.chatSurface().RouteWheelToMainWindow(tree->viewport());
     UsersListMain.OwnerKind = 0;
     // The list's user menu is built when it is first opened.
     c.formFacts().EnterStartupStage(87);

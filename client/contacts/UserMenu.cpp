@@ -31,7 +31,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
+#include "client/language/LangString.h"
 
 hvUserPopupMenu UserPopupMenus[7];
 bool UserMenuSpeakerFlag = false;

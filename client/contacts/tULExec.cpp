@@ -34,9 +34,9 @@
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/Processes.h"
+#include "client/language/LangString.h"
 
 #include <stdexcept>
 

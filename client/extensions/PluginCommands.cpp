@@ -17,7 +17,6 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/AccountPanels.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"

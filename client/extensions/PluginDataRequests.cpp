@@ -12,7 +12,6 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"

@@ -1,9 +1,9 @@
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/inputtext/TfAddLink.h"
 #include "client/inputtext/hvSpellCheck.h"
-#include "client/parts/ChatLines.h"
 #include "client/parts/Links.h"
 #include "richview/RichViewEdit.h"
+#include "client/parts/ChatInput.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -83,19 +83,19 @@ void hvPopupMenuInputText::Attach(QWidget* owner, RichViewEdit* editor, QWidget*
             InputItems[t] = make(MenuPopup, kInput[t], t);
         QObject::connect(InputItems[1], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatLines().InputHistoryOlder();
+                ChatClient->chatInput().InputHistoryOlder();
         });
         QObject::connect(InputItems[2], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatLines().InputHistoryNewer();
+                ChatClient->chatInput().InputHistoryNewer();
         });
         QObject::connect(InputItems[4], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatLines().SendInputAction();
+                ChatClient->chatInput().SendInputAction();
         });
         QObject::connect(InputItems[5], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatLines().SendInputText();
+                ChatClient->chatInput().SendInputText();
         });
     }
     QObject::connect(MenuPopup, &QMenu::aboutToShow, MenuPopup, [this] { OnMenuPopup(); });
@@ -246,7 +246,7 @@ void hvPopupMenuInputText::OnMenuPopup()
         int count = 0;
         int position = 0;
         if (ChatClient)
-            ChatClient->chatLines().InputHistoryState(count, position);
+            ChatClient->chatInput().InputHistoryState(count, position);
         InputItems[1]->setEnabled(position < count);
         InputItems[2]->setEnabled(position > 1);
         RichViewEdit* e = MenuEditor;

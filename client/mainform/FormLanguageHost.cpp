@@ -9,12 +9,12 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/LanguageApply.h"
 #include "client/mainform/hvApplication.h"
-#include "client/parts/ChatLines.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
 #include "client/shell/ShellTrayPart.h"
+#include "client/parts/ChatSurface.h"
 
 QString FormLanguageHost::ProgramFolder() const
 {
@@ -52,12 +52,12 @@ void FormLanguageHost::HandOutLanguage(const QString& languageName)
     c.shellTrayPart().BuildTrayMenu();
     ApplyLanguageToForms(languageName);
     ApplyLanguageToMainPanel();
-    c.chatLines().ApplyLanguageToChatTabs();
+    c.chatSurface().ApplyLanguageToChatTabs();
     ApplyLanguageToUserList(UsersListMain);
     ApplyLanguageToUserList(UsersListStat);
     c.languagePart().RunLanguageAppliers();
     c.accountPanels().RebuildAccountsMenu();
-    c.chatLines().ShowCurrentTopic();
+    c.chatSurface().ShowCurrentTopic();
     LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.mainSettings().Values().Language,
                                c.mainSettings().Values().SpellcheckEnabled);
     c.chatPart().LoadSpellDictionaries(languageName);

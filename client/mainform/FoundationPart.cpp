@@ -2,7 +2,6 @@
 #include "client/parts/ServerLink.h"
 #include "client/model/hvConversations.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/ConnectionPart.h"
 #include "platform/TickCount.h"
 
 

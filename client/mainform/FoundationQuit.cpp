@@ -4,16 +4,16 @@
 #include "client/mainform/TfOptions.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/admin/AdminPart.h"
-#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/Session.h"
 #include "client/mainform/ShellMenuPart.h"
-#include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/transfer/TfFilesTransfer.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -77,17 +77,17 @@ void FoundationPart::ApplicationEvents1Activate()
         } catch (...) {
             ReportModuleError(ErrorModule::InputFocus, 11, false);
         }
-        c.skin().SetSkinActiveLook(true);
+        c.shellSkinPart().SetSkinActiveLook(true);
     }
     // The detached user-list window's borders follow once that window is skinned.
-    c.chatLines().SetCurrentWindowUnread(false);
-    c.chatLines().UpdateTrayUnreadState();
+    c.chatSurface().SetCurrentWindowUnread(false);
+    c.chatSurface().UpdateTrayUnreadState();
 }
 
 void FoundationPart::ApplicationEvents1Deactivate()
 {
     TraceCheckpoint(checkpoint::ApplicationEvents1Deactivate);
-    skin().SetSkinActiveLook(false);
+    shellSkinPart().SetSkinActiveLook(false);
 }
 
 void FoundationPart::CreateTrayIcons()
@@ -113,7 +113,7 @@ void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
 {
     hvLinks& c = links();
     c.languagePart().ApplyLanguageToLateForm(form, className);
-    c.skin().ApplySkinToLateForm(form, className);
+    c.shellSkinPart().ApplySkinToLateForm(form, className);
     c.adminPart().ApplyAdminStateToLateForm(form);
     c.session().ApplySessionStateToLateForm(form);
     c.shellMenuPart().ApplyShellStateToLateForm(form);

@@ -28,6 +28,7 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/launcher/hvExternalProcesses.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ struct AfterFirstPaint : QObject {
         qApp->removeEventFilter(this);
         hvReleaseReplacements();
         if (fChatClient && !Application.Terminated())
-            fChatClient->skin().AskSkinFilesAfterFirstWindow();
+            fChatClient->shellSkinPart().AskSkinFilesAfterFirstWindow();
     }
 };
 
@@ -209,19 +210,19 @@ void RunPostStartSteps()
 {
     TfChatClient& c = *fChatClient;
     c.shellWindowPart().ApplyMainFont();
-    c.skin().CreatePanelButtons();
+    c.shellSkinPart().CreatePanelButtons();
     c.languagePart().LoadLanguage();
-    c.skin().ColorFileTransferFrames();
+    c.shellSkinPart().ColorFileTransferFrames();
     // A window that shows at once is given its size before the skin lays it out and its place
     // before it shows, as showing it would: laid out once, at that size, not first at the size it
     // was made with and again at its place.
     const bool showsAtOnce = Application.ShowMainForm || c.connection().ConnectionSettings().Server_address.isEmpty();
     if (showsAtOnce && !Application.Terminated())
-        c.skin().GiveMainWindowItsFirstSize();
-    c.skin().ApplySkin(QStringLiteral(";std"));
+        c.shellSkinPart().GiveMainWindowItsFirstSize();
+    c.shellSkinPart().ApplySkin(QStringLiteral(";std"));
     SkinPrefetch::Finish();
     if (showsAtOnce && !Application.Terminated())
-        c.skin().ApplyMainWindowPlacement();
+        c.shellSkinPart().ApplyMainWindowPlacement();
     c.foundationPart().CreateTrayIcons();
     c.connection().StartConnecting();
     // With no server to connect to, the window is the only way in, even when started hidden.

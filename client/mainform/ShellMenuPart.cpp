@@ -25,13 +25,11 @@
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
-#include "client/shell/Skin.h"
 #include "client/shell/Sounds.h"
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -42,6 +40,8 @@
 #include "client/mainform/TfOptions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/EnvironmentStrings.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,12 +180,12 @@ void ShellMenuPart::BuildSkinsMenu()
     for (QAction* a : SkinMenuItems)
         delete a;
     SkinMenuItems.clear();
-    const QStringList& skins = c.skin().ListSkinMenu(c.mainSettings().Values().SkinScale);
+    const QStringList& skins = c.shellSkinPart().ListSkinMenu(c.mainSettings().Values().SkinScale);
     for (int i = 0; i < skins.size(); ++i) {
         QAction* a = nColor->addAction(skins[i]);
         a->setCheckable(true);
         a->setChecked(skins[i] == c.mainSettings().Values().CurrentSkin);
-        QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.skin().SkinMenuItemClick(i); });
+        QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.shellSkinPart().SkinMenuItemClick(i); });
         SkinMenuItems.append(a);
     }
     SkinMenuItems.append(nColor->addSeparator());
@@ -387,7 +387,7 @@ bool ShellMenuPart::FormShortCut(int qtKey, Qt::KeyboardModifiers modifiers)
     formFacts().TraceCheckpoint(checkpoint::FormShortCut);
     // Escape closes the emoticon panel the user opened, and the focus goes back to the input it
     // writes into, before it would close the main window.
-    if (qtKey == Qt::Key_Escape && modifiers == Qt::NoModifier && links().chatLines().SmiliesPanelShown()) {
+    if (qtKey == Qt::Key_Escape && modifiers == Qt::NoModifier && links().chatSurface().SmiliesPanelShown()) {
         links().chatLines().ShowSmiliesPanel(false);
         if (SmiliesPanel.Input)
             SmiliesPanel.Input->setFocus(Qt::OtherFocusReason);
@@ -421,10 +421,10 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
         break;
     }
     case sShortCutAction::CloseChatWindow: c.chatLines().CloseChatWindow(c.chatLines().CurrentChatWindowName(), true); break;
-    case sShortCutAction::PanelButton: c.skin().MainPanelButtonClick(a.value); break;
+    case sShortCutAction::PanelButton: c.shellSkinPart().MainPanelButtonClick(a.value); break;
     case sShortCutAction::Find: c.chatPart().ShowFindDialog(); break;
     case sShortCutAction::SelectState: c.accountPanels().SelectState(a.value); break;
-    case sShortCutAction::ClearChatWindow: c.chatLines().ClearChatWindow(); break;
+    case sShortCutAction::ClearChatWindow: c.chatSurface().ClearChatWindow(); break;
     case sShortCutAction::CloseMainWindow: c.formWindow().close(); break;
     case sShortCutAction::Help: N39Click(); break;
     }
@@ -513,7 +513,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
             fOptions->exec();
         break;
     case 4: c.foundationPart().QuitProgram(true); break;
-    case 5: c.skin().SendPictureToCurrentWindow(); break;
+    case 5: c.shellSkinPart().SendPictureToCurrentWindow(); break;
     case 6:
         if (c.chatPart().SmiliesPanelShown()) {
             c.chatLines().ShowSmiliesPanel(false);
@@ -546,11 +546,11 @@ void ShellMenuPart::MainPanelButtonClick(int number)
     case 12: c.formWindow().close(); break;
     case 13:
         c.chatLines().ShowSmiliesPanel(false);
-        c.skin().DockToWorkArea(true);
+        c.shellSkinPart().DockToWorkArea(true);
         break;
     case 14:
         c.chatLines().ShowSmiliesPanel(false);
-        c.skin().DockToWorkArea(false);
+        c.shellSkinPart().DockToWorkArea(false);
         break;
     case 15:
         // The whole application goes down to the taskbar, not only the main window.

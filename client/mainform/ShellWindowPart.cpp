@@ -46,6 +46,8 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/parts/ChatSurface.h"
 
 
 namespace {
@@ -241,7 +243,7 @@ void ShellWindowPart::ShowTaskbarButton()
 void ShellWindowPart::FormShow()
 {
     formFacts().TraceCheckpoint(checkpoint::FormShow);
-    skin().ApplyMainWindowPlacement();
+    shellSkinPart().ApplyMainWindowPlacement();
     // The main user list follows the online users again while it can be seen.
     UsersListMain.SetActive(1);
 }
@@ -266,13 +268,13 @@ void ShellWindowPart::FormActivate()
             c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, false);
         }
     }
-    skin().SetSkinActiveLook(true);
+    shellSkinPart().SetSkinActiveLook(true);
 }
 
 void ShellWindowPart::FormDeactivate()
 {
     formFacts().TraceCheckpoint(checkpoint::FormDeactivate);
-    skin().SetSkinActiveLook(false);
+    shellSkinPart().SetSkinActiveLook(false);
 }
 
 void ShellWindowPart::ApplicationEvents1Restore()
@@ -280,7 +282,7 @@ void ShellWindowPart::ApplicationEvents1Restore()
     formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1Restore);
     hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
-        skin().SetSkinActiveLook(true);
+        shellSkinPart().SetSkinActiveLook(true);
     else if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
         detached->SetBordersActive(true);
     if (fMessages.IsVisible() && fMessages->isMinimized())
@@ -294,10 +296,10 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
     formFacts().TraceCheckpoint(checkpoint::ApplicationEvents1ModalEnd);
     hvLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
-        skin().SetSkinActiveLook(true);
+        shellSkinPart().SetSkinActiveLook(true);
     if (TfUsersStat* detached = fUsersStat.Made(); detached && detached->isActiveWindow())
         detached->SetBordersActive(true);
-    c.chatLines().UpdateTrayUnreadState();
+    c.chatSurface().UpdateTrayUnreadState();
 }
 
 static void bindTrayPopups(ShellWindowPart* shell, hvLinks& c);
@@ -334,7 +336,7 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
 void ShellWindowPart::tmClearingTimer()
 {
     formFacts().TraceCheckpoint(checkpoint::tmClearingTimer);
-    chatLines().SaveClearingData();
+    chatSurface().SaveClearingData();
 }
 
 // The tray popup stack reads the settings and reaches the main window's timers through these.
@@ -383,9 +385,9 @@ void ShellWindowPart::tmTrayPopupMessageClickTimer()
     // window the popup opened is the one being read now.
     if (ChanVis.CurrentUnread && noted != ChanVis.GetCurrentName()) {
         ChanVis.SetIndication(noted, 2);
-        c.chatLines().SetCurrentWindowUnread(false);
+        c.chatSurface().SetCurrentWindowUnread(false);
     }
-    c.chatLines().UpdateTrayUnreadState();
+    c.chatSurface().UpdateTrayUnreadState();
     RestoreFromTray();
     ShellTimers().tmTrayPopupMessageClick.stop();
 }
@@ -480,12 +482,12 @@ void ShellWindowPart::FormDestroy()
     c.mediaLines().UpdateClipboardViewer();
     UserListVideo.Clear();
     c.languagePart().ClearReplacementTexts();
-    c.chatLines().SaveClearingData();
+    c.chatSurface().SaveClearingData();
     c.extensionsPart().RemoveAllPlugins();
-    c.skin().FreeAdvObjects();
+    c.shellSkinPart().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
     c.mediaLines().FreeConferenceRenderer();
-    c.chatLines().FreeChatWindows();
+    c.chatSurface().FreeChatWindows();
     if (shellTimers) {
         shellTimers->tmCheckForUpdates.stop();
         shellTimers->tmClearing.stop();

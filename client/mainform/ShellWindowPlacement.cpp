@@ -9,17 +9,17 @@
 #include <QSystemTrayIcon>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/parts/ChatLines.h"
 #include "client/parts/AccountPanels.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/FormFacts.h"
-#include "client/shell/Skin.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void ShellWindowPart::WMMove()
     formFacts().TraceCheckpoint(checkpoint::WMMove);
     sWindowPlace& place = WindowPlaces[wpMainWindow];
     const hvLinks& c = links();
-    if (!place.Placed || place.Maximized || c.skin().IsPlacing() || c.formWindow().isMaximized())
+    if (!place.Placed || place.Maximized || c.shellSkinPart().IsPlacing() || c.formWindow().isMaximized())
         return;
     const TRect rect = RectFromQRect(c.formWindow().geometry());
     if (rect == StoredRect(place))
@@ -80,6 +80,6 @@ void ShellWindowPart::WMMove()
 
 void ShellWindowPart::ApplyMainFont()
 {
-    chatLines().ApplyChatFont();
+    chatSurface().ApplyChatFont();
 }
 

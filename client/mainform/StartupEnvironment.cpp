@@ -7,12 +7,12 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
 #include "client/mainform/StartupOptions.h"
-#include "client/parts/ChatLines.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/MultimediaModule.h"
 #include "platform/PrivateFolder.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ bool FoundationPart::PrepareEnvironment()
     ReceivedFilesFolder = PortableMode ? ProgramFolder + QStringLiteral("ReceivedFiles/")
                                        : DocumentsReceivedFilesFolder();
 
-    c.chatLines().CreateTextStyles();
+    c.chatSurface().CreateTextStyles();
     DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
     DefaultPopupFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     c.shellWindowPart().OpenProgramChannel();

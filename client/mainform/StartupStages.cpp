@@ -12,7 +12,6 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/Session.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/Skin.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
@@ -22,6 +21,8 @@
 #include "client/contacts/UserLists.h"
 #include "client/protocol/SessionTimers.h"
 #include "platform/Library.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -79,15 +80,15 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(23);
         UserGroups.LoadFromFile(DataFolder + QStringLiteral("Config/Groups.ini"));
         EnterStartupStage(24);
-        c.skin().LoadGraphicPacks();
+        c.shellSkinPart().LoadGraphicPacks();
         EnterStartupStage(26);
         c.shellSettingsPart().LoadWindowPositions();
         EnterStartupStage(28);
         c.shellSettingsPart().LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
         c.shellSettingsPart().LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
-        c.skin().StartSkinPrefetch();
-        c.chatLines().ApplyForumFonts();  // the board font, once the settings are known
+        c.shellSkinPart().StartSkinPrefetch();
+        c.chatSurface().ApplyForumFonts();  // the board font, once the settings are known
         EnterStartupStage(30);
         c.shellSettingsPart().LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
         EnterStartupStage(31);
@@ -222,7 +223,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     hvLinks& c = links();
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
-    c.skin().CreateImageLists();
+    c.shellSkinPart().CreateImageLists();
     c.languagePart().ListLanguages();
     EnterStartupStage(81);
     c.accountPanels().RebuildAccountsMenu();

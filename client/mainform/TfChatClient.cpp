@@ -22,6 +22,7 @@
 #include "client/mainform/ShellPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/transfer/TransferPart.h"
+#include "client/parts/PartLinks.h"
 #include "platform/PlainText.h"
 
 TfChatClient* fChatClient = nullptr;
@@ -67,7 +68,10 @@ struct MakingParts {
 };
 } // namespace
 
-TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&links_)
+hvPartSetOwner::hvPartSetOwner() : partSet_(new hvPartSet) {}
+hvPartSetOwner::~hvPartSetOwner() { delete partSet_; }
+
+TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(partSet_)
 {
     links_.form = this;
     links_.window = this;
@@ -113,6 +117,8 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvLinks(&link
         chat_.reset(new ChatPart);
         links_.chat = chat_.get();
         links_.chatLines = chat_.get();
+        links_.chatInput = chat_.get();
+        links_.chatSurface = chat_.get();
         links_.chatRendering = chat_.get();
         contacts_.reset(new ContactsPart);
         links_.contacts = contacts_.get();

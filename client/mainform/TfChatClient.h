@@ -3,13 +3,23 @@
 #include <memory>
 
 #include "client/parts/Links.h"
-#include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
 class ServerCommandTable;
 class FormLanguageHost;
 class ProtocolPart;
 class ShellPart;
+
+// The form's part set (client/parts/PartLinks.h), owned apart so that it stands before the form's
+// links are made and so that only the form's making sees the wiring, not every file that names the
+// form.
+struct hvPartSetOwner {
+    hvPartSetOwner();
+    ~hvPartSetOwner();
+    hvPartSetOwner(const hvPartSetOwner&) = delete;
+    hvPartSetOwner& operator=(const hvPartSetOwner&) = delete;
+    hvPartSet* const partSet_;
+};
 
 // The main form: the window every subsystem hangs off. It owns one object of each part (one per
 // subsystem folder), made in the order below and destroyed in the reverse order, and joins them
@@ -21,7 +31,7 @@ class ShellPart;
 // therefore construct a TfChatClient on its own, point its folders (ProgramFolder, DataFolder,
 // HistoryFolder ...) at a QTemporaryDir and drive any method; or set ProcessParameters,
 // HALVENOR_PROGRAM_FOLDER and XDG_DATA_HOME and call FormCreate() for the real start-up.
-class TfChatClient : public QMainWindow, public hvMessageWindow, public hvLinks {
+class TfChatClient : public QMainWindow, public hvMessageWindow, private hvPartSetOwner, public hvLinks {
     Q_OBJECT
 public:
     explicit TfChatClient(QWidget* parent = nullptr);
@@ -39,8 +49,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    // Filled before the first part is made: a part's links point here from its construction on.
-    hvPartSet links_;
+    // Filled as each part is made: a part's links point here from its construction on.
+    hvPartSet& links_ = *partSet_;
     std::unique_ptr<FoundationPart> foundation_;
     std::unique_ptr<ProtocolPart> protocol_;
     std::unique_ptr<AccountsPart> accounts_;

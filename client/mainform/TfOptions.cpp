@@ -51,10 +51,8 @@
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/Connection.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/Skin.h"
 #include "client/shell/Sounds.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/TfVideoFormat.h"
@@ -65,6 +63,8 @@
 #include "platform/IniFile.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/parts/ChatSurface.h"
 
 FORM_GLOBAL(TfOptions, fOptions);
 
@@ -452,7 +452,7 @@ void TfOptions::showEvent(QShowEvent* event)
 void TfOptions::FillSkinList(int scale)
 {
     QStringList skins;
-    hvLinks::OfMainForm()->skin().ListSkins(scale, skins);
+    hvLinks::OfMainForm()->shellSkinPart().ListSkins(scale, skins);
     const QSignalBlocker block(cbSkin);
     cbSkin->clear();
     cbSkin->addItems(skins);
@@ -1050,7 +1050,7 @@ void TfOptions::btApplyClick()
     if (cbSkin->currentIndex() >= 0
         && (cbSkin->currentText() != s.CurrentSkin || cbSkinScale->currentIndex() != s.SkinScale)) {
         s.SkinScale = cbSkinScale->currentIndex();
-        c->skin().ApplySkin(cbSkin->currentText());
+        c->shellSkinPart().ApplySkin(cbSkin->currentText());
     }
     // 19. Language and spell check.
     const sOptionBinding& spell = binding("cbSpellcheckEnabled");
@@ -1084,9 +1084,9 @@ void TfOptions::btApplyClick()
     store(spell);
     edit.reset();
     // 23. Notifiers and the tray icon.
-    c->chatLines().UpdateTrayUnreadState();
+    c->chatSurface().UpdateTrayUnreadState();
     c->messagesPart().UpdateMessageNotifiers();
-    c->chatLines().UpdateChannelNotifiers();
+    c->chatSurface().UpdateChannelNotifiers();
     c->shellTrayPart().UpdateTrayIcon(1);
     // 24, 25. The files.
     if (networkMark && !c->foundationPart().DataFolder.isEmpty())

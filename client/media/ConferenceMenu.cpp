@@ -11,7 +11,6 @@
 #include "client/model/hvChatUsers.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"

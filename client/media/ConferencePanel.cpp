@@ -25,6 +25,7 @@
 #include "client/shell/SkinSurface.h"
 #include "platform/TickCount.h"
 #include "platform/WorkerThread.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -500,7 +501,7 @@ void MediaPart::FitChatViewsBelowSpeakerPanel()
     if (!c.skin().ChatArea())
         return;
     const int R = ShownSpeakerPanelHeight();
-    c.chatLines().FitChatViews(c.skin().ChatArea()->width(), std::max(5, c.skin().ChatArea()->height() - R), R);
+    c.chatSurface().FitChatViews(c.skin().ChatArea()->width(), std::max(5, c.skin().ChatArea()->height() - R), R);
 }
 
 // ---- The level image ----

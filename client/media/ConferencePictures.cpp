@@ -11,7 +11,6 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvStringList.h"

@@ -6,7 +6,6 @@
 #include "client/parts/ServerLink.h"
 
 #include "client/model/hvChatUsers.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"

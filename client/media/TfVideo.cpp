@@ -20,7 +20,6 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/language/LanguagePart.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallMedia.h"
@@ -37,6 +36,7 @@
 #include "platform/TaskbarFlash.h"
 #include "platform/TickCount.h"
 #include "platform/PlainText.h"
+#include "client/language/LangString.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -11,7 +11,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/media/MediaPart.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/MainSettingsStore.h"
@@ -40,8 +39,8 @@
 
 #include <algorithm>
 
-#include "client/language/LanguagePart.h"
 #include "platform/PlainText.h"
+#include "client/language/LangString.h"
 
 using namespace screenwire;
 

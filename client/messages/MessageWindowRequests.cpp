@@ -6,7 +6,6 @@
 #include "client/parts/ServerLink.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/PersonalMessageReceiver.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
 #include "client/messages/TfSendMessages.h"

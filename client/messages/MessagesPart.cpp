@@ -42,6 +42,7 @@
 #include "client/model/hvMesVis.h"
 #include "platform/NotifierContract.h"
 #include "richview/RichView.h"
+#include "client/parts/ChatSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -69,7 +70,7 @@ void MessagesPart::LoadUnreadPrivateChats(const QString& login)
         ChanVis.SetIndication(window, 2);
     }
     UnreadChatsLoading = false;
-    c.chatLines().UpdateChannelNotifiers();
+    c.chatSurface().UpdateChannelNotifiers();
 }
 
 void MessagesPart::SetUnreadChatsLoading(bool loading)

@@ -27,9 +27,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/messages/MessagesPart.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
-#include "client/shell/ShellSettingsPart.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/PackedMessageText.h"
@@ -53,6 +51,7 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "platform/PlainText.h"
+#include "client/parts/ChatInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -384,7 +383,7 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
         return;
     int maxBytes = 0, pixelLimit = 0;
     if (links_)
-        links_->chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
+        links_->chatInput().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
     const QSize size = PictureHeaderSize(jpeg, "JPEG");
     if (!size.isValid() || qint64(size.width()) * size.height() >= qint64(pixelLimit) + 100)
         return;

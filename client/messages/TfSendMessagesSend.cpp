@@ -15,7 +15,6 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/PackedMessageText.h"

@@ -15,6 +15,8 @@ hvMainWindowShell& hvLinks::mainWindowShell() const { return *set_->mainWindowSh
 hvMainMenus& hvLinks::mainMenus() const { return *set_->mainMenus; }
 hvServerLink& hvLinks::serverLink() const { return *set_->serverLink; }
 hvChatLines& hvLinks::chatLines() const { return *set_->chatLines; }
+hvChatInput& hvLinks::chatInput() const { return *set_->chatInput; }
+hvChatSurface& hvLinks::chatSurface() const { return *set_->chatSurface; }
 hvLanguageHost& hvLinks::languageHost() const { return *set_->languageHost; }
 hvLanguageTexts& hvLinks::languageTexts() const { return *set_->languageTexts; }
 hvAdminTabs& hvLinks::adminTabs() const { return *set_->adminTabs; }

@@ -21,6 +21,8 @@ class hvMainWindowShell;
 class hvMainMenus;
 class hvServerLink;
 class hvChatLines;
+class hvChatInput;
+class hvChatSurface;
 class hvLanguageHost;
 class hvLanguageTexts;
 class hvAdminTabs;
@@ -71,6 +73,8 @@ public:
     hvMainMenus& mainMenus() const;
     hvServerLink& serverLink() const;
     hvChatLines& chatLines() const;
+    hvChatInput& chatInput() const;
+    hvChatSurface& chatSurface() const;
     hvLanguageHost& languageHost() const;
     hvLanguageTexts& languageTexts() const;
     hvAdminTabs& adminTabs() const;

@@ -43,6 +43,10 @@ struct hvPartSet {
     ExtensionsPart* extensions = nullptr;
     // The chat part as the other parts and the windows ask of it.
     hvChatLines* chatLines = nullptr;
+    // The chat part as the input editors and the composer ask of the current window's input, and
+    // as the main window and the session ask of the windows' look.
+    hvChatInput* chatInput = nullptr;
+    hvChatSurface* chatSurface = nullptr;
     // The media part as the other parts and the windows ask of it.
     hvMediaLines* mediaLines = nullptr;
     // The form as the language part hands loaded texts to it.

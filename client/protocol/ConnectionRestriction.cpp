@@ -11,6 +11,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/parts/ChatInput.h"
 
 hvServerBoxes& ConnectionPart::ServerBoxes()
 {
@@ -105,7 +106,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 1:
     case 5:
         if (kind == 1) {
-            chatLines().ForgetSentPicture();
+            chatInput().ForgetSentPicture();
             PostingRestricted = true;
             BoardRestricted = true;
             // As the notice shows it: no length (or none that is a number) is one minute.
@@ -133,7 +134,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
         break;
     case 3:
     case 4:
-        chatLines().ForgetSentPicture();
+        chatInput().ForgetSentPicture();
         ShowConnectionBox(QStringLiteral("restriction"), durationText);
         break;
     default:

@@ -4,7 +4,6 @@
 #include "client/parts/Checkpoints.h"
 #include "client/parts/MainWindowShell.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -18,6 +17,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
 #include "platform/PlainText.h"
+#include "client/parts/ChatInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +177,7 @@ void ConnectionPart::ConnectToAddress(const sServerLookup& found)
     ReceivePaused = false;
     SendBuffer.clear();
     ClearOutgoingFrames();
-    chatLines().ForgetSentPicture();
+    chatInput().ForgetSentPicture();
     LastSendTick = LastReceiveTick = GetTickCount();
 
     if (hvSocketConnect(s, address, quint16(port)) == SOCKET_ERROR)

@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 
-#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 
 void SendClientOptionFlags(hvLinks& c, uint16_t flags)

@@ -5,7 +5,6 @@
 
 #include <QAction>
 
-#include "client/parts/ChatLines.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/Connection.h"
@@ -13,6 +12,7 @@
 #include "client/shell/ClientOptionFlags.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 }
 
 // The apply-now steps of settings the server imposes.
-void NowUpdateChannelNotifiers(hvLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
-void NowUpdateTrayUnreadState(hvLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
+void NowUpdateChannelNotifiers(hvLinks& c) { c.chatSurface().UpdateChannelNotifiers(); }
+void NowUpdateTrayUnreadState(hvLinks& c) { c.chatSurface().UpdateTrayUnreadState(); }
 void NowUpdateMessageNotifiers(hvLinks& c) { c.messageWindows().UpdateMessageNotifiers(); }
 void NowReloadLanguage(hvLinks& c) { c.languagePart().LoadLanguage(); }
 

@@ -12,13 +12,13 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/parts/ChatLines.h"
-#include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/Banners.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/PlainText.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void ShellSkinPart::HandleBannerRow(hvDataGet& data) {
     // The window makes room for the new row (the banners are placed by that layout), and the
     // tabs move with the strip they stand on.
     shellSkinPart().RelayoutMainWindow(true);
-    chatLines().LayoutChatTabs();
+    chatSurface().LayoutChatTabs();
     LayoutAdvObjects();
     if (count != 0) LoadAdvObjects(0);
 }

@@ -32,6 +32,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
+#include "client/parts/ChatInput.h"
 
 
 ShellSettingsPart::ShellSettingsPart()
@@ -180,7 +181,7 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
     if (languageAbsent && !DefaultLanguage.isEmpty())
         chatLines().SaveViewerLanguage(DefaultLanguage);
     PutPictureFlags(links(), MainSettings());
-    chatLines().SetSendMessageShortcut(MainSettings().Ctrl_Enter);
+    chatInput().SetSendMessageShortcut(MainSettings().Ctrl_Enter);
     if (changed)
         ini.UpdateFile(kPrivateFileMode);
 }

@@ -26,6 +26,8 @@
 #include "client/shell/hvGraphics.h"
 #include "client/shell/Banners.h"
 #include "platform/TickCount.h"
+#include "client/parts/ChatInput.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -287,16 +289,16 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
     // header command, and a press on a main-panel button closes the emoticon panel first.
     BtSmilies.SystemText = [&c](int n) { return c.languageTexts().GetLangString(S("System"), n); };
-    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
-    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
-    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatSurface().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatSurface().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatSurface().ChatHeaderButtonClick(tag, b); };
     MainGraphics.statePanel.OnCaptionTooWide = [this] { RelayoutMainWindow(false); };
     MainGraphics.OnHideSmiliesPanel = [&c] { c.chatLines().ShowSmiliesPanel(false); };
     // Views: backgrounds in their draw styles.
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
-    c.chatLines().ApplySkinToChatWindows();
+    c.chatSurface().ApplySkinToChatWindows();
     // The chat area shows the conference background colour where no view covers it.
     {
         const quint32 bg = MainGraphics.conferenceBackground;
@@ -350,7 +352,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     if (QWidget* topicImage = MainGraphics.topicPanel.image) {
         topicImage->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(topicImage, &QWidget::customContextMenuRequested, topicImage, [&c, topicImage](const QPoint& pos) {
-            c.chatLines().TopicMenu()->popup(topicImage->mapToGlobal(pos));
+            c.chatSurface().TopicMenu()->popup(topicImage->mapToGlobal(pos));
         });
     }
     MainGraphics.BringButtonsToFront();
@@ -624,7 +626,7 @@ void ShellSkinPart::SendPictureToCurrentWindow()
     hvLinks& c = links();
     const QString window = c.chatLines().CurrentChatWindowName();
     int maxBytes = 0, maxSide = 0;
-    c.chatLines().GetPictureLimits(window, maxBytes, maxSide);
+    c.chatInput().GetPictureLimits(window, maxBytes, maxSide);
     if (maxBytes == 0 || maxSide == 0) {
         ShowMessageBox(c.languageTexts().GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
@@ -633,8 +635,8 @@ void ShellSkinPart::SendPictureToCurrentWindow()
     chooserfolder::RememberFile(file);
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;
-    if (c.chatLines().ConfirmPrivateSend(window))
-        c.chatLines().SendPicture(window, file);
+    if (c.chatInput().ConfirmPrivateSend(window))
+        c.chatInput().SendPicture(window, file);
 }
 
 bool ShellSkinPart::IsSendablePictureName(const QString& file)
@@ -712,7 +714,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int tabsWidth = W - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight;
     if (tabsWidth != LastTabsWidth) {
         LastTabsWidth = tabsWidth;
-        c.chatLines().LayoutChatTabs();
+        c.chatSurface().LayoutChatTabs();
     }
     // 6-7.
     const int chatLeft = X + chat.leftWidth;
@@ -755,14 +757,14 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     // end stays there.
     const int R = c.mediaLines().ShownSpeakerPanelHeight();
     setGeometryIfDiffers(ChatView, 0, 0, CW, std::max(5, CH));
-    c.chatLines().FitChatViews(CW, std::max(5, CH - R), R);
+    c.chatSurface().FitChatViews(CW, std::max(5, CH - R), R);
     // 14.
     chat.PlaceAround(pChatWindow->x(), pChatWindow->y(), pChatWindow->width(), pChatWindow->height());
     // 15. Input band, under the user list to the right edge.
     const int inputLeft = X + input.leftWidth;
     const int inputTop = pChatWindow->y() + pChatWindow->height() + chat.bottomHeight + input.topHeight;
     setGeometryIfDiffers(InputView, inputLeft, inputTop, W - inputLeft - input.rightWidth, I);
-    c.chatLines().FitChatInputs(InputView->width(), InputView->height());
+    c.chatSurface().FitChatInputs(InputView->width(), InputView->height());
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;

@@ -33,34 +33,34 @@ public:
     // Skin names and the list.
     QString GetSkinScaleSuffix(int scale) const;
     bool MatchSkinScale(QString& name, int scale) const;
-    void ListSkins(int scale, QStringList& list) override;
-    void SkinMenuItemClick(int tag) override;
+    void ListSkins(int scale, QStringList& list);
+    void SkinMenuItemClick(int tag);
     QStringList SkinList;
-    const QStringList& ListSkinMenu(int scale) override;
+    const QStringList& ListSkinMenu(int scale);
 
     // The switch to a skin.
-    void ApplySkin(const QString& name) override;
+    void ApplySkin(const QString& name);
     bool LoadAndApplySkin(const QString& skinRoot);
-    void ColorFileTransferFrames() override;
-    void SetSkinActiveLook(quint8 active) override;
+    void ColorFileTransferFrames();
+    void SetSkinActiveLook(quint8 active);
     bool SkinApplied = false;
     bool IsSkinApplied() const override { return SkinApplied; }
     // The folder of the skin last applied (ends with "/"), for windows built after it.
     QString AppliedSkinRoot;
     QString AppliedSkinFolder() const override { return AppliedSkinRoot; }
     // A window built after the skin was applied takes the skin's pieces it shows.
-    void ApplySkinToLateForm(QWidget* form, const char* className) override;
+    void ApplySkinToLateForm(QWidget* form, const char* className);
     // The file-transfer window's frame colours (brush and pen) set at start-up.
     QColor TransferFrameBrush{236, 233, 216};
     QColor TransferFramePen{173, 165, 157};
 
     // Graphic packs, start-up stage 24.
-    void LoadGraphicPacks() override;
+    void LoadGraphicPacks();
 
     // Image lists built from the packs' icons in start-up stage 80; the user-list menu, the
     // conference panel and the state menu take them when they exist.
     using sImageList = hvSkinImageList;
-    void CreateImageLists() override;
+    void CreateImageLists();
     sImageList imPopUserList;
     sImageList ilVideoConferenceButtons;
     sImageList ilVideoConferenceButtonsMini;
@@ -71,12 +71,12 @@ public:
     const hvSkinImageList& StateModeImages() const override { return ilStateModeIcons; }
 
     // Main-panel buttons.
-    void CreatePanelButtons() override;
+    void CreatePanelButtons();
     bool PanelButtonsCreated = false;
     bool ArePanelButtonsCreated() const override { return PanelButtonsCreated; }
     // Buttons 16 and 17 on the detached user-list window, made with that window.
     void CreateDetachedListButtons() override;
-    void MainPanelButtonClick(int number) override;
+    void MainPanelButtonClick(int number);
     // Enables or disables a main-panel button for the subsystem that owns the state behind it
     // (connection, server flags, current window, emoticon pack).
     void SetPanelButtonEnabled(int number, bool enabled) override;
@@ -86,23 +86,23 @@ public:
     bool PanelButtonCanAct(int number) const;
     void HideIdlePanelButtons();
     // Button 5: asks for a picture and sends it to the current chat window when it may take one.
-    void SendPictureToCurrentWindow() override;
+    void SendPictureToCurrentWindow();
     static bool IsSendablePictureName(const QString& file);
 
     // Layout of the skinned main window.
     void RelayoutMainWindow(bool full) override;
-    void DockToWorkArea(bool dock) override;
-    void ApplyMainWindowPlacement() override;
+    void DockToWorkArea(bool dock);
+    void ApplyMainWindowPlacement();
     // Once the skin's name is known at the start: its pictures are decoded on a second thread
     // while the start goes on (see SkinPrefetch.h).
-    void StartSkinPrefetch() override;
+    void StartSkinPrefetch();
     // Once the first window has shown: the skin's pictures a pack handed out unasked while the
     // start ran are asked about, and a skin of which a picture changed on the disk since its pack
     // was made is loaded again, showing that picture as the disk has it.
-    void AskSkinFilesAfterFirstWindow() override;
+    void AskSkinFilesAfterFirstWindow();
     // Before the skin first lays the window out: the size its first placement will give it, so
     // that the window is laid out once, at that size.
-    void GiveMainWindowItsFirstSize() override;
+    void GiveMainWindowItsFirstSize();
     void FormResize();
     void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormMouseMove(int x, int y);
@@ -137,7 +137,7 @@ public:
     // Set while the placement itself moves or resizes the main window, so that it is not recorded
     // as the user's own move.
     bool Placing = false;
-    bool IsPlacing() const override { return Placing; }
+    bool IsPlacing() const { return Placing; }
     enum class ResizeModes { None, UserListWidth, InputHeight };
     ResizeModes ResizeMode = ResizeModes::None;
     int UserListWidthDragX = 0;
@@ -155,7 +155,7 @@ public:
     BannerRow& Banners() override;
     void HandleBannerRow(hvDataGet& data);
     void HandleBannerData(hvDataGet& data);
-    void FreeAdvObjects() override;
+    void FreeAdvObjects();
     void LoadAdvObjects(int first);
     void LayoutAdvObjects() override;
     void AdvObjectClick(int index);

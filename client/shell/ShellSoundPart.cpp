@@ -2,7 +2,6 @@
 #include "client/shell/EventSoundPlaying.h"
 #include "client/parts/UserListOptions.h"
 #include "client/parts/OwnAccount.h"
-#include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
@@ -11,6 +10,7 @@
 #include "client/shell/SoundPlayback.h"
 #include "client/parts/FormWindows.h"
 #include "platform/TickCount.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QFileInfo>
 
@@ -21,10 +21,10 @@ ShellSoundPart::~ShellSoundPart() = default;
 void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
     hvLinks& c = links();
-    if (!c.ownAccount().AccountSoundsOn() || c.chatLines().ReplayingSavedMessages())
+    if (!c.ownAccount().AccountSoundsOn() || c.chatSurface().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
-    if (!c.chatLines().WindowSoundsOn(channel))
+    if (!c.chatSurface().WindowSoundsOn(channel))
         return;
     const int kind = int(sound);
     const bool obeyed = soundSwitch == SoundSwitch::Obeyed;

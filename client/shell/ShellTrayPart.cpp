@@ -1,6 +1,5 @@
 #include "client/shell/ShellTrayPart.h"
 #include "client/parts/Checkpoints.h"
-#include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/protocol/Session.h"
@@ -11,6 +10,7 @@
 #include "client/parts/MainWindowShell.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/WindowMessages.h"
+#include "client/parts/ChatSurface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -196,7 +196,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
     }
 }
 
-void ShellTrayPart::SwitchToUnreadWindow() { chatLines().SwitchToUnreadChatWindow(); }
+void ShellTrayPart::SwitchToUnreadWindow() { chatSurface().SwitchToUnreadChatWindow(); }
 
 void ShellTrayPart::N7Click()
 {

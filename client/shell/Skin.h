@@ -2,8 +2,10 @@
 
 // What the windows and features ask of the skinned main window: whether a skin is applied, the
 // areas its layout places (where the chat views, the user list and the input go), laying it out
-// again, the banner row, the image lists built from the graphic packs, and the switch to a skin.
-// The skin part implements it; a file that needs no more includes this header and not the part's.
+// again, the banner row and the image lists built from the graphic packs. The skin part implements
+// it; a file that needs no more includes this header and not the part's. What only the main form
+// does with the skin (choosing and applying one, the start-up steps, the placement, the panel's
+// commands) is the skin part's own.
 
 #include <QImage>
 #include <QList>
@@ -25,18 +27,9 @@ struct hvSkinImageList {
 
 class hvSkin {
 public:
-    // The skin applied and its folder (ends with "/"), for windows built after it.
+    // Whether a skin is applied and its folder (ends with "/"), for windows built after it.
     virtual bool IsSkinApplied() const = 0;
     virtual QString AppliedSkinFolder() const = 0;
-    virtual void ApplySkin(const QString& name) = 0;
-    // The skins at a scale.
-    virtual void ListSkins(int scale, QStringList& list) = 0;
-    // Lists the skins at a scale for the skin menu, whose item `tag` picks the skin of that place.
-    virtual const QStringList& ListSkinMenu(int scale) = 0;
-    virtual void SkinMenuItemClick(int tag) = 0;
-    virtual void SetSkinActiveLook(quint8 active) = 0;
-    // A window built after the skin was applied takes the skin's pieces it shows.
-    virtual void ApplySkinToLateForm(QWidget* form, const char* className) = 0;
 
     // The areas of the main window: its layout surface (made on first use), the chat area, the
     // user-list and input areas and the user list's search box; each may be null before it exists.
@@ -48,39 +41,21 @@ public:
     virtual QLineEdit* UserListSearchBox() const = 0;
     virtual void SetUserListFastSearch(bool shown) = 0;
     virtual void RelayoutMainWindow(bool full) = 0;
-    // Set while the placement itself moves or resizes the main window.
-    virtual bool IsPlacing() const = 0;
-    virtual void ApplyMainWindowPlacement() = 0;
-    virtual void DockToWorkArea(bool dock) = 0;
 
     // The main-panel buttons beyond enabling them (client/parts/ShellSurface.h).
     virtual bool ArePanelButtonsCreated() const = 0;
     // Buttons 16 and 17 on the detached user-list window, made with that window.
     virtual void CreateDetachedListButtons() = 0;
-    virtual void MainPanelButtonClick(int number) = 0;
-    virtual void SendPictureToCurrentWindow() = 0;
 
     // The banner row at the top of the main window.
     virtual BannerRow& Banners() = 0;
     virtual void LayoutAdvObjects() = 0;
-    virtual void FreeAdvObjects() = 0;
 
     // The image lists of the user-list menu, the conference panel and the state menu.
     virtual const hvSkinImageList& UserListMenuImages() const = 0;
     virtual const hvSkinImageList& ConferenceButtonImages() const = 0;
     virtual const hvSkinImageList& ConferenceMiniButtonImages() const = 0;
     virtual const hvSkinImageList& StateModeImages() const = 0;
-
-    // The start-up steps: the graphic packs, the skin's pictures decoded ahead, the image lists,
-    // the main-panel buttons and the transfer frames' colours, the window's first size, and the
-    // skin's pictures asked about once the first window has shown.
-    virtual void LoadGraphicPacks() = 0;
-    virtual void StartSkinPrefetch() = 0;
-    virtual void CreateImageLists() = 0;
-    virtual void CreatePanelButtons() = 0;
-    virtual void ColorFileTransferFrames() = 0;
-    virtual void GiveMainWindowItsFirstSize() = 0;
-    virtual void AskSkinFilesAfterFirstWindow() = 0;
 
 protected:
     ~hvSkin() = default;

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "client/language/LanguagePart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/FormFacts.h"
@@ -23,6 +22,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/parts/ApplicationState.h"
 #include "platform/PlainText.h"
+#include "client/language/LangString.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
 FORM_GLOBAL_MADE(TfFirstStart, fFirstStart, hvLinks::OfMainForm());

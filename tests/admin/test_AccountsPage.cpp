@@ -20,13 +20,11 @@
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguagePart.h"
 #include "platform/TickCount.h"
 #include "tests/admin/AdminListBytes.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/admin/AdminPart.h"
 

@@ -21,7 +21,6 @@
 #include "client/language/LanguageBindings.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/admin/AdminListBytes.h"
-#include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 

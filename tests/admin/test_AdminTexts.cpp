@@ -9,7 +9,6 @@
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/language/LanguageBindings.h"
-#include "client/protocol/SessionPart.h"
 #include "client/admin/AdminPart.h"
 
 namespace {

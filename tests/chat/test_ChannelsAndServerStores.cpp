@@ -33,6 +33,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -43,7 +43,6 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSkinPart.h"
 
 namespace {

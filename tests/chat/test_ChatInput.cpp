@@ -32,10 +32,10 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
-#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ TEST_F(ChatInput, APastedPictureIsSentAsAPictureMessage) {
     hvDataGet packet;
     packet.SetData(echo);
     c->sessionPart().DispatchServerPacket(packet);
-    EXPECT_TRUE(c->chatLines().SentPicture().isEmpty());
+    EXPECT_TRUE(c->chatInput().SentPicture().isEmpty());
     input->Clear();
     input->Format();
     QApplication::clipboard()->setMimeData(mime = new QMimeData);

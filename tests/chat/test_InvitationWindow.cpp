@@ -14,10 +14,10 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "client/chat/ChatPart.h"
-#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/language/hvLanguageFile.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ class InvitationMarkupTest : public InvitationTest {
 protected:
     void SetUp() override {
         InvitationTest::SetUp();
-        client->chatLines().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+        client->chatSurface().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
     }
     // Puts a text of the loaded language file in place.
     void SetLang(const QString& section, int index, const QString& text) {

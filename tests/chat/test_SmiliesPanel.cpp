@@ -31,6 +31,7 @@
 #include "client/accounts/LoginPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ struct SmiliesPanelTest : ::testing::Test {
 
 TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
     c->chatLines().ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
+    ASSERT_TRUE(c->chatSurface().SmiliesPanelShown());
     ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
     EXPECT_EQ(BtSmilies.tabs[3], nullptr);
     EXPECT_EQ(BtSmilies.tabs[0]->width(), 33);
@@ -184,9 +185,9 @@ TEST_F(SmiliesPanelTest, EscapeClosesThePanelAndNotTheMainWindow) {
     c->resize(400, 300);
     c->show();
     c->chatLines().ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
+    ASSERT_TRUE(c->chatSurface().SmiliesPanelShown());
     QTest::keyClick(SmiliesPanel.rvSmilies, Qt::Key_Escape);
-    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    EXPECT_FALSE(c->chatSurface().SmiliesPanelShown());
     EXPECT_TRUE(c->isVisible());
     EXPECT_FALSE(c->isMinimized());
     EXPECT_TRUE(input->hasFocus() || QApplication::focusWidget() == input || !c->isActiveWindow());
@@ -211,7 +212,7 @@ TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
     ASSERT_GE(second, 0);
     emit view->Jump(second);
     EXPECT_EQ(input->GetPlainText(), QStringLiteral(":("));
-    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    EXPECT_FALSE(c->chatSurface().SmiliesPanelShown());
 }
 
 TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
@@ -275,23 +276,23 @@ TEST_F(SmiliesPanelTest, TheSessionsEndStopsTheDownloadAndClosesThePanelsProgres
     c->chatLines().SmiliesSessionEnded();
     EXPECT_EQ(Smilies.State, 0);
     EXPECT_FALSE(SmiliesPanel.tmSmiliesDownload->isActive());
-    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    EXPECT_FALSE(c->chatSurface().SmiliesPanelShown());
     // The panel cannot be opened again until a login announces a pack.
     c->chatLines().ShowSmiliesPanel(true);
-    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    EXPECT_FALSE(c->chatSurface().SmiliesPanelShown());
 }
 
 // A login announces its pack: a panel left open from before closes (it may show another pack).
 TEST_F(SmiliesPanelTest, ALoginClosesAnOpenPanel) {
     c->foundationPart().DataFolder = data.path() + QLatin1Char('/');
     c->chatLines().ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
+    ASSERT_TRUE(c->chatSurface().SmiliesPanelShown());
     Accounts.SetPendingLogin(QStringLiteral("me"), QByteArray(16, 'm'));
     const QByteArray body = ByteToBin(0x02) + PackStringA8(QByteArray()) + PackStringW8(QString()) + QByteArray(20, '\0');
     hvDataGet accepted;
     accepted.SetData(body);
     c->loginPart().HandleLoginAccepted(accepted);
-    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
+    EXPECT_FALSE(c->chatSurface().SmiliesPanelShown());
     Accounts.Init();
 }
 
@@ -336,7 +337,7 @@ TEST_F(SmiliesPanelTest, RebuildsKeepThePanelOnTheChatAreasBottomLeftCorner) {
     const int savedTabHeight = BtSmilies.tabHeight;
     BtSmilies.tabHeight = 18;
     c->chatLines().ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
+    ASSERT_TRUE(c->chatSurface().SmiliesPanelShown());
     QWidget* panel = SmiliesPanel.rvSmilies->parentWidget();
     ASSERT_NE(panel, nullptr);
     auto bottomLeft = [&] { return panel->mapTo(c, QPoint(0, panel->height())); };

@@ -21,7 +21,6 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/IniFile.h"
-#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/Session.h"
@@ -32,6 +31,7 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellCommands.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -576,7 +576,7 @@ TEST_F(AccountStateMenusTest, PopupKeepsTheCurrentStateItemSoItsFlagsCanBeTakenA
 
 TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
     CustomStates({QStringLiteral("lunch"), QStringLiteral("meeting")});
-    client->chatLines().ChatHeaderButtonClick(11, Qt::LeftButton);
+    client->chatSurface().ChatHeaderButtonClick(11, Qt::LeftButton);
     EXPECT_TRUE(client->contactsPart().pmAccounts->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
         client->contactsPart().pmAccounts->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmAccounts.png"));
@@ -587,15 +587,15 @@ TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
         sub->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/accountSubmenu.png"));
     sub->hide();
     client->contactsPart().pmAccounts->hide();
-    client->chatLines().ChatHeaderButtonClick(12, Qt::RightButton);
+    client->chatSurface().ChatHeaderButtonClick(12, Qt::RightButton);
     EXPECT_TRUE(client->contactsPart().pmStates->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
         client->contactsPart().pmStates->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmStates.png"));
     client->contactsPart().pmStates->hide();
     // While a request waits for the server the panels pop nothing.
     client->contactsPart().SetNameStatePanelsEnabled(false);
-    client->chatLines().ChatHeaderButtonClick(11, Qt::LeftButton);
-    client->chatLines().ChatHeaderButtonClick(12, Qt::LeftButton);
+    client->chatSurface().ChatHeaderButtonClick(11, Qt::LeftButton);
+    client->chatSurface().ChatHeaderButtonClick(12, Qt::LeftButton);
     EXPECT_FALSE(client->contactsPart().pmAccounts->isVisible());
     EXPECT_FALSE(client->contactsPart().pmStates->isVisible());
 }

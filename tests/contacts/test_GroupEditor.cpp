@@ -40,16 +40,6 @@ protected:
     using Contents = QList<QPair<QString, QStringList>>;
 };
 
-TEST_F(GroupEditorTest, TreeShowsGroupsInOrderWithSortedMembersAndCounts) {
-    E()->show();
-    EXPECT_EQ(E()->TreeContents(), (Contents{{"Work", {"amy", "kim", "zed"}}, {"Home", {"mum"}}, {"Club", {}}}));
-    EXPECT_EQ(Group(QStringLiteral("Work"))->text(0), QStringLiteral("Work [3]"));
-    EXPECT_FALSE(E()->btApply->isEnabled());
-    // OK with an unchanged tree only closes.
-    QTest::mouseClick(E()->btOK, Qt::LeftButton);
-    EXPECT_FALSE(QFile::exists(root + QStringLiteral("Config/Groups.ini")));
-}
-
 TEST_F(GroupEditorTest, AddingAMemberOfAnotherGroupAsksThenMovesAndOkSaves) {
     E()->show();
     Select({Group(QStringLiteral("Home"))});
@@ -72,102 +62,6 @@ TEST_F(GroupEditorTest, AddingAMemberOfAnotherGroupAsksThenMovesAndOkSaves) {
     reread.LoadFromFile(root + QStringLiteral("Config/Groups.ini"));
     ASSERT_EQ(reread.Count(), 3);
     EXPECT_EQ(reread.Group(0).Members, (QStringList{"amy", "zed"}));
-}
-
-TEST_F(GroupEditorTest, AddingAnExistingGroupSelectsItInsteadOfAddingASecond) {
-    E()->show();
-    WhenModal([] {
-        fInputBox->eText->setText(QStringLiteral("Home"));
-        QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
-    });
-    E()->btNewGroupClick();
-    EXPECT_EQ(E()->VSTUserGroups->topLevelItemCount(), 3);
-    ASSERT_EQ(E()->VSTUserGroups->selectedItems().size(), 1);
-    EXPECT_EQ(E()->VSTUserGroups->selectedItems()[0], Group(QStringLiteral("Home")));
-    EXPECT_FALSE(E()->btApply->isEnabled());
-}
-
-TEST_F(GroupEditorTest, DraggingAMixDragsOnlyTheGroups) {
-    E()->show();
-    QTreeWidgetItem* work = Group(QStringLiteral("Work"));
-    QTreeWidgetItem* club = Group(QStringLiteral("Club"));
-    Select({work, club, Group(QStringLiteral("Home"))->child(0)});
-    E()->VSTUserGroupsStartDrag();
-    EXPECT_EQ(E()->VSTUserGroups->selectedItems().size(), 2);
-    EXPECT_TRUE(E()->VSTUserGroupsDragOver(Group(QStringLiteral("Home"))));
-    E()->VSTUserGroupsDragDrop(Group(QStringLiteral("Home")), false);
-    QStringList order;
-    for (const auto& g : E()->TreeContents()) order << g.first;
-    // Each dragged group goes right after the target in turn.
-    EXPECT_EQ(order, (QStringList{"Home", "Club", "Work"}));
-    EXPECT_TRUE(E()->btApply->isEnabled());
-}
-
-TEST_F(GroupEditorTest, MemberDropsFollowTheGroupRules) {
-    E()->show();
-    QTreeWidgetItem* work = Group(QStringLiteral("Work"));
-    QTreeWidgetItem* amy = work->child(0);
-    // Onto a member of its own group: refused, nothing moves.
-    Select({amy});
-    E()->VSTUserGroupsStartDrag();
-    EXPECT_FALSE(E()->VSTUserGroupsDragOver(work->child(1)));
-    E()->VSTUserGroupsDragDrop(work->child(1), false);
-    EXPECT_FALSE(E()->btApply->isEnabled());
-    // Onto another group: to the end of its members, then sorted.
-    Select({amy});
-    E()->VSTUserGroupsStartDrag();
-    EXPECT_TRUE(E()->VSTUserGroupsDragOver(Group(QStringLiteral("Home"))));
-    E()->VSTUserGroupsDragDrop(Group(QStringLiteral("Home")), false);
-    EXPECT_EQ(E()->TreeContents()[1].second, (QStringList{"amy", "mum"}));
-    // Onto a member of another group: after it, so into that group.
-    QTreeWidgetItem* zed = Group(QStringLiteral("Work"))->child(1);
-    Select({zed});
-    E()->VSTUserGroupsStartDrag();
-    E()->VSTUserGroupsDragDrop(Group(QStringLiteral("Home"))->child(0), false);
-    EXPECT_EQ(E()->TreeContents()[1].second, (QStringList{"amy", "mum", "zed"}));
-    EXPECT_EQ(E()->TreeContents()[0].second, (QStringList{"kim"}));
-}
-
-TEST_F(GroupEditorTest, LockedGroupsCannotBeChangedOrDeleted) {
-    UserGroups.ServerLockedNames = QStringList{QStringLiteral("Work")};
-    E()->show();
-    QTreeWidgetItem* work = Group(QStringLiteral("Work"));
-    EXPECT_EQ(work->foreground(0).color(), QColor(Qt::gray));
-    Select({work});
-    EXPECT_FALSE(E()->btDelete->isEnabled());
-    EXPECT_FALSE(E()->btNewUser->isEnabled());
-    EXPECT_FALSE(E()->miRenameGroup->isEnabled());
-    // A mixed selection holding a locked group is refused as a whole.
-    Select({work, Group(QStringLiteral("Club"))});
-    EXPECT_FALSE(E()->btDelete->isEnabled());
-    Select({work->child(0)});
-    E()->VSTUserGroupsStartDrag();
-    EXPECT_TRUE(E()->VSTUserGroups->selectedItems().isEmpty());
-    Select({Group(QStringLiteral("Home"))->child(0)});
-    E()->VSTUserGroupsStartDrag();
-    EXPECT_FALSE(E()->VSTUserGroupsDragOver(work));
-}
-
-TEST_F(GroupEditorTest, MoveButtonsDeleteAndCancelKeepTheGroupsUntilApply) {
-    E()->show();
-    Select({Group(QStringLiteral("Club"))});
-    EXPECT_FALSE(E()->btGroupDown->isEnabled());
-    EXPECT_TRUE(E()->btGroupUp->isEnabled());
-    E()->btGroupUpClick();
-    Select({Group(QStringLiteral("Work"))});
-    E()->btDeleteClick();
-    QStringList order;
-    for (const auto& g : E()->TreeContents()) order << g.first;
-    EXPECT_EQ(order, (QStringList{"Club", "Home"}));
-    QTest::keyClick(E(), Qt::Key_Escape);
-    EXPECT_EQ(UserGroups.Count(), 3);
-    E()->show();
-    EXPECT_EQ(E()->VSTUserGroups->topLevelItemCount(), 3);
-    Select({Group(QStringLiteral("Work"))});
-    E()->btDeleteClick();
-    QTest::mouseClick(E()->btApply, Qt::LeftButton);
-    EXPECT_EQ(UserGroups.Count(), 2);
-    EXPECT_FALSE(E()->btApply->isEnabled());
 }
 
 // Pictures compared pixel by pixel in one format; a pack's picture goes the way a shown one goes

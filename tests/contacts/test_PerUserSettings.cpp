@@ -16,7 +16,6 @@
 #include "tests/support/SystemLinesHeard.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/UserLists.h"
-#include "client/parts/ChatLines.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/mainform/ShellMenuPart.h"
 

@@ -27,6 +27,7 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ class UserInfoMarkupTest : public UserInfoTest {
 protected:
     void SetUp() override {
         UserInfoTest::SetUp();
-        client->chatLines().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+        client->chatSurface().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
     }
     void TearDown() override {
         for (QMenu* m : {fUserInfo->pmSelected, fUserInfo->pmHyperlink, fUserInfo->pmSelectAll}) m->hide();

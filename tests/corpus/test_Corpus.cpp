@@ -31,6 +31,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/transfer/EnginePair.h"
+#include "client/protocol/ConnectionPart.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,6 +17,8 @@
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/ServerBodies.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/ChatSurface.h"
+#include "client/protocol/SessionPart.h"
 
 namespace plugintest {
 
@@ -36,7 +38,7 @@ protected:
         Accounts.CurrentLogin = QStringLiteral("me");
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
-        c().chatLines().CreateTextStyles();
+        c().chatSurface().CreateTextStyles();
         rig->ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig->WaitForMode(1));

@@ -37,6 +37,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "tests/support/SystemLinesHeard.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ protected:
         client->connectionPart().PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
         // The window shows only while the user is not typing: a chat window must be current.
-        client->chatLines().CreateTextStyles();
+        client->chatSurface().CreateTextStyles();
         client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
         form = new TfCheckForUpdates(hvLinks::OfMainForm());

@@ -30,6 +30,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 class CallFixture : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "platform/TaskbarFlash.h"
 #include "tests/notify/FakeNotifications.h"
 #include "tests/support/SystemLinesHeard.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

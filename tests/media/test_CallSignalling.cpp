@@ -23,6 +23,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "platform/TaskbarFlash.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/TickCount.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/SessionPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "tests/support/ToneAnalysis.h"
 #include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "client/messages/TfForum.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
-#include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace boardtest {
 
@@ -209,7 +209,7 @@ protected:
             boxes << box.text;
             return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;
         });
-        client->chatLines().CreateTextStyles();
+        client->chatSurface().CreateTextStyles();
         forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         // The board's style sheet as the main form fills it.

@@ -18,9 +18,10 @@
 #include "client/messages/TfSendMessages.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/hvGraphics.h"
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/language/LanguagePart.h"
+#include "client/parts/ChatSurface.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace msgtest {
 
@@ -76,7 +77,7 @@ protected:
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
         // The main form's start makes the chat's style sheets before any window; the windows
         // take theirs when they are made.
-        client->chatLines().CreateTextStyles();
+        client->chatSurface().CreateTextStyles();
         fMessages = new TfMessages(hvLinks::OfMainForm());
         fSendMessages = new TfSendMessages(hvLinks::OfMainForm());
         SetMessageBoxHook([this](const sShownMessageBox& box) {

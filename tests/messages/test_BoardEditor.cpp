@@ -41,6 +41,7 @@
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -29,11 +29,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
         sServerOptions = ServerOptionsRecord();
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
-        c.chatLines().CreateTextStyles();
+        c.chatSurface().CreateTextStyles();
         forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);

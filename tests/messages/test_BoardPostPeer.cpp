@@ -30,9 +30,10 @@
 #include "richview/RVGraphic.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/SystemLinesHeard.h"
-#include "client/parts/ChatLines.h"
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         }
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
-        c.chatLines().CreateTextStyles();
+        c.chatSurface().CreateTextStyles();
         forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);

@@ -41,11 +41,12 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
-#include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
         QDir().mkpath(folder.path() + QStringLiteral("/Cache"));
         SetCacheFolder(folder.path() + QStringLiteral("/Cache/"));
         desktopopen::SetHook([this](const QString& target) { opened << target; });
-        c.chatLines().CreateTextStyles();
+        c.chatSurface().CreateTextStyles();
         forum = new TfForum(hvLinks::OfMainForm());
         fForum = forum;
         forum->resize(700, 500);

@@ -12,9 +12,9 @@
 #include "client/parts/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
 
 class ComposerWindow : public ComposerTest {
 protected:

@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "client/parts/ChatSurface.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -538,10 +540,10 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
 // it does not come back unread.
 TEST_F(UnreadPrivateChats, APrivateChatReadThroughTheTrayLeavesTheList) {
     ASSERT_NO_FATAL_FAILURE(ShowTwoUnreadPrivateChats());
-    client->chatLines().SwitchToUnreadChatWindow();
+    client->chatSurface().SwitchToUnreadChatWindow();
     ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&ann"));
     EXPECT_EQ(ParseUnreadPrivateChats(msgtest::FileBytes(ListPath())), QStringList{"bob"});
-    client->chatLines().SwitchToUnreadChatWindow();
+    client->chatSurface().SwitchToUnreadChatWindow();
     ASSERT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&bob"));
     EXPECT_FALSE(QFileInfo::exists(ListPath())) << "nothing unread any more: the file goes";
 }

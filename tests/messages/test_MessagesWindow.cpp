@@ -28,7 +28,6 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/FullDiskSave.h"
 #include "tests/support/TestPictures.h"
-#include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TfChoseFiles.h"
@@ -36,6 +35,8 @@
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/parts/ChatInput.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(MessagesWindow, AQuoteGoesIntoTheQuoteParagraphsAfterTheText) {
 TEST_F(MessagesWindow, APictureStandsAtItsPositionAndOnlyWhenItFits) {
     sServerOptions.PrivatePictureLevel = 1;
     int maxBytes = 0, pixels = 0;
-    client->chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
+    client->chatInput().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
     ASSERT_GT(pixels, 40 * 30 + 100);
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::red);
     QByteArray kinded(1, '\x01');

@@ -19,7 +19,6 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/TfChatClient.h"
-#include "client/messages/MessagesPart.h"
 #include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"

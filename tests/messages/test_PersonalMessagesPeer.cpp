@@ -40,6 +40,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/mainform/FoundationPart.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 

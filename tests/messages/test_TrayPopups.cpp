@@ -13,6 +13,7 @@
 #include "richview/RichView.h"
 #include "tests/support/TestPictures.h"
 #include "richview/RVGraphic.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(TrayPopups, APopupReadsItsMarkupAsTheMainFormDoesAndShowsItAsItIsWithoutO
         if (k.form) {
             form = std::make_unique<TfChatClient>();
             fChatClient = form.get();
-            form->chatLines().CreateTextStyles();
+            form->chatSurface().CreateTextStyles();
         }
         Add(QStringLiteral("ann in #a"), QStringLiteral("[b]bold[/b] words"));
         ASSERT_EQ(TrayPopupMessages.PopupCount, 1);

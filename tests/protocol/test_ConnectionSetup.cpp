@@ -24,6 +24,7 @@
 #include <thread>
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

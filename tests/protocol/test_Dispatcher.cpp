@@ -96,6 +96,8 @@ TEST_F(DispatcherTest, EachInterfaceIsAnsweredByThePartThatOwnsIt) {
         {"user lists", &c.userLists(), static_cast<hvUserLists*>(&c.contactsPart())},
         {"account panels", &c.accountPanels(), static_cast<hvAccountPanels*>(&c.contactsPart())},
         {"chat lines", &c.chatLines(), static_cast<hvChatLines*>(&c.chatPart())},
+        {"chat input", &c.chatInput(), static_cast<hvChatInput*>(&c.chatPart())},
+        {"chat surface", &c.chatSurface(), static_cast<hvChatSurface*>(&c.chatPart())},
         {"message windows", &c.messageWindows(), static_cast<hvMessageWindows*>(&c.messagesPart())},
         {"transfer window", &c.transferWindow(), static_cast<hvTransferWindow*>(&c.transferPart())},
         {"media lines", &c.mediaLines(), static_cast<hvMediaLines*>(&c.mediaPart())},

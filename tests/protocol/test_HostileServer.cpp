@@ -35,10 +35,10 @@
 #include "tests/support/TestPeer.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/protocol/SessionPart.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellSkinPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -446,7 +446,7 @@ TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
     c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
     RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
     ASSERT_NE(view, nullptr);
-    const int limit = c.chatLines().GetViewLineLimit();
+    const int limit = c.chatSurface().GetViewLineLimit();
     QByteArray notice;
     AppendByte(notice, 4);
     AppendStringW8(notice, QStringLiteral("#gone"));

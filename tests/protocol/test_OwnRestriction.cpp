@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include "client/mainform/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "client/admin/AdminPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellTrayPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/AsyncSocket.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "client/protocol/ConnectionPart.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>

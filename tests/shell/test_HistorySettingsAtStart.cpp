@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "client/chat/ChatPart.h"
 #include "tests/shell/HistoryWriterKeys.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/hvClientLogs.h"
@@ -16,6 +15,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/parts/ChatLines.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
         fChatClient = form.get();
         form->foundationPart().ScreenScale = 1.0;
         form->foundationPart().DataFolder = root;
-        form->chatLines().CreateTextStyles();
+        form->chatSurface().CreateTextStyles();
         ClientLogs.PrepareHistoryFolder(root + QStringLiteral("History/"));
         form->shellSettingsPart().LoadMainSettings(root + QStringLiteral("Config/Main.ini"));
     }

@@ -23,6 +23,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "platform/Autostart.h"
 #include "richview/RVStyle.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         form->foundationPart().ProgramFile = QStringLiteral("/opt/halvenor/halvenor");
         form->foundationPart().PortableMode = false;
         form->foundationPart().ScreenScale = 1.0;
-        form->chatLines().CreateTextStyles();
+        form->chatSurface().CreateTextStyles();
         QFile::remove(AutostartEntryPath(kEntryName));
     }
     void TearDown() override

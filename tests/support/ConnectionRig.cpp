@@ -17,6 +17,7 @@
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <functional>
 #include <memory>
 
-#include "client/protocol/ConnectionPart.h"
 #include "tests/support/TestPeer.h"
+#include "client/parts/Links.h"
 
 class TfChatClient;
 

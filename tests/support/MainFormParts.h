@@ -37,6 +37,8 @@ inline hvMainWindowShell& mainWindowShell() { return hvLinks::OfMainForm()->main
 inline hvMainMenus& mainMenus() { return hvLinks::OfMainForm()->mainMenus(); }
 inline hvLanguageTexts& languageTexts() { return hvLinks::OfMainForm()->languageTexts(); }
 inline hvChatLines& chatLines() { return hvLinks::OfMainForm()->chatLines(); }
+inline hvChatInput& chatInput() { return hvLinks::OfMainForm()->chatInput(); }
+inline hvChatSurface& chatSurface() { return hvLinks::OfMainForm()->chatSurface(); }
 inline hvMediaLines& mediaLines() { return hvLinks::OfMainForm()->mediaLines(); }
 inline hvChatRendering& chatRendering() { return hvLinks::OfMainForm()->chatRendering(); }
 inline hvAccountPanels& accountPanels() { return hvLinks::OfMainForm()->accountPanels(); }

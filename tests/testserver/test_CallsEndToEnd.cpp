@@ -34,6 +34,7 @@
 #include "client/accounts/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/model/hvChatUsers.h"
-#include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/dialogs/MessageBox.h"

@@ -20,6 +20,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/WireClient.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 

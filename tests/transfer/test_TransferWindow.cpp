@@ -40,7 +40,6 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestEnvironment.h"
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"

@@ -64,6 +64,7 @@
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/shell/SoundPlayback.h"
+#include "client/parts/ChatSurface.h"
 
 using namespace ChatViewItems;
 using testpeer::PumpUntil;
@@ -137,7 +138,7 @@ struct ChatRender : ::testing::Test {
         Accounts.CurrentLogin = QStringLiteral("me");
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
-        c.chatLines().CreateTextStyles();
+        c.chatSurface().CreateTextStyles();
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
@@ -1163,7 +1164,7 @@ TEST_F(ChatRender, TheBoardFontReachesEveryBoardStyleButTheSeventh)
     const QString before7 = c.chatPart().styleForumWindow->TextStyle(7).FontName;
     c.shellSettingsPart().MainSettingsStore().Change()->FontBB.Name = QStringLiteral("DejaVu Serif");
     c.shellSettingsPart().MainSettingsStore().Change()->FontBB.Size = 13;
-    c.chatLines().ApplyForumFonts();
+    c.chatSurface().ApplyForumFonts();
     for (int i = 0; i < c.chatPart().styleForumWindow->TextStyleCount(); ++i) {
         SCOPED_TRACE(i);
         if (i == 7) {

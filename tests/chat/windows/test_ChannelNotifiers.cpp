@@ -21,6 +21,7 @@
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/mainform/ShellWindowPart.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -98,13 +99,13 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
     // Public chats allowed: the channel gets one too, the private chat keeps its own.
     const qint64 annPid = ExternalProcesses.NotifierPid(slot);
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TaskbarPublicChannelNotification, true);
-    client->chatLines().UpdateChannelNotifiers();
+    client->chatSurface().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("#lobby")));
     EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann"))), annPid);
 
     // Private chats no longer allowed: its notifier ends, and that end switches to nothing.
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::TaskbarPrivateChannelNotification, false);
-    client->chatLines().UpdateChannelNotifiers();
+    client->chatSurface().UpdateChannelNotifiers();
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(annPid); }, 20000));
     testpeer::PumpFor(50);
@@ -144,9 +145,9 @@ TEST_F(ChannelNotifiers, TheCurrentChatCountsWhileItsUnreadMarkIsSet)
     client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     client->chatLines().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
-    client->chatLines().SetCurrentWindowUnread(true);
+    client->chatSurface().SetCurrentWindowUnread(true);
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
-    client->chatLines().SetCurrentWindowUnread(false);
+    client->chatSurface().SetCurrentWindowUnread(false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(WaitNoneRunning());
 }
@@ -159,7 +160,7 @@ TEST_F(ChannelNotifiers, NothingStartsWhileTheUnreadListIsLoading)
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
     client->messagesPart().UnreadChatsLoading = false;
-    client->chatLines().UpdateChannelNotifiers();
+    client->chatSurface().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
 }
 
@@ -172,7 +173,7 @@ TEST_F(ChannelNotifiers, ANotifierThatEndsAbnormallySwitchesToNothing)
     ASSERT_TRUE(WaitNoneRunning());
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral(";sys"));
     // The next update stands a new one for the chat, still unread.
-    client->chatLines().UpdateChannelNotifiers();
+    client->chatSurface().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
 }
 

@@ -52,6 +52,8 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/parts/ChatInput.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -297,7 +299,7 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     styles[3].StyleName = QStringLiteral(":SYSTEM: :I: :S:");
     client->chatPart().styleMain->SetTextStyles(styles);
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false});
-    client->chatLines().ApplyChatFont();
+    client->chatSurface().ApplyChatFont();
     const RVStyle& s = *client->chatPart().styleMain;
     EXPECT_EQ(s.TextStyle(0).FontName, "Tahoma");
     EXPECT_EQ(s.TextStyle(0).Size, 8);
@@ -309,7 +311,7 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     // A bold chat font makes every style bold; the input's styles take the font as it is.
     client->shellSettingsPart().MainSettingsStore().Change()->Font.Bold = true;
     client->shellSettingsPart().MainSettingsStore().Change()->Font.UnderLine = true;
-    client->chatLines().ApplyChatFont();
+    client->chatSurface().ApplyChatFont();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(s.TextStyle(i).Bold) << i;
     EXPECT_TRUE(client->chatPart().styleIn->TextStyle(0).Underline);
@@ -320,7 +322,7 @@ TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone
 {
     client->chatPart().EnsureChatStyles();
     client->shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Font, sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false});
-    client->chatLines().ApplyChatFont();
+    client->chatSurface().ApplyChatFont();
     int formats = 0;
     QObject::connect(client->chatPart().styleMain, &RVStyle::Changed, client.get(), [&] { ++formats; });
     testseams::SetFontChooserSeam([](QFont&) { return true; });
@@ -578,7 +580,7 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
         << panel.hint.toStdString();
     // Without a topic both show Topic #2.
     Channels.Items[size_t(Channels.FindByName(QStringLiteral("#open")))]->Topic.clear();
-    client->chatLines().ShowCurrentTopic();
+    client->chatSurface().ShowCurrentTopic();
     EXPECT_EQ(panel.caption, QStringLiteral("(no topic)"));
     EXPECT_EQ(panel.hint, QStringLiteral("(no topic)"));
     if (made)
@@ -935,7 +937,7 @@ TEST_F(ChatViewMenus, TheInputMenuFollowsTheComposersHistoryAndShowsTheSendKey)
     // handling and sends.
     QAction* send = InputTextMenu.InputItems[5];
     for (const bool ctrlEnter : {true, false}) {
-        client->chatLines().SetSendMessageShortcut(ctrlEnter);
+        client->chatInput().SetSendMessageShortcut(ctrlEnter);
         EXPECT_TRUE(send->text().endsWith(ctrlEnter ? QStringLiteral("\tCtrl+Enter") : QStringLiteral("\tEnter")));
         EXPECT_EQ(send->text().count(QLatin1Char('\t')), 1);
         EXPECT_TRUE(send->shortcut().isEmpty());

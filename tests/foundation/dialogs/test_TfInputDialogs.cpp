@@ -22,6 +22,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/mainform/TfChatClient.h"
+#include "tests/support/FakeParts.h"
 #include "platform/IniFile.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/mainform/TfAbout.h"
@@ -35,7 +36,7 @@
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "tests/support/TextFit.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/MainSettings.h"
 
 namespace {
 
@@ -255,12 +256,11 @@ TEST(TfAbout, LanguageTextsAndLogoSize) {
 
 TEST(TfAbout, AddressesAndTextsAreNeverCutOff) {
     // In each language the box knows, shown in the desktop's font: every caption and both
-    // addresses are whole and inside the box.
-    TfChatClient client;
-    fChatClient = &client;
+    // addresses are whole and inside the box. The box reads the language from its links' settings.
+    FakePartSet parts;
     for (const char* language : {"English", "Russian", "Ukrainian"}) {
-        client.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::Language, QString::fromLatin1(language));
-        TfAbout about(hvLinks::OfMainForm());
+        parts.mainSettings.store.Set(&sMainSettingsRecord::Language, QString::fromLatin1(language));
+        TfAbout about(parts.links());
         about.show();
         const QStringList cut = testfit::cutTexts(&about);
         EXPECT_TRUE(cut.isEmpty()) << language << ": " << cut.join(QStringLiteral("; ")).toStdString();
@@ -268,7 +268,6 @@ TEST(TfAbout, AddressesAndTextsAreNeverCutOff) {
         if (!qEnvironmentVariableIsEmpty("HALVENOR_GRAB_DIR"))
             about.grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/about-%1.png").arg(language));
     }
-    fChatClient = nullptr;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "richview/RVStyle.h"
+#include "client/parts/ChatSurface.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         OptionsFixture::SetUp();
-        client->chatLines().CreateTextStyles();
+        client->chatSurface().CreateTextStyles();
         InputTextMenu.SetSendKeyText(QStringLiteral("Enter"));
     }
 

@@ -13,7 +13,6 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
-#include "client/parts/ChatLines.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -37,6 +37,7 @@
 #include "tests/support/e2e/E2eScript.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
+#include "client/parts/ChatInput.h"
 
 namespace {
 
@@ -137,13 +138,13 @@ void script()
 
     c.chatLines().SendChatText(QStringLiteral("Hello lobby from %1 :)").arg(opt.me), lobby, false);
     step("own channel text came back", [&] { return hasSeen(13, opt.me, lobby + QStringLiteral("/0/Hello")); });
-    c.chatLines().SendPicture(lobby, opt.picture);
-    step("own channel picture came back", [&] { return c.chatLines().SentPicture().isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
+    c.chatInput().SendPicture(lobby, opt.picture);
+    step("own channel picture came back", [&] { return c.chatInput().SentPicture().isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
 
     c.chatLines().SendChatText(QStringLiteral("Just for you, %1 ;)").arg(opt.partner), privateWindow, false);
     step("own private text came back", [&] { return hasSeen(14, opt.me, QStringLiteral("0")); });
-    c.chatLines().SendPicture(privateWindow, opt.picture);
-    step("own private picture came back", [&] { return c.chatLines().SentPicture().isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
+    c.chatInput().SendPicture(privateWindow, opt.picture);
+    step("own private picture came back", [&] { return c.chatInput().SentPicture().isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
 
     c.contactsPart().SetState(QStringLiteral("Busy testing (%1)").arg(opt.me), true, true, true);
     step("own state confirmed", [&] { return hasSeen(49, opt.me) && Accounts.StateText.startsWith(QStringLiteral("Busy")); });

@@ -21,7 +21,6 @@
 #include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/Md5Hex.h"
-#include "client/language/LanguagePart.h"
 #include "client/media/RemoteInput.h"
 #include "client/media/cRendererJpegToBmpThread.h"
 #include "client/media/hvScreenStreamReceive.h"
@@ -39,6 +38,7 @@
 #include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "tests/support/MainFormParts.h"
+#include "client/language/LangString.h"
 
 namespace e2escreen {
 
