@@ -15,6 +15,8 @@
 // server address yet, so its window comes with the first-start dialog over it. text_window_ms,
 // text_times_bare_window and text_rss_times_bare_window: the bare window with one line of text,
 // launched in the same turns; the part of the client's ratios that any window showing text pays.
+// Counters of BM_InstalledAgainstBuildFolder: installed_ms and build_folder_ms (the client unpacked
+// from this tree's package, and the build folder's own) and times_build_folder.
 // Counters of BM_IdleAfterLoginAgainstBareWindow: login_rss_kb (the client a second after the test
 // server accepted its saved account), bare_rss_kb and rss_times_bare_window. It is skipped with
 // a message when the test server program is not built.
@@ -256,6 +258,61 @@ void BM_StartupAgainstBareWindow(benchmark::State& state)
     state.counters["text_rss_times_bare_window"] = Median(text.rssKb) / bareRss;
 }
 BENCHMARK(BM_StartupAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(15));
+
+// The installed client against the build folder's: the build tree packaged the way CI packages it
+// (scripts/package.sh --from-build), unpacked as dpkg does (dpkg-deb -x) into a scratch root, and
+// the two clients started in turn, each launch with a fresh profile. Every folder and file of an
+// unpacked package has the time it was unpacked or the package was made, not the build folder's:
+// this measures that the skin's pack of decoded pictures still serves the installed copy.
+// Counters: installed_ms, build_folder_ms (process start to the first painted window) and
+// times_build_folder (their ratio). Skipped with a message when the tree cannot be packaged here.
+void BM_InstalledAgainstBuildFolder(benchmark::State& state)
+{
+    const fs::path build = benchFolder().parent_path();
+    char pattern[] = "/tmp/halvenor-bench-package-XXXXXX";
+    const char* scratch = mkdtemp(pattern);
+    if (!scratch) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const fs::path work(scratch);
+    const std::string package = "bash '" HALVENOR_BENCH_SOURCE_DIR "/scripts/package.sh' --from-build '" + build.string()
+                                + "' --out '" + (work / "deb").string() + "' >/dev/null 2>&1";
+    fs::path deb;
+    if (std::system(package.c_str()) == 0 && fs::exists(work / "deb")) {
+        for (const auto& e : fs::directory_iterator(work / "deb"))
+            if (e.path().extension() == ".deb")
+                deb = e.path();
+    }
+    const std::string unpack = "dpkg-deb -x '" + deb.string() + "' '" + (work / "root").string() + "' 2>/dev/null";
+    const std::string installed = (work / "root" / "usr" / "bin" / "halvenor").string();
+    if (deb.empty() || std::system(unpack.c_str()) != 0 || !fs::exists(installed)) {
+        fs::remove_all(work);
+        state.SkipWithError("the build tree could not be packaged and unpacked (scripts/package.sh --from-build)");
+        return;
+    }
+    Series fromPackage, fromBuild;
+    for (auto _ : state) {
+        const Launch i = LaunchOnce(installed, "1", "startup-ms=", NoProfile);
+        const Launch b = LaunchOnce(clientPath(), "1", "startup-ms=", NoProfile);
+        if (!i.ok || !b.ok) {
+            state.SkipWithError(!i.ok ? "the installed client did not start and quit cleanly"
+                                      : "the build folder's client did not start and quit cleanly");
+            break;
+        }
+        state.SetIterationTime((i.wallMs + b.wallMs) / 1000);
+        fromPackage.Add(i);
+        fromBuild.Add(b);
+    }
+    fs::remove_all(work);
+    if (fromPackage.wallMs.empty())
+        return;
+    const double installedMs = Median(fromPackage.wallMs), buildMs = Median(fromBuild.wallMs);
+    state.counters["installed_ms"] = installedMs;
+    state.counters["build_folder_ms"] = buildMs;
+    state.counters["times_build_folder"] = installedMs / buildMs;
+}
+BENCHMARK(BM_InstalledAgainstBuildFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(15));
 
 // A loopback port free at this moment.
 int FreePort()

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kRoleProperty = "hvAccessibleRole";
@@ -129,4 +131,17 @@ void SetAccessibleSelected(QWidget* control, bool selected)
         QAccessibleStateChangeEvent event(control, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+QPoint KeyboardMenuPoint(const QWidget* control)
+{
+    if (!control)
+        return QPoint();
+    const QRect inside = control->rect();
+    const QRect focused = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QPoint at = inside.topLeft();
+    if (focused.isValid())
+        at = QPoint(std::clamp(focused.left(), inside.left(), inside.right()),
+                    std::clamp(focused.bottom() + 1, inside.top(), inside.bottom() + 1));
+    return control->mapToGlobal(at);
 }

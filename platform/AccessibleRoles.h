@@ -1,5 +1,6 @@
 #pragma once
 #include <QAccessible>
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -15,3 +16,10 @@ class QWidget;
 void SetAccessibleRole(QWidget* control, QAccessible::Role role, const QString& name = QString());
 // A tab or tile that is the current one (selected and checked for assistive technology).
 void SetAccessibleSelected(QWidget* control, bool selected);
+
+// Where a menu asked for from the keyboard (the menu key, Shift+F10) pops up, in screen
+// coordinates: just below the focused item or the caret of control, as the control tells input
+// methods (its cursor rectangle, in its own coordinates), kept inside the control or just below
+// it; the control's top left corner when it tells none. A keyboard user's pointer may be
+// anywhere, often nowhere near what the menu acts on.
+QPoint KeyboardMenuPoint(const QWidget* control);

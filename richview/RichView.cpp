@@ -1459,6 +1459,15 @@ void RichView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+QVariant RichView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle || !ValidItem(caret.item))
+        return QAbstractScrollArea::inputMethodQuery(query);
+    int lineHeight = 0;
+    const QPoint at = const_cast<RichView*>(this)->ItemPosition(caret.item, caret.offset, &lineHeight);
+    return QRect(viewport()->mapTo(this, at), QSize(1, std::max(1, lineHeight)));
+}
+
 void RichView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);

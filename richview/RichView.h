@@ -158,6 +158,9 @@ public:
     bool SelectionExists() const;
     // Where the caret stands (the start of a search down when nothing is selected).
     void GetCaret(int& item, int& offset) const { item = caret.item; offset = caret.offset; }
+    // The caret's place (ImCursorRectangle), in the view's own coordinates: where a menu asked
+    // for from the keyboard opens, and what a magnifier follows.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) const;
     void SetSelectionBounds(int startItem, int startOffset, int endItem, int endOffset);
     void SelectItem(int item);

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -291,13 +290,15 @@ void TfAdminPanel::BuildActivationPage()
     for (int i = 0; i < 3; ++i)
         connect(copyProcessed[i], &QAction::triggered, this,
                 [this, copyField, i] { copyField(lvActUsersProcessed1, i + 1); });
-    connect(lvActUsers, &QWidget::customContextMenuRequested, this, [this] {
+    // Where the menu was asked for: the pointer's place for a right click, the current row's for
+    // the menu key.
+    connect(lvActUsers, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         pmActUsersPopup();
-        pmActUsers->popup(QCursor::pos());
+        pmActUsers->popup(lvActUsers->viewport()->mapToGlobal(at));
     });
-    connect(lvActUsersProcessed1, &QWidget::customContextMenuRequested, this, [this] {
+    connect(lvActUsersProcessed1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         pmActUsersProcessedPopup();
-        pmActUsersProcessed->popup(QCursor::pos());
+        pmActUsersProcessed->popup(lvActUsersProcessed1->viewport()->mapToGlobal(at));
     });
 
     for (QRadioButton* button : {rbActivationOn, rbActivationOff})

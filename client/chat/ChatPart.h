@@ -237,7 +237,8 @@ public:
     void ApplyServerFlagsToNewChannelDialog() override;
     void ApplyServerFlagsToLateForm(QWidget* form, bool flagsApplied) override;
     void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner) override;
-    void ChatViewMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
+    // menuAt: where a menu it opens pops up (screen coordinates).
+    void ChatViewMouseDown(Qt::MouseButton button, const QPoint& menuAt, int item);
     // The chat view's picture menu (pmChatMemoPicture) and link menu (pmChatMemoHyperlink),
     // created on first use; the picture the picture menu acts on.
     QMenu* ChatViewPictureMenu();

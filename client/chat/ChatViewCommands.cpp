@@ -157,7 +157,7 @@ quint8 TagKind(RichView& view, int item)
 }
 }  // namespace
 
-void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item)
+void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint& menuAt, int item)
 {
     formFacts().TraceCheckpoint(checkpoint::ChatViewMouseDown);
     hvLinks& c = links();
@@ -175,7 +175,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
             QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
         if (button == Qt::RightButton) {
             if (inSelection) {
-                ShowChatMenu(ChatMenu::Selected, QCursor::pos());
+                ShowChatMenu(ChatMenu::Selected, menuAt);
                 return;
             }
             view->SelectItem(item);
@@ -215,7 +215,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 targets.MessageExcerpt = ChanVis.ClickedMessageExcerpt;
                 targets.MessageDeletable = ClickedMessageDeletable;
             }
-            c.userLists().ShowUserMenu(2, targets, QCursor::pos());
+            c.userLists().ShowUserMenu(2, targets, menuAt);
             return;
         }
         // A left click addresses the user in the input (user-list command 29): one name, no address.
@@ -226,7 +226,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
     if (button != Qt::RightButton)
         return;
     if (inSelection) {
-        ShowChatMenu(ChatMenu::Selected, QCursor::pos());
+        ShowChatMenu(ChatMenu::Selected, menuAt);
         return;
     }
     if ((kind >= 50 && kind <= 53) || kind == 60)
@@ -239,16 +239,16 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
         QMenu* menu = ChatViewPictureMenu();
         menu->findChild<QAction*>(QStringLiteral("miOpenOriginalImage"))
             ->setEnabled(Composer.ClickedOriginalId.size() == 16);
-        menu->popup(QCursor::pos());
+        menu->popup(menuAt);
         return;
     }
     if (!picture && kind == 1) {
         PopupTargetName = view->GetItemText(item);
-        ChatViewLinkMenu()->popup(QCursor::pos());
+        ChatViewLinkMenu()->popup(menuAt);
         return;
     }
     PopupTargetName = ChanVis.GetCurrentName();
-    ShowChatMenu(ChatMenu::View, QCursor::pos());
+    ShowChatMenu(ChatMenu::View, menuAt);
 }
 
 QMenu* ChatPart::ChatViewPictureMenu()

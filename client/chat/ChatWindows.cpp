@@ -164,6 +164,9 @@ void BindEnvironment(hvLinks& c)
     };
     env.Owner = &c.chatPart();
 }
+
+// The slot of a channel tab's picture.
+int SlotOfTab(const SkinImage* image) { return image ? image->Tag - 10 : -1; }
 }  // namespace
 
 void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
@@ -195,9 +198,9 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     view->setFocusPolicy(Qt::StrongFocus);
     if (!MainGraphics.chatBackground.isNull())
         view->SetBackgroundImage(QPixmap::fromImage(MainGraphics.chatBackground), SkinViewBackgroundStyle(MainGraphics.chatDrawStyle));
-    QObject::connect(view, &RichView::RVMouseDown, &c.formWindow(), [this, view](Qt::MouseButton b, const QPoint& pos, int item, int) {
+    QObject::connect(view, &RichView::RVMouseDown, &c.formWindow(), [this, view](Qt::MouseButton b, const QPoint&, int item, int) {
         if (ChanVis.CurrentView() == view)
-            ChatViewMouseDown(b, pos, item);
+            ChatViewMouseDown(b, QCursor::pos(), item);
     });
     QObject::connect(view, &RichView::KeyDown, &c.formWindow(), [this, view](QKeyEvent* e) {
         if (e->key() == Qt::Key_A && (e->modifiers() & Qt::ControlModifier)) {
@@ -205,7 +208,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
             view->viewport()->update();
         }
         // The menu key (or Shift+F10) opens the menu a right click opens: the selection's menu
-        // when something is selected, otherwise the view's own.
+        // when something is selected, otherwise the view's own; at the caret, not at the pointer.
         if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
             int item = -1;
             if (view->SelectionExists()) {
@@ -213,7 +216,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
                 view->GetSelectionBounds(item, startOffset, endItem, endOffset);
             }
             if (ChanVis.CurrentView() == view)
-                ChatViewMouseDown(Qt::RightButton, QPoint(), item);
+                ChatViewMouseDown(Qt::RightButton, KeyboardMenuPoint(view), item);
             e->accept();
         }
     });
@@ -281,9 +284,22 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         image->OnMouseDown = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseDown(im, b, x, y); };
         image->OnMouseUp = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseUp(im, b, x, y); };
         image->OnClick = [this](SkinImage* im) { TabClick(im); };
-        // The middle piece is the tab to assistive technology (DrawTab names it).
-        if (piece == 1)
+        // The middle piece is the tab to assistive technology (DrawTab names it), and the current
+        // tab is a stop of the keyboard's Tab walk (DrawTab says which): there the menu key or
+        // Shift+F10 opens the menu a right click opens, below the tab.
+        if (piece == 1) {
             SetAccessibleRole(image, QAccessible::PageTab);
+            image->OnKeyDown = [this](SkinImage* im, QKeyEvent* e) {
+                if (e->key() != Qt::Key_Menu && !(e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier))
+                    return false;
+                const int at = SlotOfTab(im);
+                if (at <= 0 || at >= hvChanVis::kSlots)
+                    return false;
+                PopupTargetName = ChanVis.Slots[at].Name;
+                ShowTabMenu(KeyboardMenuPoint(im));
+                return true;
+            };
+        }
         return image;
     };
     s.View = view;
@@ -553,9 +569,6 @@ QTimer* ChatPart::tmChanVisBtnMove()
     return chanVisBtnMove;
 }
 
-namespace {
-int SlotOfTab(const SkinImage* image) { return image ? image->Tag - 10 : -1; }
-}  // namespace
 
 void ChatPart::TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int)
 {

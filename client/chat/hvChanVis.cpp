@@ -309,6 +309,7 @@ void hvChanVis::DrawTab(const QString& name)
     // the side pieces are frame only.
     SetAccessibleRole(s->TabCenter, QAccessible::PageTab, s->Caption + suffix);
     SetAccessibleSelected(s->TabCenter, st == 1);
+    s->TabCenter->setFocusPolicy(st == 1 ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void hvChanVis::RedrawTabs()

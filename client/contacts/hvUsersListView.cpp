@@ -32,6 +32,7 @@
 #include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
+#include "platform/AccessibleRoles.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -530,10 +531,8 @@ bool hvUsersList::TreeKeyAction(int key)
 {
     if (key != 93 || !Tree)
         return false;
-    const QWidget* parent = Tree->parentWidget();
-    QPoint at = Tree->pos() + (parent ? parent->pos() : QPoint());
-    if (parent && parent->parentWidget())
-        at = parent->parentWidget()->mapToGlobal(at);
+    // At the focused row, not at the tree's corner: a keyboard user's eye is on the row.
+    const QPoint at = KeyboardMenuPoint(Tree);
     if (CountSelectedUsers() == 0)
         popupOptionsMenu(at);
     else

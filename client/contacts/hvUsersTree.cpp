@@ -864,9 +864,20 @@ void hvUsersTree::mouseMoveEvent(QMouseEvent* e)
     QAbstractItemView::mouseMoveEvent(e);
 }
 
+QVariant hvUsersTree::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle)
+        return QAbstractItemView::inputMethodQuery(query);
+    QModelIndex row = currentIndex();
+    if (!row.isValid() && selectionModel() && selectionModel()->hasSelection())
+        row = selectionModel()->selectedIndexes().constFirst();
+    const QRect rect = row.isValid() ? visualRect(row) : QRect();
+    return rect.isValid() ? QRect(viewport()->mapTo(this, rect.topLeft()), rect.size()) : QRect();
+}
+
 void hvUsersTree::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Menu && list_.TreeKeyAction(93))
+    if ((e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) && list_.TreeKeyAction(93))
         return;
     // Plus and minus open and fold the parent of the current row.
     if ((e->key() == Qt::Key_Plus || e->key() == Qt::Key_Minus) && currentIndex().isValid()) {

@@ -48,6 +48,9 @@ public:
     // ---- QAbstractItemView ----
     void setModel(QAbstractItemModel* model) override;
     QRect visualRect(const QModelIndex& index) const override;
+    // The current row (else the first selected one), in the tree's own coordinates, as the cursor
+    // rectangle: where a menu asked for from the keyboard opens.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void doItemsLayout() override;

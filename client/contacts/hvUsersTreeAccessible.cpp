@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "client/accounts/hvAccounts.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/language/LangString.h"
@@ -269,6 +270,10 @@ QString UserRowStates(const hvUsersList& list, const hvUsersList::Node* node)
                 states << Text("General", 44, "Voice call");
             if (links->mediaLines().IsConferenceAudioActive(d.Name))
                 states << Text("UserList", 57, "Speaking");
+            // Muted only on the user's own row: no message says another user's microphone is off
+            // (a silent participant sends nothing, the same as one who does not speak).
+            if (d.Name == Accounts.CurrentLogin && links->mediaLines().OwnVoiceMuted())
+                states << Text("MainWindow", 114, "Microphone off");
         }
     }
     if (!d.StateText.isEmpty())

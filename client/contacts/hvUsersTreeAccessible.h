@@ -10,8 +10,9 @@
 void InstallUsersTreeAccessibility();
 
 // The states a user row is read with, joined by ", ": online or offline, away (the user's program
-// is not the active one), in a call with this user, speaking in the conference, and the user's
-// own state text. Empty for a parent row.
+// is not the active one), in a call with this user, speaking in the conference, the microphone
+// off (the user's own row only, while the user has muted it in a conference or a call), and the
+// user's own state text. Empty for a parent row.
 QString UserRowStates(const hvUsersList& list, const hvUsersList::Node* node);
 
 class hvUsersTree;

@@ -234,13 +234,15 @@ void ApplyLanguageToMainPanel()
     for (const auto& h : hints)
         if (SkinImage* image = MainGraphics.buttons[h.button].image)
             image->setToolTip(PlainHint(LangString(QString::fromLatin1(h.section), h.text)));
-    // The frame's picture buttons show no hint; assistive technology names them by what they do,
-    // where the language file has the word (the menu, closing).
+    // The frame's picture buttons show no hint; assistive technology names them by what they do:
+    // the menu, closing, and the window buttons (docking to the work area fills it, undocking
+    // gives the window its own size back, then minimizing).
     static const struct {
         int button;
         const char* section;
         int text;
-    } names[] = {{11, "Buttons", 63}, {12, "Buttons", 5}, {17, "Buttons", 5}};
+    } names[] = {{11, "Buttons", 63}, {12, "Buttons", 5},  {13, "Buttons", 72},
+                 {14, "Buttons", 73}, {15, "Buttons", 74}, {17, "Buttons", 5}};
     for (const auto& n : names)
         if (SkinImage* image = MainGraphics.buttons[n.button].image)
             image->setAccessibleName(LangString(QString::fromLatin1(n.section), n.text));

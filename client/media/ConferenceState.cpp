@@ -92,6 +92,14 @@ bool MediaPart::IsConferenceAudioActive(const QString& user) const
     return VideoConfAudioOut.FindSpeaker(user) >= 0;
 }
 
+bool MediaPart::OwnVoiceMuted() const
+{
+    if (ConferenceMicMuted && AnyConferenceJoined())
+        return true;
+    const TfVideo* window = fVideo.Made();
+    return window && window->AudioPaused && window->HasActiveCall();
+}
+
 void MediaPart::UseSavedConferenceDevices()
 {
     const sMainSettingsRecord& saved = mainSettings().Values();

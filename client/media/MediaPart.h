@@ -95,6 +95,7 @@ public:
     void StopConferenceMedia() override;
     // For the own name whether the conference microphone is open, for another whether his audio plays.
     bool IsConferenceAudioActive(const QString& user) const override;
+    bool OwnVoiceMuted() const override;
     // A channel has a conference when the settings switch conferences on and list it (any case).
     bool ChannelHasConference(const QString& channel) const;
     // Whether any joined channel's conference is joined.

@@ -38,6 +38,7 @@
 #include <cmath>
 #include <utility>
 #include "client/language/LangString.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/PlainText.h"
 
 using namespace screenwire;
@@ -360,7 +361,8 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     }
     plate->setPixmap(QPixmap::fromImage(picture));
     plate->setGeometry(0, 0, toolbarWidth, toolbarHeight);
-    const auto makeButton = [&](const QString& base, void (hvScreenStreamReceive::*click)(int)) {
+    // Each is a button to assistive technology, named by what it does in the language file's words.
+    const auto makeButton = [&](const QString& base, void (hvScreenStreamReceive::*click)(int), const QString& name) {
         auto b = std::make_unique<hvSpeedButton>(r.Toolbar);
         const QString pack = QStringLiteral("RemoteControl");
         const QImage normal = MainGraphics.GetPng(pack, base + QStringLiteral("_normal"));
@@ -371,13 +373,16 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
         b->Control->Tag = index;
         hvSpeedButtonImage* control = b->Control;
         b->Control->OnClick = [control, click] { (ScreenStreamReceive.*click)(control->Tag); };
+        SetAccessibleRole(control, QAccessible::Button, name);
         return b;
     };
-    r.SettingsButton = makeButton(QStringLiteral("ConfigureButton"), &hvScreenStreamReceive::SettingsButtonClick);
-    r.WindowButton = makeButton(QStringLiteral("WindowButton"), &hvScreenStreamReceive::WindowButtonClick);
+    r.SettingsButton = makeButton(QStringLiteral("ConfigureButton"), &hvScreenStreamReceive::SettingsButtonClick,
+                                  LangString(QStringLiteral("MainWindow"), 49));
+    r.WindowButton =
+        makeButton(QStringLiteral("WindowButton"), &hvScreenStreamReceive::WindowButtonClick, viewerText(20));
     // The close button's pictures begin with the Cyrillic capital Es, as skins name them.
     r.CloseButton = makeButton(QString(QChar(0x0421)) + QStringLiteral("loseButton"),
-                               &hvScreenStreamReceive::CloseButtonClick);
+                               &hvScreenStreamReceive::CloseButtonClick, LangString(QStringLiteral("Buttons"), 5));
     r.SettingsButton->Control->setObjectName(QStringLiteral("btSettings"));
     r.WindowButton->Control->setObjectName(QStringLiteral("btWindow"));
     r.CloseButton->Control->setObjectName(QStringLiteral("btClose"));

@@ -96,6 +96,10 @@ public:
     virtual bool ConferenceTileAreaShown() const = 0;
     // Whether a user's sound is heard in the conference now.
     virtual bool IsConferenceAudioActive(const QString& user) const = 0;
+    // Whether the user has silenced their own voice where it would go: the conference microphone
+    // switched off while a conference is joined, or the call's audio paused while a call runs.
+    // Nothing tells the client whether another user's microphone is off.
+    virtual bool OwnVoiceMuted() const = 0;
     virtual void sbVideoConferenceULResize() = 0;
     // The main window closes: the conference's pictures, menus and devices are let go.
     virtual void FreeConferenceRenderer() = 0;

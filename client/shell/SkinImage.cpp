@@ -1,5 +1,6 @@
 #include "client/shell/SkinImage.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 SkinImage::SkinImage(QWidget* parent) : TImage(parent)
@@ -57,4 +58,13 @@ void SkinImage::mouseMoveEvent(QMouseEvent* e)
     }
     const QPoint p = e->position().toPoint();
     OnMouseMove(this, p.x(), p.y());
+}
+
+void SkinImage::keyPressEvent(QKeyEvent* e)
+{
+    if (OnKeyDown && OnKeyDown(this, e)) {
+        e->accept();
+        return;
+    }
+    TImage::keyPressEvent(e);
 }

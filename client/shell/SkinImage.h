@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QMouseEvent;
 
 // An image control whose mouse events go to handlers that the skinned widgets bind, the way the
@@ -19,6 +20,8 @@ public:
     std::function<void(SkinImage*, Qt::MouseButton, int x, int y)> OnMouseUp;
     std::function<void(SkinImage*, int x, int y)> OnMouseMove;
     std::function<void(SkinImage*)> OnClick;
+    // A key pressed while the image has the focus (one that takes it); true when it was handled.
+    std::function<bool(SkinImage*, QKeyEvent*)> OnKeyDown;
 
 protected:
     void enterEvent(QEnterEvent* e) override;
@@ -26,6 +29,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool pressedInside = false;

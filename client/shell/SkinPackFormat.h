@@ -10,7 +10,7 @@
 namespace SkinPackFormat {
 
 constexpr quint32 Magic = 0x50535648;  // "HVSP"
-constexpr quint32 Version = 1;
+constexpr quint32 Version = 2;
 constexpr qint64 MaxBytes = qint64(512) << 20;
 constexpr int MaxSide = 16384;
 constexpr quint64 PixelAlignment = 64;
@@ -34,7 +34,7 @@ struct Folder {
     quint32 pathChars;
     quint32 entryCount;
     quint64 firstEntry;
-    qint64 changedNs;  // the folder's time of change before it was read
+    qint64 changedNs;  // the folder's time of change before it was read (a copy of it has another)
 };
 struct Entry {
     quint64 nameAt;
@@ -50,7 +50,7 @@ struct Picture {
     qint32 height;
     qint64 bytesPerLine;
     qint32 format;  // a QImage::Format of 32 bits a pixel
-    qint32 unused;
+    quint32 fileCrc;  // the CRC-32 of the file's bytes: the same file copied elsewhere has another time
     quint64 at;  // from the start of the pixels
 };
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -112,6 +113,15 @@ bool readWhenFirstShown(const QString& folder, int depth, const char* name)
 
 qint64 changedNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
 
+// A name's kind as a folder's listing tells it.
+char kindOf(unsigned char type) { return type == DT_DIR ? 'd' : type == DT_REG ? 'f' : '?'; }
+
+// The CRC-32 of a file's bytes.
+quint32 crcOf(const QByteArray& bytes)
+{
+    return quint32(::crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
 // The picture files under folder (a path ending in '/'), subfolders included, when into is given;
 // every folder read whole goes into folders with its names, and into changed (when given) with its
 // time of change as it was before it was read. Each folder is opened by its name in the folder
@@ -151,7 +161,7 @@ void listFolder(int above, const QByteArray& name, const QString& folder, int de
             at += e->d_reclen;
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
                 continue;
-            names.push_back({QFile::decodeName(e->d_name), e->d_type == DT_DIR ? 'd' : e->d_type == DT_REG ? 'f' : '?'});
+            names.push_back({QFile::decodeName(e->d_name), kindOf(e->d_type)});
             if (e->d_type == DT_DIR) {
                 if (depth < MaxDepth)
                     subfolders.emplace_back(e->d_name);
@@ -268,6 +278,48 @@ bool isSoundPicture(const Format::Picture& p, quint64 pixelBytes)
            && quint64(p.bytesPerLine) * quint64(p.height) <= pixelBytes - p.at;
 }
 
+// Whether the folder holds exactly these names, each of its kind, in any order.
+bool holdsTheseNames(const QString& folder, const std::vector<Entry>& names)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<std::pair<QString, char>> onDisk;
+    alignas(8) char buffer[16384];
+    bool whole = false;
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                onDisk.emplace_back(QFile::decodeName(e->d_name), kindOf(e->d_type));
+        }
+        if (onDisk.size() > names.size())
+            break;
+    }
+    ::close(fd);
+    if (!whole || onDisk.size() != names.size())
+        return false;
+    std::vector<std::pair<QStringView, char>> packed;
+    packed.reserve(names.size());
+    for (const Entry& e : names)
+        packed.emplace_back(e.name, e.kind);
+    std::sort(packed.begin(), packed.end());
+    std::sort(onDisk.begin(), onDisk.end());
+    for (size_t i = 0; i < packed.size(); ++i) {
+        if (packed[i].first != onDisk[i].first || packed[i].second != onDisk[i].second)
+            return false;
+    }
+    return true;
+}
+
 // Reads the pack's tables into run: every folder that has not changed since, with its names. False
 // when the pack is not whole and sound.
 bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
@@ -325,10 +377,13 @@ bool readPack(const Pack& pack, const QString& skinFolder, Run& run)
             names.push_back({QString::fromRawData(name.data(), name.size()), char(e.kind), e.picture});
         }
         // A folder that changed since (a name added, taken away or renamed) is left to the disk.
+        // One whose time of change is not the pack's is read: an installed or copied skin's folders
+        // all have the time they were made there, with the same names in them.
         QString folder = skinFolder;
         folder += path;
         struct stat st;
-        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && changedNs(st) == f.changedNs)
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && (changedNs(st) == f.changedNs || holdsTheseNames(folder, names)))
             run.folders.insert(folder, std::move(names));
     }
     return true;
@@ -366,8 +421,13 @@ bool stillAsPacked(const Run& run, const QString& path, quint32 picture)
     const Format::Header* h = reinterpret_cast<const Format::Header*>(run.pack->data);
     const Format::Picture& p = reinterpret_cast<const Format::Picture*>(run.pack->data + h->picturesAt)[picture - 1];
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == p.fileSize
-           && changedNs(st) == p.changedNs;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != p.fileSize)
+        return false;
+    if (changedNs(st) == p.changedNs)
+        return true;
+    // A copy (an installed skin) has its own times: its bytes say whether it is the same file.
+    QByteArray bytes;
+    return ReadRegularFileAsNamed(path, bytes) && bytes.size() == p.fileSize && crcOf(bytes) == p.fileCrc;
 }
 
 // The entry of the file at path in a folder the run holds, or null.
@@ -580,7 +640,8 @@ bool WritePack(const QString& skinFolder, QString* error)
         constexpr quint64 Align = Format::PixelAlignment;
         pixels.resize(qsizetype((quint64(pixels.size()) + Align - 1) / Align * Align), '\0');
         pictures.push_back(Format::Picture{qint64(st.st_size), changedNs(st), image.width(), image.height(),
-                                       qint64(image.bytesPerLine()), qint32(image.format()), 0, quint64(pixels.size())});
+                                       qint64(image.bytesPerLine()), qint32(image.format()), crcOf(bytes),
+                                       quint64(pixels.size())});
         pixels.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
         pictureOf.insert(path, quint32(pictures.size()));
     }

@@ -14,9 +14,10 @@
 // A skin folder may come with its pictures already decoded: a pack beside it (PackPathOf), made
 // when the program was built (WritePack). The start then takes the walk's names and the pictures
 // from the pack, on any number of processors, and reads from the disk only what has changed
-// since: a folder whose time of change is not the one the pack saw is left to the disk, and a
-// picture is handed out only while its file still has the size and time of change the pack
-// holds. While the start runs, that is asked of the files afterwards (HandedOutStillMatch), all
+// since: a folder whose names are not the ones the pack saw is left to the disk, and a picture is
+// handed out only while its file is still the one the pack was made from. Times of change decide
+// it when they are the pack's; an installed or copied skin has its own times, and then a folder's
+// names and a file's size and bytes (their checksum) decide. While the start runs, that is asked of the files afterwards (HandedOutStillMatch), all
 // at once, once the first window has shown: a skin's hundreds of files asked one by one are a
 // good part of the start. A pack that cannot be read whole and sound is not used.
 namespace SkinPrefetch {

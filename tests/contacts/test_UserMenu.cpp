@@ -4,7 +4,11 @@
 #include "tests/contacts/ContactsFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QScreen>
+#include <QTest>
 
 #include <set>
 
@@ -331,6 +335,47 @@ TEST_F(UserMenuTest, TheDetachedListsMenuBelongsToItsWindow) {
     delete detached;
     EXPECT_EQ(menu.Owner, nullptr);
     EXPECT_EQ(menu.Popup, nullptr);
+}
+
+// From the keyboard (the menu key or Shift+F10 on the list) the user menu opens just below the
+// current row, whatever row that is and wherever the pointer was left; with no user selected the
+// list's own options menu opens there.
+TEST_F(UserMenuTest, AMenuOpenedByKeyboardOpensBelowTheCurrentRowNotAtThePointer) {
+    auto* detached = new TfUsersStat();
+    fUsersStat = detached;
+    detached->move(0, 0);
+    detached->resize(300, 400);
+    detached->show();
+    for (const char* name : {"ann", "bob", "cid", "dan", "eve"})
+        Online(QString::fromLatin1(name));
+    const QRect screen = detached->screen()->geometry();
+    const QPoint pointer(screen.right() - 2, screen.bottom() - 2);
+    QCursor::setPos(pointer);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    QApplication::setActiveWindow(detached);
+    detached->Tree->setFocus();
+    hvUserPopupMenu& menu = UserPopupMenus[1];
+    for (const char* name : {"dan", "bob"}) {
+        const QModelIndex row = UsersListStat.IndexOf(UsersListStat.FindNode(QString::fromLatin1(name)));
+        ASSERT_TRUE(row.isValid()) << name;
+        detached->Tree->setCurrentIndex(row);
+        const QRect rect = detached->Tree->visualRect(row);
+        const QPoint expected = detached->Tree->viewport()->mapToGlobal(QPoint(rect.left(), rect.bottom() + 1));
+        for (const bool shiftF10 : {false, true}) {
+            if (shiftF10)
+                QTest::keyClick(detached->Tree, Qt::Key_F10, Qt::ShiftModifier);
+            else
+                QTest::keyClick(detached->Tree, Qt::Key_Menu);
+            ASSERT_NE(menu.Popup, nullptr) << name;
+            ASSERT_TRUE(menu.Popup->isVisible()) << name;
+            EXPECT_EQ(menu.GetTargetNames(), QStringList{QString::fromLatin1(name)});
+            ASSERT_LE(expected.y() + menu.Popup->height(), screen.bottom()) << "no room below the row for the check";
+            EXPECT_EQ(menu.Popup->pos(), expected) << name << (shiftF10 ? " Shift+F10" : " menu key");
+            EXPECT_FALSE(menu.Popup->geometry().contains(pointer)) << name;
+            menu.Popup->hide();
+        }
+    }
+    delete detached;
 }
 
 TEST_F(UserMenuTest, ClickingACommandItemQueuesThePackedTargets) {

@@ -285,6 +285,9 @@ protected:
         QMap<QString, int> lines;
         for (const sLanguageBinding& row : LanguageBindings())
             lines[QString::fromLatin1(row.section)] = qMax(lines.value(QString::fromLatin1(row.section)), row.text + 1);
+        // The frame buttons' names (the main panel's own code reads them) lie past the table's last
+        // text of their section.
+        lines[QStringLiteral("Buttons")] = qMax(lines.value(QStringLiteral("Buttons")), 75);
         lines.remove(leftOut);
         QString text;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
@@ -614,10 +617,20 @@ TEST_F(LanguageBindingsTest, MainPanelButtonsAndPanelsTakeTheirHints)
         EXPECT_EQ(iface->role(), QAccessible::Button) << c.button;
         EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.hint) << c.button;
     }
-    // The frame's close button shows no hint and is named all the same.
-    ASSERT_NE(MainGraphics.buttons[12].image, nullptr);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(MainGraphics.buttons[12].image)->text(QAccessible::Name).toStdString(),
-              "Zz Buttons 5");
+    // The frame's picture buttons show no hint and are named all the same: closing, docking to
+    // the work area (maximizing), undocking (restoring) and minimizing.
+    const struct {
+        int button;
+        const char* name;
+    } frame[] = {{12, "Zz Buttons 5"}, {13, "Zz Buttons 72"}, {14, "Zz Buttons 73"}, {15, "Zz Buttons 74"}};
+    for (const auto& f : frame) {
+        SkinImage* image = MainGraphics.buttons[f.button].image;
+        ASSERT_NE(image, nullptr) << f.button;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(image);
+        ASSERT_NE(iface, nullptr) << f.button;
+        EXPECT_EQ(iface->role(), QAccessible::Button) << f.button;
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), f.name) << f.button;
+    }
     EXPECT_EQ(MainGraphics.namePanel.hint.toStdString(), "Zz MainWindow 50");
     EXPECT_EQ(MainGraphics.statePanel.hint.toStdString(), "Zz MainWindow 51");
 }

@@ -89,6 +89,24 @@ TEST_F(CallWindowTest, TheStatisticsLinesCountWhatArrivedInThePeriod)
               QStringLiteral("No video, no audio (") + FormatBitrate(0) + QStringLiteral(" x2)"));
 }
 
+// The user's own voice counts as muted while the running call's audio is paused by its button,
+// not before a call runs nor after it ends.
+TEST_F(CallWindowTest, PausingTheCallsAudioMutesTheOwnVoice)
+{
+    video->AudioPaused = true;
+    EXPECT_FALSE(c.mediaLines().OwnVoiceMuted()) << "no call runs";
+    video->AudioPaused = false;
+    ASSERT_EQ(Answered(QStringLiteral("ben"), 4000), 0);
+    ASSERT_TRUE(video->HasActiveCall());
+    EXPECT_FALSE(c.mediaLines().OwnVoiceMuted());
+    video->btAudioPause->click();
+    ASSERT_TRUE(video->AudioPaused);
+    EXPECT_TRUE(c.mediaLines().OwnVoiceMuted());
+    HangUpFrom(QStringLiteral("ben"));
+    ASSERT_FALSE(video->HasActiveCall());
+    EXPECT_FALSE(c.mediaLines().OwnVoiceMuted());
+}
+
 TEST_F(CallWindowTest, APeerSilentForMoreThanOneAndAHalfSecondsLosesItsLevelGauge)
 {
     const int ben = Answered(QStringLiteral("ben"), 4000);

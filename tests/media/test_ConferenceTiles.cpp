@@ -5,12 +5,17 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
 #include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
+#include "client/contacts/hvUsersTreeAccessible.h"
+#include "client/language/LangString.h"
+#include "client/parts/MediaLines.h"
 #include "richview/RichViewEdit.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
@@ -166,6 +171,54 @@ TEST_F(ConferenceTest, AudioMarkFollowsPlaybackAndMicrophone)
     Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\0'))));
     EXPECT_TRUE(UserListVideo.Tiles[size_t(ann)]->audioActive);
     EXPECT_NE(UserListVideo.Tiles[size_t(ann)]->picture->Picture().pixelColor(20, 142 - 5), lineBefore);
+}
+
+// The user list reads the user's own row with the microphone off while the user has muted it in
+// the joined conference, and not once the conference is left; another participant is read as
+// speaking while heard, and never as muted: nothing tells whether another microphone is off.
+TEST_F(ConferenceTest, TheUserListReadsTheOwnMutedMicrophone)
+{
+    // The language file's words, or the English ones where it has none.
+    const auto says = [](const QStringList& states, const char* section, int text, const char* english) {
+        const QString word = LangString(QString::fromLatin1(section), text);
+        return (!word.isEmpty() && states.contains(word)) || states.contains(QString::fromLatin1(english));
+    };
+    const auto muted = [&says](const QStringList& s) { return says(s, "MainWindow", 114, "Microphone off"); };
+    // A user list of this client, as the main window makes one; its rows are online users whose
+    // program is active.
+    hvUsersList list;
+    QWidget host;
+    list.Tree = new hvUsersTree(list, &host);
+    list.OptionsMenu = new QMenu(&host);
+    list.Options.IniPath = dataFolder.filePath(QStringLiteral("UsersList1.ini"));
+    list.Setup(1, hvLinks::OfMainForm());
+    const auto states = [&list](const char* name) {
+        hvUsersList::Node row;
+        row.Data.Name = QString::fromLatin1(name);
+        row.Data.Place = 0;
+        row.Data.AppActive = true;
+        return UserRowStates(list, &row).split(QStringLiteral(", "));
+    };
+    // The microphones of all participants, no tiles over the list.
+    ConferenceRecordFields fields;
+    fields.flags = 0x01 | 0x20;
+    JoinConference(fields);
+    ASSERT_NE(list.FormLinks(), nullptr);
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    EXPECT_FALSE(client->mediaLines().OwnVoiceMuted());
+    EXPECT_FALSE(muted(states("me")));
+    client->mediaPart().ConferenceMicMuted = true;
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(client->mediaLines().OwnVoiceMuted());
+    EXPECT_TRUE(muted(states("me"))) << states("me").join(QLatin1Char('|')).toStdString();
+    Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\0'))));
+    EXPECT_TRUE(says(states("ann"), "UserList", 57, "Speaking")) << states("ann").join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(muted(states("ann")));
+    EXPECT_FALSE(muted(states("ben")));
+    client->mediaLines().LeaveConference(QStringLiteral("main"), false);
+    EXPECT_FALSE(client->mediaLines().OwnVoiceMuted());
+    EXPECT_FALSE(muted(states("me")));
+    list.Detach();
 }
 
 // Removing a tile moves the last one into its slot; adding an existing name does nothing.

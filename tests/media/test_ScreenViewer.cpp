@@ -3,6 +3,8 @@
 // the password prompt, and the window's own keys and toolbar.
 #include "tests/media/ScreenFixture.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureCodec.h"
+#include "client/language/LangString.h"
 #include "client/language/LanguagePart.h"
 #include "client/mainform/FoundationPart.h"
 #include "tests/support/TestEnvironment.h"
@@ -452,6 +455,36 @@ TEST_F(Viewer, TheToolbarButtonsOpenTheSettingsSwitchTheWindowAndClose)
     QTest::mouseClick(r->CloseButton->Control, Qt::LeftButton);
     ASSERT_TRUE(testpeer::PumpUntil([] { return ScreenStreamReceive.Count() == 0; }, 5000));
     EXPECT_EQ(StatesSent(), std::vector<int>{StateViewerClosed});
+}
+
+// The toolbar's three picture buttons are buttons to assistive technology, each named in the
+// language file's words for what it does (the settings, full screen, closing), and pressed
+// through it as by a click.
+TEST_F(Viewer, TheToolbarButtonsAreNamedButtonsForAssistiveTechnology)
+{
+    Open();
+    auto* r = Record();
+    const struct {
+        hvSpeedButton* button;
+        QString name;
+    } cases[] = {
+        {r->SettingsButton.get(), LangString(QStringLiteral("MainWindow"), 49)},
+        {r->WindowButton.get(), LangString(QStringLiteral("ScreenStreaming"), 20)},
+        {r->CloseButton.get(), LangString(QStringLiteral("Buttons"), 5)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.name.isEmpty());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.button->Control);
+        ASSERT_NE(iface, nullptr) << c.name.toStdString();
+        EXPECT_EQ(iface->role(), QAccessible::Button) << c.name.toStdString();
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        ASSERT_NE(iface->actionInterface(), nullptr) << c.name.toStdString();
+        EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    QAccessible::queryAccessibleInterface(r->SettingsButton->Control)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(r->SettingsDialog->isVisible());
 }
 
 // The picture is made after the toolbar, and the toolbar stays in front of it all the same: its

@@ -28,9 +28,10 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -885,6 +886,53 @@ TEST_F(ChatViewMenus, TheChatViewIsReachedReadAndItsMenusOpenedByKeyboard)
     QTest::keyClick(&view, Qt::Key_Menu);
     EXPECT_EQ(shownMenu(), selectionMenu);
     selectionMenu->hide();
+}
+
+// A keyboard user's pointer stays wherever it was left, often far from what the menu acts on: the
+// menu key and Shift+F10 open the menu just below the caret (here the end of a selected word),
+// the way the view tells it to input methods and screen readers, not at the pointer.
+TEST_F(ChatViewMenus, AMenuOpenedByKeyboardOpensBelowTheCaretNotAtThePointer)
+{
+    client->move(0, 0);
+    client->chatPart().ShowTextMessage(QStringLiteral("hello keyboard"), QStringLiteral("#a"), false, 7,
+                                       QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
+    RichView& view = View();
+    int message = -1;
+    for (int i = 0; i < view.ItemCount() && message < 0; ++i)
+        if (view.GetItemText(i).contains(QStringLiteral("hello keyboard")))
+            message = i;
+    ASSERT_GE(message, 0);
+    const int wordEnd = int(view.GetItemText(message).indexOf(QStringLiteral("keyboard"))) + 8;
+    view.SetSelectionBounds(message, 0, message, wordEnd);
+    view.setFocus();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(iface && iface->textInterface());
+    // The caret stands after the word's last letter: its place is the right edge of that letter.
+    const QRect last = iface->textInterface()->characterRect(iface->textInterface()->cursorPosition() - 1);
+    ASSERT_TRUE(last.isValid());
+    const QPoint expected(last.right() + 1, last.bottom() + 1);
+    const QRect screen = view.screen()->geometry();
+    const QPoint pointer(screen.right() - 2, screen.bottom() - 2);
+    QCursor::setPos(pointer);
+    ASSERT_EQ(QCursor::pos(), pointer);
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        QTest::keyClick(&view, k.key, k.modifiers);
+        QMenu* shown = nullptr;
+        for (QMenu* m : client->findChildren<QMenu*>())
+            if (m->isVisible())
+                shown = m;
+        ASSERT_NE(shown, nullptr) << k.key;
+        // The screen has room for it there, so it stands exactly at that point.
+        ASSERT_LE(expected.y() + shown->height(), screen.bottom()) << "the window is placed too low for the check";
+        EXPECT_EQ(shown->pos(), expected) << k.key;
+        EXPECT_FALSE(shown->geometry().contains(pointer)) << k.key;
+        shown->hide();
+    }
 }
 
 TEST_F(ChatViewMenus, TheLinkMenuCopiesTheLink)

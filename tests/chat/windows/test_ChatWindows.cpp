@@ -16,7 +16,12 @@
 #include "tests/support/TestPeer.h"
 
 #include <QFile>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QScreen>
 #include <QDir>
 #include <QWheelEvent>
 #include <QFileInfo>
@@ -482,6 +487,54 @@ TEST_F(ChatWindowTest, TheEventsTabCannotBeDraggedNorClosedWithTheMiddleButton)
     EXPECT_FALSE(client->chatPart().tmChanVisBtnMove()->isActive());
     client->chatPart().TabMouseUp(sys->TabLeft, Qt::MiddleButton, 1, 1);
     EXPECT_EQ(Tabs(), QStringList{";sys"});
+}
+
+// The current channel's tab is the one assistive technology reads as selected (and checked), and
+// the one the keyboard's Tab walk stops at; there the menu key and Shift+F10 open the tab's menu
+// just below the tab, whatever the pointer's place. Another tab is neither.
+TEST_F(ChatWindowTest, TheCurrentTabIsSelectedFocusableAndOpensItsMenuFromTheKeyboard)
+{
+    AddOnline(QStringLiteral("me"));
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#b"), 0, {0});
+    client->move(0, 0);
+    client->show();
+    const QRect screen = client->screen()->geometry();
+    const QPoint pointer(screen.right() - 2, screen.bottom() - 2);
+    QCursor::setPos(pointer);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    for (const QString& current : {QStringLiteral("#a"), QStringLiteral("#b")}) {
+        client->chatLines().SwitchChatWindow(current, false);
+        const QString other = current == QStringLiteral("#a") ? QStringLiteral("#b") : QStringLiteral("#a");
+        SkinImage* tab = ChanVis.Find(current)->TabCenter;
+        SkinImage* otherTab = ChanVis.Find(other)->TabCenter;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tab);
+        QAccessibleInterface* otherIface = QAccessible::queryAccessibleInterface(otherTab);
+        ASSERT_TRUE(iface && otherIface);
+        EXPECT_EQ(iface->role(), QAccessible::PageTab);
+        EXPECT_TRUE(iface->state().selected) << current.toStdString();
+        EXPECT_TRUE(iface->state().checked) << current.toStdString();
+        EXPECT_FALSE(otherIface->state().selected) << other.toStdString();
+        EXPECT_FALSE(otherIface->state().checked) << other.toStdString();
+        EXPECT_TRUE(tab->focusPolicy() & Qt::TabFocus) << current.toStdString();
+        EXPECT_FALSE(otherTab->focusPolicy() & Qt::TabFocus) << other.toStdString();
+
+        tab->setFocus();
+        const QPoint expected = tab->mapToGlobal(QPoint(tab->width() / 2, tab->height()));
+        for (const bool shiftF10 : {false, true}) {
+            if (shiftF10)
+                QTest::keyClick(tab, Qt::Key_F10, Qt::ShiftModifier);
+            else
+                QTest::keyClick(tab, Qt::Key_Menu);
+            QMenu* menu = client->findChild<QMenu*>(QStringLiteral("pmCloseChan"));
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(menu->isVisible()) << current.toStdString();
+            EXPECT_EQ(client->chatPart().PopupTargetName, current);
+            EXPECT_EQ(menu->pos(), expected) << current.toStdString();
+            EXPECT_FALSE(menu->geometry().contains(pointer));
+            menu->hide();
+        }
+    }
 }
 
 TEST_F(ChatWindowTest, MiddleClickClosesAChannelTabUnlessItIsForced)

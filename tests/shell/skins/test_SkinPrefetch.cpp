@@ -499,8 +499,12 @@ TEST(SkinPack, AStartFromThePackLoadsTheSamePicturesOnAnyNumberOfProcessors)
     ASSERT_TRUE(SkinPrefetch::Take(disabled, kept));
     QByteArray bytes;
     ASSERT_TRUE(ReadSkinFileBytes(disabled, bytes));
+    // Touched, the file still holds the pack's bytes; written again, it does not.
     touchLater(disabled);
     QImage stale;
+    EXPECT_TRUE(SkinPrefetch::Take(disabled, stale));
+    writeSkinFile(disabled, encoded(sample(kept.width(), kept.height(), 5), "png"));
+    touchLater(disabled);
     EXPECT_FALSE(SkinPrefetch::Take(disabled, stale));
     SkinPrefetch::Start(dir.path() + QStringLiteral("/NoSuchSkin/"));
     SkinPrefetch::Finish();
@@ -509,10 +513,11 @@ TEST(SkinPack, AStartFromThePackLoadsTheSamePicturesOnAnyNumberOfProcessors)
 }
 
 // What changed in the skin since its pack was made is asked of the disk: a picture written again
-// or only touched, a name added to a folder or taken away. A folder that changed is read from the
-// disk at once; a picture file changed in a folder that did not is found when the pictures handed
-// out while the start ran are asked about, after the first window, and from then on is read from
-// the disk.
+// (at another size or the same), a name added to a folder, taken away or renamed. A folder that
+// changed is read from the disk at once; a picture file changed in a folder that did not is found
+// when the pictures handed out while the start ran are asked about, after the first window, and
+// from then on is read from the disk. Times of change alone change nothing: a touched file or
+// folder, or a whole skin installed elsewhere, holds what the pack holds.
 TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
 {
     const QStringList paths = {QStringLiteral("Main.ini"), QStringLiteral("Top/a.bmp"), QStringLiteral("Top/b.png"),
@@ -534,8 +539,32 @@ TEST(SkinPack, WhatChangedSinceThePackIsAskedOfTheDisk)
              f.close();
              touchLater(root + QStringLiteral("Top/a.bmp"));
          }, {false, true, true, false, true, false}, false, {false, false, true, false, true, false}},
+        // The same bytes at the same size: the same picture, whatever its time of change says.
         {"a picture touched", [](const QString& root) { touchLater(root + QStringLiteral("Top/b.png")); },
-         {false, true, true, false, true, false}, false, {false, true, false, false, true, false}},
+         {false, true, true, false, true, false}, true, {false, true, true, false, true, false}},
+        {"a picture written again at the same size", [](const QString& root) {
+             const QByteArray was = [&root] {
+                 QFile f(root + QStringLiteral("Top/a.bmp"));
+                 return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+             }();
+             const QByteArray now = encoded(sample(3, 2, 99).convertToFormat(QImage::Format_RGB888), "bmp");
+             ASSERT_EQ(now.size(), was.size());
+             ASSERT_NE(now, was);
+             QFile f(root + QStringLiteral("Top/a.bmp"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(now);
+             f.close();
+             touchLater(root + QStringLiteral("Top/a.bmp"));
+         }, {false, true, true, false, true, false}, false, {false, false, true, false, true, false}},
+        // An installed or copied skin: every folder and file has another time, the names and bytes
+        // are the same.
+        {"every folder and file touched", [](const QString& root) {
+             for (const char* path : {"", "Main.ini", "Top/", "Top/a.bmp", "Top/b.png", "Other/", "Other/c.bmp"})
+                 touchLater(root + QString::fromLatin1(path));
+         }, {false, true, true, false, true, false}, true, {false, true, true, false, true, false}},
+        {"a name renamed", [](const QString& root) {
+             ASSERT_TRUE(QFile::rename(root + QStringLiteral("Other/c.bmp"), root + QStringLiteral("Other/d.bmp")));
+         }, {false, true, true, false, false, false}, true, {false, true, true, false, false, false}},
         {"a name added", [](const QString& root) {
              writeSkinFile(root + QStringLiteral("Top/new.bmp"), encoded(sample(2, 1, 7).convertToFormat(QImage::Format_RGB888), "bmp"));
          }, {false, false, false, false, true, false}, true, {false, false, false, false, true, false}},
