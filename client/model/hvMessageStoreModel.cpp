@@ -98,6 +98,12 @@ public:
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
     }
+    // A group handed in is not yet written, or its calls not yet made.
+    bool Pending()
+    {
+        std::lock_guard lock(mutex_);
+        return !queue_.empty() || busy_ || !written_.empty();
+    }
     std::deque<std::unique_ptr<sArrivalGroup>> TakeWritten()
     {
         std::lock_guard lock(mutex_);
@@ -320,6 +326,8 @@ void hvMessageStoreModel::AfterArrivalWrites(std::function<void()> call)
     FinishArrivalWrites();
     onDisk(true);
 }
+
+bool hvMessageStoreModel::ArrivalWritesPending() const { return group_ || (writer_ && writer_->Pending()); }
 
 void hvMessageStoreModel::FinishArrivalWrites()
 {

@@ -73,6 +73,8 @@ public:
     // Waits for every arrival handed to the disk to be written and makes its call. Every write of
     // the store or the unread file, and every reading of them, comes after this.
     void FinishArrivalWrites();
+    // Arrivals wait to be written, or their calls to be made.
+    bool ArrivalWritesPending() const;
     // Synced writes made for arrivals so far (one per file per run of arrivals).
     int ArrivalWriteGroups() const { return arrivalGroups_; }
     // A message into the list (id -1: a new id); store 1 appends it to the store file, and with
