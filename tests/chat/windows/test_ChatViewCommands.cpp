@@ -30,7 +30,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -654,17 +656,17 @@ int FindTaggedItem(RichView& view, quint8 kind, bool picture)
 void WhenModal(const std::function<void(QWidget*)>& act)
 {
     QTimer::singleShot(100, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-    });
-    // Whatever the checks find, the window ends; a later call's window is left to that call.
-    static int calls = 0;
-    const int call = ++calls;
-    QTimer::singleShot(3000, [call] {
-        if (call != calls)
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
             return;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        act(modal);
+        // Whatever the checks find, the window ends. The deadline counts from when the window was
+        // there: a file dialog can take seconds to build on a loaded machine, and a deadline set
+        // before it would close it under the answer the checks just queued.
+        QTimer::singleShot(10000, [window = QPointer<QWidget>(modal)] {
+            if (window && window->isVisible())
+                window->close();
+        });
     });
 }
 
