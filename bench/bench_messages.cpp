@@ -770,9 +770,53 @@ BENCHMARK(BM_WrapBareLinksAtTheLimit)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40
 // 0.70-1.03 s before them (medians of seven, in turns, load 4-5; 0.64-0.99 s against 0.79-1.18 s
 // with the first two alone, load 2-5). Half of what is left is each time text's width, measured
 // with the font for the column: every post's time text differs (hours apart here, seconds in
-// life), so each is shaped once. Counters: frame_mb, rss_mb (resident after the list, above the window
-// before it), peak_mb (the peak during it, above the same).
+// life), so each is shaped once. Counters: list_ms (median of the rounds), floor_ms (decrypting and
+// reading the same frame, median of the same rounds), x_floor, frame_mb, rss_mb (resident after the
+// list, above the window before it), peak_mb (the peak during it, above the same).
 namespace {
+
+// The floor of the post list: its frame as it travels (code 80, sub 1, AES-128 under a session key
+// of its own), decrypted and every field of every post read as the client reads them, strings
+// made. Wall time of the one thread, as the list's own.
+double BoardListFloorMs(const QByteArray& reply)
+{
+    static const QByteArray key = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    static hvCryptClient crypt;
+    static bool keyed = false;
+    if (!keyed) {
+        QByteArray blob;
+        crypt.BeginKeyExchange(blob);
+        crypt.ImportSessionKey(TestPeer::WrapSessionKey(blob, key, 0x660E));
+        crypt.SetMode(2);
+        keyed = true;
+    }
+    const QByteArray wire = TestPeer::AesEncrypt(key, QByteArray(1, char(80)) + QByteArray(1, char(1)) + reply);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray body;
+    if (crypt.DecryptTo(wire.constData(), int(wire.size()), body) > 0)
+        return -1;
+    hvDataGet d;
+    d.SetData(body, body.size());
+    d.ReadByte();
+    d.ReadByte();
+    qint64 items = d.ReadInt();
+    items += d.ReadStringW8().size();
+    items += d.ReadByte();
+    const int m = d.ReadWord();
+    for (int i = 0; i < m && d.Remaining() >= 18; ++i) {
+        items += d.ReadInt() + d.ReadByte();
+        items += qint64(d.ReadDouble());
+        items += d.ReadStringW8().size() + d.ReadStringW8().size() + d.ReadStringA8().size();
+        const int comments = d.ReadWord();
+        if (comments > 0) {
+            items += qint64(d.ReadDouble());
+            items += d.ReadStringW8().size() + d.ReadStringA8().size();
+        }
+    }
+    benchmark::DoNotOptimize(items);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 void BM_BoardListOf65535Posts(benchmark::State& state)
 {
@@ -780,6 +824,7 @@ void BM_BoardListOf65535Posts(benchmark::State& state)
     TfForum* forum = bench.ShowForum();
     const int posts = 65535 / kBenchScale;
     const QByteArray reply = boardPostList(posts, true);
+    std::vector<double> listed, floors;
     QPixmap screen(forum->rvForumWindow->viewport()->size());
     forum->rvForumWindow->viewport()->render(&screen);
     double rssMB = 0, peakMB = 0;
@@ -794,11 +839,14 @@ void BM_BoardListOf65535Posts(benchmark::State& state)
         ReturnFreeMemory();
         const qint64 before = ResidentKB("VmRSS:");
         ResetPeak();
+        QElapsedTimer clock;
         state.ResumeTiming();
+        clock.start();
         hvDataGet d;
         d.SetData(reply);
         forum->ShowSectionPosts(d);
         forum->rvForumWindow->viewport()->render(&screen);
+        listed.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.PauseTiming();
         // The largest of the rounds: a later round may reuse what the allocator kept of the last.
         rssMB = std::max(rssMB, double(ResidentKB("VmRSS:") - before) / 1024.0);
@@ -807,16 +855,25 @@ void BM_BoardListOf65535Posts(benchmark::State& state)
         for (int i = 0; i < forum->rvForumWindow->ItemCount(); ++i)
             if (RVTable* t = forum->rvForumWindow->GetTable(i))
                 rows = t->RowCount() - 1;
+        // The floor in the same round, on the same load.
+        floors.push_back(BoardListFloorMs(reply));
         state.ResumeTiming();
     }
     if (rows != posts)
         state.SkipWithError("the post list did not show every post");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["list_ms"] = median(listed);
+    state.counters["floor_ms"] = median(floors);
+    state.counters["x_floor"] = median(floors) > 0 ? median(listed) / median(floors) : 0;
     state.counters["frame_mb"] = double(reply.size()) / 1048576.0;
     state.counters["rss_mb"] = rssMB;
     state.counters["peak_mb"] = peakMB;
     delete forum;
     fForum = nullptr;
 }
-BENCHMARK(BM_BoardListOf65535Posts)->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(3));
+BENCHMARK(BM_BoardListOf65535Posts)->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(5));
 
 }  // namespace

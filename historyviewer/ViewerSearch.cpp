@@ -95,6 +95,39 @@ RecordTextMatch::RecordTextMatch(const QString& w, bool matchCase, bool ip, cons
             k = m;
         for (int i = 0; i + 1 < m; ++i)
             skip[folded[size_t(i)] & 0xFF] = m - 1 - i;
+        if (m >= 2) {
+            // Every unit that folds as each of the word's units does (a word in ASCII letters
+            // has two or three: "k" also stands for the Kelvin sign, "s" for the long s).
+            std::vector<std::vector<char16_t>> sources(static_cast<size_t>(m));
+            std::vector<bool> inWord(65536);
+            for (const char16_t f : folded)
+                inWord[f] = true;
+            for (int u = 0; u < 65536; ++u)
+                if (inWord[fold[u]])
+                    for (int i = 0; i < m; ++i)
+                        if (folded[size_t(i)] == fold[u])
+                            sources[size_t(i)].push_back(char16_t(u));
+            // The window is the word's 2m bytes, its last two bytes those of the word's last
+            // unit. A pair of bytes that stands at j - 1 and j of some folding of the word lets
+            // the window move on by 2m - 1 - j; one that stands nowhere, by 2m - 1 (at most 255).
+            const int width = 2 * m;
+            pairShift.assign(65536, quint8(std::min(width - 1, 255)));
+            auto allow = [&](uchar first, uchar second, int j) {
+                quint8& s = pairShift[size_t(first) | (size_t(second) << 8)];
+                s = quint8(std::min<int>(s, std::min(width - 1 - j, 255)));
+            };
+            for (int j = 1; j < width; ++j) {
+                const int i = j / 2;
+                if (j % 2 == 1) {
+                    for (const char16_t u : sources[size_t(i)])
+                        allow(uchar(u & 0xFF), uchar(u >> 8), j);
+                } else {
+                    for (const char16_t u : sources[size_t(i - 1)])
+                        for (const char16_t v : sources[size_t(i)])
+                            allow(uchar(u >> 8), uchar(v & 0xFF), j);
+                }
+            }
+        }
     }
     mayBeTime = true;
     for (const QChar c : word) {
@@ -156,12 +189,46 @@ qint64 RecordTextMatch::FoldedIndex(const char* bytes, qint64 units) const
     return -1;
 }
 
+// A search through the bytes without case, at both alignments at once: a window of the word's 2m
+// bytes moves on by what the two bytes at its end allow (about 2m - 1 for most pairs of a text),
+// and is compared unit by unit, folded, only where they are those of the word's last unit.
+// Before it, every record without case was looked at on its own: a run of finds through a 100 MB
+// month (BM_FindEveryHitOfAMonth) took 2.7-3.7 times grep -ci as one task, its CPU 187 ms against 166 ms with case;
+// with it 2.3-4.0 times (with case 1.7-4.3 in the same runs), the CPU 164-209 ms against
+// 160-162 ms (optimised, in turns with the build before at load 34-51, when grep -ci itself
+// took 65-511 ms).
+const char* RecordTextMatch::NextFoldedCandidate(const char* from, const char* end) const
+{
+    const qint64 width = 2 * qint64(folded.size());
+    if (end - from < width)
+        return end;
+    const char16_t* fold = FoldTable();
+    const quint8* shift = pairShift.data();
+    const uchar* at = reinterpret_cast<const uchar*>(from) + width - 2;
+    const uchar* const last = reinterpret_cast<const uchar*>(end) - 2;
+    while (at <= last) {
+        const quint8 s = shift[size_t(at[0]) | (size_t(at[1]) << 8)];
+        if (s != 0) {
+            at += s;
+            continue;
+        }
+        const char* start = reinterpret_cast<const char*>(at) - (width - 2);
+        qint64 k = 0;
+        while (k < qint64(folded.size()) && fold[UnitAt(start, k)] == folded[size_t(k)])
+            ++k;
+        if (k == qint64(folded.size()))
+            return start;
+        ++at;
+    }
+    return end;
+}
+
 const char* RecordTextMatch::NextCandidate(const char* from, const char* end) const
 {
     if (from >= end)
         return end;
     if (cs != Qt::CaseSensitive)
-        return from;
+        return pairShift.empty() ? from : NextFoldedCandidate(from, end);
     const void* hit = ::memmem(from, size_t(end - from), pattern.constData(), size_t(pattern.size()));
     return hit ? static_cast<const char*>(hit) : end;
 }
@@ -407,9 +474,9 @@ bool PeriodHitIndex::Extend(qint64 count)
         // With case, most records are passed over by one search through the bytes read, which
         // stops only where the word's bytes lie; the records there are looked at one by one. In a
         // run of finds through a 100 MB month (BM_FindEveryHitOfAMonth) a search per record took
-        // 27 % of the time, this one little. Without case a search through the bytes must try
-        // both alignments of the units, which cost more than the records' own searches (3.9
-        // times grep -ci against 2.6).
+        // 27 % of the time, this one little. Without case the same, by units that fold to the
+        // word's (NextCandidate), both alignments in one pass: a search per alignment had cost
+        // more than the records' own searches (3.9 times grep -ci against 2.6).
         const char* const data = reader.Data();
         const qint64 size = reader.Size();
         bool look = true;

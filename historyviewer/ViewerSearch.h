@@ -30,10 +30,12 @@ public:
     // finds no place for them is no place.
     bool BytesDecide(quint8 kind, quint8 flags) const;
     // The first byte at or after `from` where the word's bytes may begin, `end` when there is
-    // none before it (without case: `from`, every byte may).
+    // none before it. Without case, where units that fold to the word's begin (at either
+    // alignment); for a word of one unit, or with surrogate pairs, `from`: every byte may.
     const char* NextCandidate(const char* from, const char* end) const;
-    // Whether NextCandidate tells places apart: with case, where the word's bytes lie.
-    bool SearchesBytes() const { return cs == Qt::CaseSensitive; }
+    // Whether NextCandidate tells places apart: where the word's bytes (with case) or units that
+    // fold to its units (without case) lie.
+    bool SearchesBytes() const { return cs == Qt::CaseSensitive || !pairShift.empty(); }
 
 private:
     // Where the word's folded units first lie in units of UTF-16LE text; -1 when nowhere.
@@ -54,6 +56,11 @@ private:
     std::vector<char16_t> folded;       // the word folded unit by unit, for a search without case
     bool foldByUnit = false;            // the word has no surrogate pairs: units fold one by one
     int skip[256] = {};                 // how far a unit lets the search without case move on
+    // The search without case through a run of bytes: how far the window over the word's 2m bytes
+    // may move on for the two bytes at its end (0: they are the word's last unit's). Indexed by
+    // the first byte plus 256 times the second; empty where NextCandidate cannot tell.
+    std::vector<quint8> pairShift;
+    const char* NextFoldedCandidate(const char* from, const char* end) const;
     QString events[4];   // join and leave lines, texts 23 to 26
 };
 

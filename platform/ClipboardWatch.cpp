@@ -2,7 +2,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QMimeData>
+
+#include <utility>
+
+ClipboardWatch::Access ClipboardWatch::AccessOf(const QString& platformName)
+{
+    const QString name = platformName.isNull() && qApp ? QGuiApplication::platformName() : platformName;
+    return name.startsWith(QLatin1String("wayland")) ? Access::WhileFocused : Access::Anytime;
+}
 
 void ClipboardWatch::Join(Changed onChange)
 {
@@ -13,15 +22,31 @@ void ClipboardWatch::Join(Changed onChange)
     if (!clipboard)
         return;
     connection = QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [this] { changed(); });
+    focusConnection = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, clipboard, [this] { focusChanged(); });
     joined = true;
 }
 
 void ClipboardWatch::Leave()
 {
-    if (joined)
+    if (joined) {
         QObject::disconnect(connection);
+        QObject::disconnect(focusConnection);
+    }
     joined = false;
     receiver = nullptr;
+    peerWaiting = false;
+    peerText.clear();
+    exchanged = false;
+    exchangedText.clear();
+}
+
+void ClipboardWatch::focusChanged()
+{
+    if (!peerWaiting || !QGuiApplication::focusWindow())
+        return;
+    peerWaiting = false;
+    const QString text = std::exchange(peerText, QString());
+    SetTextFromPeer(text);
 }
 
 void ClipboardWatch::changed()
@@ -53,6 +78,13 @@ bool ClipboardWatch::TakeUserText(QString& text)
     echoText.clear();
     if (!hasText)
         return false;
+    // The desktop announcing again what was exchanged last is no copy of the user's.
+    if (way == Access::WhileFocused) {
+        if (exchanged && now == exchangedText)
+            return false;
+        exchanged = true;
+        exchangedText = now;
+    }
     text = now;
     return true;
 }
@@ -62,6 +94,18 @@ void ClipboardWatch::SetTextFromPeer(const QString& text)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
+    if (way == Access::WhileFocused) {
+        // Set without the focus, the desktop would ignore it while the toolkit believed it done.
+        if (!QGuiApplication::focusWindow()) {
+            peerWaiting = true;
+            peerText = text;
+            return;
+        }
+        peerWaiting = false;
+        peerText.clear();
+        exchanged = true;
+        exchangedText = text;
+    }
     // A clipboard without text counts as holding the empty text.
     QString now;
     ReadText(now);

@@ -1,5 +1,7 @@
 #include "platform/ScreenCapture.h"
 
+#include "platform/PipeWireStream.h"
+#include "platform/SessionBus.h"
 #include "platform/SystemLibraries.h"
 #include "platform/X11Connection.h"
 
@@ -11,6 +13,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -145,12 +148,52 @@ struct ScreenGrabber::Impl {
     }
 };
 
-ScreenGrabber::ScreenGrabber() : d(std::make_unique<Impl>()) {}
+namespace {
+
+std::mutex castLock;
+std::shared_ptr<PipeWireStream>& castStream()
+{
+    static std::shared_ptr<PipeWireStream> stream;
+    return stream;
+}
+
+}  // namespace
+
+ScreenGrabber::Way ScreenGrabber::SessionWay()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return Way::Portal;
+    return Way::X11;
+}
+
+void ScreenGrabber::SetCastStream(std::shared_ptr<PipeWireStream> stream)
+{
+    std::lock_guard g(castLock);
+    castStream() = std::move(stream);
+}
+
+std::shared_ptr<PipeWireStream> ScreenGrabber::CastStream()
+{
+    std::lock_guard g(castLock);
+    return castStream();
+}
+
+ScreenGrabber::ScreenGrabber(Way way) : d(std::make_unique<Impl>()), way_(way) {}
 
 ScreenGrabber::~ScreenGrabber() = default;
 
 bool ScreenGrabber::Grab(QImage& image)
 {
+    if (way_ == Way::Portal) {
+        // The stream of the cast running now; a new cast (after the last ended) is taken up.
+        cast = CastStream();
+        quint64 frames = 0;
+        QPoint pointer;
+        if (!cast || !cast->Latest(image, frames, pointer))
+            return false;
+        lastSize = image.size();
+        return true;
+    }
     const char* env = std::getenv("DISPLAY");
     if (d->connection.IsOpen() && d->connection.Name() != QByteArray(env ? env : "")) {
         // Another display: the segment shared with the old one goes before its connection.
@@ -208,6 +251,17 @@ bool showsAnything(const XFixesCursorImage* image)
 
 bool ScreenGrabber::PointerPosition(QPoint& position)
 {
+    if (way_ == Way::Portal) {
+        // The pointer as the desktop's metadata placed it; unknown where it is drawn into the
+        // picture.
+        QImage frame;
+        quint64 frames = 0;
+        QPoint pointer;
+        if (!cast || !cast->Latest(frame, frames, pointer) || pointer.x() < 0 || pointer.y() < 0)
+            return false;
+        position = pointer;
+        return true;
+    }
     if (!d->connection.Open())
         return false;
     ::Display* dp = d->display();
@@ -237,6 +291,8 @@ bool ScreenGrabber::PointerPosition(QPoint& position)
 
 bool ScreenGrabber::Available()
 {
+    if (SessionWay() == Way::Portal)
+        return SessionBusAvailable() && PipeWireStream::LibraryAvailable();
     X11Connection connection;
     if (!connection.Open())
         return false;

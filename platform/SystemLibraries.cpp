@@ -10,4 +10,5 @@ constinit LazyLibrary XInputLibrary(HV_XI_SONAME);
 constinit LazyLibrary XTestLibrary(HV_XTST_SONAME);
 constinit LazyLibrary XScreenSaverLibrary(HV_XSS_SONAME);
 constinit LazyLibrary XFixesLibrary(HV_XFIXES_SONAME);
+constinit LazyLibrary PipeWireLibrary(HV_PIPEWIRE_SONAME);
 constinit LazyLibrary ResolvLibrary(HV_RESOLV_SONAME);

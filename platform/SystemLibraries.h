@@ -11,4 +11,5 @@ extern LazyLibrary XInputLibrary;        // the conference speak key while anoth
 extern LazyLibrary XTestLibrary;         // remote control: the pointer and keys of the screen
 extern LazyLibrary XScreenSaverLibrary;  // away on idle: how long the user has been idle
 extern LazyLibrary XFixesLibrary;        // screen sharing: whether the pointer shows at all
+extern LazyLibrary PipeWireLibrary;      // screen sharing on Wayland: the portal's screen stream
 extern LazyLibrary ResolvLibrary;        // the server's service record: parsing the answer

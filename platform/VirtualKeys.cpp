@@ -226,4 +226,16 @@ int InputCodeForScanCode(int scanCode)
     return scanCode >= 1 && scanCode <= 0x58 ? scanCode : 0;
 }
 
+int InputCodeForVirtualKey(int virtualKey, int scanCode)
+{
+    if (virtualKey == VK_SHIFT && scanCode == 0x36)
+        return 54;
+    if (const Row* r = rowOfVirtualKey(virtualKey))
+        return r->input;
+    // F13 to F24.
+    if (virtualKey >= 0x7C && virtualKey <= 0x87)
+        return 183 + (virtualKey - 0x7C);
+    return 0;
+}
+
 }  // namespace virtualkeys

@@ -35,5 +35,8 @@ unsigned long KeysymForVirtualKey(int virtualKey, int scanCode);
 // The Linux input code of a scan code's key (main block, function keys and keypad: set-1 codes
 // up to 0x58 are the same numbers); 0 for a code outside that range.
 int InputCodeForScanCode(int scanCode);
+// The Linux input code of a virtual key's key (the right-hand Shift by its scan code); 0 for a
+// virtual key the table does not know.
+int InputCodeForVirtualKey(int virtualKey, int scanCode);
 
 }  // namespace virtualkeys

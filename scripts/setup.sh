@@ -25,6 +25,11 @@ PACKAGES=(
   # The accessibility bus and a real accessibility client (pyatspi for the system's python3), for
   # the test that reads the client as a screen reader does.
   at-spi2-core python3-pyatspi
+  # Screen sharing on Wayland: the PipeWire client library the capture reads (loaded on first
+  # use), and for the end-to-end test a headless compositor with the desktop portal, its wlroots
+  # back end, PipeWire with its session manager, and Qt's Wayland platform for the sharing client.
+  libpipewire-0.3-dev pipewire wireplumber
+  sway xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland
 )
 PACKAGING=(lintian)
 if [ "${1:-}" = "--packaging" ]; then

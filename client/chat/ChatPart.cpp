@@ -11,7 +11,10 @@
 #include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/TfChannelSettings.h"
 #include "client/chat/TfChannels.h"
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
+#include <utility>
 #include <tuple>
 #include "client/chat/SmiliesPanel.h"
 #include "richview/RichView.h"
@@ -234,6 +237,28 @@ struct sMemberEvent {
     int user;
 };
 
+// A channel's tab shows its member count. The first join or leave of a turn of the event loop
+// redraws it at once; those that follow in the same turn (a burst) redraw it once when the loop
+// comes round, with the count it ends at.
+void DrawMemberCountTab(const QString& channel)
+{
+    static bool turnOpen = false;
+    static QStringList pending;
+    if (turnOpen) {
+        if (!pending.contains(channel))
+            pending << channel;
+        return;
+    }
+    turnOpen = true;
+    ChanVis.DrawTab(channel);
+    QTimer::singleShot(0, qApp, [] {
+        turnOpen = false;
+        const QStringList tabs = std::exchange(pending, {});
+        for (const QString& tab : tabs)
+            ChanVis.DrawTab(tab);
+    });
+}
+
 // A member's join or leave of a channel: who (and his row in the user list), which channel, and,
 // where the server sends it, which wording the event's line takes.
 sMemberEvent ReadMemberEvent(hvDataGet& data, hvLinks& c)
@@ -270,7 +295,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     c.mediaLines().ConferenceUserJoinedChannel(channel, name);
     if (CurrentChatWindowName() == channel)
         c.contactsPart().MarkUserInCurrentWindow(name);
-    ChanVis.DrawTab(channel);
+    DrawMemberCountTab(channel);
     if (c.pluginEvents().PluginsLoaded())
         c.pluginEvents().NotifyPlugins(PluginEvent::UserJoinedChannel, PackStringW32(channel) + BuildUserRecord(user));
     // Someone who just came online with his own sound is not announced twice.
@@ -296,7 +321,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     c.mediaLines().ConferenceUserLeftChannel(channel, name);
     if (CurrentChatWindowName() == channel)
         c.contactsPart().MarkUserOutOfCurrentWindow(name);
-    ChanVis.DrawTab(channel);
+    DrawMemberCountTab(channel);
     if (c.pluginEvents().PluginsLoaded())
         c.pluginEvents().NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
     c.sounds().PlayEventSound(EventSound::UserOut, channel);

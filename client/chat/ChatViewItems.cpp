@@ -1,5 +1,7 @@
 #include "client/chat/ChatViewItems.h"
 #include <algorithm>
+
+#include <QTimer>
 #include "richview/RVGraphic.h"
 
 #include "client/foundation/text/TextFormat.h"
@@ -72,6 +74,22 @@ void ApplyScrollRule(RichView& view)
 
 void FinishTail(RichView& view)
 {
+    // The first line a view takes in a turn of the event loop is laid out at once. Those that
+    // follow it in the same turn (a replay, a burst of joins) are measured by estimate and laid
+    // out when the view is painted: the screen is laid out once for the run, and a line trimmed
+    // away before the paint is never laid out at all. Measured (bench_channelbursts, debug build,
+    // with the user lists' batching): 20,000 replayed lines 2.5-3.2 s of CPU against 8.3 s, the
+    // window's worst lateness to a 20 ms ping 28-87 ms against 0.9 s.
+    static const char* const kTurnOpen = "hvTailTurnOpen";
+    if (view.property(kTurnOpen).toBool()) {
+        view.DeferTailLayout = true;
+    } else {
+        view.setProperty(kTurnOpen, true);
+        QTimer::singleShot(0, &view, [v = &view] {
+            v->setProperty(kTurnOpen, false);
+            v->DeferTailLayout = false;
+        });
+    }
     view.FormatTail();
 }
 

@@ -29,7 +29,8 @@ int ViewLineLimit(int joinedChannels);
 
 // The view follows new content only while it stands at its end.
 void ApplyScrollRule(RichView& view);
-// Takes in the new tail after a message was added.
+// Takes in the new tail after a message was added: laid out at once for the first line of a turn
+// of the event loop, when painted for the lines that follow it in the same turn.
 void FinishTail(RichView& view);
 // Deletes whole paragraphs from the top until at most `limit` items remain, keeping the distance
 // from the bottom; `shifted` is told each paragraph's item count as it goes. `current`: the view

@@ -141,6 +141,7 @@ void hvUsersList::freeNode(Node* node)
 
 void hvUsersList::SetActive(quint8 active)
 {
+    settle();
     if (active == Active)
         return;
     Active = active;
@@ -310,7 +311,11 @@ void hvUsersList::unregisterNode(Node* node)
         node->Registered = false;
 }
 
-hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nameTable_.find(name); }
+hvUsersList::Node* hvUsersList::FindNode(const QString& name) const
+{
+    settle();
+    return nameTable_.find(name);
+}
 
 // ---- Sort order ----
 
@@ -472,6 +477,7 @@ void hvUsersList::refreshParentCaptions()
 
 void hvUsersList::SortTree()
 {
+    settle();
     model_->BeginLayout();
     auto less = [this](const Node* x, const Node* y) { return LessThan(x, y); };
     auto sortChildren = [&](Node* holder) {
@@ -596,6 +602,9 @@ hvUsersList::Node* hvUsersList::reuseUserRow(QHash<QString, Node*>& spare, Node*
 
 void hvUsersList::Detach()
 {
+    pendingMarks_.clear();
+    markTurnOpen_ = false;
+    marksThisTurn_ = false;
     model_->BeginReset();
     clearRows();
     model_->EndReset();
@@ -614,6 +623,7 @@ void hvUsersList::Detach()
 
 void hvUsersList::Rebuild()
 {
+    settle();
     if (Active != 1 || !Tree)
         return;
     ++RebuildCount;
@@ -1141,6 +1151,7 @@ void hvUsersList::finishInPlaceBuild(InPlaceBuild& b, bool reset)
 
 void hvUsersList::AddUser(int index)
 {
+    settle();
     if (Active != 1 || !Tree || index < 0)
         return;
     if (Options.GroupsCustom != 1 && Options.OtherUsersVisible != 1)
@@ -1188,6 +1199,7 @@ void hvUsersList::AddUser(int index)
 
 void hvUsersList::RemoveUser(const QString& name)
 {
+    settle();
     if (Active != 1 || !Tree)
         return;
     if (Options.GroupsCustom != 1 && Options.OtherUsersVisible != 1)
@@ -1220,7 +1232,57 @@ void hvUsersList::MarkUserInChannel(const QString& name)
 {
     if (Active != 1 || !Tree)
         return;
-    Node* node = FindNode(name);
+    if (!keepMark(name, true))
+        markInChannel(name);
+}
+
+void hvUsersList::MarkUserOutOfChannel(const QString& name)
+{
+    if (Active != 1 || !Tree)
+        return;
+    if (!keepMark(name, false))
+        markOutOfChannel(name);
+}
+
+bool hvUsersList::keepMark(const QString& name, bool inside)
+{
+    if (markTurnOpen_) {
+        pendingMarks_.emplace_back(name, inside);
+        marksThisTurn_ = true;
+        return true;
+    }
+    // A burst's first mark goes in at once (a single join costs what it did); the rest wait for
+    // the burst's end. Measured (bench_channelbursts, 5,000 joins, debug build, load 30-46):
+    // each join's own row move, caption and expansion check had been about a fifth of a join's
+    // time; with this, the chat view's and the tab's batching, 507-690 ms of CPU for the burst
+    // against 2,472 ms before, and the window's worst lateness to a 20 ms ping 60-99 ms (1.6 s).
+    markTurnOpen_ = true;
+    marksThisTurn_ = false;
+    burstClock_.start();
+    awaitBurstEnd();
+    return false;
+}
+
+// A burst ends with the first turn of the event loop that brought no mark, or kBurstLayoutMs
+// after its first mark, so that a long one still shows its progress a few times a second: the
+// list is laid out and drawn a few times for a burst of thousands, not once per slice of frames.
+void hvUsersList::awaitBurstEnd()
+{
+    QTimer::singleShot(0, model_.get(), [this] {
+        if (marksThisTurn_ && burstClock_.elapsed() < kBurstLayoutMs) {
+            marksThisTurn_ = false;
+            awaitBurstEnd();
+            return;
+        }
+        markTurnOpen_ = false;
+        marksThisTurn_ = false;
+        ApplyPendingMarks();
+    });
+}
+
+void hvUsersList::markInChannel(const QString& name)
+{
+    Node* node = nameTable_.find(name);
     if (!node) {
         const int i = ChatUsers.FindByName(name);
         if (i < 0)
@@ -1239,11 +1301,9 @@ void hvUsersList::MarkUserInChannel(const QString& name)
     SyncExpansion();
 }
 
-void hvUsersList::MarkUserOutOfChannel(const QString& name)
+void hvUsersList::markOutOfChannel(const QString& name)
 {
-    if (Active != 1 || !Tree)
-        return;
-    Node* node = FindNode(name);
+    Node* node = nameTable_.find(name);
     if (!node)
         return;
     if (Options.OtherUsersVisible == 0 && Options.GroupsCustom == 0) {
@@ -1259,8 +1319,106 @@ void hvUsersList::MarkUserOutOfChannel(const QString& name)
     SyncExpansion();
 }
 
+// The kept marks in one step: each row takes its last place and parent, the rows that move leave
+// their old parents in one pass per parent, the newcomers are sorted once and merged in, and the
+// view takes the new layout once. The rows end exactly where the marks one at a time put them
+// (equal keys keep their order of arrival, as an insertion after its equals does).
+void hvUsersList::ApplyPendingMarks()
+{
+    if (pendingMarks_.empty())
+        return;
+    std::vector<std::pair<QString, bool>> marks;
+    marks.swap(pendingMarks_);
+    if (Active != 1 || !Tree)
+        return;
+    const bool moveBetweenParents = Options.GroupsCustom == 0;
+    const bool dropOnLeave = Options.OtherUsersVisible == 0 && Options.GroupsCustom == 0;
+    std::vector<Node*> moved;   // in the order they took their last parent
+    std::vector<Node*> gone;
+    std::vector<Node*> holders; // parents whose children change
+    auto holderOf = [this](Node* parent) { return parent ? parent : &root_; };
+    auto noteHolder = [&](Node* holder) {
+        if (std::find(holders.begin(), holders.end(), holder) == holders.end())
+            holders.push_back(holder);
+    };
+    auto relocate = [&](Node* node, Node* parent) {
+        if (node->Parent == parent && !node->Moved)
+            return;
+        noteHolder(holderOf(node->Parent));
+        noteHolder(holderOf(parent));
+        node->Parent = parent;
+        if (node->Moved)
+            moved.erase(std::find(moved.begin(), moved.end(), node));
+        node->Moved = true;
+        moved.push_back(node);
+    };
+    model_->BeginLayout();
+    for (const auto& [name, inside] : marks) {
+        Node* node = nameTable_.find(name);
+        if (inside) {
+            if (!node) {
+                const int i = ChatUsers.FindByName(name);
+                if (i < 0)
+                    continue;
+                // A row the list did not hold goes in at the top level.
+                node = newUserRow(nullptr, name);
+                fillFromUser(node, i, 1);
+                noteHolder(&root_);
+                node->Moved = true;
+                moved.push_back(node);
+                registerNode(node);
+                continue;
+            }
+            node->Data.Place = 1;
+            if (moveBetweenParents && Options.OtherUsersVisible == 1 && InChannelNode)
+                relocate(node, InChannelNode);
+        } else {
+            if (!node)
+                continue;
+            if (dropOnLeave) {
+                unregisterNode(node);
+                noteHolder(holderOf(node->Parent));
+                if (node->Moved)
+                    moved.erase(std::find(moved.begin(), moved.end(), node));
+                node->Moved = true;   // leaves its parent's children
+                node->Parent = nullptr;
+                gone.push_back(node);
+                continue;
+            }
+            node->Data.Place = 0;
+            if (moveBetweenParents && OutOfChannelNode)
+                relocate(node, OutOfChannelNode);
+        }
+    }
+    for (Node* holder : holders)
+        std::erase_if(holder->Children, [](const Node* c) { return c->Moved; });
+    auto less = [this](const Node* x, const Node* y) { return LessThan(x, y); };
+    // Newcomers of each parent in their order of arrival, sorted among themselves and merged
+    // behind the rows already there: a newcomer goes after the rows that compare equal to it.
+    for (Node* holder : holders) {
+        const size_t before = holder->Children.size();
+        for (Node* node : moved)
+            if (holderOf(node->Parent) == holder)
+                holder->Children.push_back(node);
+        auto first = holder->Children.begin();
+        while (first != holder->Children.begin() + qsizetype(before) && (*first)->IsParentRow)
+            ++first;
+        const auto middle = holder->Children.begin() + qsizetype(before);
+        std::stable_sort(middle, holder->Children.end(), less);
+        std::inplace_merge(first, middle, holder->Children.end(), less);
+    }
+    for (Node* node : moved)
+        node->Moved = false;
+    model_->EndLayout();
+    for (Node* node : gone)
+        freeNode(node);
+    refreshParentCaptions();
+    SyncExpansion();
+}
+
 void hvUsersList::UpdateUser(int index)
 {
+    settle();
     if (Active != 1 || !Tree || index < 0)
         return;
     const hvChatUsers::sUsers* user = ChatUsers.At(index);
@@ -1304,6 +1462,7 @@ void hvUsersList::UpdateUser(int index)
 void hvUsersList::UpdateUserActivity(const QString& userName, const QString& idleText, quint8 active,
                                      const QString& program)
 {
+    settle();
     if (Active != 1 || !Tree)
         return;
     Node* node = FindNode(userName);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCollator>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -59,6 +60,7 @@ public:
         quint32 Seen = 0;                         // the number of the last rebuild that kept this row
         bool Fresh = false;                       // made by the rebuild under way
         int UserIndex = -1;                       // the online user's index at the last rebuild
+        bool Moved = false;                       // changed parent in the batch being applied
     };
 
     struct sULOptions {
@@ -102,8 +104,16 @@ public:
     void Rebuild();
     void AddUser(int index);
     void RemoveUser(const QString& name);
+    // A user entering or leaving the current channel. The first of a burst is applied at once;
+    // those that follow it (while the event loop keeps bringing more) are kept and applied
+    // together when a turn of the loop brings none or a quarter of a second has passed, or before
+    // anything else reads or changes the rows: one sort and one layout of the view for the lot,
+    // ending as one at a time would.
     void MarkUserInChannel(const QString& name);
     void MarkUserOutOfChannel(const QString& name);
+    // Applies the entries and leaves kept for the turn's end now.
+    void ApplyPendingMarks();
+    bool MarksPending() const { return !pendingMarks_.empty(); }
     void UpdateUser(int index);
     // The name stands for the user's online record, which is all the update reads of it.
     void UpdateUserActivity(const QString& userName, const QString& idleText, quint8 active, const QString& program);
@@ -190,8 +200,16 @@ public:
     Node* NodeAt(const QPoint& viewportPos) const;
     QModelIndex IndexOf(const Node* node, int column = 0) const;
     Node* NodeOf(const QModelIndex& index) const;
-    const std::vector<Node*>& TopLevel() const { return root_.Children; }
-    int NameTableCount() const { return int(nameTable_.size()); }
+    const std::vector<Node*>& TopLevel() const
+    {
+        settle();
+        return root_.Children;
+    }
+    int NameTableCount() const
+    {
+        settle();
+        return int(nameTable_.size());
+    }
     bool FilterActive() const;
 
     // ---- Members ----
@@ -258,6 +276,17 @@ private:
     hvLinks* links_ = nullptr;
     friend class hvUsersListModel;
     void clearRows();
+    // The kept marks applied before a reader looks at the rows (the rows are the list's state).
+    void settle() const
+    {
+        if (!pendingMarks_.empty())
+            const_cast<hvUsersList*>(this)->ApplyPendingMarks();
+    }
+    void markInChannel(const QString& name);
+    void markOutOfChannel(const QString& name);
+    // Queues a mark while a turn's first one was applied; false when it is to be applied now.
+    bool keepMark(const QString& name, bool inside);
+    void awaitBurstEnd();
     std::vector<int> parentLayout() const;
     void rebuildFull(const std::vector<int>& layout);
     bool rebuildInPlace();
@@ -322,6 +351,13 @@ private:
     // The rows of the online users by their index at the last rebuild; a hint for the next one,
     // checked against the name before use (indices move when users leave).
     std::vector<Node*> byIndex_;
+    // Marks of the current turn after its first, in order (true: entered the channel).
+    std::vector<std::pair<QString, bool>> pendingMarks_;
+    // A burst's first mark was applied and the burst's end is awaited.
+    bool markTurnOpen_ = false;
+    bool marksThisTurn_ = false;   // marks came since the event loop last came round
+    QElapsedTimer burstClock_;     // since the burst's first mark
+    static constexpr int kBurstLayoutMs = 250;
 };
 
 // Shared by both lists: the row under the last mouse press and the row under a drag.

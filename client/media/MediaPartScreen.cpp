@@ -85,6 +85,7 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
         case StateWrongPassword: ScreenStreamReceive.ShowWrongPassword(name); break;
         case StateCaptureUnavailable: ScreenStreamReceive.RefusalReason(name, hvScreenStreamReceive::EndNoScreen); break;
         case StateTooManyViewers: ScreenStreamReceive.RefusalReason(name, hvScreenStreamReceive::EndTooManyViewers); break;
+        case StateControlUnavailable: ScreenStreamReceive.ControlUnavailable(name); break;
         case StateViewerClosed: ScreenStreamSend.StopSharing(name); break;
         default: break;
         }

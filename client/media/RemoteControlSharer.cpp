@@ -13,6 +13,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/InputInjection.h"
+#include "platform/PortalInput.h"
 
 #include <algorithm>
 
@@ -24,7 +25,77 @@ InputInjector& RemoteInputInjector()
     return injector;
 }
 
+PortalInput& RemotePortalInput()
+{
+    // Kept to the end of the process: its connection must not be taken down after the bus library.
+    static PortalInput* const input = new PortalInput;
+    return *input;
+}
+
+bool RemoteInputThroughPortal()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+void AttachPortalControl(const QDBusObjectPath& session, quint32 node, const QSize& size)
+{
+    RemotePortalInput().Attach(session, node, size);
+}
+
+void DetachPortalControl()
+{
+    RemotePortalInput().Detach();
+}
+
+RemoteControlOffer RemoteControlOffered()
+{
+    if (!RemoteInputThroughPortal())
+        return RemoteControlOffer::Offered;
+    switch (RemotePortalInput().offer()) {
+    case PortalInput::Offer::Offered: return RemoteControlOffer::Offered;
+    case PortalInput::Offer::NotOffered: return RemoteControlOffer::NotOffered;
+    case PortalInput::Offer::Unknown: break;
+    }
+    return RemoteControlOffer::Unknown;
+}
+
+void CheckRemoteControlOffer()
+{
+    if (RemoteInputThroughPortal())
+        RemotePortalInput().CheckOffer();
+}
+
 namespace {
+
+// Where a controlling viewer's input goes on this desktop: the portal's session in a Wayland
+// session (nowhere until one is attached), the X server's test extension otherwise.
+struct InputPlayer {
+    bool portal = RemoteInputThroughPortal();
+    bool Ready() const { return !portal || RemotePortalInput().Attached(); }
+    void MoveAbsolute(int x, int y)
+    {
+        portal ? RemotePortalInput().MoveAbsolute(x, y) : RemoteInputInjector().MoveAbsolute(x, y);
+    }
+    void SetButton(InputInjector::Button button, bool down)
+    {
+        portal ? RemotePortalInput().SetButton(button, down) : RemoteInputInjector().SetButton(button, down);
+    }
+    void TurnWheel(int delta) { portal ? RemotePortalInput().TurnWheel(delta) : RemoteInputInjector().TurnWheel(delta); }
+    unsigned int KeyCodeFor(int virtualKey, int scanCode)
+    {
+        return portal ? RemotePortalInput().KeyCodeFor(virtualKey, scanCode)
+                      : RemoteInputInjector().KeyCodeFor(virtualKey, scanCode);
+    }
+    void SetKeyCode(unsigned int keycode, bool down)
+    {
+        portal ? RemotePortalInput().SetKeyCode(keycode, down) : RemoteInputInjector().SetKeyCode(keycode, down);
+    }
+    void SetKey(int virtualKey, int scanCode, bool down)
+    {
+        portal ? RemotePortalInput().SetKey(virtualKey, scanCode, down)
+               : RemoteInputInjector().SetKey(virtualKey, scanCode, down);
+    }
+};
 
 using sHeldInput = hvScreenStreamSend::sHeldInput;
 
@@ -85,7 +156,7 @@ void hvScreenStreamSend::ReleaseHeldInput(int index)
     sScreenRequestObject* r = At(index);
     if (!r)
         return;
-    InputInjector& injector = RemoteInputInjector();
+    InputPlayer injector;
     const std::vector<sHeldInput> list = std::move(r->HeldInput);
     r->HeldInput.clear();
     for (const sHeldInput& held : list) {
@@ -107,7 +178,11 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
     if (!IsControlAllowed(name))
         return;
     const sInputRecord in = ParseInputRecord(bytes);
-    InputInjector& injector = RemoteInputInjector();
+    InputPlayer injector;
+    // Before the desktop has started the portal's session nothing can be played, and nothing is
+    // noted as held.
+    if (!injector.Ready())
+        return;
     if (in.Kind >= InputMove && in.Kind <= InputWheel)
         injector.MoveAbsolute(AbsoluteUnits(in.X), AbsoluteUnits(in.Y));
     switch (in.Kind) {
@@ -197,3 +272,4 @@ void hvScreenStreamSend::SendClipboard(const QString& text)
         if (requests[size_t(i)].ControlOn)
             MainFormLinks().serverLink().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
 }
+

@@ -33,6 +33,10 @@ constexpr int StateWrongPassword = 5;
 // serves as many viewers as it can (sent by earlier versions only, still understood).
 constexpr int StateCaptureUnavailable = 6;
 constexpr int StateTooManyViewers = 7;
+// A note a sharer sends after accepting a viewer (state 1) when its desktop cannot be controlled
+// from another computer (a Wayland desktop whose portal offers no keyboard and pointer input):
+// the answer itself is the plain view-only one, and a viewer that does not know the note ignores it.
+constexpr int StateControlUnavailable = 8;
 constexpr int StateViewerClosed = 10;
 
 // Frame record kinds.

@@ -710,6 +710,14 @@ void hvScreenStreamReceive::SetControlGranted(const QString& name, bool granted)
     });
 }
 
+void hvScreenStreamReceive::ControlUnavailable(const QString& name)
+{
+    sScreenReceiveObject* r = At(FindByName(name));
+    if (!r || !r->Streaming)
+        return;
+    ShowStatusHint(name, viewerText(27).replace(QStringLiteral("%NAME%"), name));
+}
+
 void hvScreenStreamReceive::grantedLater(const QString& name)
 {
     sScreenReceiveObject* r = At(FindByName(name));

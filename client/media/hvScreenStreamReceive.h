@@ -139,6 +139,9 @@ public:
     enum { EndState = 0, EndSharerGone = 1, EndNoScreen = 2, EndTooManyViewers = 3 };
     void StopViewing(const QString& name, int reason);
     void SetControlGranted(const QString& name, bool granted);
+    // The sharer's note that his desktop cannot be controlled from here: the running view says so
+    // in its status hint.
+    void ControlUnavailable(const QString& name);
     void AskPassword(const QString& name);
     void ShowWrongPassword(const QString& name);
     // A decoded picture back from the decoding workers, with the job it was decoded for.

@@ -19,9 +19,11 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/media/RemoteInput.h"
+#include "client/media/ScreenCastShare.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/NotifierContract.h"
+#include "platform/PortalInput.h"
 #include "platform/ScreenCapture.h"
 #include "platform/SecretCompare.h"
 #include "platform/TickCount.h"
@@ -175,6 +177,57 @@ void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
 {
     // The thread may be the caller, deep inside its own send: it goes once that has returned.
     cScreenSendThread::Dispose(std::move(r.SendingThread));
+    // A Wayland screen cast ends with the last stream (checked once this answer is through: a
+    // new request stops the old stream and starts the next at once).
+    if (ScreenCastShare::Instance().Running())
+        QMetaObject::invokeMethod(&ScreenCastShare::Instance(), [this] {
+            if (StreamCount() == 0)
+                ScreenCastShare::Instance().Release();
+        }, Qt::QueuedConnection);
+}
+
+void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
+{
+    static const bool watched = [this] {
+        // A cast that stops delivering ends every sharing, as the owner's stop does: his answer
+        // raised, the viewer told.
+        QObject::connect(&ScreenCastShare::Instance(), &ScreenCastShare::Lost, [this] {
+            for (int i = count - 1; i >= 0; --i) {
+                if (i >= count || !requests[size_t(i)].Streaming || !requests[size_t(i)].Window)
+                    continue;
+                raiseButtons(requests[size_t(i)]);
+                AnswerRequest(i);
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(watched);
+    const QString name = r.ViewerName;
+    TfScreenRequest* const window = r.Window;
+    ScreenCastShare::Instance().Acquire(r.ControlOn, [this, name, window](ScreenCastShare::Outcome outcome) {
+        const int index = FindByName(name);
+        sScreenRequestObject* now = At(index);
+        // Gone, asked anew, streaming already (a second answer while the desktop asked), or
+        // withdrawn by the owner meanwhile (his answer went then): nothing left to do.
+        if (!now || now->Window != window || now->Streaming
+            || !(window->btView->isChecked() || window->btControl->isChecked()))
+            return;
+        if (outcome == ScreenCastShare::Outcome::Started) {
+            AnswerRequest(index);
+            return;
+        }
+        // The desktop's dialog was cancelled: the owner's refusal, as if he had withdrawn his
+        // answer; a desktop that cannot cast tells the viewer so.
+        setStatus(*now, screenText(11), Qt::gray);
+        raiseButtons(*now);
+        if (now->ControlOn)
+            ReleaseHeldInput(index);
+        now->ControlOn = false;
+        if (outcome == ScreenCastShare::Outcome::Refused)
+            sendState(name, StateEnded);
+        else
+            refuse(name, StateCaptureUnavailable);
+    });
 }
 
 void hvScreenStreamSend::refuse(const QString& name, int reason)
@@ -192,6 +245,8 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         return;
     }
     const int mode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopAccessMode : 1;
+    if (mode == 1 || mode == 2)
+        watchControlOffer();
     // Without a screen to copy (a Wayland session without XWayland) nobody could be shown
     // anything: the viewer learns why at once, rather than being let in to a picture that never
     // comes.
@@ -295,10 +350,40 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
     HandleRequest(name, true);
 }
 
+void hvScreenStreamSend::watchControlOffer()
+{
+    // Asked anew with each request: the answer is there long before anyone answers the request
+    // (the owner opens its window, the viewer types the password). Until it is known, control is
+    // not offered.
+    static const bool watching = [] {
+        QObject::connect(&RemotePortalInput(), &PortalInput::OfferChanged, &RemotePortalInput(),
+                         [] { ScreenStreamSend.ApplyControlOffer(); });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    CheckRemoteControlOffer();
+}
+
+void hvScreenStreamSend::ApplyControlOffer()
+{
+    std::for_each(requests.begin(), requests.begin() + count, [this](sScreenRequestObject& r) { applyControlOffer(r); });
+}
+
+void hvScreenStreamSend::applyControlOffer(sScreenRequestObject& r)
+{
+    if (!r.Window)
+        return;
+    const RemoteControlOffer offer = RemoteControlOffered();
+    // The control answer says in its place why it cannot be given.
+    r.Window->btControl->setText(screenText(offer == RemoteControlOffer::NotOffered ? 26 : 13));
+    r.Window->btControl->setEnabled(offer == RemoteControlOffer::Offered && r.Window->btView->isEnabled());
+}
+
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
     const int passwordMode = MainFormWindow() ? hvLinks::MainForm().mainSettings().Values().DesktopPasswordAccessMode : 0;
     SettingButtons = true;
+    // On a desktop that cannot be controlled the answer turns into watching (AnswerRequest).
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
         r.Window->btControl->setChecked(true);
@@ -328,6 +413,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
         r.HeldInput.clear();
         r.Window->btView->setEnabled(true);
         r.Window->btControl->setEnabled(true);
+        applyControlOffer(r);
         raiseButtons(r);
         if (acceptAtOnce) {
             pressAnswer(r);
@@ -412,6 +498,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     const int statusTop = w->pTop->height() + scaled(s, 7);
     w->lbStatus->setGeometry(left, statusTop, cw - left - scaled(s, 7), w->btView->y() - statusTop - scaled(s, 7));
     setStatus(r, screenText(11), Qt::gray);
+    applyControlOffer(r);
 
     ++count;
     c.mediaPart().UpdateClipboardViewer();
@@ -427,6 +514,13 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 hvScreenStreamSend::sScreenRequestObject*
 hvScreenStreamSend::startStream(const QString& name, const std::function<sScreenRequestObject*()>& stillStands)
 {
+    // On Wayland the desktop first asks its user which screen to share (or the profile's
+    // remembered answer does); the acceptance goes once the cast runs.
+    if (ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal && !ScreenCastShare::Instance().Running()) {
+        if (sScreenRequestObject* r = stillStands())
+            awaitCast(*r);
+        return nullptr;
+    }
     sendState(name, StateAccepted);
     // The acceptance may have ended the session: then nothing streams.
     sScreenRequestObject* r = stillStands();
@@ -445,6 +539,13 @@ void hvScreenStreamSend::AnswerRequest(int index)
         return;
     const QString name = r->ViewerName;
     TfScreenRequest* const window = r->Window;
+    if (window->btControl->isChecked() && RemoteControlOffered() != RemoteControlOffer::Offered) {
+        // Control that nothing could play is not granted: the answer is to watch.
+        SettingButtons = true;
+        window->btControl->setChecked(false);
+        window->btView->setChecked(true);
+        SettingButtons = false;
+    }
     QToolButton* const pressed = window->btView->isChecked()      ? window->btView
                                  : window->btControl->isChecked() ? window->btControl
                                                                   : nullptr;
@@ -467,9 +568,13 @@ void hvScreenStreamSend::AnswerRequest(int index)
                 return;
             systemLine(140, name);
         }
-        if (!r->Streaming && !(r = startStream(name, stillStands)))
+        const bool started = !r->Streaming;
+        if (started && !(r = startStream(name, stillStands)))
             return;
         systemLine(137, name);
+        // Last: the viewer learns why he only watches.
+        if (started && RemoteControlOffered() == RemoteControlOffer::NotOffered)
+            sendState(name, StateControlUnavailable);
     } else if (pressed == window->btControl) {
         setStatus(*r, withName(screenText(16), name), QColor(0, 128, 0));
         if (!r->ControlOn) {

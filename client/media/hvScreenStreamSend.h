@@ -113,6 +113,9 @@ public:
     void RequestWindowShortCut(int key);
     void NameLinkClick(int tag);
     void SyncNotifiers();
+    // Brings every request window's control answer in line with what this desktop offers: given,
+    // or not (then it says so in its place).
+    void ApplyControlOffer();
 
     // Remote control.
     // Notes a press or release of a viewer. A press: false when it must not be played (the list
@@ -139,6 +142,8 @@ private:
     void setStatus(sScreenRequestObject& r, const QString& text, const QColor& colour);
     void raiseButtons(sScreenRequestObject& r);
     void pressAnswer(sScreenRequestObject& r);
+    void applyControlOffer(sScreenRequestObject& r);
+    void watchControlOffer();
     void removeRecord(int index);
     bool passwordTryAllowed(const QString& name);
     void passwordTried(const QString& name, bool right);
@@ -148,6 +153,9 @@ private:
     // Starts the stream of the record whose answer still stands; the record again, or null when
     // the send of the acceptance ended the session and with it this answer.
     sScreenRequestObject* startStream(const QString& name, const std::function<sScreenRequestObject*()>& stillStands);
+    // Wayland: asks for the desktop's screen cast, then answers the record's request again; the
+    // desktop's dialog cancelled refuses it as the owner would.
+    void awaitCast(sScreenRequestObject& r);
 
     std::array<sScreenRequestObject, kMaxRequests> requests;
     int count = 0;

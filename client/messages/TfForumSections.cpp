@@ -12,6 +12,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/BoardListOrder.h"
+#include "client/messages/BoardTextWidths.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -216,7 +217,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     const int m = data.ReadWord();
 
     const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
-    const QFontMetrics metrics(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
+    BoardTextWidths widths(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
     // A post takes at least 18 bytes (every counted field empty, no comment): the announced count
@@ -241,13 +242,13 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         p.CommentCount = data.ReadWord();
         Plugins.Premoderate(20, p.Title, 255);
         p.PostTimeText = BoardTimeText(p.PostTime);
-        w0 = qMax(w0, metrics.horizontalAdvance(p.PostTimeText));
+        w0 = qMax(w0, widths.Width(p.PostTimeText));
         if (p.CommentCount > 0) {
             p.CommentTime = data.ReadDouble();
             p.Commenter = data.ReadStringW8();
             p.CommenterAddress = data.ReadStringA8();
             p.CommentTimeText = BoardTimeText(p.CommentTime);
-            w3 = qMax(w3, metrics.horizontalAdvance(p.CommentTimeText));
+            w3 = qMax(w3, widths.Width(p.CommentTimeText));
         }
         // Posts of authors the user ignores on the board are left out (the widths stay as
         // measured). The address is written out only when there are rules to match it against:

@@ -1,5 +1,7 @@
 #include "client/model/hvChannels.h"
 
+#include <algorithm>
+
 #include "client/model/hvChatUsers.h"
 
 #include "client/foundation/text/FileHelpers.h"
@@ -111,10 +113,12 @@ int hvChannels::FindMember(int channel, int user) const
     if (channel < 0 || channel >= Count())
         return -1;
     const auto& m = Items[size_t(channel)]->Members;
-    for (size_t k = 0; k < m.size(); ++k)
-        if (m[k] == user)
-            return int(k);
-    return -1;
+    if (user < 0 || user > 0xFFFF)
+        return -1;
+    // A join looks the member up twice in a list of up to 10,000: the library's unrolled search
+    // rather than a loop that compares one position at a time.
+    const auto at = std::find(m.begin(), m.end(), quint16(user));
+    return at == m.end() ? -1 : int(at - m.begin());
 }
 
 void hvChannels::RemoveUserFromAll(int user)

@@ -98,6 +98,8 @@ struct sMainSettingsRecord {
     int DesktopAccessMode = 1;
     int DesktopPasswordAccessMode = 0;
     QByteArray DesktopPassword;   // 16 raw digest bytes, or empty when no password is set
+    // On Wayland: the desktop's token for the screen chosen last time, so it does not ask again.
+    QString DesktopCastRestoreToken;
     // [AudioStream]
     int DeviceIn = 0;
     QString DeviceOut;

@@ -91,6 +91,22 @@ TEST(Channels, MembersAreBoundedUniqueAndRenumbered)
     EXPECT_EQ(channels.Items[1]->MemberCount(), 10000);
 }
 
+// Positions travel as 16 bits: the first and the last a list can hold are found, and a number
+// outside them (which 16 bits would wrap onto one of those) is no member.
+TEST(Channels, AMemberIsFoundAtTheEdgesOfItsPositionsAndNothingBeyond)
+{
+    hvChannels channels;
+    channels.AddChannel(QStringLiteral("Lobby"), 1, 0, {}, {}, 0, {}, members({}), 5);
+    channels.Items[0]->Members = {0, 0xFFFF, 5};
+    EXPECT_EQ(channels.FindMember(0, 0), 0);
+    EXPECT_EQ(channels.FindMember(0, 0xFFFF), 1);
+    EXPECT_EQ(channels.FindMember(0, 5), 2);
+    EXPECT_EQ(channels.FindMember(0, 0x10000), -1);
+    EXPECT_EQ(channels.FindMember(0, -1), -1);
+    EXPECT_EQ(channels.FindMember(0, 6), -1);
+    EXPECT_EQ(channels.FindMember(1, 0), -1);
+}
+
 TEST(Channels, SixteenChannelsAndRefreshInPlace)
 {
     hvChannels channels;

@@ -1,6 +1,7 @@
 // Both user lists against the session's user commands, as the server sends them.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -17,6 +18,8 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/transfer/TfFilesTransfer.h"
 
 #include <QLabel>
@@ -300,6 +303,102 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
     RebuildUserLists();
     EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("bob")}));
     Channels.RemoveChannel(QStringLiteral("#c"));
+}
+
+// What a list shows, read through its model: each row's text and place, children under their
+// parent, in order.
+QStringList ShownRows(const hvUsersList& list)
+{
+    const hvUsersListModel* model = list.Model();
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex top = model->index(r, 0);
+        out << top.data().toString() + QLatin1Char('/') + top.data(hvUsersListModel::PlaceRole).toString();
+        for (int c = 0; c < model->rowCount(top); ++c) {
+            const QModelIndex row = model->index(c, 0, top);
+            out << QStringLiteral("  ") + row.data().toString() + QLatin1Char('/')
+                       + row.data(hvUsersListModel::PlaceRole).toString();
+        }
+    }
+    return out;
+}
+
+QByteArray MemberEvent(const QString& name, const QString& channel)
+{
+    QByteArray p;
+    AppendStringW8(p, name);
+    AppendStringW8(p, channel);
+    return p;
+}
+
+// A burst of joins and leaves of the current channel (users joining, some leaving again, one
+// joining twice, one not online) reaches both lists in one layout change each, and the lists end
+// exactly as they end when every event comes in a turn of its own. Both lists are tried in both
+// channel modes: with the users outside the channel listed (rows move between the two parents)
+// and without (rows come and go).
+TEST_F(UserListsSessionTest, ABurstOfJoinsAndLeavesEndsAsOneAtATimeWithOneLayoutOfEachList)
+{
+    const QString channel = QStringLiteral("#c");
+    Dispatch(17, UserList(Names(120) << QStringLiteral("me")));
+    Channels.AddChannel(channel, 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(channel, ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(channel, false);
+    std::vector<std::pair<int, QString>> script;
+    for (int k = 0; k < 100; ++k)
+        script.emplace_back(23, QStringLiteral("user%1").arg(k, 5, 10, QLatin1Char('0')));
+    for (int k = 0; k < 100; k += 3)
+        script.emplace_back(24, QStringLiteral("user%1").arg(k, 5, 10, QLatin1Char('0')));
+    script.emplace_back(23, QStringLiteral("user00003"));
+    script.emplace_back(23, QStringLiteral("user00003"));
+    script.emplace_back(23, QStringLiteral("nobody"));
+    script.emplace_back(24, QStringLiteral("user00099"));
+    script.emplace_back(23, QStringLiteral("user00099"));
+    // The first of the online list comes back inside the burst.
+    script.emplace_back(23, QStringLiteral("user00000"));
+    for (const quint8 others : {quint8(1), quint8(0)}) {
+        SCOPED_TRACE(others ? "users outside listed" : "members only");
+        auto run = [&](bool oneAtATime) {
+            Channels.Items[size_t(Channels.FindByName(channel))]->Members = {quint16(ChatUsers.FindByName(QStringLiteral("me")))};
+            for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+                list->Options.GroupsCustom = 0;
+                list->Options.OtherUsersVisible = others;
+            }
+            RebuildUserLists();
+            QCoreApplication::processEvents();
+            QSignalSpy layouts(UsersListMain.Model(), &QAbstractItemModel::layoutChanged);
+            QSignalSpy moves(UsersListMain.Model(), &QAbstractItemModel::rowsMoved);
+            QSignalSpy inserts(UsersListMain.Model(), &QAbstractItemModel::rowsInserted);
+            QSignalSpy removes(UsersListMain.Model(), &QAbstractItemModel::rowsRemoved);
+            for (const auto& [code, name] : script) {
+                Dispatch(code, MemberEvent(name, channel));
+                if (oneAtATime)
+                    QCoreApplication::processEvents();
+            }
+            // The burst ends when a turn of the event loop brings nothing more.
+            QElapsedTimer waited;
+            waited.start();
+            while ((UsersListMain.MarksPending() || UsersListStat.MarksPending()) && waited.elapsed() < 5000)
+                QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(UsersListMain.MarksPending());
+            // The turn's first event goes in on its own (its row leaves one parent and enters
+            // the other, or comes); the rest of the burst in one layout.
+            if (!oneAtATime) {
+                EXPECT_EQ(layouts.count(), 1);
+                EXPECT_LE(moves.count() + inserts.count() + removes.count(), 2);
+            }
+            return std::make_pair(ShownRows(UsersListMain), ShownRows(UsersListStat));
+        };
+        const auto single = run(true);
+        const auto burst = run(false);
+        EXPECT_EQ(burst.first, single.first);
+        EXPECT_EQ(burst.second, single.second);
+        // The members are there: 100 joined, every third left, three came back.
+        EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(channel))]->MemberCount(), 1 + 100 - 34 + 3);
+        EXPECT_NE(UsersListMain.FindNode(QStringLiteral("user00000")), nullptr);
+    }
+    Channels.RemoveChannel(channel);
 }
 
 TEST_F(UserListsSessionTest, TheHiddenDetachedListIgnoresChangesAndCatchesUpWhenShown)

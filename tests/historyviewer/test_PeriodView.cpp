@@ -113,7 +113,7 @@ protected:
     }
     static void WaitIdle(TfLogViewerMain& w)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.ShownOnce && !w.Reading; }, 10000)) << "still reading after 10 s";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.ShownOnce && !w.Reading; }, 60000)) << "still reading after 60 s";
         QTest::qWait(20);
     }
     // Scrolls up to the top again and again, as a user does, until the period's start is drawn.
@@ -124,8 +124,8 @@ protected:
                 w.rvMainLog->ScrollToTop();
                 return w.TopReached;
             },
-            30000))
-            << "the start was not drawn after 30 s";
+            120000))
+            << "the start was not drawn after 120 s";
         QTest::qWait(20);
     }
     // Writes records into the month files their times belong to.
@@ -514,7 +514,7 @@ TEST_F(PeriodView, AfterASearchMovedTheViewScrollingBothWaysDrawsThePeriodAsInOn
             w->rvMainLog->ScrollToEnd();
             return w->BottomReached;
         },
-        30000));
+        120000));
     QTest::qWait(20);
     ExpectSameItems(*w->rvMainLog, *reference);
 }

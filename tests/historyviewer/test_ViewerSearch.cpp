@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <set>
@@ -175,9 +176,10 @@ TEST(RecordTextMatching, ARecordPassedOverForItsBytesNeverHoldsTheWord)
     const char* words[] = {"left", "joined", "channel", "has", "carol", "Quasar", "quasar", "here",
                            "shown", "hello", "older", "ПРИВЕТ", "lunch", "state"};
     int decided = 0;
+    for (const bool matchCase : {true, false})
     for (const char* w8 : words) {
         const QString word = QString::fromUtf8(w8);
-        const RecordTextMatch match(word, true, false, lang, now - 2, now);
+        const RecordTextMatch match(word, matchCase, false, lang, now - 2, now);
         ASSERT_TRUE(match.SearchesBytes());
         for (const sLogRecord& r : records) {
             const QByteArray bytes = EncodeLogRecord(r);
@@ -189,11 +191,72 @@ TEST(RecordTextMatching, ARecordPassedOverForItsBytesNeverHoldsTheWord)
             ++decided;
             const char* end = bytes.constData() + bytes.size();
             EXPECT_LT(match.NextCandidate(bytes.constData(), end), end)
-                << w8 << " kind " << int(r.kind) << " flags " << int(r.flags);
+                << w8 << " case " << matchCase << " kind " << int(r.kind) << " flags " << int(r.flags);
         }
     }
     // The bytes do decide for most of these records: the check above is not empty.
-    EXPECT_GT(decided, 10);
+    EXPECT_GT(decided, 20);
+}
+
+// Without case the search through the bytes stops at the first byte, at either alignment, where
+// units folding to the word's begin (the Kelvin sign for "k", the long s for "s", any mix of
+// cases), and passes over bytes that hold none: the same place as trying every byte, for each
+// start of the run of bytes.
+TEST(RecordTextMatching, TheSearchWithoutCaseStopsWhereFoldedUnitsBeginAndNowhereBefore)
+{
+    const auto lang = [](const QString&, int) { return QString(); };
+    const double now = VclNow();
+    auto utf16 = [](const QString& t) { return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2); };
+    struct Case {
+        const char* word;
+        QByteArray bytes;
+    } cases[] = {
+        {"quasar", utf16("nothing of the word here, not even quasa or uasar")},
+        {"quasar", utf16("a QuAsAr in the middle")},
+        {"quasar", QByteArray("x") + utf16("odd: QUASAR at the other alignment")},
+        {"quasar", utf16(QString("qua") + QChar(0x017F) + "ar, with the long s")},
+        {"quasar", utf16("quasar")},                           // the whole run
+        {"quasar", utf16("quasar").chopped(1)},                // one byte short of it
+        {"quasar", utf16("the end: qUaSaR")},
+        {"quasar", utf16("quasaq quasa quasar")},              // near misses before the hit
+        {"kilo", utf16(QString("10 ") + QChar(0x212A) + "ILO")},   // the Kelvin sign
+        {"kilo", utf16(QString("10 ") + QChar(0x212B) + "ILO")},   // another sign, no hit
+        {"ok", utf16("Ok")},
+        {"ok", utf16("o k oK")},
+        {"ok", QByteArray("\0o\0k\0", 5)},                  // the units o and k begin at the second byte
+        {"привет", utf16("скажи ПрИвЕт всем")},
+        {"привет", utf16("привеТ")},
+        {"straße", utf16("STRAßE")},
+        {"ab", QByteArray("a\0b", 3)},                        // no room for the last byte
+    };
+    int hits = 0, misses = 0;
+    for (const Case& c : cases) {
+        const QString word = QString::fromUtf8(c.word);
+        const RecordTextMatch match(word, false, false, lang, now - 2, now);
+        ASSERT_TRUE(match.SearchesBytes()) << c.word;
+        const QString foldedWord = word.toCaseFolded();
+        const char* data = c.bytes.constData();
+        const char* end = data + c.bytes.size();
+        for (qint64 from = 0; from <= c.bytes.size(); ++from) {
+            // Every byte tried: the first where the units read fold to the word's.
+            const char* expected = end;
+            for (qint64 at = from; at + 2 * word.size() <= c.bytes.size() && expected == end; ++at) {
+                QString units(word.size(), Qt::Uninitialized);
+                std::memcpy(units.data(), data + at, size_t(word.size()) * 2);
+                bool same = true;
+                for (qsizetype i = 0; i < word.size(); ++i)
+                    same = same && units[i].toCaseFolded() == foldedWord[i];
+                if (same)
+                    expected = data + at;
+            }
+            (expected == end ? misses : hits) += from == 0;
+            EXPECT_EQ(match.NextCandidate(data + from, end) - data, expected - data)
+                << c.word << " in " << c.bytes.toHex().toStdString() << " from " << from;
+        }
+    }
+    // Both outcomes are met from the start of the runs.
+    EXPECT_GE(hits, 10);
+    EXPECT_GE(misses, 4);
 }
 
 TEST(PeriodHitIndexDeletions, ADeletionJustPastTheAskedRecordsIsNotAmongThem)

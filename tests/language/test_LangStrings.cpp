@@ -117,7 +117,7 @@ TEST(LangStrings, EnglishFileHoldsEverySectionWithItsLines)
                  {"ChannelsList", 14},  {"CheckForUpdates", 10}, {"ConfigureChannel", 7}, {"FileTransfer", 58},
                  {"FirstStart", 11},    {"General", 58},      {"Ignore", 42},        {"Invite", 1},
                  {"MainWindow", 146},   {"Messages", 46},     {"Options", 144},      {"Password", 7},
-                 {"Plugins", 8},        {"Rights", 10},       {"ScreenStreaming", 22}, {"Smilies", 3},
+                 {"Plugins", 8},        {"Rights", 10},       {"ScreenStreaming", 27}, {"Smilies", 3},
                  {"System", 65},        {"Topic", 3},         {"UserGroupsConfigure", 9}, {"UserList", 56},
                  {"Voice", 39}};
     hvLanguageFile english;

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "platform/ClipboardWatch.h"
+#include "platform/PortalInput.h"
+#include "tests/support/FakeScreenSaver.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -126,6 +128,9 @@ TEST_F(RemoteControl, PointerMovesGoOutEvery75MillisecondsOnlyWhenTheyChanged)
 {
     auto* r = Controlling();
     sent.clear();
+    // A move to where the pointer already is (a window placed as an earlier test's) is no move:
+    // it goes somewhere else first.
+    QTest::mouseMove(r->ScreenImage, QPoint(3, 3));
     QTest::mouseMove(r->ScreenImage, QPoint(40, 20));
     EXPECT_TRUE(Inputs().empty()) << "moves wait for the timer";
     EXPECT_TRUE(c.mediaPart().RemoteMouseCursorRunning());
@@ -175,6 +180,7 @@ TEST_F(RemoteControl, KeysOfTheActiveControlledWindowGoToTheSharerOnly)
 TEST_F(RemoteControl, ANotchOfTheWheelTowardsTheUserIsMinus120AtThePointer)
 {
     auto* r = Controlling();
+    QTest::mouseMove(r->ScreenImage, QPoint(3, 3));
     QTest::mouseMove(r->ScreenImage, QPoint(100, 100));
     sent.clear();
     QWheelEvent wheel(QPointF(100, 100), r->ScreenImage->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
@@ -343,4 +349,227 @@ TEST_F(RemoteControl, KeysNumberedLikeButtonsAreLetGoAsTheKeysTheyPressed)
     EXPECT_EQ(display->ButtonsHeld(), 1);
     ASSERT_EQ(r->HeldInput.size(), 1u);
     EXPECT_TRUE(r->HeldInput[0].Button);
+}
+
+// ---- a Wayland desktop: input through the desktop portal's RemoteDesktop, on a stand-in portal ----
+
+namespace {
+
+constexpr unsigned long kShiftRKeysym = 0xffe2;   // Shift_R
+
+// This user's desktop is a Wayland session whose portal is a stand-in on a private bus: with
+// RemoteDesktop offering keyboard and pointer unless the test says otherwise.
+struct RemoteControlOnWayland : RemoteControl {
+    FakeScreenSaver desktop;
+    bool hadWayland = false;
+    QByteArray waylandBefore;
+    bool portalUp = false;
+    bool envSet = false;
+
+    void SetUp() override
+    {
+        RemoteControl::SetUp();
+        if (IsSkipped())
+            return;
+        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        waylandBefore = qgetenv("WAYLAND_DISPLAY");
+        qputenv("WAYLAND_DISPLAY", "wayland-halvenor-test");
+        envSet = true;
+        desktop.portal.remoteDesktop = true;
+        if (!desktop.Start(false) || !desktop.ServePortal())
+            GTEST_SKIP() << "no dbus-daemon";
+        portalUp = true;
+        RemotePortalInput().SetBusAddress(desktop.Address());
+    }
+    void TearDown() override
+    {
+        RemoteControl::TearDown();
+        DetachPortalControl();
+        RemotePortalInput().SetBusAddress(QString());
+        if (!envSet)
+            return;
+        if (hadWayland)
+            qputenv("WAYLAND_DISPLAY", waylandBefore);
+        else
+            qunsetenv("WAYLAND_DISPLAY");
+    }
+    void Input(const QByteArray& record) { Screen(SubInput, QStringLiteral("ben"), PackStringA8(record)); }
+    // Waits for that many Notify calls in all.
+    bool Noted(int count)
+    {
+        return testpeer::PumpUntil([&] { return desktop.portal.notified.size() >= count; }, 5000);
+    }
+    // The portal has answered what it offers.
+    bool OfferKnown()
+    {
+        return testpeer::PumpUntil([] { return RemoteControlOffered() != RemoteControlOffer::Unknown; }, 5000);
+    }
+    // ben watches with control, given once the portal said it offers control.
+    void BenControlsHere()
+    {
+        Screen(SubRequest, QStringLiteral("ben"));
+        ASSERT_TRUE(OfferKnown());
+        ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("ben")))->Window->btControl->click();
+    }
+    QList<QVariant> Args(int i) const { return desktop.portal.notified.value(i).arguments; }
+    QString Method(int i) const { return desktop.portal.notified.value(i).method; }
+};
+
+}  // namespace
+
+TEST_F(RemoteControlOnWayland, TheViewersInputGoesToThePortalSessionAndNothingToTheXServer)
+{
+    BenControlsHere();
+    auto* r = ScreenStreamSend.At(0);
+    ASSERT_TRUE(r->ControlOn);
+    // Before the desktop has started the session nothing is played, nor noted as held.
+    Input(BuildKeyRecord(InputKeyDown, 0x10, 0x36));
+    QApplication::processEvents();
+    EXPECT_TRUE(r->HeldInput.empty());
+    EXPECT_FALSE(display->KeyHeld(kShiftRKeysym));
+
+    const QString session = desktop.portal.StartedSession(3);
+    AttachPortalControl(QDBusObjectPath(session), 44, QSize(320, 240));
+    Input(BuildKeyRecord(InputKeyDown, 0x10, 0x36));                 // right Shift
+    Input(BuildButtonRecord(InputButtonDown, 0.5, 0.25, 2));         // right button
+    Input(BuildWheelRecord(1.0, 1.0, -120));                         // a notch towards the user
+    Input(BuildKeyRecord(InputKeyDown, 0x41, 0x1E));
+    Input(BuildKeyRecord(InputKeyUp, 0x41, 0x1E));
+    ASSERT_TRUE(Noted(7));
+    EXPECT_EQ(Method(0), QStringLiteral("NotifyKeyboardKeycode"));
+    EXPECT_EQ(Args(0), (QList<QVariant>{54, 1u}));
+    // 0.5 is 32767 units, pixel 159 of 320; 0.25 is 16383 units, row 59 of 240.
+    EXPECT_EQ(Method(1), QStringLiteral("NotifyPointerMotionAbsolute"));
+    EXPECT_EQ(Args(1), (QList<QVariant>{44u, 159.0, 59.0}));
+    EXPECT_EQ(Method(2), QStringLiteral("NotifyPointerButton"));
+    EXPECT_EQ(Args(2), (QList<QVariant>{0x111, 1u}));
+    EXPECT_EQ(Args(3), (QList<QVariant>{44u, 319.0, 239.0}));
+    EXPECT_EQ(Method(4), QStringLiteral("NotifyPointerAxisDiscrete"));
+    EXPECT_EQ(Args(4), (QList<QVariant>{0u, 1}));
+    EXPECT_EQ(Args(5), (QList<QVariant>{30, 1u}));
+    EXPECT_EQ(Args(6), (QList<QVariant>{30, 0u}));
+    for (const auto& n : desktop.portal.notified)
+        EXPECT_EQ(n.session, session);
+    EXPECT_FALSE(display->KeyHeld(kShiftRKeysym)) << "input went into the X server";
+    EXPECT_EQ(display->ButtonsHeld(), 0);
+
+    // Control ends while Shift and the button are held: both go up on the portal, in the order
+    // they went down.
+    r->Window->btView->click();
+    ASSERT_TRUE(Noted(9));
+    EXPECT_EQ(Method(7), QStringLiteral("NotifyKeyboardKeycode"));
+    EXPECT_EQ(Args(7), (QList<QVariant>{54, 0u}));
+    EXPECT_EQ(Method(8), QStringLiteral("NotifyPointerButton"));
+    EXPECT_EQ(Args(8), (QList<QVariant>{0x111, 0u}));
+    EXPECT_TRUE(r->HeldInput.empty());
+}
+
+TEST_F(RemoteControlOnWayland, TheSessionsEndLetsGoOfWhatIsStillHeld)
+{
+    BenControlsHere();
+    AttachPortalControl(QDBusObjectPath(desktop.portal.StartedSession(3)), 1, QSize(320, 240));
+    Input(BuildKeyRecord(InputKeyDown, 0x11, 0x1D));
+    Input(BuildButtonRecord(InputButtonDown, 0.0, 0.0, 0));
+    ASSERT_TRUE(Noted(3));
+    DetachPortalControl();
+    ASSERT_TRUE(Noted(5));
+    EXPECT_EQ(Args(3), (QList<QVariant>{29, 0u}));
+    EXPECT_EQ(Args(4), (QList<QVariant>{0x110, 0u}));
+    // Detached, the viewer's input goes nowhere.
+    Input(BuildKeyRecord(InputKeyDown, 0x41, 0x1E));
+    EXPECT_FALSE(testpeer::PumpUntil([&] { return desktop.portal.notified.size() > 5; }, 300));
+}
+
+namespace {
+
+// What the portal offers, and how a request is answered there.
+struct OfferCase {
+    bool remoteDesktop;
+    uint types;
+    bool offered;
+};
+
+}  // namespace
+
+TEST_F(RemoteControlOnWayland, ADesktopWithoutKeyboardAndPointerInputOffersOnlyViewing)
+{
+    const OfferCase cases[] = {{false, 3, false}, {true, 2, false}, {true, 1, false}, {true, 3, true}};
+    for (const OfferCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << "RemoteDesktop " << k.remoteDesktop << " types " << k.types);
+        ScreenStreamSend.CloseAll();
+        RemotePortalInput().SetBusAddress(QString());
+        FakeScreenSaver other;
+        other.portal.remoteDesktop = k.remoteDesktop;
+        other.portal.availableDeviceTypes = k.types;
+        ASSERT_TRUE(other.Start(false) && other.ServePortal());
+        RemotePortalInput().SetBusAddress(other.Address());
+        sent.clear();
+        Screen(SubRequest, QStringLiteral("ben"));
+        ASSERT_TRUE(OfferKnown());
+        auto* r = ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("ben")));
+        ASSERT_TRUE(r);
+        // The owner's window says it in the control answer's place, which cannot be pressed.
+        EXPECT_EQ(r->Window->btControl->isEnabled(), k.offered);
+        EXPECT_EQ(r->Window->btControl->text(),
+                  k.offered ? QStringLiteral("ScreenStreaming#13|%NAME%") : QStringLiteral("ScreenStreaming#26|%NAME%"));
+        EXPECT_TRUE(r->Window->btView->isEnabled());
+        r->Window->btView->click();
+        // The answer is the plain view-only one; the note of why follows it.
+        EXPECT_EQ(StatesSent(), (k.offered ? std::vector<int>{StateAccepted}
+                                           : std::vector<int>{StateAccepted, StateControlUnavailable}));
+        EXPECT_FALSE(r->ControlOn);
+        // A controlling answer the program gives itself (a right password with control) is also
+        // only viewing.
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPasswordAccessMode, 1);
+        sent.clear();
+        ScreenStreamSend.HandleRequest(QStringLiteral("ben"), true);
+        EXPECT_EQ(StatesSent(), (k.offered ? std::vector<int>{StateControlGranted, StateAccepted}
+                                           : std::vector<int>{StateAccepted, StateControlUnavailable}));
+        EXPECT_EQ(r->ControlOn, k.offered);
+        EXPECT_EQ(r->Window->btControl->isChecked(), k.offered);
+        c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPasswordAccessMode, 0);
+        // The viewer's input finds no control.
+        if (!k.offered) {
+            Input(BuildKeyRecord(InputKeyDown, 0x41, 0x1E));
+            EXPECT_TRUE(r->HeldInput.empty());
+        }
+    }
+}
+
+TEST_F(RemoteControlOnWayland, ARequestBeforeThePortalAnsweredOffersNoControlUntilItDoes)
+{
+    Screen(SubRequest, QStringLiteral("ben"));
+    auto* r = ScreenStreamSend.At(0);
+    ASSERT_TRUE(r);
+    // The portal's answer comes through the event loop, which has not run yet.
+    ASSERT_EQ(RemoteControlOffered(), RemoteControlOffer::Unknown);
+    EXPECT_FALSE(r->Window->btControl->isEnabled());
+    EXPECT_EQ(r->Window->btControl->text(), QStringLiteral("ScreenStreaming#13|%NAME%"));
+    // Asked to control meanwhile, the answer is to watch, without a note: nothing is known yet.
+    r->Window->btControl->setChecked(true);
+    ScreenStreamSend.AnswerRequest(0);
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_FALSE(r->ControlOn);
+    EXPECT_TRUE(r->Window->btView->isChecked());
+    ASSERT_TRUE(OfferKnown());
+    EXPECT_TRUE(r->Window->btControl->isEnabled());
+    // A viewer that stopped keeps both answers disabled whatever the portal says.
+    ScreenStreamSend.StopSharing(QStringLiteral("ben"));
+    ScreenStreamSend.ApplyControlOffer();
+    EXPECT_FALSE(r->Window->btControl->isEnabled());
+}
+
+TEST_F(RemoteControl, TheViewerSaysInItsStatusLineWhenTheSharersDesktopCannotBeControlled)
+{
+    c.mediaPart().OpenScreenViewer(QStringLiteral("ann"));
+    auto* r = ScreenStreamReceive.At(ScreenStreamReceive.FindByName(QStringLiteral("ann")));
+    // Before the view runs the note means nothing.
+    State(QStringLiteral("ann"), StateControlUnavailable);
+    EXPECT_FALSE(r->StatusHint->isVisible());
+    State(QStringLiteral("ann"), StateAccepted);
+    State(QStringLiteral("ann"), StateControlUnavailable);
+    EXPECT_TRUE(r->StatusHint->isVisible());
+    EXPECT_EQ(r->StatusHint->text(), QStringLiteral("ScreenStreaming#27|ann"));
+    EXPECT_FALSE(r->ControlGranted);
+    EXPECT_TRUE(r->Streaming);
 }

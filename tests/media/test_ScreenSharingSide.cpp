@@ -5,6 +5,10 @@
 #include <QTest>
 
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/media/ScreenCastShare.h"
+#include "platform/PipeWireStream.h"
+#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/TestPeer.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/TickCount.h"
 #include "client/parts/MediaLines.h"
@@ -616,4 +620,143 @@ TEST_F(SharingSide, AnAcceptanceWhoseSendEndsTheSessionStartsNothing)
     EXPECT_EQ(ScreenStreamSend.Count(), 0);
     EXPECT_EQ(ScreenStreamSend.StreamCount(), 0);
     EXPECT_FALSE(SystemLines().mid(lines).contains(QStringLiteral("MainWindow#137|ben")));
+}
+
+// ---- a Wayland session: the desktop's screen cast ----
+
+namespace {
+
+// The sharing side in a Wayland session, with the desktop portal a stand-in on a private bus.
+struct WaylandSharingSide : SharingSide {
+    FakeScreenSaver desktop;
+    QByteArray waylandBefore, busBefore;
+    bool hadWayland = false, hadBus = false;
+    void SetUp() override
+    {
+        SharingSide::SetUp();
+        if (IsSkipped())
+            return;
+        if (!desktop.Start(false) || !desktop.ServePortal())
+            GTEST_SKIP() << "no dbus-daemon";
+        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        waylandBefore = qgetenv("WAYLAND_DISPLAY");
+        hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+        busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", desktop.Address().toUtf8());
+        ScreenCastShare::Instance().SetBusAddress(desktop.Address());
+        c.shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
+    }
+    void TearDown() override
+    {
+        if (ready) {
+            c.mediaLines().StopAllScreenSharing();
+            ScreenCastShare::Instance().Release();
+            QApplication::processEvents();
+            hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
+            hadBus ? qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+        SharingSide::TearDown();
+    }
+    QString Token() { return c.shellSettingsPart().MainSettingsStore().Values().DesktopCastRestoreToken; }
+    QString SelectedWithToken(int nth)
+    {
+        int seen = 0;
+        for (const auto& call : desktop.portal.castCalls)
+            if (call.method == QStringLiteral("SelectSources") && seen++ == nth)
+                return call.options.value(QStringLiteral("restore_token")).toString();
+        return QStringLiteral("(no such call)");
+    }
+};
+
+}  // namespace
+
+TEST_F(WaylandSharingSide, TheAcceptanceWaitsForTheDesktopsCastAndItsChoiceIsKeptForTheNextShare)
+{
+    Request();
+    ClickView();
+    // The desktop asks its user first: nothing is accepted yet.
+    EXPECT_TRUE(StatesSent().empty());
+    EXPECT_FALSE(Record()->Streaming);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !StatesSent().empty(); }, 5000));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_TRUE(Record()->Streaming);
+    EXPECT_TRUE(ScreenCastShare::Instance().Running());
+    // (The process's first request window may also have told of a missing picture.)
+    EXPECT_EQ(SystemLines().filter(QStringLiteral("MainWindow#")), QStringList{QStringLiteral("MainWindow#137|ben")});
+    EXPECT_EQ(SelectedWithToken(0), QString());
+    EXPECT_EQ(Token(), QStringLiteral("token-1"));
+
+    // The owner's stop ends the cast with the last stream.
+    sent.clear();
+    ClickView();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded});
+    const QString session = desktop.portal.sessions.value(0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.contains(session); }, 5000)) << "the cast stayed open";
+    EXPECT_FALSE(ScreenCastShare::Instance().Running());
+
+    // The next share brings the kept choice along.
+    sent.clear();
+    ClickView();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !StatesSent().empty(); }, 5000));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_EQ(SelectedWithToken(1), QStringLiteral("token-1"));
+}
+
+// The user cancels the desktop's dialog: the viewer is refused as when the owner withdraws his
+// answer, with or without control, and the answers are up again.
+TEST_F(WaylandSharingSide, CancellingTheDesktopsDialogRefusesTheViewerAsTheOwnerWould)
+{
+    desktop.portal.cancelAt = QStringLiteral("Start");
+    desktop.portal.castAnswer = 1;
+    Request();
+    for (bool control : {false, true}) {
+        SCOPED_TRACE(control ? "control" : "view");
+        sent.clear();
+        control ? ClickControl() : ClickView();
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            const auto states = StatesSent();
+            return !states.empty() && states.back() == StateEnded;
+        }, 5000));
+        EXPECT_EQ(StatesSent(), control ? (std::vector<int>{StateControlGranted, StateEnded}) : std::vector<int>{StateEnded});
+        EXPECT_FALSE(Record()->Streaming);
+        EXPECT_FALSE(Record()->ControlOn);
+        EXPECT_FALSE(Record()->Window->btView->isChecked());
+        EXPECT_FALSE(Record()->Window->btControl->isChecked());
+        EXPECT_TRUE(Record()->Window->btView->isEnabled());
+        EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#11|%NAME%"));
+        EXPECT_EQ(Record()->SendingThread, nullptr);
+    }
+    EXPECT_TRUE(Token().isEmpty());
+}
+
+TEST_F(WaylandSharingSide, ADesktopThatCannotCastTellsTheViewerWhy)
+{
+    desktop.portal.cancelAt = QStringLiteral("Start");
+    desktop.portal.castAnswer = 2;
+    Request();
+    ClickView();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return StatesSent().size() >= 2; }, 5000));
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateCaptureUnavailable, StateEnded}));
+    EXPECT_FALSE(Record()->Streaming);
+}
+
+// The stream stops (PipeWire goes, the monitor is gone): every sharing ends as the owner's stop
+// ends it, and the viewers are told.
+TEST_F(WaylandSharingSide, ACastThatStopsDeliveringEndsTheSharingAsTheOwnersStop)
+{
+    if (!PipeWireStream::LibraryAvailable())
+        GTEST_SKIP() << "no libpipewire";
+    Request();
+    ClickView();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !StatesSent().empty(); }, 5000));
+    ASSERT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    sent.clear();
+    desktop.portal.DropPipeWireRemotes();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !StatesSent().empty(); }, 10000)) << "the sharing went on";
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded});
+    EXPECT_FALSE(Record()->Streaming);
+    EXPECT_FALSE(Record()->Window->btView->isChecked());
+    EXPECT_EQ(SystemLines().last(), QStringLiteral("MainWindow#138|ben"));
+    EXPECT_FALSE(ScreenCastShare::Instance().Running());
 }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QLocale>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/messages/BoardListOrder.h"
+#include "client/messages/BoardTextWidths.h"
 #include "tests/messages/BoardFixture.h"
 #include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
@@ -731,4 +733,61 @@ TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)
     const QLocale locale = QLocale::system();
     EXPECT_TRUE(text.startsWith(locale.toString(QDate(2026, 3, 29), QLocale::ShortFormat) + QLatin1Char(' '))) << text.toStdString();
     EXPECT_TRUE(text.contains(locale.toString(QTime(12, 0), QLocale::ShortFormat))) << text.toStdString();
+}
+
+// A list's time texts are measured once per shape (digits as zeros) where the font's digits are
+// interchangeable, and every width is the text's own: in the window's text font and others, for
+// the times of a month, texts with other digits and texts without any.
+TEST(BoardTextWidths, EachTextHasItsOwnWidthAndEachShapeIsMeasuredOnce)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QFont large = QApplication::font();
+    large.setPointSize(17);
+    for (const QFont& font : {QApplication::font(), bold, large, QFont(QStringLiteral("Monospace"), 10)}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        const QFontMetrics metrics(font);
+        BoardTextWidths widths(font);
+        QStringList texts;
+        for (int i = 0; i < 3000; ++i)
+            texts << TfForum::BoardTimeText(46000.0 + i * 0.0137);   // a month, every 20 minutes or so
+        texts << QStringLiteral("-") << QStringLiteral("no digits") << QStringLiteral("1") << QStringLiteral("7")
+              << QStringLiteral("11:11") << QStringLiteral("00:00") << QStringLiteral("٣:٤٥")   // Arabic-Indic digits
+              << QStringLiteral("W1") << QStringLiteral("1W") << QStringLiteral("A7") << QStringLiteral("7A");
+        QSet<QString> shapes;
+        for (const QString& text : texts) {
+            EXPECT_EQ(widths.Width(text), metrics.horizontalAdvance(text)) << text.toStdString();
+            QString shape = text;
+            for (QChar& c : shape)
+                if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                    c = QLatin1Char('0');
+            shapes.insert(shape);
+        }
+        // The month's 3,000 texts have a handful of shapes; each text without digits (or with
+        // others) is measured as it comes.
+        EXPECT_LE(widths.Measured, shapes.size() + 2);
+        EXPECT_LT(shapes.size(), 60);
+    }
+}
+
+// The time columns are as wide as their widest text (and 6 pixels) however many posts share
+// their shapes.
+TEST_F(BoardTest, ThePostListsTimeColumnsAreAsWideAsTheirWidestText)
+{
+    std::vector<Post> posts;
+    for (int i = 0; i < 400; ++i)
+        posts.push_back({100 + i, 0, 46000.0 + i * 0.0371, QStringLiteral("Post %1").arg(i), "ann",
+                         QByteArray("\x0a\x00\x00\x01", 4), i % 3, 46100.0 + i * 0.0419, "ben", QByteArray("\x0a\x00\x00\x02", 4)});
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0, posts));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    const QFontMetrics metrics(View().Style()->TextStyle(0).Font());
+    int post = 100, comment = 100;
+    for (const Post& p : posts) {
+        post = std::max(post, metrics.horizontalAdvance(TfForum::BoardTimeText(p.time)));
+        if (p.comments > 0)
+            comment = std::max(comment, metrics.horizontalAdvance(TfForum::BoardTimeText(p.commentTime)));
+    }
+    EXPECT_EQ(table->Cell(1, 0).BestWidth, post + 6);
+    EXPECT_EQ(table->Cell(1, 3).BestWidth, comment + 6);
 }

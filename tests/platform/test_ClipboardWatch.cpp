@@ -8,6 +8,13 @@
 #include <QMimeData>
 
 #include "platform/ClipboardWatch.h"
+#include "tests/support/TestPeer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -86,4 +93,107 @@ TEST_F(Watch, AClipboardWithoutTextGivesNoUserText)
     QString text = QStringLiteral("untouched");
     EXPECT_FALSE(ClipboardWatch::ReadText(text));
     EXPECT_EQ(text, QStringLiteral("untouched"));
+}
+
+TEST(ClipboardAccess, AWaylandToolkitReachesTheClipboardOnlyWhileFocused)
+{
+    const struct {
+        const char* platform;
+        ClipboardWatch::Access access;
+    } table[] = {{"wayland", ClipboardWatch::Access::WhileFocused},
+                 {"wayland-egl", ClipboardWatch::Access::WhileFocused},
+                 {"xcb", ClipboardWatch::Access::Anytime},
+                 {"offscreen", ClipboardWatch::Access::Anytime},
+                 {"", ClipboardWatch::Access::Anytime}};
+    for (const auto& row : table)
+        EXPECT_EQ(ClipboardWatch::AccessOf(QString::fromLatin1(row.platform)), row.access) << row.platform;
+    // The watch goes by the toolkit it runs on.
+    EXPECT_EQ(ClipboardWatch().access(), ClipboardWatch::AccessOf(QGuiApplication::platformName()));
+}
+
+namespace {
+
+// A desktop that lets only the focused program at the clipboard: a window of this program to give
+// the focus to and take it from.
+struct FocusedWatch : Watch {
+    void SetUp() override
+    {
+        Watch::SetUp();
+        watch.SetAccess(ClipboardWatch::Access::WhileFocused);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Watch::TearDown();
+    }
+    bool Focus()
+    {
+        window = std::make_unique<QWindow>();
+        window->resize(100, 50);
+        window->show();
+        window->requestActivate();
+        return QTest::qWaitForWindowActive(window.get(), 5000);
+    }
+    // The focused window goes: no window of the program has the focus.
+    bool Unfocus()
+    {
+        window.reset();
+        return testpeer::PumpUntil([] { return QGuiApplication::focusWindow() == nullptr; }, 5000);
+    }
+    std::unique_ptr<QWindow> window;
+};
+
+}  // namespace
+
+TEST_F(FocusedWatch, APeersTextWaitsForTheFocusAndOnlyTheLatestGoesIn)
+{
+    Copy(QStringLiteral("mine"));
+    Join();
+    ASSERT_TRUE(Unfocus());
+    watch.SetTextFromPeer(QStringLiteral("first"));
+    watch.SetTextFromPeer(QStringLiteral("second"));
+    EXPECT_TRUE(watch.PeerTextWaiting());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("mine")) << "set without the focus";
+    ASSERT_TRUE(Focus());
+    EXPECT_TRUE(testpeer::PumpUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("second"); }, 5000));
+    EXPECT_FALSE(watch.PeerTextWaiting());
+    EXPECT_TRUE(texts.isEmpty()) << "the peer's text was taken for the user's";
+    // With the focus a peer's text goes in at once.
+    watch.SetTextFromPeer(QStringLiteral("third"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("third"));
+    // Leaving drops a text still waiting.
+    ASSERT_TRUE(Unfocus());
+    watch.SetTextFromPeer(QStringLiteral("dropped"));
+    watch.Leave();
+    Join();
+    ASSERT_TRUE(Focus());
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("third"));
+}
+
+TEST_F(FocusedWatch, TheSameSelectionAnnouncedAgainIsNoNewCopy)
+{
+    ASSERT_TRUE(Focus());
+    Join();
+    Copy(QStringLiteral("one"));
+    EXPECT_EQ(texts, QStringList{QStringLiteral("one")});
+    // The desktop hands the selection over again each time the program gets the focus.
+    emit QGuiApplication::clipboard()->dataChanged();
+    emit QGuiApplication::clipboard()->dataChanged();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("one")});
+    // A peer's text, then the user's earlier text copied again: that is new to the peer.
+    watch.SetTextFromPeer(QStringLiteral("peer"));
+    emit QGuiApplication::clipboard()->dataChanged();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("one")});
+    Copy(QStringLiteral("one"));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("one"), QStringLiteral("one")}));
+}
+
+TEST_F(Watch, AnywhereElseTheUsersCopyOfTheSameTextGoesAgain)
+{
+    watch.SetAccess(ClipboardWatch::Access::Anytime);
+    Join();
+    Copy(QStringLiteral("one"));
+    emit QGuiApplication::clipboard()->dataChanged();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("one"), QStringLiteral("one")}));
 }

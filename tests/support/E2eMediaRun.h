@@ -28,6 +28,9 @@ struct ClientRun {
     QString display;
     // Set in the client's environment after the defaults (a camera, say).
     QMap<QString, QString> environment;
+    // Runs the program through this command (a program and its first arguments; another user's
+    // setpriv, say); empty: the program itself.
+    QStringList runAs;
 };
 
 inline quint16 FreeTcpPort()
@@ -84,7 +87,10 @@ inline void StartProgram(ClientRun& run, const QString& programName, const QStri
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });
-    run.process.start(program, arguments);
+    if (run.runAs.isEmpty())
+        run.process.start(program, arguments);
+    else
+        run.process.start(run.runAs.first(), run.runAs.mid(1) + QStringList{program} + arguments);
     if (!run.process.waitForStarted(10000))
         run.output += "not started";
 }

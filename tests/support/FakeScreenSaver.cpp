@@ -4,7 +4,13 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 uint FakeScreenSaverService::Inhibit(const QString& application, const QString& reason)
 {
@@ -58,10 +64,250 @@ void answerRequest(const QDBusMessage& call, const QDBusConnection& connection, 
     connection.send(response);
 }
 
+// A stream as ScreenCast.Start lists it: (ua{sv}), its place and size as (ii).
+struct CastIntPair {
+    int a = 0, b = 0;
+};
+struct CastStream {
+    uint node = 0;
+    QVariantMap properties;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(CastIntPair)
+Q_DECLARE_METATYPE(CastStream)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const CastIntPair& pair)
+{
+    argument.beginStructure();
+    argument << pair.a << pair.b;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, CastIntPair& pair)
+{
+    argument.beginStructure();
+    argument >> pair.a >> pair.b;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const CastStream& stream)
+{
+    argument.beginStructure();
+    argument << stream.node << stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, CastStream& stream)
+{
+    argument.beginStructure();
+    argument >> stream.node >> stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+void registerCastTypes()
+{
+    static const bool done = [] {
+        qDBusRegisterMetaType<CastIntPair>();
+        qDBusRegisterMetaType<CastStream>();
+        qDBusRegisterMetaType<QList<CastStream>>();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+}  // namespace
+
+bool FakeDesktopPortal::handleCast(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const QList<QVariant> args = message.arguments();
+    const QString interface = message.interface();
+    const QString member = message.member();
+    if (interface == QStringLiteral("org.freedesktop.DBus.Properties") && member == QStringLiteral("Get") && args.size() == 2
+        && args[0].toString() == QStringLiteral("org.freedesktop.portal.RemoteDesktop")) {
+        if (remoteDesktopOffered && args[1].toString() == QStringLiteral("AvailableDeviceTypes"))
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1 | 2 | 4)))));
+        else
+            connection.send(message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no such interface")));
+        return true;
+    }
+    if (interface == QStringLiteral("org.freedesktop.DBus.Properties") && member == QStringLiteral("Get") && args.size() == 2
+        && args[0].toString() == QStringLiteral("org.freedesktop.portal.ScreenCast")) {
+        if (args[1].toString() == QStringLiteral("AvailableCursorModes"))
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(cursorModes))));
+        else
+            connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
+        return true;
+    }
+    const bool screenCast = interface == QStringLiteral("org.freedesktop.portal.ScreenCast");
+    const bool remoteDesktop = interface == QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+    if (!screenCast && !(remoteDesktop && remoteDesktopOffered))
+        return false;
+    registerCastTypes();
+    CastCall call;
+    call.interface = screenCast ? QStringLiteral("ScreenCast") : QStringLiteral("RemoteDesktop");
+    call.method = member;
+    if (!args.isEmpty() && member != QStringLiteral("CreateSession"))
+        call.session = qdbus_cast<QDBusObjectPath>(args[0]).path();
+    if (!args.isEmpty())
+        call.options = qdbus_cast<QVariantMap>(args.last());
+    castCalls << call;
+    const uint code = cancelAt.isEmpty() || cancelAt == member ? castAnswer : 0;
+    const QString token = call.options.value(QStringLiteral("handle_token")).toString();
+    if (member == QStringLiteral("CreateSession") && args.size() == 1) {
+        const QString session = portalObjectPath(QStringLiteral("session"), message.service(),
+                                                 call.options.value(QStringLiteral("session_handle_token")).toString());
+        sessions << session;
+        answerRequest(message, connection, token, code, {{QStringLiteral("session_handle"), session}});
+        return true;
+    }
+    if ((member == QStringLiteral("SelectSources") || member == QStringLiteral("SelectDevices")) && args.size() == 2) {
+        answerRequest(message, connection, token, code, {});
+        return true;
+    }
+    if (member == QStringLiteral("Start") && args.size() == 3) {
+        CastStream stream;
+        stream.node = streamNode;
+        stream.properties.insert(QStringLiteral("position"), QVariant::fromValue(CastIntPair{0, 0}));
+        stream.properties.insert(QStringLiteral("size"), QVariant::fromValue(CastIntPair{streamSize.width(), streamSize.height()}));
+        stream.properties.insert(QStringLiteral("source_type"), uint(1));
+        QVariantMap results;
+        results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<CastStream>{stream}));
+        if (!nextRestoreToken.isEmpty())
+            results.insert(QStringLiteral("restore_token"), nextRestoreToken);
+        if (remoteDesktop)
+            results.insert(QStringLiteral("devices"), grantedDevices);
+        answerRequest(message, connection, token, code, results);
+        return true;
+    }
+    if (member == QStringLiteral("OpenPipeWireRemote") && args.size() == 2) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            connection.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("no socket")));
+            return true;
+        }
+        ++pipeWireRemotesOpened;
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(pair[0]))));
+        ::close(pair[0]);
+        pipeWirePeers << pair[1];
+        return true;
+    }
+    return false;
+}
+
+QList<FakeDesktopPortal::Notified> FakeDesktopPortal::NotifiedOf(const QString& method) const
+{
+    QList<Notified> out;
+    for (const Notified& n : notified)
+        if (n.method == method)
+            out << n;
+    return out;
+}
+
+QString FakeDesktopPortal::StartedSession(uint devices)
+{
+    const QString path = kPortalPath + QStringLiteral("/session/test/started_%1").arg(remoteSessions.size() + 1);
+    remoteSessions << RemoteSession{path, devices, true};
+    return path;
+}
+
+FakeDesktopPortal::RemoteSession* FakeDesktopPortal::remoteSession(const QString& path)
+{
+    for (RemoteSession& r : remoteSessions)
+        if (r.path == path)
+            return &r;
+    return nullptr;
+}
+
+bool FakeDesktopPortal::handleRemoteDesktop(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const QString remote = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+    const QList<QVariant> args = message.arguments();
+    const QString member = message.member();
+    if (message.interface() == QStringLiteral("org.freedesktop.DBus.Properties") && member == QStringLiteral("Get") &&
+        args.size() == 2 && args[0].toString() == remote) {
+        if (args[1].toString() != QStringLiteral("AvailableDeviceTypes"))
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QString()));
+        else
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(availableDeviceTypes))));
+        return true;
+    }
+    if (message.interface() != remote)
+        return false;
+    if (member == QStringLiteral("CreateSession") && args.size() == 1) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[0]);
+        const QString session = portalObjectPath(QStringLiteral("session"), message.service(),
+                                                 options.value(QStringLiteral("session_handle_token")).toString());
+        remoteSessions << RemoteSession{session, 0, false};
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), 0,
+                      {{QStringLiteral("session_handle"), session}});
+        return true;
+    }
+    RemoteSession* session = args.isEmpty() ? nullptr : remoteSession(qdbus_cast<QDBusObjectPath>(args[0]).path());
+    if (member == QStringLiteral("SelectDevices") && args.size() == 2) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[1]);
+        if (!session) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Invalid session")));
+            return true;
+        }
+        session->devices = options.value(QStringLiteral("types"), availableDeviceTypes).toUInt() & availableDeviceTypes;
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), 0, {});
+        return true;
+    }
+    if (member == QStringLiteral("Start") && args.size() == 3) {
+        const QVariantMap options = qdbus_cast<QVariantMap>(args[2]);
+        if (!session) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Invalid session")));
+            return true;
+        }
+        session->started = remoteStartAnswer == 0;
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), remoteStartAnswer,
+                      {{QStringLiteral("devices"), session->devices}});
+        return true;
+    }
+    if (member.startsWith(QStringLiteral("Notify")) && args.size() >= 2) {
+        const uint needs = member.startsWith(QStringLiteral("NotifyKeyboard")) ? 1u : 2u;
+        if (!session || !session->started || !(session->devices & needs)) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                                     QStringLiteral("Session is not allowed to call ") + member));
+            return true;
+        }
+        notified << Notified{member, session->path, args.mid(2)};
+        connection.send(message.createReply());
+        return true;
+    }
+    return false;
+}
+
+void FakeDesktopPortal::DropPipeWireRemotes()
+{
+    for (int fd : pipeWirePeers)
+        ::close(fd);
+    pipeWirePeers.clear();
+}
+
+void FakeDesktopPortal::CloseSession(const QString& session)
+{
+    QDBusMessage closed = QDBusMessage::createSignal(session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed"));
+    closed << QVariantMap();
+    QDBusConnection(connectionName).send(closed);
+}
 
 bool FakeDesktopPortal::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
+    // With remoteDesktop set, the input tests' handler answers the remote desktop (sessions kept,
+    // Notify* checked against them); else the cast's handler answers its session calls too.
+    if (remoteDesktop && handleRemoteDesktop(message, connection))
+        return true;
+    if (handleCast(message, connection))
+        return true;
     const QList<QVariant> args = message.arguments();
     if (message.interface() == QStringLiteral("org.freedesktop.portal.GlobalShortcuts") &&
         message.member() == QStringLiteral("CreateSession") && args.size() == 1) {
@@ -95,6 +341,8 @@ bool FakeDesktopPortal::handleMessage(const QDBusMessage& message, const QDBusCo
     }
     if (message.interface() == QStringLiteral("org.freedesktop.portal.Session") && message.member() == QStringLiteral("Close")) {
         closed << message.path();
+        if (RemoteSession* remote = remoteSession(message.path()))
+            remote->started = false;
         connection.send(message.createReply());
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QObject>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,12 @@ public slots:
 // private bus (FakeScreenSaver::ServePortal), as the portal's documentation describes them: a
 // request answers with its handle at once and its results later, as a Response signal on that
 // handle. It notes every call and lets the test press a bound shortcut.
+//
+// It also casts the screen: org.freedesktop.portal.ScreenCast (CreateSession, SelectSources,
+// Start, OpenPipeWireRemote, the AvailableCursorModes property) and
+// org.freedesktop.portal.RemoteDesktop (CreateSession, SelectDevices, Start), each call noted
+// with its options; Start hands out one stream and a restore token, OpenPipeWireRemote one end of
+// a socket pair. What the user does in the desktop's dialog is castAnswer.
 class FakeDesktopPortal : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -63,14 +70,67 @@ public:
     uint createAnswer = 0;
     uint bindAnswer = 0;
 
+    // The screen cast's calls, in order.
+    struct CastCall {
+        QString interface;   // "ScreenCast" or "RemoteDesktop"
+        QString method;
+        QString session;     // empty for CreateSession
+        QVariantMap options;
+    };
+    QList<CastCall> castCalls;
+    uint cursorModes = 1 | 2;       // AvailableCursorModes
+    uint castAnswer = 0;            // the answer of every cast request (1: the user cancelled)
+    QString cancelAt;               // when set, only this method gets castAnswer; the others 0
+    uint grantedDevices = 1 | 2;    // RemoteDesktop.Start's devices
+    bool remoteDesktopOffered = true;   // false: a wlroots desktop, ScreenCast only
+    quint32 streamNode = 57;
+    QSize streamSize{1920, 1080};
+    QString nextRestoreToken = QStringLiteral("token-1");   // Start's restore_token; empty: none
+    int pipeWireRemotesOpened = 0;
+    // PipeWire's ends of the connections handed out, kept open (a PipeWire that says nothing)
+    // until DropPipeWireRemotes closes them, as a PipeWire that goes away does.
+    QList<int> pipeWirePeers;
+    void DropPipeWireRemotes();
+    ~FakeDesktopPortal() override { DropPipeWireRemotes(); }
+    // The desktop ends a session, as its indicator's stop does.
+    void CloseSession(const QString& session);
+
     // Sends the Activated signal of a shortcut, as the desktop does when its keys are pressed.
     void Activate(const QString& session, const QString& id);
+
+    // RemoteDesktop (served when remoteDesktop is true): CreateSession, SelectDevices and Start
+    // answer through their requests as the portal documents them; the Notify* calls are noted
+    // with their arguments after the session and its options, and refused (access denied) on a
+    // session that was not started with the devices they need, as the portal refuses them.
+    // AvailableDeviceTypes answers the property of that name.
+    struct RemoteSession {
+        QString path;
+        uint devices = 0;      // selected by SelectDevices
+        bool started = false;
+    };
+    struct Notified {
+        QString method;
+        QString session;
+        QList<QVariant> arguments;   // after the session and the options
+    };
+    bool remoteDesktop = false;
+    uint availableDeviceTypes = 3;
+    uint remoteStartAnswer = 0;
+    QList<RemoteSession> remoteSessions;
+    QList<Notified> notified;
+    // The Notify* calls of one method, in order.
+    QList<Notified> NotifiedOf(const QString& method) const;
+    // A session as CreateSession, SelectDevices and Start leave it, for tests of what is sent on it.
+    QString StartedSession(uint devices);
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString&) const override { return QString(); }
 
 private:
     friend class FakeScreenSaver;
+    bool handleCast(const QDBusMessage& message, const QDBusConnection& connection);
+    bool handleRemoteDesktop(const QDBusMessage& message, const QDBusConnection& connection);
+    RemoteSession* remoteSession(const QString& path);
     QString connectionName;
 };
 

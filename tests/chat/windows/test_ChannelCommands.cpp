@@ -8,6 +8,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChatViewItems.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/LanguageTexts.h"
 
@@ -266,6 +267,82 @@ TEST_F(ChatWindowTest, TheStoredReplayClearsShowsTheGreetingAndEndsWithACheckpoi
     ASSERT_GE(view->ItemCount(), 1);
     EXPECT_EQ(view->GetItemType(view->ItemCount() - 1), RVItemType::Break);
     EXPECT_EQ(view->GetLastCheckpoint(), view->ItemCount() - 1);
+}
+
+// A replayed channel message of `author` with markup, an emoticon and its send time.
+QByteArray ReplayedLine(int number, const QString& author)
+{
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendStringW8(p, author);
+    AppendStringW8(p, QStringLiteral("#a"));
+    AppendWord(p, number);
+    AppendStringA16(p, CompressString(StringWToBin(QStringLiteral("line %1 [b]bold[/b] :-) and more").arg(number))));
+    AppendDouble(p, 45200.5 + number / 86400.0);
+    return p;
+}
+
+// What a view holds: every item's type, text and tag, and its checkpoints.
+QStringList ViewItems(const RichView& view)
+{
+    QStringList out;
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        // A message tag carries the time the line arrived: its number is compared.
+        int number = 0;
+        double arrived = 0;
+        QString tag = view.GetItemTag(i);
+        if (ChatViewItems::ReadMessageTag(tag, number, arrived))
+            tag = QStringLiteral("message %1").arg(number);
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(int(view.GetItemType(i)))
+                   .arg(view.GetItemText(i), tag)
+                   .arg(view.IsParaStart(i) ? 1 : 0);
+    }
+    out << QStringLiteral("checkpoint %1 of %2").arg(view.GetLastCheckpoint()).arg(view.CheckpointCount());
+    return out;
+}
+
+// A replay longer than the view keeps, all in one turn of the event loop: the lines after the
+// turn's first are laid out when painted, and the view (trimmed to its limit as it goes) ends
+// exactly as it does when every line comes in a turn of its own.
+TEST_F(ChatWindowTest, AReplayInOneTurnEndsAsOneLineAtATime)
+{
+    AddOnline(QStringLiteral("me"));
+    AddOnline(QStringLiteral("ann"));
+    Join(QStringLiteral("#a"), 0, {0, 1});
+    RichView* view = client->chatPart().FindChatView("#a");
+    ASSERT_NE(view, nullptr);
+    view->resize(400, 300);
+    view->show();
+    QByteArray begin, end;
+    AppendByte(begin, 0);
+    AppendStringW8(begin, QStringLiteral("#a"));
+    AppendByte(end, 1);
+    AppendStringW8(end, QStringLiteral("#a"));
+    const int lines = client->chatPart().GetViewLineLimit() / 6;
+    auto replay = [&](bool oneAtATime) {
+        QCoreApplication::processEvents();
+        Dispatch(91, begin);
+        for (int n = 0; n < lines; ++n) {
+            // Authors online and gone alike.
+            Dispatch(13, ReplayedLine(n, n % 3 ? QStringLiteral("ann") : QStringLiteral("gone")));
+            if (oneAtATime)
+                QCoreApplication::processEvents();
+            else if (n == 1)
+                EXPECT_TRUE(view->DeferTailLayout);
+        }
+        Dispatch(91, end);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->DeferTailLayout);
+        EXPECT_LE(view->ItemCount(), client->chatPart().GetViewLineLimit());
+        return ViewItems(*view);
+    };
+    const QStringList single = replay(true);
+    const QStringList burst = replay(false);
+    ASSERT_GT(single.size(), lines);
+    EXPECT_EQ(burst, single);
+    // The newest line is the last message before the separator.
+    EXPECT_TRUE(view->GetPlainText().contains(QStringLiteral("line %1 bold").arg(lines - 1)));
 }
 
 TEST_F(ChatWindowTest, AStoredReplayForAChannelNotJoinedChangesNothing)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -26,6 +27,11 @@
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvSpeedButton.h"
+#include "client/media/ScreenCastShare.h"
+#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
+#include "client/parts/ShellSurface.h"
+#include "client/shell/MainSettings.h"
 #include "platform/InputInjection.h"
 #include "platform/NotifierContract.h"
 #include "platform/ScreenCapture.h"
@@ -404,6 +410,129 @@ void watchPassword(const QString& wrong, const QString& right, const QString& sh
         say(QStringLiteral("viewer closed"));
 }
 
+// ---- sharing a Wayland desktop through its screen cast ----
+
+// The known pattern: four quarters of plain colours, and a small square in the middle that
+// changes colour ten times a second, so that the compositor keeps sending frames.
+const QRgb kQuarters[4] = {qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220), qRgb(240, 220, 40)};
+
+class PatternWindow : public QWidget {
+public:
+    PatternWindow()
+    {
+        ticker.setInterval(100);
+        QObject::connect(&ticker, &QTimer::timeout, this, [this] {
+            ++tick;
+            update(rect().center().x() - 20, rect().center().y() - 20, 40, 40);
+        });
+        ticker.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int w = width() / 2, h = height() / 2;
+        p.fillRect(0, 0, w, h, QColor(kQuarters[0]));
+        p.fillRect(w, 0, width() - w, h, QColor(kQuarters[1]));
+        p.fillRect(0, h, w, height() - h, QColor(kQuarters[2]));
+        p.fillRect(w, h, width() - w, height() - h, QColor(kQuarters[3]));
+        p.fillRect(rect().center().x() - 20, rect().center().y() - 20, 40, 40, tick % 2 ? Qt::white : Qt::black);
+    }
+
+private:
+    QTimer ticker;
+    int tick = 0;
+};
+
+void shareCast(const QString& partner, const std::function<void(const QString&)>& say)
+{
+    say(QStringLiteral("capture: %1").arg(ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal ? QStringLiteral("portal")
+                                                                                                     : QStringLiteral("X11")));
+    auto* pattern = new PatternWindow;
+    pattern->setWindowTitle(QStringLiteral("Pattern"));
+    pattern->showFullScreen();
+    step("the pattern is on the screen", [&] { return QTest::qWaitForWindowExposed(pattern, 100); });
+    step("the partner asked to see the screen", [&] { return ScreenStreamSend.FindByName(partner) >= 0; }, 60000);
+    if (exitCode != 0)
+        return;
+    // The owner lets him watch (the answer's button, as its click does).
+    ScreenStreamSend.At(ScreenStreamSend.FindByName(partner))->Window->btView->click();
+    step("the partner watches through the desktop's screen cast",
+         [&] { return ScreenStreamSend.IsStreaming(partner) && ScreenCastShare::Instance().Running(); }, 60000);
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("the partner watches through the desktop's screen cast"));
+    say(QStringLiteral("restore token kept: %1")
+            .arg(hvLinks::MainForm().mainSettings().Values().DesktopCastRestoreToken.isEmpty() ? 0 : 1));
+    // The test takes the cast away: the sharing ends as the owner's stop ends it.
+    step("the lost cast ended the sharing", [&] { return !ScreenStreamSend.IsStreaming(partner); }, 120000);
+    if (exitCode != 0)
+        return;
+    hvScreenStreamSend::sScreenRequestObject* r = ScreenStreamSend.At(ScreenStreamSend.FindByName(partner));
+    say(QStringLiteral("sharing ended: %1").arg(r ? r->Window->lbStatus->text() : QString()));
+    step("the cast is closed", [] { return !ScreenCastShare::Instance().Running(); });
+    if (exitCode == 0)
+        say(QStringLiteral("the cast is closed"));
+    // The partner sees the end before this client leaves.
+    QTest::qWait(1500);
+    delete pattern;
+}
+
+// How far a colour is from another: the largest difference of a channel.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+void watchPattern(const QString& partner, const std::function<void(const QString&)>& say,
+                  const std::function<void(int, const char*)>& choose)
+{
+    step("the partner is online", [&] { return ChatUsers.FindByName(partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    choose(26, "the menu offers viewing the partner's screen");
+    const auto record = [&] { return ScreenStreamReceive.At(ScreenStreamReceive.FindByName(partner)); };
+    step("the partner lets this user watch", [&] { return record() && record()->Streaming && record()->NextToDraw > 0; }, 90000);
+    if (exitCode != 0)
+        return;
+    // The middle of each quarter, away from the changing square and the JPEG's edges.
+    const auto samples = [&](QList<QRgb>& seen) {
+        auto* r = record();
+        seen.clear();
+        if (!r || r->ScreenBitmap.isNull())
+            return false;
+        const QImage& view = r->ScreenBitmap;
+        const int w = view.width(), h = view.height();
+        const QPoint at[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        bool all = true;
+        for (int i = 0; i < 4; ++i) {
+            seen << view.pixel(at[i]);
+            all = all && colourDistance(seen.last(), kQuarters[i]) <= 24;
+        }
+        return all;
+    };
+    QList<QRgb> seen;
+    step("the pattern's colours arrived", [&] { return samples(seen) && cRendererJpegToBmpThread::InFlight() == 0; }, 60000);
+    QStringList colours;
+    for (QRgb c : seen)
+        colours << QStringLiteral("%1,%2,%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+    auto* r = record();
+    say(QStringLiteral("view %1x%2 quarters %3").arg(r ? r->ScreenBitmap.width() : 0).arg(r ? r->ScreenBitmap.height() : 0)
+            .arg(colours.join(QLatin1Char(' '))));
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("the pattern's colours arrived"));
+    step("the sharing ended", [&] { return record() && record()->Ended && !record()->Streaming; }, 60000);
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("sharing ended: %1").arg(record()->StatusPanel->text()));
+    QTest::mouseClick(record()->CloseButton->Control, Qt::LeftButton);
+    step("the viewer window is closed", [&] { return ScreenStreamReceive.FindByName(partner) < 0; });
+    if (exitCode == 0)
+        say(QStringLiteral("viewer closed"));
+}
+
 }  // namespace
 
 bool RunRole(const QString& role, const QStringList& extra, const QString& partner,
@@ -419,6 +548,14 @@ bool RunRole(const QString& role, const QStringList& extra, const QString& partn
         sBox box{QRect(extra.value(1).toInt(), extra.value(2).toInt(), extra.value(3).toInt(), extra.value(4).toInt()),
                  extra.value(5), extra.value(6)};
         watch(extra.value(0), box, partner, say, choose);
+        return true;
+    }
+    if (role == QLatin1String("share-cast")) {
+        shareCast(partner, say);
+        return true;
+    }
+    if (role == QLatin1String("watch-pattern")) {
+        watchPattern(partner, say, choose);
         return true;
     }
     if (role == QLatin1String("share-password")) {

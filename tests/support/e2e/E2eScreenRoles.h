@@ -29,6 +29,16 @@
 //       asks to see the partner's screen, gives the wrong password ("wrong password refused"),
 //       then the right one, waits for the first picture ("watching: control <0|1>") and closes
 //       the viewer with its close button ("viewer closed").
+//   share-cast
+//       on a Wayland desktop: shows a full-screen pattern of four coloured quarters (a square in
+//       the middle changes all the time), lets the partner watch once he asks ("the partner
+//       watches through the desktop's screen cast", "restore token kept: <0|1>"), then waits
+//       until the cast is taken away and the sharing ends ("sharing ended: <status>", "the cast
+//       is closed").
+//   watch-pattern
+//       asks to see the partner's screen, waits until the four quarters' colours are in the
+//       picture ("view <w>x<h> quarters <r,g,b> x4", "the pattern's colours arrived"), then for
+//       the end ("sharing ended: <status>") and closes the viewer ("viewer closed").
 // Screenshots go into the <shots> folder: the viewer window, the viewer's whole screen (with the
 // settings open), the information box about control, the request window and the sharer's whole
 // screen with the request's notifier.
