@@ -22,28 +22,13 @@ const QString kCastService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kCastPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kCastRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kCastSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 // SelectSources: one monitor.
 constexpr uint kCastMonitor = 1;
 // Remembered until the user revokes it.
 constexpr uint kCastPersistUntilRevoked = 2;
 
-QString castRequestPath(const QDBusConnection& bus, const QString& token)
-{
-    QString sender = bus.baseService();
-    if (sender.startsWith(QLatin1Char(':')))
-        sender.remove(0, 1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return kCastPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-}
 
-QString castSessionHandleOf(const QVariant& value)
-{
-    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
 
 // A pair of ints, "(ii)", as the portal gives a stream's position and size.
 bool castPairOf(const QVariant& value, int& a, int& b)
@@ -102,8 +87,7 @@ struct DesktopCastSession::Impl {
     QString address;
     QString connectionName;
     PortalSignals signals_;
-    PortalSignals* waiting = nullptr;
-    QString waitingPath;
+    PortalResponseWait wait{&signals_};
     PortalSignals* closedWatch = nullptr;
     int generation = 0;
     int tokens = 0;
@@ -126,17 +110,7 @@ struct DesktopCastSession::Impl {
         fd = -1;
     }
 
-    QDBusConnection bus()
-    {
-        if (address.isEmpty())
-            return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
-        if (connectionName.isEmpty()) {
-            static int count = 0;
-            connectionName = QStringLiteral("hv-desktop-cast-%1").arg(++count);
-            QDBusConnection::connectToBus(address, connectionName);
-        }
-        return QDBusConnection(connectionName);
-    }
+    QDBusConnection bus() { return ServiceBus(address, connectionName, QStringLiteral("hv-desktop-cast")); }
 
     QString token()
     {
@@ -149,28 +123,9 @@ struct DesktopCastSession::Impl {
         emit owner->Failed(why);
     }
 
-    void stopListening()
-    {
-        if (!waiting)
-            return;
-        QDBusConnection b = bus();
-        if (b.isConnected())
-            b.disconnect(kCastService, waitingPath, kCastRequestInterface, QStringLiteral("Response"), waiting,
-                         SLOT(Response(uint, QVariantMap, QDBusMessage)));
-        waiting->deleteLater();
-        waiting = nullptr;
-        waitingPath.clear();
-    }
+    void stopListening() { wait.Stop(bus()); }
 
-    void listen(const QString& path)
-    {
-        stopListening();
-        waitingPath = path;
-        waiting = new PortalSignals;
-        waiting->setParent(&signals_);
-        bus().connect(kCastService, waitingPath, kCastRequestInterface, QStringLiteral("Response"), waiting,
-                      SLOT(Response(uint, QVariantMap, QDBusMessage)));
-    }
+    void listen(const QString& path) { wait.Listen(bus(), path); }
 
     void watchClosed()
     {
@@ -230,9 +185,9 @@ struct DesktopCastSession::Impl {
         options.insert(QStringLiteral("handle_token"), handleToken);
         arguments << options;
         // Listened for before the call, so that a quick answer is not missed.
-        listen(castRequestPath(b, handleToken));
+        listen(portal::RequestPath(b, handleToken));
         auto answered = [this, sent, then, method](const QDBusMessage& message) {
-            if (sent != generation || message.path() != waitingPath)
+            if (sent != generation || message.path() != wait.Path())
                 return;
             stopListening();
             const QList<QVariant> args = message.arguments();
@@ -251,14 +206,14 @@ struct DesktopCastSession::Impl {
             }
             then(results);
         };
-        waiting->onResponse = answered;
+        wait.Receiver()->onResponse = answered;
         QDBusMessage m = QDBusMessage::createMethodCall(kCastService, kCastPath, interface, method);
         m.setArguments(arguments);
         auto* watcher = new QDBusPendingCallWatcher(b.asyncCall(m), &signals_);
-        const QString expected = waitingPath;
+        const QString expected = wait.Path();
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &signals_, [this, watcher, sent, answered, expected, method] {
             watcher->deleteLater();
-            if (sent != generation || !waiting || waitingPath != expected)
+            if (sent != generation || !wait.Receiver() || wait.Path() != expected)
                 return;
             const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
             if (reply.isError()) {
@@ -267,9 +222,9 @@ struct DesktopCastSession::Impl {
             }
             // An older portal answers on a path of its own choosing.
             const QString path = reply.value().path();
-            if (path != waitingPath && !path.isEmpty()) {
+            if (path != wait.Path() && !path.isEmpty()) {
                 listen(path);
-                waiting->onResponse = answered;
+                wait.Receiver()->onResponse = answered;
             }
         });
     }
@@ -341,7 +296,7 @@ struct DesktopCastSession::Impl {
         o.insert(QStringLiteral("session_handle_token"), token());
         const QString interface = options.withControl ? kRemoteDesktop : kScreenCast;
         request(interface, QStringLiteral("CreateSession"), {}, o, [this](const QVariantMap& results) {
-            session = castSessionHandleOf(results.value(QStringLiteral("session_handle")));
+            session = portal::SessionHandleOf(results.value(QStringLiteral("session_handle")));
             if (session.isEmpty()) {
                 fail(QStringLiteral("the desktop gave no session"));
                 return;

@@ -48,28 +48,12 @@ namespace {
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 const QString kShortcutId = QStringLiteral("speak");
 
 // Where the portal will answer a request of this connection made with that token: the sender's
 // unique name without its colon, dots made underscores.
-QString requestPath(const QDBusConnection& bus, const QString& token)
-{
-    QString sender = bus.baseService();
-    if (sender.startsWith(QLatin1Char(':')))
-        sender.remove(0, 1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-}
 
-// The portal hands the session back as a string or, on some desktops, as an object path.
-QString sessionHandleOf(const QVariant& value)
-{
-    if (value.canConvert<QDBusObjectPath>() && value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
 
 }  // namespace
 
@@ -89,21 +73,11 @@ struct GlobalKeyWatch::Impl {
     PortalSignals signals_;
     bool activatedConnected = false;
     QString session;          // the bound session's handle, empty while none
-    QString waitingPath;      // the request whose Response is awaited
+    PortalResponseWait wait{&signals_};   // the request whose Response is awaited
     int generation = 0;       // grows with each key change: older answers are dropped
     int tokens = 0;
 
-    QDBusConnection bus()
-    {
-        if (address.isEmpty())
-            return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
-        if (connectionName.isEmpty()) {
-            static int count = 0;
-            connectionName = QStringLiteral("hv-global-keys-%1").arg(++count);
-            QDBusConnection::connectToBus(address, connectionName);
-        }
-        return QDBusConnection(connectionName);
-    }
+    QDBusConnection bus() { return ServiceBus(address, connectionName, QStringLiteral("hv-global-keys")); }
 
     void setOffered(bool on)
     {
@@ -128,32 +102,9 @@ struct GlobalKeyWatch::Impl {
         setOffered(keysym != 0 && raw.Start(keysym, [this] { pressed(); }));
     }
 
-    // The request whose Response is awaited, and its own receiver.
-    PortalSignals* waiting = nullptr;
+    void stopListening() { wait.Stop(bus()); }
 
-    void stopListening()
-    {
-        if (!waiting)
-            return;
-        QDBusConnection b = bus();
-        if (b.isConnected())
-            b.disconnect(kPortalService, waitingPath, kRequestInterface, QStringLiteral("Response"), waiting,
-                         SLOT(Response(uint, QVariantMap, QDBusMessage)));
-        // Later: this may run inside its own Response.
-        waiting->deleteLater();
-        waiting = nullptr;
-        waitingPath.clear();
-    }
-
-    void listen(const QString& path)
-    {
-        stopListening();
-        waitingPath = path;
-        waiting = new PortalSignals;
-        waiting->setParent(&signals_);
-        bus().connect(kPortalService, waitingPath, kRequestInterface, QStringLiteral("Response"), waiting,
-                      SLOT(Response(uint, QVariantMap, QDBusMessage)));
-    }
+    void listen(const QString& path) { wait.Listen(bus(), path); }
 
     void closeSession()
     {
@@ -174,9 +125,9 @@ struct GlobalKeyWatch::Impl {
         QDBusConnection b = bus();
         const int sent = generation;
         // Listened for before the call, so that a quick answer is not missed.
-        listen(requestPath(b, token));
+        listen(portal::RequestPath(b, token));
         auto answered = [this, sent, then](const QDBusMessage& message) {
-            if (sent != generation || message.path() != waitingPath)
+            if (sent != generation || message.path() != wait.Path())
                 return;
             stopListening();
             const QList<QVariant> args = message.arguments();
@@ -190,16 +141,16 @@ struct GlobalKeyWatch::Impl {
             }
             then(results);
         };
-        waiting->onResponse = answered;
+        wait.Receiver()->onResponse = answered;
         QDBusMessage m = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, method);
         m.setArguments(arguments);
         auto* watcher = new QDBusPendingCallWatcher(b.asyncCall(m), &signals_);
-        const QString expected = waitingPath;
+        const QString expected = wait.Path();
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &signals_, [this, watcher, sent, answered, expected] {
             watcher->deleteLater();
             // The reply may come after the request's Response was handled and the next request
             // sent: it then concerns nothing awaited.
-            if (sent != generation || !waiting || waitingPath != expected)
+            if (sent != generation || !wait.Receiver() || wait.Path() != expected)
                 return;
             const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
             if (reply.isError()) {
@@ -209,9 +160,9 @@ struct GlobalKeyWatch::Impl {
             }
             // An older portal answers on a path of its own choosing.
             const QString path = reply.value().path();
-            if (path != waitingPath && !path.isEmpty()) {
+            if (path != wait.Path() && !path.isEmpty()) {
                 listen(path);
-                waiting->onResponse = answered;
+                wait.Receiver()->onResponse = answered;
             }
         });
     }
@@ -232,7 +183,7 @@ struct GlobalKeyWatch::Impl {
         options.insert(QStringLiteral("handle_token"), token);
         options.insert(QStringLiteral("session_handle_token"), QStringLiteral("halvenor_speak_session_%1").arg(tokens));
         request(QStringLiteral("CreateSession"), {options}, token, [this](const QVariantMap& results) {
-            const QString handle = sessionHandleOf(results.value(QStringLiteral("session_handle")));
+            const QString handle = portal::SessionHandleOf(results.value(QStringLiteral("session_handle")));
             if (handle.isEmpty()) {
                 setOffered(false);
                 return;

@@ -84,14 +84,7 @@ void PortalInput::SetBusAddress(const QString& newAddress)
 
 QDBusConnection PortalInput::bus()
 {
-    if (address.isEmpty())
-        return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
-    if (connectionName.isEmpty()) {
-        static int count = 0;
-        connectionName = QStringLiteral("hv-portal-input-%1").arg(++count);
-        QDBusConnection::connectToBus(address, connectionName);
-    }
-    return QDBusConnection(connectionName);
+    return ServiceBus(address, connectionName, QStringLiteral("hv-portal-input"));
 }
 
 void PortalInput::notify(const QString& method, const QList<QVariant>& arguments)

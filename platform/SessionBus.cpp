@@ -1,6 +1,7 @@
 #include "platform/SessionBus.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -63,4 +64,16 @@ void WithStartedProgramEnvironment(const std::function<void()>& start)
     qunsetenv(kAddressVariable);
     start();
     qputenv(kAddressVariable, kNoBus);
+}
+
+QDBusConnection ServiceBus(const QString& address, QString& connectionName, const QString& prefix)
+{
+    if (address.isEmpty())
+        return SessionBusAvailable() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    if (connectionName.isEmpty()) {
+        static int count = 0;
+        connectionName = prefix + QStringLiteral("-%1").arg(++count);
+        QDBusConnection::connectToBus(address, connectionName);
+    }
+    return QDBusConnection(connectionName);
 }

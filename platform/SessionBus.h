@@ -1,7 +1,10 @@
 #pragma once
 #include <QProcessEnvironment>
+#include <QString>
 
 #include <functional>
+
+class QDBusConnection;
 
 // Whether the user's desktop session has a message bus: its address in the environment, or the
 // standard socket in the user's runtime folder (a socket, nothing else of that name). Without one,
@@ -24,3 +27,8 @@ QProcessEnvironment StartedProgramEnvironment();
 // (opening a link through the desktop services), with that address taken out for the call. Only
 // on the thread of the windows, around a call that starts the program and returns.
 void WithStartedProgramEnvironment(const std::function<void()>& start);
+
+// The bus a desktop-service client talks on: a connection of its own to address when one is given
+// (a test's private bus; named once, from prefix, in connectionName), else the session bus where
+// the session has one, else a connection that is not connected.
+QDBusConnection ServiceBus(const QString& address, QString& connectionName, const QString& prefix);

@@ -14,7 +14,7 @@
 
 namespace {
 
-QImage Filled(int w, int h, QColor c = Qt::darkGreen) {
+QImage CropSource(int w, int h, QColor c = Qt::darkGreen) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(c);
     return img;
@@ -27,7 +27,7 @@ protected:
     template <class F>
     void WhenModal(F action) { QTimer::singleShot(0, action); }
     void Prepare(int w, int h) {
-        D()->SourcePicture = Filled(w, h).convertToFormat(QImage::Format_RGB888);
+        D()->SourcePicture = CropSource(w, h).convertToFormat(QImage::Format_RGB888);
         D()->FrameWidth = 300;
         D()->FrameHeight = 400;
         D()->LastRender.scale = -1;
@@ -108,7 +108,7 @@ TEST_F(CropEditorTest, ExecuteFitsCutsAndCancels) {
     };
     const Case cases[] = {{600, 800, false, {300, 400}}, {1000, 400, false, {300, 120}}, {1000, 400, true, {300, 400}}};
     for (const Case& c : cases) {
-        QImage picture = Filled(c.W, c.H);
+        QImage picture = CropSource(c.W, c.H);
         WhenModal([this, c] {
             EXPECT_TRUE(D()->btLeft->isEnabled() == false || c.cut);
             if (c.cut) QTest::mouseClick(D()->btCut, Qt::LeftButton);
@@ -117,7 +117,7 @@ TEST_F(CropEditorTest, ExecuteFitsCutsAndCancels) {
         ASSERT_TRUE(D()->Execute(picture, nullptr));
         EXPECT_EQ(picture.size(), c.result) << c.W << "x" << c.H;
     }
-    QImage keep = Filled(900, 900);
+    QImage keep = CropSource(900, 900);
     WhenModal([this] { QTest::keyClick(D(), Qt::Key_Escape); });
     EXPECT_FALSE(D()->Execute(keep, nullptr));
     EXPECT_EQ(keep.size(), QSize(900, 900));

@@ -16,6 +16,7 @@
 #include "tests/support/FakeScreenSaver.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
+#include "client/media/ScreenCastShare.h"
 #include "client/protocol/ConnectionPart.h"
 
 using namespace screenwire;
@@ -376,14 +377,20 @@ struct RemoteControlOnWayland : RemoteControl {
         qputenv("WAYLAND_DISPLAY", "wayland-halvenor-test");
         envSet = true;
         desktop.portal.remoteDesktop = true;
+        desktop.portal.streamNode = 44;
+        desktop.portal.streamSize = QSize(320, 240);
         if (!desktop.Start(false) || !desktop.ServePortal())
             GTEST_SKIP() << "no dbus-daemon";
         portalUp = true;
         RemotePortalInput().SetBusAddress(desktop.Address());
+        // On Wayland a share starts with the desktop's cast, on the same stand-in portal.
+        ScreenCastShare::Instance().SetBusAddress(desktop.Address());
     }
     void TearDown() override
     {
         RemoteControl::TearDown();
+        ScreenCastShare::Instance().Release();
+        ScreenCastShare::Instance().SetBusAddress(QString());
         DetachPortalControl();
         RemotePortalInput().SetBusAddress(QString());
         if (!envSet)
@@ -410,6 +417,16 @@ struct RemoteControlOnWayland : RemoteControl {
         Screen(SubRequest, QStringLiteral("ben"));
         ASSERT_TRUE(OfferKnown());
         ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("ben")))->Window->btControl->click();
+        // Control is given once the desktop's cast (with keyboard and pointer) has started.
+        ASSERT_TRUE(testpeer::PumpUntil([] { return ScreenStreamSend.Count() > 0 && ScreenStreamSend.At(0)->ControlOn; }, 5000));
+    }
+    // The answers sent come once the desktop's cast has started: waits until they are these.
+    bool StatesBecome(const std::vector<int>& states)
+    {
+        const bool became = testpeer::PumpUntil([&] { return StatesSent() == states; }, 5000);
+        if (!became)
+            ADD_FAILURE() << "the answers sent stayed " << testing::PrintToString(StatesSent());
+        return became;
     }
     QList<QVariant> Args(int i) const { return desktop.portal.notified.value(i).arguments; }
     QString Method(int i) const { return desktop.portal.notified.value(i).method; }
@@ -422,14 +439,11 @@ TEST_F(RemoteControlOnWayland, TheViewersInputGoesToThePortalSessionAndNothingTo
     BenControlsHere();
     auto* r = ScreenStreamSend.At(0);
     ASSERT_TRUE(r->ControlOn);
-    // Before the desktop has started the session nothing is played, nor noted as held.
-    Input(BuildKeyRecord(InputKeyDown, 0x10, 0x36));
-    QApplication::processEvents();
-    EXPECT_TRUE(r->HeldInput.empty());
-    EXPECT_FALSE(display->KeyHeld(kShiftRKeysym));
-
-    const QString session = desktop.portal.StartedSession(3);
-    AttachPortalControl(QDBusObjectPath(session), 44, QSize(320, 240));
+    // The cast's own remote-desktop session, started with keyboard and pointer, takes the input.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
+    ASSERT_EQ(desktop.portal.remoteSessions.size(), 1);
+    ASSERT_TRUE(desktop.portal.remoteSessions[0].started);
+    const QString session = desktop.portal.remoteSessions[0].path;
     Input(BuildKeyRecord(InputKeyDown, 0x10, 0x36));                 // right Shift
     Input(BuildButtonRecord(InputButtonDown, 0.5, 0.25, 2));         // right button
     Input(BuildWheelRecord(1.0, 1.0, -120));                         // a notch towards the user
@@ -500,6 +514,7 @@ TEST_F(RemoteControlOnWayland, ADesktopWithoutKeyboardAndPointerInputOffersOnlyV
         RemotePortalInput().SetBusAddress(QString());
         FakeScreenSaver other;
         other.portal.remoteDesktop = k.remoteDesktop;
+        other.portal.remoteDesktopOffered = k.remoteDesktop;
         other.portal.availableDeviceTypes = k.types;
         ASSERT_TRUE(other.Start(false) && other.ServePortal());
         RemotePortalInput().SetBusAddress(other.Address());
@@ -515,7 +530,7 @@ TEST_F(RemoteControlOnWayland, ADesktopWithoutKeyboardAndPointerInputOffersOnlyV
         EXPECT_TRUE(r->Window->btView->isEnabled());
         r->Window->btView->click();
         // The answer is the plain view-only one; the note of why follows it.
-        EXPECT_EQ(StatesSent(), (k.offered ? std::vector<int>{StateAccepted}
+        EXPECT_TRUE(StatesBecome(k.offered ? std::vector<int>{StateAccepted}
                                            : std::vector<int>{StateAccepted, StateControlUnavailable}));
         EXPECT_FALSE(r->ControlOn);
         // A controlling answer the program gives itself (a right password with control) is also
@@ -523,7 +538,7 @@ TEST_F(RemoteControlOnWayland, ADesktopWithoutKeyboardAndPointerInputOffersOnlyV
         c.shellSettingsPart().MainSettingsStore().Set(&sMainSettingsRecord::DesktopPasswordAccessMode, 1);
         sent.clear();
         ScreenStreamSend.HandleRequest(QStringLiteral("ben"), true);
-        EXPECT_EQ(StatesSent(), (k.offered ? std::vector<int>{StateControlGranted, StateAccepted}
+        EXPECT_TRUE(StatesBecome(k.offered ? std::vector<int>{StateControlGranted, StateAccepted}
                                            : std::vector<int>{StateAccepted, StateControlUnavailable}));
         EXPECT_EQ(r->ControlOn, k.offered);
         EXPECT_EQ(r->Window->btControl->isChecked(), k.offered);
@@ -548,7 +563,7 @@ TEST_F(RemoteControlOnWayland, ARequestBeforeThePortalAnsweredOffersNoControlUnt
     // Asked to control meanwhile, the answer is to watch, without a note: nothing is known yet.
     r->Window->btControl->setChecked(true);
     ScreenStreamSend.AnswerRequest(0);
-    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_TRUE(StatesBecome({StateAccepted}));
     EXPECT_FALSE(r->ControlOn);
     EXPECT_TRUE(r->Window->btView->isChecked());
     ASSERT_TRUE(OfferKnown());

@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/media/RemoteInput.h"
 #include "client/media/ScreenCastShare.h"
+#include "platform/PortalInput.h"
 #include "platform/PipeWireStream.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestPeer.h"
@@ -646,12 +648,18 @@ struct WaylandSharingSide : SharingSide {
         qputenv("DBUS_SESSION_BUS_ADDRESS", desktop.Address().toUtf8());
         ScreenCastShare::Instance().SetBusAddress(desktop.Address());
         c.shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
+        // Whether control can be offered is the same portal's answer, known before a request.
+        RemotePortalInput().SetBusAddress(desktop.Address());
+        CheckRemoteControlOffer();
+        ASSERT_TRUE(testpeer::PumpUntil([] { return RemoteControlOffered() != RemoteControlOffer::Unknown; }, 5000));
     }
     void TearDown() override
     {
         if (ready) {
             c.mediaLines().StopAllScreenSharing();
             ScreenCastShare::Instance().Release();
+            DetachPortalControl();
+            RemotePortalInput().SetBusAddress(QString());
             QApplication::processEvents();
             hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
             hadBus ? qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -300,6 +300,7 @@ TEST(PortalInputOffer, KeyboardAndPointerBothMakeTheOffer)
     for (const auto& c : cases) {
         FakeScreenSaver desktop;
         desktop.portal.remoteDesktop = c.remoteDesktop;
+        desktop.portal.remoteDesktopOffered = c.remoteDesktop;
         desktop.portal.availableDeviceTypes = c.types;
         if (!desktop.Start(false))
             GTEST_SKIP() << "no dbus-daemon";

@@ -125,6 +125,21 @@ void registerCastTypes()
 
 }  // namespace
 
+QVariantMap FakeDesktopPortal::castStartResults() const
+{
+    registerCastTypes();
+    CastStream stream;
+    stream.node = streamNode;
+    stream.properties.insert(QStringLiteral("position"), QVariant::fromValue(CastIntPair{0, 0}));
+    stream.properties.insert(QStringLiteral("size"), QVariant::fromValue(CastIntPair{streamSize.width(), streamSize.height()}));
+    stream.properties.insert(QStringLiteral("source_type"), uint(1));
+    QVariantMap results;
+    results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<CastStream>{stream}));
+    if (!nextRestoreToken.isEmpty())
+        results.insert(QStringLiteral("restore_token"), nextRestoreToken);
+    return results;
+}
+
 bool FakeDesktopPortal::handleCast(const QDBusMessage& message, const QDBusConnection& connection)
 {
     const QList<QVariant> args = message.arguments();
@@ -173,15 +188,7 @@ bool FakeDesktopPortal::handleCast(const QDBusMessage& message, const QDBusConne
         return true;
     }
     if (member == QStringLiteral("Start") && args.size() == 3) {
-        CastStream stream;
-        stream.node = streamNode;
-        stream.properties.insert(QStringLiteral("position"), QVariant::fromValue(CastIntPair{0, 0}));
-        stream.properties.insert(QStringLiteral("size"), QVariant::fromValue(CastIntPair{streamSize.width(), streamSize.height()}));
-        stream.properties.insert(QStringLiteral("source_type"), uint(1));
-        QVariantMap results;
-        results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<CastStream>{stream}));
-        if (!nextRestoreToken.isEmpty())
-            results.insert(QStringLiteral("restore_token"), nextRestoreToken);
+        QVariantMap results = castStartResults();
         if (remoteDesktop)
             results.insert(QStringLiteral("devices"), grantedDevices);
         answerRequest(message, connection, token, code, results);
@@ -268,8 +275,10 @@ bool FakeDesktopPortal::handleRemoteDesktop(const QDBusMessage& message, const Q
             return true;
         }
         session->started = remoteStartAnswer == 0;
-        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), remoteStartAnswer,
-                      {{QStringLiteral("devices"), session->devices}});
+        // The screen selected on the same session comes along, as the portal hands it out.
+        QVariantMap results = castStartResults();
+        results.insert(QStringLiteral("devices"), session->devices);
+        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), remoteStartAnswer, results);
         return true;
     }
     if (member.startsWith(QStringLiteral("Notify")) && args.size() >= 2) {

@@ -129,6 +129,7 @@ public:
 private:
     friend class FakeScreenSaver;
     bool handleCast(const QDBusMessage& message, const QDBusConnection& connection);
+    QVariantMap castStartResults() const;
     bool handleRemoteDesktop(const QDBusMessage& message, const QDBusConnection& connection);
     RemoteSession* remoteSession(const QString& path);
     QString connectionName;
