@@ -44,6 +44,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/ChatSurface.h"
 #include "client/parts/ChatWindowOpening.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionPart.h"
@@ -252,7 +253,7 @@ struct ChannelClient {
         CreateMainUserList(c);
         c.shellSkinPart().CreatePanelButtons();
         c.shellSkinPart().ApplySkin(QStringLiteral(";std"));
-        c.chatLines().CreateTextStyles();
+        c.chatSurface().CreateTextStyles();
         c.resize(900, 600);
         c.show();
         QApplication::processEvents();

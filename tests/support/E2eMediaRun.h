@@ -146,4 +146,10 @@ inline std::string BothOutputs(const ClientRun& a, const ClientRun& b)
         .toStdString();
 }
 
+// Whether the client of that run printed that line (its name, a colon, the line).
+inline bool Said(const ClientRun& run, const QString& line)
+{
+    return QString::fromUtf8(run.output).split(QLatin1Char('\n')).contains(run.name + QStringLiteral(": ") + line);
+}
+
 }  // namespace e2emedia

@@ -22,10 +22,6 @@ using e2emedia::ClientRun;
 
 namespace {
 
-bool said(const ClientRun& run, const QString& line)
-{
-    return QString::fromUtf8(run.output).split(QLatin1Char('\n')).contains(run.name + QStringLiteral(": ") + line);
-}
 
 double number(const QString& text, int index)
 {
@@ -75,11 +71,11 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
 
     // The viewer's toolbar stood in front of the picture and worked while ann had control, and
     // its close button closed the viewer at the end.
-    EXPECT_TRUE(said(ann, QStringLiteral("the toolbar works under control"))) << e2emedia::BothOutputs(ann, ben);
-    EXPECT_TRUE(said(ann, QStringLiteral("closed with the toolbar's close button"))) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("the toolbar works under control"))) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("closed with the toolbar's close button"))) << e2emedia::BothOutputs(ann, ben);
 
     // Input: the click and the typing landed in ben's box.
-    EXPECT_TRUE(said(ben, QStringLiteral("clicked into the box"))) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("clicked into the box"))) << e2emedia::BothOutputs(ann, ben);
     EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("typed into the box:")), typed);
 
     // Clipboard both ways: ann's text at ben, ben's at ann; ann sent hers once more when control
@@ -90,8 +86,8 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
     EXPECT_EQ(clipboardMessages.value(QStringLiteral("ben")), 1);
 
     // The end: ann held Shift on ben's computer; ben's end let it go, and ann saw the end.
-    EXPECT_TRUE(said(ben, QStringLiteral("the partner holds Shift")));
-    EXPECT_TRUE(said(ben, QStringLiteral("held keys released")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the partner holds Shift")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("held keys released")));
     EXPECT_FALSE(e2emedia::LineAfter(ann, QStringLiteral("sharing ended:")).isNull());
 }
 
@@ -132,13 +128,13 @@ TEST(ScreenSharingBetweenClients, TheRightPasswordLetsAnnWatchAndHerCloseEndsThe
     ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, 170000)) << e2emedia::BothOutputs(ann, ben);
     ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
 
-    EXPECT_TRUE(said(ann, QStringLiteral("asked for a password")));
-    EXPECT_TRUE(said(ann, QStringLiteral("wrong password refused")));
-    EXPECT_TRUE(said(ann, QStringLiteral("watching: control 0")));
-    EXPECT_TRUE(said(ben, QStringLiteral("the partner watches: control 0")));
-    EXPECT_TRUE(said(ann, QStringLiteral("viewer closed")));
-    EXPECT_TRUE(said(ben, QStringLiteral("the partner's close removed the request")));
-    EXPECT_TRUE(said(ben, QStringLiteral("the request's notifier is gone")));
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("asked for a password")));
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("wrong password refused")));
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("watching: control 0")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the partner watches: control 0")));
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("viewer closed")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the partner's close removed the request")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the request's notifier is gone")));
     // A password asked for, one wrong, accepted; closing the request after the viewer left
     // sends the end as well.
     EXPECT_EQ(states, (QList<int>{4, 5, 1, 0})) << e2emedia::BothOutputs(ann, ben);

@@ -19,15 +19,6 @@
 
 using e2emedia::ClientRun;
 
-namespace {
-
-bool said(const ClientRun& run, const QString& line)
-{
-    return QString::fromUtf8(run.output).split(QLatin1Char('\n')).contains(run.name + QStringLiteral(": ") + line);
-}
-
-}  // namespace
-
 TEST(ScreenSharingOnWayland, ThePatternOnTheWaylandDesktopArrivesInTheViewersPictureAndALostCastEndsTheSharing)
 {
     const QString missing = HeadlessWayland::Missing();
@@ -58,17 +49,17 @@ TEST(ScreenSharingOnWayland, ThePatternOnTheWaylandDesktopArrivesInTheViewersPic
     // Once ann has the pattern, the cast goes away.
     const bool seen = testpeer::PumpUntil(
         [&] {
-            return said(ann, QStringLiteral("the pattern's colours arrived")) || ann.process.state() == QProcess::NotRunning
+            return e2emedia::Said(ann, QStringLiteral("the pattern's colours arrived")) || ann.process.state() == QProcess::NotRunning
                    || ben.process.state() == QProcess::NotRunning;
         },
         150000);
-    const bool ended = seen && said(ann, QStringLiteral("the pattern's colours arrived")) && desktop.EndScreenCastBackEnd();
+    const bool ended = seen && e2emedia::Said(ann, QStringLiteral("the pattern's colours arrived")) && desktop.EndScreenCastBackEnd();
     ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, ended ? 60000 : 1000)) << e2emedia::BothOutputs(ann, ben) << desktop.Logs().toStdString();
     ASSERT_TRUE(ended) << e2emedia::BothOutputs(ann, ben) << desktop.Logs().toStdString();
     ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben) << desktop.Logs().toStdString();
 
-    EXPECT_TRUE(said(ben, QStringLiteral("capture: portal")));
-    EXPECT_TRUE(said(ben, QStringLiteral("the partner watches through the desktop's screen cast")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("capture: portal")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the partner watches through the desktop's screen cast")));
     // ann's picture is ben's whole output (the colours she saw are in the test's record).
     const QString view = e2emedia::LineAfter(ann, QStringLiteral("view "));
     RecordProperty("view", view.toStdString());
@@ -76,7 +67,7 @@ TEST(ScreenSharingOnWayland, ThePatternOnTheWaylandDesktopArrivesInTheViewersPic
     EXPECT_TRUE(view.startsWith(QStringLiteral("1280x720 "))) << view.toStdString();
     // The lost cast ended the sharing on both sides and closed the portal's session.
     EXPECT_FALSE(e2emedia::LineAfter(ben, QStringLiteral("sharing ended:")).isNull());
-    EXPECT_TRUE(said(ben, QStringLiteral("the cast is closed")));
+    EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the cast is closed")));
     EXPECT_FALSE(e2emedia::LineAfter(ann, QStringLiteral("sharing ended:")).isNull());
-    EXPECT_TRUE(said(ann, QStringLiteral("viewer closed")));
+    EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("viewer closed")));
 }
