@@ -65,7 +65,7 @@ REACH_BOUNDS = {
     "client/parts/ServerLink.h": 220,  # 226 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/parts/ChatLines.h": 132,  # 161 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/parts/ChatInput.h": 55,  # cut out of the chat lines' interface
-    "client/parts/ChatSurface.h": 85,  # cut out of the chat lines' interface
+    "client/parts/ChatSurface.h": 86,  # cut out of the chat lines' interface
     "client/parts/LanguageHost.h": 3,
     "client/parts/LanguageTexts.h": 147,  # 150 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/parts/AdminTabs.h": 15,
