@@ -91,6 +91,7 @@ const char* const kDefaultSave[][3] = {
     {"Desktop", "AccessMode", "1"},
     {"Desktop", "PasswordAccessMode", "0"},
     {"Desktop", "Password", ""},
+    {"Desktop", "CastRestoreToken", ""},
     {"AudioStream", "DeviceIn", "0"},
     {"AudioStream", "DeviceOut", ""},
     {"AudioStream", "Frequency", "32000"},
