@@ -20,12 +20,22 @@ ScreenCastShare& ScreenCastShare::Instance()
 
 ScreenCastShare::ScreenCastShare() : session(std::make_unique<DesktopCastSession>())
 {
-    ReadRestoreToken = [] {
-        return MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopCastRestoreToken : QString();
+    ReadRestoreToken = [](bool withControl) {
+        if (!MainFormWindow())
+            return QString();
+        const sMainSettingsRecord& values = hvLinks::OfMainForm()->mainSettings().Values();
+        return withControl ? values.DesktopControlRestoreToken : values.DesktopCastRestoreToken;
     };
-    WriteRestoreToken = [](const QString& token) {
-        if (MainFormWindow())
-            hvLinks::OfMainForm()->mainSettings().Store().Set(&sMainSettingsRecord::DesktopCastRestoreToken, token);
+    WriteRestoreToken = [](bool withControl, const QString& token) {
+        if (!MainFormWindow())
+            return;
+        hvLinks& c = *hvLinks::OfMainForm();
+        c.mainSettings().Store().Set(withControl ? &sMainSettingsRecord::DesktopControlRestoreToken
+                                                 : &sMainSettingsRecord::DesktopCastRestoreToken,
+                                     token);
+        // Kept at once: the desktop's token serves once, the one it gave before is spent now,
+        // and a program killed later must not come back with the spent one.
+        c.mainSettings().Save();
     };
     paused.setSingleShot(true);
     paused.setInterval(kPausedMs);
@@ -48,27 +58,50 @@ bool ScreenCastShare::Running() const { return stream != nullptr; }
 
 void ScreenCastShare::SetBusAddress(const QString& address) { session->SetBusAddress(address); }
 
-void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> done)
+void ScreenCastShare::Acquire(bool withControl, std::function<bool()> stands, std::function<void(Outcome)> done)
 {
     if (Running()) {
         QMetaObject::invokeMethod(this, [done] { done(Outcome::Started); }, Qt::QueuedConnection);
         return;
     }
     const bool asking = !waiting.empty();
-    waiting.push_back(std::move(done));
+    waiting.push_back({std::move(stands), std::move(done)});
     if (asking)
         return;
     DesktopCastSession::Options options;
     options.withControl = withControl;
-    options.restoreToken = ReadRestoreToken ? ReadRestoreToken() : QString();
+    if (ReadRestoreToken) {
+        options.restoreToken = ReadRestoreToken(false);
+        options.controlRestoreToken = ReadRestoreToken(true);
+    }
     session->Start(options);
+}
+
+bool ScreenCastShare::dropWithdrawn()
+{
+    std::erase_if(waiting, [](const Ask& ask) { return ask.stands && !ask.stands(); });
+    return waiting.empty();
+}
+
+void ScreenCastShare::Review()
+{
+    // Nobody waits for the desktop's answer any more: its dialog goes, the session with it.
+    if (!waiting.empty() && dropWithdrawn() && !Running())
+        session->Close();
 }
 
 void ScreenCastShare::started()
 {
+    const bool withControl = session->WithControl();
     const QString token = session->RestoreToken();
-    if (!token.isEmpty() && WriteRestoreToken && (!ReadRestoreToken || ReadRestoreToken() != token))
-        WriteRestoreToken(token);
+    if (!token.isEmpty() && WriteRestoreToken && (!ReadRestoreToken || ReadRestoreToken(withControl) != token))
+        WriteRestoreToken(withControl, token);
+    // Every answer that asked was withdrawn while the desktop asked its user: nobody is shown
+    // anything, so the desktop does not go on casting (and showing that it does).
+    if (dropWithdrawn()) {
+        session->Close();
+        return;
+    }
     auto next = std::make_shared<PipeWireStream>();
     const int sent = ++generation;
     next->SetStateHandler([this, sent](PipeWireStream::State state) {
@@ -123,14 +156,19 @@ void ScreenCastShare::Release()
         stream->Close();
         stream.reset();
     }
-    if (waiting.empty())
+    if (waiting.empty() || dropWithdrawn())
         session->Close();
 }
 
 void ScreenCastShare::lose()
 {
-    if (!Running())
+    if (!Running() || losing)
         return;
-    Release();
+    // Told first, while the viewer's input still reaches the desktop: the sharing's end lets go
+    // of what each viewer holds in the order he pressed it. What is still held after that goes
+    // with the cast.
+    losing = true;
     emit Lost();
+    losing = false;
+    Release();
 }

@@ -32,16 +32,26 @@ public:
     // Calls done once, later: Started once the cast runs (at once, queued, when it runs
     // already), Refused when the user cancelled the desktop's dialog, Failed otherwise.
     // withControl asks the desktop for keyboard and pointer too, when the cast is made now.
-    void Acquire(bool withControl, std::function<void(Outcome)> done);
-    // Ends the running cast (nothing waits for it any more).
+    // stands tells whether the answer that asked still wants the cast: one no longer standing
+    // is not called, and a cast nobody stands for any more is not made (Review) or, once made,
+    // closed at once.
+    void Acquire(bool withControl, std::function<bool()> stands, std::function<void(Outcome)> done);
+    // An answer may have been withdrawn: the asks whose answer no longer stands are dropped, and
+    // when none is left the desktop's session being set up is closed, its dialog with it.
+    void Review();
+    // Ends the running cast (no stream reads it any more), and what Review ends.
     void Release();
+    // Whether the running cast carries the keyboard and pointer a controlling viewer's input
+    // goes through: only a cast asked with control, where the desktop granted both.
+    bool HasControl() const { return controlAttached; }
 
     // Tests: the bus of a stand-in portal.
     void SetBusAddress(const QString& address);
-    // The restore token is kept in the profile's settings; these read and write it (the main
-    // settings' [Desktop] CastRestoreToken unless a test sets its own).
-    std::function<QString()> ReadRestoreToken;
-    std::function<void(const QString&)> WriteRestoreToken;
+    // The restore tokens are kept in the profile's settings, one per kind (withControl: the
+    // remote desktop session's); these read and write them (the main settings' [Desktop]
+    // CastRestoreToken and ControlRestoreToken, saved at once, unless a test sets its own).
+    std::function<QString(bool withControl)> ReadRestoreToken;
+    std::function<void(bool withControl, const QString&)> WriteRestoreToken;
 
 signals:
     // The running cast stopped delivering frames, or the desktop ended it.
@@ -55,8 +65,16 @@ private:
 
     std::unique_ptr<DesktopCastSession> session;
     std::shared_ptr<PipeWireStream> stream;
-    std::vector<std::function<void(Outcome)>> waiting;
+    struct Ask {
+        std::function<bool()> stands;
+        std::function<void(Outcome)> done;
+    };
+    // Drops the asks no longer standing; true when none is left.
+    bool dropWithdrawn();
+
+    std::vector<Ask> waiting;
     QTimer paused;
     bool controlAttached = false;
+    bool losing = false;
     int generation = 0;
 };
