@@ -70,6 +70,7 @@ void ScreenCastShare::Acquire(bool withControl, std::function<bool()> stands, st
         return;
     DesktopCastSession::Options options;
     options.withControl = withControl;
+    askedControl = withControl;
     if (ReadRestoreToken) {
         options.restoreToken = ReadRestoreToken(false);
         options.controlRestoreToken = ReadRestoreToken(true);

@@ -44,6 +44,9 @@ public:
     // Whether the running cast carries the keyboard and pointer a controlling viewer's input
     // goes through: only a cast asked with control, where the desktop granted both.
     bool HasControl() const { return controlAttached; }
+    // Whether the cast being made or running was asked with control (the desktop may still have
+    // left the keyboard and pointer out).
+    bool AskedControl() const { return askedControl; }
 
     // Tests: the bus of a stand-in portal.
     void SetBusAddress(const QString& address);
@@ -75,6 +78,7 @@ private:
     std::vector<Ask> waiting;
     QTimer paused;
     bool controlAttached = false;
+    bool askedControl = false;
     bool losing = false;
     int generation = 0;
 };

@@ -563,9 +563,12 @@ void hvScreenStreamSend::AnswerRequest(int index)
         return;
     const QString name = r->ViewerName;
     TfScreenRequest* const window = r->Window;
-    // A desktop cast made to watch only, that no stream shows any more (this viewer starting
-    // over): a cast with keyboard and pointer is asked for in its place.
-    if (window->btControl->isChecked() && castWithoutControl() && StreamCount() == 0)
+    // A desktop cast asked to watch only, that no stream shows any more (this viewer starting
+    // over, or the owner who chose control while the desktop asked): a cast with keyboard and
+    // pointer is asked for in its place. One asked with control that came without them (the
+    // desktop's user left them out) is not asked again: the answer is to watch.
+    if (window->btControl->isChecked() && RemoteControlOffered() == RemoteControlOffer::Offered && castWithoutControl()
+        && !ScreenCastShare::Instance().AskedControl() && StreamCount() == 0)
         ScreenCastShare::Instance().Release();
     // Control that nothing could play is not granted: the answer is to watch. That includes a
     // running desktop cast without keyboard and pointer that others watch: the viewer is told,
