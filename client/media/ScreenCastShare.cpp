@@ -139,8 +139,8 @@ void ScreenCastShare::finish(Outcome outcome)
 {
     auto callbacks = std::move(waiting);
     waiting.clear();
-    for (auto& done : callbacks)
-        done(outcome);
+    for (auto& ask : callbacks)
+        ask.done(outcome);
 }
 
 void ScreenCastShare::Release()
