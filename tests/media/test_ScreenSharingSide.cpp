@@ -16,6 +16,7 @@
 #include "platform/TickCount.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/SessionPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 using namespace screenwire;
