@@ -2,6 +2,7 @@
 // answers with their states and system lines, the stops, and the keys a viewer holds.
 #include "tests/media/ScreenFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -937,6 +938,8 @@ TEST_F(WaylandSharingSide, ASessionTheDesktopClosesBeforeTheStartRefusesAndTheNe
 // token serves once, and a kill must not leave the spent one behind.
 TEST_F(WaylandSharingSide, EachKindOfShareKeepsItsOwnTokenAndSavesItAtOnce)
 {
+    // The profile's folder of settings, as every profile has it.
+    ASSERT_TRUE(QDir().mkpath(c.foundationPart().DataFolder + QStringLiteral("Config")));
     Request();
     desktop.portal.nextRestoreToken = QStringLiteral("watch-1");
     ClickView();
@@ -962,7 +965,8 @@ TEST_F(WaylandSharingSide, EachKindOfShareKeepsItsOwnTokenAndSavesItAtOnce)
     sent.clear();
     ClickView();
     ASSERT_TRUE(StatesBecome({StateAccepted}));
-    EXPECT_EQ(CallOptions(QStringLiteral("SelectSources"), 1).value(QStringLiteral("restore_token")).toString(), QStringLiteral("watch-1"));
+    // (The control share chose its screen on its own session: the second SelectSources.)
+    EXPECT_EQ(CallOptions(QStringLiteral("SelectSources"), 2).value(QStringLiteral("restore_token")).toString(), QStringLiteral("watch-1"));
     EXPECT_TRUE(SavedSettings().contains(QStringLiteral("CastRestoreToken=watch-2\r\n")));
     ASSERT_TRUE(StopAndCastCloses());
     desktop.portal.nextRestoreToken = QStringLiteral("control-2");
