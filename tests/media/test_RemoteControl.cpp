@@ -280,9 +280,14 @@ TEST_F(RemoteControl, AWaitingTextOfAPeerWhoseControlEndedIsNotPutInAtTheFocus)
         BenControls();
         ASSERT_TRUE(ScreenStreamSend.IsControlAllowed(QStringLiteral("ben")));
         QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible())
-                w->hide();
+        // No window of the program has the focus: the one that takes it last goes away.
+        {
+            QWindow last;
+            last.resize(100, 50);
+            last.show();
+            last.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&last, 5000));
+        }
         ASSERT_TRUE(testpeer::PumpUntil([] { return QGuiApplication::focusWindow() == nullptr; }, 5000));
         ClipboardFrom(QStringLiteral("ben"), QStringLiteral("ben's"));
         ASSERT_TRUE(watch.PeerTextWaiting());
