@@ -205,7 +205,10 @@ TEST(ScreenSharingBetweenClients, OnAWaylandDesktopAnnHearsNothingUntilBensDeskt
         ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, 120000)) << e2emedia::BothOutputs(ann, ben);
         ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
         if (cancel) {
-            EXPECT_EQ(states, QList<int>{screenwire::StateEnded}) << e2emedia::BothOutputs(ann, ben);
+            // The refusal, and never control (ben's program sends the end again as it closes).
+            EXPECT_EQ(states.value(0, -1), screenwire::StateEnded) << e2emedia::BothOutputs(ann, ben);
+            EXPECT_FALSE(states.contains(screenwire::StateControlGranted)) << testing::PrintToString(states);
+            EXPECT_FALSE(states.contains(screenwire::StateAccepted)) << testing::PrintToString(states);
             EXPECT_FALSE(e2emedia::LineAfter(ann, QStringLiteral("refused: ")).isNull()) << e2emedia::BothOutputs(ann, ben);
         } else {
             ASSERT_GE(states.size(), 2) << e2emedia::BothOutputs(ann, ben);
