@@ -127,7 +127,11 @@ TEST_F(ConferenceTest, SpeakKeyPressesTheSpeakButton)
 // (Qt would hide it and underline the next letter). The item still invites that member.
 TEST_F(ConferenceTest, AnAmpersandInAMembersNameShowsInTheInvitationMenu)
 {
-    Accounts.Rights = 0x10;
+    // The right to manage the channel's tribune, for this test only.
+    struct Rights {
+        Rights() { Accounts.Rights = 0x10; }
+        ~Rights() { Accounts.Rights = 0; }
+    } rights;
     AddOnline(QStringLiteral("R&D"));
     Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("R&D")});
     ConferenceRecordFields f;
