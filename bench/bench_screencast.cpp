@@ -32,6 +32,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,10 @@ constexpr int kHeight = 1080;
 // The full-size stream, as a viewer at the best quality gets it.
 constexpr int kMode = 10;
 constexpr const char* kRoleVariable = "HALVENOR_BENCH_CAST_ROLE";
+// Both paths make a record each 50 ms, each after one step of the drag: the pace of the frames the
+// Wayland desktop sends, so that both copy a screen that left the caches since the last record (an
+// X11 loop that records back to back finds last record's memory still cached and costs less).
+constexpr int kStepMs = 50;
 
 QImage desktopPicture()
 {
@@ -92,7 +97,7 @@ double cpuSeconds(clockid_t clock)
 
 // ---- the processes on the Wayland desktop ----
 
-// The desktop with the window dragged one step each 100 ms: slower than the cast's frames come
+// The desktop with the window dragged one step each kStepMs: slower than the cast's frames come
 // (30 a second at most), so that each frame is one step of the drag, as each X11 record is.
 class PaintedDesktop : public QRasterWindow {
 public:
@@ -102,7 +107,7 @@ public:
             ++step;
             update();
         });
-        ticker.start(100);
+        ticker.start(kStepMs);
     }
 
 protected:
@@ -180,7 +185,8 @@ int cast()
     QPoint pointer;
     stream->Latest(frame, seen, pointer);
     frame = QImage();
-    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const quint64 seen0 = seen;
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer steady;
     steady.start();
     int records = 0;
@@ -198,8 +204,11 @@ int cast()
     }
     const double seconds = double(steady.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    std::printf("first_frame_ms %.1f records %d seconds %.2f cpu_ms_per_record %.3f size %dx%d\n", firstMs, records, seconds,
-                records ? 1000 * cpu / records : 0.0, size.width(), size.height());
+    const double recording = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    std::printf("first_frame_ms %.1f records %d seconds %.2f cpu_ms_per_record %.3f size %dx%d frames %llu "
+                "recording_thread_ms_per_record %.3f\n",
+                firstMs, records, seconds, records ? 1000 * cpu / records : 0.0, size.width(), size.height(),
+                (unsigned long long)(seen - seen0), records ? 1000 * recording / records : 0.0);
     std::fflush(stdout);
     ScreenGrabber::SetCastStream(nullptr);
     stream->Close();
@@ -261,6 +270,9 @@ void BM_X11RecordsAt1080p(benchmark::State& state)
             capture = sScreenCapture();
             cpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
             ++records;
+            const qint64 next = records * kStepMs - steady.elapsed();
+            if (next > 0)
+                QThread::msleep(quint64(next));
         }
         seconds += double(steady.nsecsElapsed()) / 1e9;
     }
@@ -308,13 +320,17 @@ void BM_PipeWireRecordsAt1080p(benchmark::State& state)
     painter.kill();
     painter.waitForFinished(5000);
     const QList<QByteArray> words = out.simplified().split(' ');
-    if (words.size() < 10 || words[0] != "first_frame_ms") {
+    if (words.size() < 14 || words[0] != "first_frame_ms") {
         state.SkipWithError(qPrintable(QStringLiteral("no figures: ") + QString::fromUtf8(out) + desktop.Logs().right(2000)));
         return;
     }
     state.counters["first_frame_ms"] = words[1].toDouble();
     state.counters["records_per_s"] = words[3].toDouble() / std::max(words[5].toDouble(), 1e-9);
     state.counters["cpu_ms_per_record"] = words[7].toDouble();
+    // The frames the stream delivered (each one copied out of PipeWire's buffer) per record, and
+    // the recording thread's own share of the CPU (the rest is PipeWire's thread: the copies).
+    state.counters["frames_per_record"] = words[11].toDouble() / std::max(words[3].toDouble(), 1.0);
+    state.counters["recording_thread_ms_per_record"] = words[13].toDouble();
     state.SetLabel(("stream " + words[9]).toStdString());
 }
 BENCHMARK(BM_PipeWireRecordsAt1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
