@@ -124,10 +124,7 @@ struct PipeWireStream::Impl {
     Layout layout = Layout::BGRx;
     QSize size;
     bool formatKnown = false;
-    // The frames' memory, used again once nobody else holds it (the frame before the newest is
-    // usually still the encoder's reference, the newest the grabber's): a fresh 8 MB image for
-    // every 1080p frame cost more in page faults than the copy into it (in the cast benchmark,
-    // the copy loop's stores took half the cast process's CPU).
+    // The frames' memory (ConvertPooled).
     std::vector<QImage> pool;
 
     mutable std::mutex lock;
@@ -224,17 +221,9 @@ struct PipeWireStream::Impl {
         if (pixels) {
             const int stride = d0.chunk->stride > 0 ? d0.chunk->stride : size.width() * 4;
             const auto* first = static_cast<const uchar*>(d0.data) + d0.chunk->offset;
-            QImage* slot = freeSlot(shown.size());
             QImage next;
-            if (slot)
-                next = std::move(*slot);
-            if (!Convert(first, qsizetype(d0.maxsize - d0.chunk->offset), stride, size, crop, layout, next)) {
-                if (slot)
-                    *slot = std::move(next);
+            if (!ConvertPooled(pool, first, qsizetype(d0.maxsize - d0.chunk->offset), stride, size, crop, layout, next))
                 return;
-            }
-            if (slot)
-                *slot = next;   // shared: the pool's own reference
             {
                 std::lock_guard g(lock);
                 latest = std::move(next);
@@ -247,28 +236,6 @@ struct PipeWireStream::Impl {
             std::lock_guard g(lock);
             pointer = at;
         }
-    }
-
-    // A pooled image nobody but the pool holds (any size: Convert makes it the frame's size),
-    // else an empty place while the pool has room; null when all kPool are held elsewhere (the
-    // frame then gets memory of its own). Only this thread hands pooled images out (through
-    // latest, under the lock), so one found unshared stays unshared while it is written.
-    static constexpr size_t kPool = 4;
-    QImage* freeSlot(QSize wanted)
-    {
-        QImage* free = nullptr;
-        for (QImage& image : pool) {
-            if (!image.isNull() && !image.isDetached())
-                continue;
-            if (image.size() == wanted)
-                return &image;
-            free = &image;
-        }
-        if (free)
-            return free;
-        if (pool.size() < kPool)
-            return &pool.emplace_back();
-        return nullptr;
     }
 
     static const pw_stream_events* events()
@@ -430,6 +397,35 @@ QPoint PipeWireStream::PointerInPicture(QPoint position, QRect shown)
     if (p.x() >= 0 && p.y() >= 0 && p.x() < shown.width() && p.y() < shown.height())
         return p;
     return QPoint(-1, -1);
+}
+
+bool PipeWireStream::ConvertPooled(std::vector<QImage>& pool, const uchar* data, qsizetype bytes, int stride, QSize size,
+                                   QRect crop, Layout layout, QImage& image)
+{
+    // A pooled image nobody but the pool holds (of the frame's size if one is, else any: Convert
+    // makes it the frame's size), else an empty place while the pool has room; none when all
+    // kPool are held elsewhere. Only the stream's thread hands pooled images out, so one found
+    // unshared stays unshared while it is written.
+    const QSize wanted = crop.isEmpty() ? size : crop.intersected(QRect(QPoint(0, 0), size)).size();
+    QImage* slot = nullptr;
+    for (QImage& pooled : pool) {
+        if (!pooled.isNull() && !pooled.isDetached())
+            continue;
+        slot = &pooled;
+        if (pooled.size() == wanted)
+            break;
+    }
+    if (!slot && pool.size() < kPool)
+        slot = &pool.emplace_back();
+    QImage next;
+    if (slot)
+        next = std::move(*slot);
+    const bool made = Convert(data, bytes, stride, size, crop, layout, next);
+    if (slot)
+        *slot = next;   // the pool's own reference, or the memory back when nothing was made
+    if (made)
+        image = std::move(next);
+    return made;
 }
 
 bool PipeWireStream::Convert(const uchar* data, qsizetype bytes, int stride, QSize size, QRect crop, Layout layout, QImage& image)

@@ -566,3 +566,34 @@ TEST_F(WaylandConferenceDesktop, TheDesktopEndingTheCastTurnsTheDesktopSourceOff
     ASSERT_TRUE(PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
     EXPECT_EQ(desktop.portal.sessions.size(), 2);
 }
+
+// The desktop turned off again while the desktop still asks: the cast, once it starts, ends at
+// once instead of running on with nobody reading it (and the desktop's indicator on).
+TEST_F(WaylandConferenceDesktop, TurnedOffWhileTheDesktopAsksTheCastEndsOnceStarted)
+{
+    ClickDesktop();
+    ClickDesktop();
+    ASSERT_FALSE(client->mediaPart().DesktopSourceChecked());
+    ASSERT_TRUE(PumpUntil([&] { return CastMethods().contains(QStringLiteral("OpenPipeWireRemote")); }, 5000))
+        << CastMethods().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return Closed(0); }, 5000)) << "the cast ran on";
+    EXPECT_FALSE(ScreenCastShare::Instance().Running());
+    EXPECT_FALSE(client->mediaPart().DesktopSourceChecked());
+}
+
+// A share refused at the desktop's dialog holds nothing: the conference's desktop, turned on and
+// off afterwards, ends the cast it started.
+TEST_F(WaylandConferenceDesktop, ARefusedShareLeavesNoHoldOnTheNextCast)
+{
+    desktop.portal.cancelAt = QStringLiteral("Start");
+    desktop.portal.castAnswer = 1;
+    bool refused = false;
+    ScreenCastShare::Instance().Acquire(false, [&](ScreenCastShare::Outcome o) { refused = o == ScreenCastShare::Outcome::Refused; });
+    ASSERT_TRUE(PumpUntil([&] { return refused; }, 5000));
+    desktop.portal.castAnswer = 0;
+    ClickDesktop();
+    ASSERT_TRUE(PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
+    ClickDesktop();
+    EXPECT_FALSE(ScreenCastShare::Instance().Running()) << "the refused share still held the cast";
+    EXPECT_TRUE(PumpUntil([&] { return Closed(1); }, 5000));
+}

@@ -4,6 +4,8 @@
 // buffers). The real compositor, portal and PipeWire are met in the end-to-end test.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/DesktopCastSession.h"
 #include "platform/PipeWireStream.h"
 #include "tests/support/FakeScreenSaver.h"
@@ -314,6 +316,46 @@ TEST(PipeWireFrames, AnUnsharedPictureOfTheSizeIsReusedAndASharedOneLeftAlone)
     ASSERT_TRUE(PipeWireStream::Convert(p, data.size(), 16, QSize(4, 2), {}, PipeWireStream::Layout::RGBx, image));
     EXPECT_NE(image.constBits(), memory);
     EXPECT_EQ(held.pixel(0, 0), qRgb(0x40, 0x40, 0x40));
+}
+
+// The frames' memory is used again once the sharing threads let go of it: a frame held by them
+// keeps its memory, one let go gives it to the next frame; with the whole pool held the frame
+// gets memory of its own, which the pool does not keep.
+TEST(PipeWireFrames, FramesGoIntoPooledMemoryNobodyElseHolds)
+{
+    const QByteArray data = castFrame(6, 4, 24, [](int x, int y) { return std::array<uchar, 4>{uchar(x), uchar(y), 9, 0}; });
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    std::vector<QImage> pool;
+    const auto frame = [&](QRect crop = {}) {
+        QImage image;
+        EXPECT_TRUE(PipeWireStream::ConvertPooled(pool, p, data.size(), 24, QSize(6, 4), crop, PipeWireStream::Layout::BGRx, image));
+        return image;
+    };
+    std::vector<QImage> held;
+    for (size_t i = 0; i < PipeWireStream::kPool; ++i)
+        held.push_back(frame());
+    ASSERT_EQ(pool.size(), PipeWireStream::kPool);
+    std::set<const uchar*> memory;
+    for (const QImage& image : held)
+        memory.insert(image.constBits());
+    EXPECT_EQ(memory.size(), PipeWireStream::kPool) << "a held frame's memory was written again";
+    // One past the pool: memory of its own, not kept.
+    const QImage extra = frame();
+    EXPECT_EQ(memory.count(extra.constBits()), 0u);
+    EXPECT_EQ(pool.size(), PipeWireStream::kPool);
+    EXPECT_EQ(extra.pixel(5, 3), qRgb(9, 3, 5));
+    // A frame let go: the next goes into its memory, with the new picture.
+    const uchar* freed = held[1].constBits();
+    held[1] = QImage();
+    const QImage next = frame();
+    EXPECT_EQ(next.constBits(), freed) << "the freed memory was not used again";
+    EXPECT_EQ(next.pixel(5, 3), qRgb(9, 3, 5));
+    EXPECT_EQ(held[0].pixel(5, 3), qRgb(9, 3, 5));
+    // Nothing made (a buffer too short): nothing handed out, the pool's memory stays.
+    QImage none;
+    EXPECT_FALSE(PipeWireStream::ConvertPooled(pool, p, 8, 24, QSize(6, 4), {}, PipeWireStream::Layout::BGRx, none));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(pool.size(), PipeWireStream::kPool);
 }
 
 // The pointer's place from the desktop's metadata, in the cropped picture: its first and last
