@@ -318,6 +318,29 @@ TEST(PipeWireFrames, AnUnsharedPictureOfTheSizeIsReusedAndASharedOneLeftAlone)
     EXPECT_EQ(held.pixel(0, 0), qRgb(0x40, 0x40, 0x40));
 }
 
+// Rows of every width from one pixel to past two steps of four: each pixel made opaque, nothing
+// written past a row's last pixel (the picture's memory here has marked bytes after each row).
+TEST(PipeWireFrames, EveryRowWidthIsCopiedWholeAndNothingPastIt)
+{
+    for (int w = 1; w <= 11; ++w) {
+        SCOPED_TRACE(w);
+        const int h = 2, stride = w * 4;
+        const QByteArray data = castFrame(w, h, stride, [](int x, int y) { return std::array<uchar, 4>{uchar(x), uchar(y), 3, 0}; });
+        const int rowBytes = w * 4 + 8;
+        std::vector<uchar> memory(size_t(rowBytes * h), 0xA5);
+        QImage image(memory.data(), w, h, rowBytes, QImage::Format_RGB32);
+        ASSERT_TRUE(PipeWireStream::Convert(reinterpret_cast<const uchar*>(data.constData()), data.size(), stride, QSize(w, h), {},
+                                            PipeWireStream::Layout::BGRx, image));
+        ASSERT_EQ(image.constBits(), memory.data()) << "the picture's own memory was not used";
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(image.pixel(x, y), qRgb(3, y, x)) << x << "," << y;
+            for (int b = w * 4; b < rowBytes; ++b)
+                ASSERT_EQ(memory[size_t(y * rowBytes + b)], 0xA5) << "written past row " << y;
+        }
+    }
+}
+
 // The frames' memory is used again once the sharing threads let go of it: a frame held by them
 // keeps its memory, one let go gives it to the next frame; with the whole pool held the frame
 // gets memory of its own, which the pool does not keep.
