@@ -60,7 +60,8 @@ public:
     // the newest is usually still the encoder's reference and the newest the sharing thread's
     // copy, so memory is used again after two frames: a fresh 8 MB image for each 1080p frame
     // cost more in page faults than the copy into it (the copy loop's stores took half the cast
-    // process's CPU in the cast benchmark; 16.5 ms a record before, 3.7 ms after, under load).
+    // process's CPU in the cast benchmark; 5.8-9.2 ms a record before, 3.0-4.6 ms after,
+    // pool and four-pixel copy together, in an optimised build at load 23-27).
     static constexpr size_t kPool = 4;
     static bool ConvertPooled(std::vector<QImage>& pool, const uchar* data, qsizetype bytes, int stride, QSize size, QRect crop,
                               Layout layout, QImage& image);
