@@ -12,6 +12,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 ScreenCastShare& ScreenCastShare::Instance()
 {
     static ScreenCastShare share;
@@ -58,14 +60,15 @@ bool ScreenCastShare::Running() const { return stream != nullptr; }
 
 void ScreenCastShare::SetBusAddress(const QString& address) { session->SetBusAddress(address); }
 
-void ScreenCastShare::Acquire(bool withControl, std::function<bool()> stands, std::function<void(Outcome)> done)
+void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> done, Holder who, std::function<bool()> stands)
 {
+    held[int(who)] = true;
     if (Running()) {
         QMetaObject::invokeMethod(this, [done] { done(Outcome::Started); }, Qt::QueuedConnection);
         return;
     }
     const bool asking = !waiting.empty();
-    waiting.push_back({std::move(stands), std::move(done)});
+    waiting.push_back({who, std::move(stands), std::move(done)});
     if (asking)
         return;
     DesktopCastSession::Options options;
@@ -80,15 +83,14 @@ void ScreenCastShare::Acquire(bool withControl, std::function<bool()> stands, st
 
 bool ScreenCastShare::dropWithdrawn()
 {
-    std::erase_if(waiting, [](const Ask& ask) { return ask.stands && !ask.stands(); });
+    std::erase_if(waiting, [this](const Ask& ask) { return !held[int(ask.who)] || (ask.stands && !ask.stands()); });
     return waiting.empty();
 }
 
-void ScreenCastShare::Review()
+bool ScreenCastShare::standingAsk(Holder who) const
 {
-    // Nobody waits for the desktop's answer any more: its dialog goes, the session with it.
-    if (!waiting.empty() && dropWithdrawn() && !Running())
-        session->Close();
+    return std::any_of(waiting.begin(), waiting.end(),
+                       [who](const Ask& ask) { return ask.who == who && ask.stands && ask.stands(); });
 }
 
 void ScreenCastShare::started()
@@ -100,6 +102,7 @@ void ScreenCastShare::started()
     // Every answer that asked was withdrawn while the desktop asked its user: nobody is shown
     // anything, so the desktop does not go on casting (and showing that it does).
     if (dropWithdrawn()) {
+        held[0] = held[1] = false;
         session->Close();
         return;
     }
@@ -133,18 +136,36 @@ void ScreenCastShare::started()
         controlAttached = true;
     }
     finish(Outcome::Started);
+    // Everybody who asked let go while the desktop asked its user.
+    if (!held[0] && !held[1])
+        end();
 }
 
 void ScreenCastShare::finish(Outcome outcome)
 {
+    // A cast that did not start is held by nobody.
+    if (outcome != Outcome::Started)
+        held[0] = held[1] = false;
     auto callbacks = std::move(waiting);
     waiting.clear();
     for (auto& ask : callbacks)
         ask.done(outcome);
 }
 
-void ScreenCastShare::Release()
+void ScreenCastShare::Release(Holder who)
 {
+    // The holder's answer given anew waits for this very cast.
+    if (!Running() && standingAsk(who))
+        return;
+    held[int(who)] = false;
+    if (held[0] || held[1])
+        return;
+    end();
+}
+
+void ScreenCastShare::end()
+{
+    held[0] = held[1] = false;
     ++generation;
     paused.stop();
     if (controlAttached) {
@@ -157,6 +178,7 @@ void ScreenCastShare::Release()
         stream->Close();
         stream.reset();
     }
+    // Nobody holds it: a cast still being asked for is given up, its dialog taken down.
     if (waiting.empty() || dropWithdrawn())
         session->Close();
 }
@@ -171,5 +193,5 @@ void ScreenCastShare::lose()
     losing = true;
     emit Lost();
     losing = false;
-    Release();
+    end();
 }

@@ -10,17 +10,21 @@
 class DesktopCastSession;
 class PipeWireStream;
 
-// The screen cast behind screen sharing in a Wayland session: one desktop-portal session and its
-// PipeWire stream for all the viewers of a share. The first acceptance asks the desktop (its
-// dialog chooses the screen, or the profile's remembered choice does); later ones join the
-// running cast; the cast ends when the last viewer's stream ended. The screen grabbers of the
-// sharing threads read the stream (ScreenGrabber::SetCastStream). A stream that stops delivering
-// (ended, or paused longer than kPausedMs) is Lost: the sharing ends as the owner's stop ends it.
-// User-interface thread only.
+// The screen cast behind the desktop's picture in a Wayland session: one desktop-portal session and
+// its PipeWire stream for all its users, the viewers of a share and the conference's desktop
+// source. The first user asks the desktop (its dialog chooses the screen, or the profile's
+// remembered choice does); later ones join the running cast; the cast ends when neither holds it
+// any more (the sharing when the last viewer's stream ended, the conference when its desktop stops
+// being the source). The screen grabbers of the sharing threads and of the conference's worker
+// read the stream (ScreenGrabber::SetCastStream). A stream that stops delivering (ended, or paused
+// longer than kPausedMs) is Lost: the sharing ends as the owner's stop ends it, and the conference
+// stops sending the desktop. User-interface thread only.
 class ScreenCastShare : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Started, Refused, Failed };
+    // Who holds the cast: it runs while either does.
+    enum class Holder { Sharing, Conference };
     // A pause this long ends the cast: a size change pauses the stream for a moment only.
     static constexpr int kPausedMs = 3000;
 
@@ -31,16 +35,18 @@ public:
     bool Running() const;
     // Calls done once, later: Started once the cast runs (at once, queued, when it runs
     // already), Refused when the user cancelled the desktop's dialog, Failed otherwise.
-    // withControl asks the desktop for keyboard and pointer too, when the cast is made now.
-    // stands tells whether the answer that asked still wants the cast: one no longer standing
-    // is not called, and a cast nobody stands for any more is not made (Review) or, once made,
-    // closed at once.
-    void Acquire(bool withControl, std::function<bool()> stands, std::function<void(Outcome)> done);
-    // An answer may have been withdrawn: the asks whose answer no longer stands are dropped, and
-    // when none is left the desktop's session being set up is closed, its dialog with it.
-    void Review();
-    // Ends the running cast (no stream reads it any more), and what Review ends.
-    void Release();
+    // withControl asks the desktop for keyboard and pointer too, when the cast is made now. The
+    // holder holds the cast from here until it releases it. stands, when given, tells whether
+    // the answer that asked still wants the cast: one no longer standing is not called, and a
+    // cast that nobody holds or stands for any more is not made (the desktop's dialog goes) or,
+    // once made, closed at once.
+    void Acquire(bool withControl, std::function<void(Outcome)> done, Holder who = Holder::Sharing,
+                 std::function<bool()> stands = {});
+    // The holder lets go: the running cast ends when the other does not hold it (nor waits for
+    // it); a cast still being asked for is given up, its dialog taken down. A holder's ask that
+    // still stands (an answer given anew meanwhile) keeps it holding.
+    void Release(Holder who = Holder::Sharing);
+    bool Holds(Holder who) const { return held[int(who)]; }
     // Whether the running cast carries the keyboard and pointer a controlling viewer's input
     // goes through: only a cast asked with control, where the desktop granted both.
     bool HasControl() const { return controlAttached; }
@@ -65,20 +71,26 @@ private:
     void started();
     void finish(Outcome outcome);
     void lose();
+    // Closes the cast whoever holds it.
+    void end();
 
     std::unique_ptr<DesktopCastSession> session;
     std::shared_ptr<PipeWireStream> stream;
     struct Ask {
+        Holder who = Holder::Sharing;
         std::function<bool()> stands;
         std::function<void(Outcome)> done;
     };
-    // Drops the asks no longer standing; true when none is left.
+    // Drops the asks whose holder let go or whose answer no longer stands; true when none is
+    // left.
     bool dropWithdrawn();
+    bool standingAsk(Holder who) const;
 
     std::vector<Ask> waiting;
     QTimer paused;
     bool controlAttached = false;
     bool askedControl = false;
     bool losing = false;
+    bool held[2] = {false, false};
     int generation = 0;
 };

@@ -186,11 +186,10 @@ void hvScreenStreamSend::reviewCast()
     // Checked once this answer is through: a new request stops the old stream and starts the
     // next at once, or asks for the cast anew.
     QMetaObject::invokeMethod(&ScreenCastShare::Instance(), [this] {
-        ScreenCastShare& cast = ScreenCastShare::Instance();
+        // The sharing lets go of the cast with its last stream; an answer that still waits for
+        // the desktop keeps holding it, one withdrawn takes the desktop's dialog down.
         if (StreamCount() == 0)
-            cast.Release();
-        else
-            cast.Review();
+            ScreenCastShare::Instance().Release(ScreenCastShare::Holder::Sharing);
         // A cast that could not carry control is gone: control may be offered again.
         ApplyControlOffer();
     }, Qt::QueuedConnection);
@@ -232,7 +231,7 @@ void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
         return now && now->Window == window && !now->Streaming
                && (window->btView->isChecked() || window->btControl->isChecked());
     };
-    ScreenCastShare::Instance().Acquire(window->btControl->isChecked(), stands, [this, name, stands](ScreenCastShare::Outcome outcome) {
+    ScreenCastShare::Instance().Acquire(window->btControl->isChecked(), [this, name, stands](ScreenCastShare::Outcome outcome) {
         if (!stands())
             return;
         const int index = FindByName(name);
@@ -249,7 +248,7 @@ void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
             sendState(name, StateEnded);
         else
             refuse(name, StateCaptureUnavailable);
-    });
+    }, ScreenCastShare::Holder::Sharing, stands);
 }
 
 void hvScreenStreamSend::refuse(const QString& name, int reason)

@@ -985,7 +985,8 @@ TEST_F(WaylandSharingSide, ACastThatStartsWithNoAnswerStandingIsClosedAtOnce)
     desktop.portal.holdAt = QStringLiteral("Start");
     bool stands = true;
     int called = 0;
-    ScreenCastShare::Instance().Acquire(false, [&] { return stands; }, [&](ScreenCastShare::Outcome) { ++called; });
+    ScreenCastShare::Instance().Acquire(false, [&](ScreenCastShare::Outcome) { ++called; }, ScreenCastShare::Holder::Sharing,
+                                        [&] { return stands; });
     ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
     stands = false;
     desktop.portal.AnswerHeld();
@@ -993,14 +994,15 @@ TEST_F(WaylandSharingSide, ACastThatStartsWithNoAnswerStandingIsClosedAtOnce)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.contains(session); }, 5000)) << "the cast stayed open";
     EXPECT_FALSE(ScreenCastShare::Instance().Running());
     EXPECT_EQ(called, 0);
-    // Review drops a withdrawn ask and takes the dialog down, an ask that stands is kept.
+    // Letting go keeps an ask that still stands, and drops a withdrawn one with the dialog.
     stands = true;
-    ScreenCastShare::Instance().Acquire(false, [&] { return stands; }, [&](ScreenCastShare::Outcome) { ++called; });
+    ScreenCastShare::Instance().Acquire(false, [&](ScreenCastShare::Outcome) { ++called; }, ScreenCastShare::Holder::Sharing,
+                                        [&] { return stands; });
     ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
-    ScreenCastShare::Instance().Review();
+    ScreenCastShare::Instance().Release();
     EXPECT_TRUE(desktop.portal.Holding());
     stands = false;
-    ScreenCastShare::Instance().Review();
+    ScreenCastShare::Instance().Release();
     EXPECT_TRUE(testpeer::PumpUntil([&] { return !desktop.portal.Holding(); }, 5000)) << "the dialog stayed open";
     EXPECT_EQ(called, 0);
 }
