@@ -17,7 +17,6 @@
 #include "platform/TickCount.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/SessionPart.h"
-#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 using namespace screenwire;
@@ -674,7 +673,7 @@ struct WaylandSharingSide : SharingSide {
     // The profile's settings file as it is on disk now (UTF-16).
     QString SavedSettings()
     {
-        QFile f(c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
+        QFile f(rig.dataFolder.path() + QStringLiteral("/Config/Main.ini"));
         if (!f.open(QIODevice::ReadOnly))
             return QString();
         const QByteArray bytes = f.readAll();
@@ -939,7 +938,7 @@ TEST_F(WaylandSharingSide, ASessionTheDesktopClosesBeforeTheStartRefusesAndTheNe
 TEST_F(WaylandSharingSide, EachKindOfShareKeepsItsOwnTokenAndSavesItAtOnce)
 {
     // The profile's folder of settings, as every profile has it.
-    ASSERT_TRUE(QDir().mkpath(c.foundationPart().DataFolder + QStringLiteral("Config")));
+    ASSERT_TRUE(QDir().mkpath(rig.dataFolder.path() + QStringLiteral("/Config")));
     Request();
     desktop.portal.nextRestoreToken = QStringLiteral("watch-1");
     ClickView();
