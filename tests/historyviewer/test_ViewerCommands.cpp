@@ -631,7 +631,7 @@ TEST_F(CommandsWindow, TheMenuKeyOpensTheMenuOfWhatIsAtTheCaretBelowItAndEscapeC
             QMenu* shown = keyboardmenu::Press(&v, k);
             ASSERT_NE(shown, nullptr);
             ASSERT_EQ(shown, w->LastPopup);
-            EXPECT_EQ(shown->actions().first()->objectName(), c.menu);
+            EXPECT_EQ(shown->actions().first()->objectName().toStdString(), c.menu);
             EXPECT_EQ(shown->pos(), expected);
             EXPECT_FALSE(shown->geometry().contains(pointer));
             ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
