@@ -2,6 +2,7 @@
 #include "HistoryFixtures.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -328,8 +329,13 @@ TEST_F(PeriodReading, AFileCutShortWhileOpenFailsTheReadsPastItsNewEndAndTheRead
     ASSERT_TRUE(file.ReadAt(half - 50, left.data(), 50));
     EXPECT_EQ(left, log.mid(half - 50, 50));
     QByteArray across(100, '\0');
+    // The end of the bytes leaves errno as it was: a reading that took a stale EINTR for an
+    // interrupted read would ask again forever.
+    errno = EINTR;
     EXPECT_FALSE(file.ReadAt(half - 50, across.data(), 100));
     EXPECT_FALSE(file.ReadAt(half + 10, across.data(), 10));
+    // Nothing asked for is nothing read, even at the size taken when the file was opened.
+    EXPECT_TRUE(file.ReadAt(log.size(), across.data(), 0));
     EXPECT_EQ(file.BytesRead(), 150);
     PeriodStep last = PeriodStep::Record;
     const std::vector<Got> read = ReadForwards(period, {0, 0}, &last);
