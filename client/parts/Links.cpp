@@ -91,7 +91,12 @@ hvMediaLines& MediaLinesOf(const hvLinks& links) { return links.mediaLines(); }
 QMainWindow& FormWindowOf(const hvLinks& links) { return links.formWindow(); }
 
 
-void SetMainFormSource(hvMainFormSource source) { mainFormSource = source; }
+hvMainFormSource SetMainFormSource(hvMainFormSource source)
+{
+    const hvMainFormSource before = mainFormSource;
+    mainFormSource = source;
+    return before;
+}
 
 hvLinks* hvLinks::OfMainForm() { return mainFormSource ? mainFormSource() : nullptr; }
 

@@ -19,4 +19,5 @@ QMainWindow& FormWindowOf(const hvLinks& links);
 // Where hvLinks::OfMainForm() finds the program's main form: the main form's library answers with
 // the form it holds at the moment (none: nullptr). Without a source there is no main form.
 using hvMainFormSource = hvLinks* (*)();
-void SetMainFormSource(hvMainFormSource source);
+// Answers the source it replaces (a test that stands in for the form puts it back).
+hvMainFormSource SetMainFormSource(hvMainFormSource source);
