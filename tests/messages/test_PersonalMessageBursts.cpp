@@ -15,6 +15,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -38,6 +39,7 @@
 #include "richview/RichView.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 
@@ -52,6 +54,21 @@ QByteArray burstCode31(int n, bool important)
     AppendStringW8(p, QStringLiteral("sender%1").arg(n % 7));
     AppendDouble(p, 46000.5 + n);
     AppendStringA16(p, CompressString(Packed({QStringLiteral("message %1").arg(n)})));
+    AppendStringA24(p, QByteArray());
+    AppendStringA16(p, QByteArray());
+    AppendStringA8(p, QByteArray());
+    return p;
+}
+
+// Message n of a burst whose every message has a sender of its own: a receipt (which names the
+// sender) names its message.
+QByteArray ownSenderCode31(int n)
+{
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendStringW8(p, QStringLiteral("s%1").arg(n));
+    AppendDouble(p, 46000.5 + n);
+    AppendStringA16(p, CompressString(Packed({QStringLiteral("burst %1").arg(n)})));
     AppendStringA24(p, QByteArray());
     AppendStringA16(p, QByteArray());
     AppendStringA8(p, QByteArray());
@@ -288,6 +305,92 @@ TEST_F(PersonalMessageBursts, ABurstStartsOnlyTheNotifiersOfItsNewestMessages)
         << ReceivedMessages.Count << " listed, " << receipts() << " receipts";
     EXPECT_EQ(ExternalProcesses.NotifierStarts - startsBefore, 5);
     EXPECT_EQ(sounds.size(), 1);
+}
+
+// What the disk held as each receipt of a burst left the client: every answered message's record
+// in the store and its unread mark in the unread file.
+struct sReceiptCheck {
+    int receipts = 0;
+    QStringList notOnDisk;
+};
+
+void checkReceiptsAgainstTheDisk(TfChatClient& c, const QString& store, const QString& unread, sReceiptCheck& check)
+{
+    c.connectionPart().PacketCapture = [&check, store, unread](int command, const QByteArray& payload) {
+        if (command != 206)
+            return;
+        ++check.receipts;
+        hvDataGet d;
+        d.SetData(payload);
+        const QString sender = d.ReadStringW8();
+        const QList<qint32> marks = ParseUnreadIds(msgtest::FileBytes(unread));
+        for (const sStoredMessage& m : ParseStoreRecords(msgtest::FileBytes(store), false, 100000))
+            if (m.SenderName == sender && marks.contains(m.Id))
+                return;
+        check.notOnDisk << sender;
+    };
+}
+
+// A burst is written in groups, each by one synced append to the store and one to the unread
+// file, away from the window's thread: every receipt still leaves only once its message's record
+// and unread mark are on the disk, the receipts go in the order the messages came, and far fewer
+// writes are made than messages came.
+TEST_F(PersonalMessageBursts, EachReceiptOfABurstGoesOnlyOnceItsMessageIsOnTheDisk)
+{
+    constexpr int kMessages = 200;
+    start();
+    sReceiptCheck check;
+    QStringList order;
+    checkReceiptsAgainstTheDisk(*rig->client, storePath(), unreadPath(), check);
+    auto capture = rig->client->connectionPart().PacketCapture;
+    rig->client->connectionPart().PacketCapture = [&](int command, const QByteArray& payload) {
+        capture(command, payload);
+        if (command == 206) {
+            hvDataGet d;
+            d.SetData(payload);
+            order << d.ReadStringW8();
+        }
+    };
+    const int groupsBefore = ReceivedMessageStore.ArrivalWriteGroups();
+    for (int n = 0; n < kMessages; ++n)
+        peer->SendCommand(31, ownSenderCode31(n));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return check.receipts >= kMessages; }, 120000))
+        << check.receipts << " receipts";
+    rig->client->connectionPart().PacketCapture = nullptr;
+    EXPECT_EQ(check.notOnDisk, QStringList()) << "receipts went before their messages were on the disk";
+    QStringList expected;
+    for (int n = 0; n < kMessages; ++n)
+        expected << QStringLiteral("s%1").arg(n);
+    EXPECT_EQ(order, expected);
+    const int groups = ReceivedMessageStore.ArrivalWriteGroups() - groupsBefore;
+    EXPECT_GE(groups, (kMessages + hvMessageStoreModel::kArrivalsPerWrite - 1) / hvMessageStoreModel::kArrivalsPerWrite);
+    EXPECT_LT(groups, kMessages / 4) << "the burst was not written in groups";
+    EXPECT_EQ(endState().unreadFile.size(), kMessages);
+}
+
+// A burst on a disk that fills up halfway: no message the disk did not take is answered (the
+// server delivers it again), every answered one is on the disk with its mark, and every message
+// is listed in this session all the same.
+TEST_F(PersonalMessageBursts, ABurstOnAFullDiskAnswersOnlyWhatTheDiskTook)
+{
+    constexpr int kMessages = 200;
+    start();
+    sReceiptCheck check;
+    checkReceiptsAgainstTheDisk(*rig->client, storePath(), unreadPath(), check);
+    {
+        FileSizeLimit full(2500);
+        for (int n = 0; n < kMessages; ++n)
+            peer->SendCommand(31, ownSenderCode31(n));
+        ASSERT_TRUE(testpeer::PumpUntil(
+            [&] { return ReceivedMessages.Count >= kMessages && !ReceivedMessageStore.ArrivalWritesPending(); },
+            120000))
+            << ReceivedMessages.Count << " listed";
+    }
+    rig->client->connectionPart().PacketCapture = nullptr;
+    EXPECT_EQ(check.notOnDisk, QStringList()) << "messages the disk did not take were answered";
+    EXPECT_LT(check.receipts, kMessages) << "the disk took every message: nothing was tested";
+    EXPECT_LE(msgtest::FileBytes(storePath()).size(), 2500);
+    EXPECT_EQ(ReceivedMessages.Count, kMessages);
 }
 
 }  // namespace
