@@ -50,6 +50,12 @@
 #include <QtEndian>
 
 
+MessagesPart::~MessagesPart()
+{
+    // The parts go in the reverse order of their making: the connection is still here.
+    ReceivedMessageStore.ClientClosing();
+}
+
 void LoadMessageStore(const QString& login)
 {
     ReceivedMessageStore.LoadStore(login);

@@ -92,7 +92,9 @@ public:
 
 public:
     MessagesPart() = default;
-    ~MessagesPart() = default;
+    // The arrivals still being written are finished while the link is still there for their
+    // receipts.
+    ~MessagesPart();
 
 };
 

@@ -329,6 +329,12 @@ void hvMessageStoreModel::AfterArrivalWrites(std::function<void()> call)
 
 bool hvMessageStoreModel::ArrivalWritesPending() const { return group_ || (writer_ && writer_->Pending()); }
 
+void hvMessageStoreModel::ClientClosing()
+{
+    FinishArrivalWrites();
+    notifierUpdate_.Cancel();
+}
+
 void hvMessageStoreModel::FinishArrivalWrites()
 {
     submitArrivals();

@@ -75,6 +75,15 @@ public:
     void FinishArrivalWrites();
     // Arrivals wait to be written, or their calls to be made.
     bool ArrivalWritesPending() const;
+    // The client that answers for the arrivals goes, and its link with it. What was handed to the
+    // disk is written and its calls made first, so that each receipt leaves on the link still
+    // open: a message listed in the last moments before a quit was otherwise on the disk with
+    // its receipt never sent, and the server delivered it again at the next log-in, to be kept
+    // twice. The notifiers' update that waits for the arrivals to pause goes with the client
+    // whose notifiers it updates (it came into the next client made in the same process).
+    void ClientClosing();
+    // The notifiers wait to be brought up to date once the arrivals pause.
+    bool NotifierUpdatePending() const { return notifierUpdate_.Pending(); }
     // Synced writes made for arrivals so far (one per file per run of arrivals).
     int ArrivalWriteGroups() const { return arrivalGroups_; }
     // A message into the list (id -1: a new id); store 1 appends it to the store file, and with

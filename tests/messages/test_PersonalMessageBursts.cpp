@@ -171,13 +171,25 @@ struct PersonalMessageBursts : ::testing::Test {
     }
     void stop()
     {
-        if (!rig)
-            return;
+        if (rig) {
+            rig->client->connectionPart().CloseServerSocket();
+            quitClient();
+        }
+        peer.reset();
+        ReceivedMessageStore.Reset();
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+        Accounts.MessageStoreLogin.clear();
+    }
+
+    // The client goes as the program's end takes it apart, its link as it is: its windows, then
+    // the main form with its parts. The peer stays, with what it read.
+    void quitClient()
+    {
         TfChatClient& c = *rig->client;
         c.connectionPart().Events().tmReconnect.stop();
         c.connectionPart().Events().tmtstcn.stop();
         c.sessionPart().Timers().tmITAP.stop();
-        c.connectionPart().CloseServerSocket();
         ExternalProcesses.Cleanup();
         c.shellWindowPart().CloseProgramChannel();
         if (fMessages.Made()) {
@@ -187,12 +199,7 @@ struct PersonalMessageBursts : ::testing::Test {
         delete fSendMessages;
         delete fMessages;
         fChatClient = nullptr;
-        peer.reset();
         rig.reset();
-        ReceivedMessageStore.Reset();
-        ChatUsers.Clear();
-        Accounts.CurrentLogin.clear();
-        Accounts.MessageStoreLogin.clear();
     }
 
     int receipts() const
@@ -391,6 +398,54 @@ TEST_F(PersonalMessageBursts, ABurstOnAFullDiskAnswersOnlyWhatTheDiskTook)
     EXPECT_LT(check.receipts, kMessages) << "the disk took every message: nothing was tested";
     EXPECT_LE(msgtest::FileBytes(storePath()).size(), 2500);
     EXPECT_EQ(ReceivedMessages.Count, kMessages);
+}
+
+// The client goes (the user quits) while a burst is still being written: before its link closes,
+// every message it listed is on the disk and answered, so that the server delivers none of them
+// again to be kept a second time, and none is answered that is not on the disk. The notifiers'
+// update that waited for the burst to pause goes with the client.
+TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMessageItKept)
+{
+    constexpr int kMessages = 200;
+    start();
+    const QString store = storePath(), unread = unreadPath();
+    sReceiptCheck check;
+    checkReceiptsAgainstTheDisk(*rig->client, store, unread, check);
+    for (int n = 0; n < kMessages; ++n)
+        peer->SendCommand(31, ownSenderCode31(n));
+    // The client goes once it took the whole burst from its socket (closed with bytes unread, it
+    // resets the connection, and the peer drops what it had not read yet), while the burst is
+    // still being written.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.Count == kMessages; }, 60000));
+    ASSERT_TRUE(ReceivedMessageStore.ArrivalWritesPending())
+        << "the burst was written before the client went: nothing was tested";
+    ASSERT_TRUE(ReceivedMessageStore.NotifierUpdatePending());
+    quitClient();
+    EXPECT_FALSE(ReceivedMessageStore.NotifierUpdatePending()) << "left to come into the next client";
+    const int listed = ReceivedMessages.Count;
+    QSet<QString> stored;
+    for (const sStoredMessage& m : ParseStoreRecords(msgtest::FileBytes(store), false, 100000))
+        stored.insert(m.SenderName);
+    EXPECT_EQ(stored.size(), listed) << "a listed message is not on the disk";
+    // Everything the client sent before it went reaches the peer.
+    QSet<QString> answered;
+    ASSERT_TRUE(testpeer::PumpUntil(
+        [&] {
+            answered.clear();
+            for (const PeerFrame& f : peer->Frames())
+                if (f.command == 206) {
+                    hvDataGet d;
+                    d.SetData(f.payload);
+                    answered.insert(d.ReadStringW8());
+                }
+            return answered.size() >= stored.size();
+        },
+        30000))
+        << answered.size() << " of " << stored.size() << " kept messages answered (" << check.receipts
+        << " receipts sent)";
+    EXPECT_EQ(answered, stored);
+    EXPECT_EQ(check.notOnDisk, QStringList());
+    EXPECT_EQ(ParseUnreadIds(msgtest::FileBytes(unread)).size(), listed);
 }
 
 }  // namespace
