@@ -5,6 +5,18 @@
 // and a burst starts a notifier program only for each message that keeps one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -400,33 +412,102 @@ TEST_F(PersonalMessageBursts, ABurstOnAFullDiskAnswersOnlyWhatTheDiskTook)
     EXPECT_EQ(ReceivedMessages.Count, kMessages);
 }
 
+// The store a pipe filled up beforehand: a write into it waits until the test reads the pipe out.
+// What the client wrote comes out behind the filling.
+class WaitingStore {
+public:
+    ~WaitingStore()
+    {
+        if (drain_.joinable()) {
+            stop_ = true;
+            drain_.join();
+        }
+        for (int fd : {readEnd_, writeEnd_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Make(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkfifo(native.constData(), 0600) != 0)
+            return false;
+        readEnd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writeEnd_ = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (readEnd_ < 0 || writeEnd_ < 0)
+            return false;
+        while (::write(writeEnd_, "x", 1) > 0)
+            ++filling_;
+        return errno == EAGAIN;
+    }
+    // Reads the pipe out from now on, away from this thread.
+    void StartReading()
+    {
+        drain_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(readEnd_, buffer, sizeof buffer);
+                if (n > 0) {
+                    bytes_.append(buffer, n);
+                    continue;
+                }
+                if (stop_)
+                    return;
+                pollfd p{readEnd_, POLLIN, 0};
+                ::poll(&p, 1, 10);
+            }
+        });
+    }
+    // What the client wrote, once nothing more is written.
+    QByteArray Written()
+    {
+        stop_ = true;
+        if (drain_.joinable())
+            drain_.join();
+        return bytes_.mid(filling_);
+    }
+
+private:
+    int readEnd_ = -1;
+    int writeEnd_ = -1;
+    qsizetype filling_ = 0;
+    QByteArray bytes_;
+    std::atomic<bool> stop_{false};
+    std::thread drain_;
+};
+
 // The client goes (the user quits) while a burst is still being written: before its link closes,
-// every message it listed is on the disk and answered, so that the server delivers none of them
-// again to be kept a second time, and none is answered that is not on the disk. The notifiers'
-// update that waited for the burst to pause goes with the client.
+// every message it listed is written and answered, so that the server delivers none of them again
+// to be kept a second time; nothing was answered while its write waited. The notifiers' update
+// that waited for the burst to pause goes with the client.
 TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMessageItKept)
 {
     constexpr int kMessages = 200;
     start();
     const QString store = storePath(), unread = unreadPath();
-    sReceiptCheck check;
-    checkReceiptsAgainstTheDisk(*rig->client, store, unread, check);
+    WaitingStore waiting;
+    ASSERT_TRUE(waiting.Make(store));
+    int receiptsBeforeTheEnd = 0;
+    rig->client->connectionPart().PacketCapture = [&](int command, const QByteArray&) {
+        receiptsBeforeTheEnd += command == 206;
+    };
     for (int n = 0; n < kMessages; ++n)
         peer->SendCommand(31, ownSenderCode31(n));
     // The client goes once it took the whole burst from its socket (closed with bytes unread, it
-    // resets the connection, and the peer drops what it had not read yet), while the burst is
-    // still being written.
+    // resets the connection, and the peer drops what it had not read yet).
     ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.Count == kMessages; }, 60000));
-    ASSERT_TRUE(ReceivedMessageStore.ArrivalWritesPending())
-        << "the burst was written before the client went: nothing was tested";
+    ASSERT_TRUE(ReceivedMessageStore.ArrivalWritesPending());
     ASSERT_TRUE(ReceivedMessageStore.NotifierUpdatePending());
+    EXPECT_EQ(receiptsBeforeTheEnd, 0) << "answered while the write waited";
+    rig->client->connectionPart().PacketCapture = nullptr;
+    waiting.StartReading();
     quitClient();
     EXPECT_FALSE(ReceivedMessageStore.NotifierUpdatePending()) << "left to come into the next client";
-    const int listed = ReceivedMessages.Count;
     QSet<QString> stored;
-    for (const sStoredMessage& m : ParseStoreRecords(msgtest::FileBytes(store), false, 100000))
+    for (const sStoredMessage& m : ParseStoreRecords(waiting.Written(), false, 100000))
         stored.insert(m.SenderName);
-    EXPECT_EQ(stored.size(), listed) << "a listed message is not on the disk";
+    EXPECT_EQ(stored.size(), kMessages) << "a listed message was not written";
     // Everything the client sent before it went reaches the peer.
     QSet<QString> answered;
     ASSERT_TRUE(testpeer::PumpUntil(
@@ -441,11 +522,9 @@ TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMess
             return answered.size() >= stored.size();
         },
         30000))
-        << answered.size() << " of " << stored.size() << " kept messages answered (" << check.receipts
-        << " receipts sent)";
+        << answered.size() << " of " << stored.size() << " written messages answered";
     EXPECT_EQ(answered, stored);
-    EXPECT_EQ(check.notOnDisk, QStringList());
-    EXPECT_EQ(ParseUnreadIds(msgtest::FileBytes(unread)).size(), listed);
+    EXPECT_EQ(ParseUnreadIds(msgtest::FileBytes(unread)).size(), kMessages);
 }
 
 }  // namespace
