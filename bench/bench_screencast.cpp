@@ -10,12 +10,24 @@
 // and prints its figures, which the benchmark reports. Goal: the Wayland path's CPU per record
 // within 1.2 times the X11 path's.
 //
-// Measured (Debug build, -O0, 8 cores shared with other builds, load average 30-40): X11 first
-// record 306 ms, 149 records/s at 4.9 ms CPU each; PipeWire first record 400 ms (from asking the
-// portal), 18.6 frames/s delivered (the portal back end sends at most 30, and only when the output
-// changed) at 6.9 ms CPU each, 1.41 times the X11 path: the goal is not met in this build. The
-// PipeWire side's CPU is the whole process's (its stream thread converts every frame, also those
-// no record uses), the X11 side's only the recording thread's.
+// Measured in an optimised build (-O2, the shipped RelWithDebInfo level), unpinned, load average
+// 23-27 on 8 shared cores, 2026-12-18, six runs with the library of the code before and after in
+// turns, both paths in every run at one record each 50 ms:
+//   before (a new 8 MB image for each frame, the copy one pixel a step): PipeWire 5.8-9.2 ms CPU
+//   a record, 1.21-2.51 times the X11 path's 3.5-4.8 ms (median 1.89; per step of the drag
+//   1.41-2.52, median 1.98). The profile (perf, the cast process): half its CPU in the copy out
+//   of PipeWire's buffer, nearly all of it the stores into memory the kernel had just handed
+//   over (page faults), the rest the comparison and the JPEG as on X11.
+//   after (pooled images, the copy four pixels a step): PipeWire 3.0-4.6 ms a record, 0.90-1.27
+//   times X11's 3.4-4.9 ms (median 0.97); per step of the drag, which counts the frames the
+//   desktop sends without a change (21-25 records a second for 20 steps), 0.99-1.48 times
+//   (median 1.14): the goal (1.2 times) is met in the median, not in every run. The recording
+//   thread's share is 1.7-2.1 ms; the rest is PipeWire's thread (the copy and its own work).
+//   First full record: X11 143-259 ms, PipeWire 395-854 ms from asking the portal (the portal's
+//   session, the stream's negotiation and the first frame the compositor sends).
+// Not taken: handing PipeWire's buffers to the encoder without the copy. The wlroots portal back
+// end offers the stream two buffers; the encoder keeps the last record's picture as its reference
+// until the next, so holding a buffer for it would leave the compositor none to draw into.
 #include "bench/BenchMain.h"
 #include "client/media/ScreenFrameEncoder.h"
 #include "client/media/ScreenSharingWire.h"
@@ -32,6 +44,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -48,6 +61,10 @@ constexpr int kHeight = 1080;
 // The full-size stream, as a viewer at the best quality gets it.
 constexpr int kMode = 10;
 constexpr const char* kRoleVariable = "HALVENOR_BENCH_CAST_ROLE";
+// Both paths make a record each 50 ms, each after one step of the drag: the pace of the frames the
+// Wayland desktop sends, so that both copy a screen that left the caches since the last record (an
+// X11 loop that records back to back finds last record's memory still cached and costs less).
+constexpr int kStepMs = 50;
 
 QImage desktopPicture()
 {
@@ -92,7 +109,7 @@ double cpuSeconds(clockid_t clock)
 
 // ---- the processes on the Wayland desktop ----
 
-// The desktop with the window dragged one step each 100 ms: slower than the cast's frames come
+// The desktop with the window dragged one step each kStepMs: slower than the cast's frames come
 // (30 a second at most), so that each frame is one step of the drag, as each X11 record is.
 class PaintedDesktop : public QRasterWindow {
 public:
@@ -102,7 +119,7 @@ public:
             ++step;
             update();
         });
-        ticker.start(100);
+        ticker.start(kStepMs);
     }
 
 protected:
@@ -180,7 +197,8 @@ int cast()
     QPoint pointer;
     stream->Latest(frame, seen, pointer);
     frame = QImage();
-    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const quint64 seen0 = seen;
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer steady;
     steady.start();
     int records = 0;
@@ -198,8 +216,11 @@ int cast()
     }
     const double seconds = double(steady.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    std::printf("first_frame_ms %.1f records %d seconds %.2f cpu_ms_per_record %.3f size %dx%d\n", firstMs, records, seconds,
-                records ? 1000 * cpu / records : 0.0, size.width(), size.height());
+    const double recording = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    std::printf("first_frame_ms %.1f records %d seconds %.2f cpu_ms_per_record %.3f size %dx%d frames %llu "
+                "recording_thread_ms_per_record %.3f\n",
+                firstMs, records, seconds, records ? 1000 * cpu / records : 0.0, size.width(), size.height(),
+                (unsigned long long)(seen - seen0), records ? 1000 * recording / records : 0.0);
     std::fflush(stdout);
     ScreenGrabber::SetCastStream(nullptr);
     stream->Close();
@@ -261,12 +282,17 @@ void BM_X11RecordsAt1080p(benchmark::State& state)
             capture = sScreenCapture();
             cpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
             ++records;
+            const qint64 next = records * kStepMs - steady.elapsed();
+            if (next > 0)
+                QThread::msleep(quint64(next));
         }
         seconds += double(steady.nsecsElapsed()) / 1e9;
     }
     state.counters["first_frame_ms"] = firstMs;
     state.counters["records_per_s"] = double(records) / std::max(seconds, 1e-9);
     state.counters["cpu_ms_per_record"] = records ? 1000 * cpu / double(records) : 0;
+    // One record a step of the drag.
+    state.counters["cpu_ms_per_step"] = state.counters["cpu_ms_per_record"];
 }
 BENCHMARK(BM_X11RecordsAt1080p)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -308,13 +334,21 @@ void BM_PipeWireRecordsAt1080p(benchmark::State& state)
     painter.kill();
     painter.waitForFinished(5000);
     const QList<QByteArray> words = out.simplified().split(' ');
-    if (words.size() < 10 || words[0] != "first_frame_ms") {
+    if (words.size() < 14 || words[0] != "first_frame_ms") {
         state.SkipWithError(qPrintable(QStringLiteral("no figures: ") + QString::fromUtf8(out) + desktop.Logs().right(2000)));
         return;
     }
     state.counters["first_frame_ms"] = words[1].toDouble();
     state.counters["records_per_s"] = words[3].toDouble() / std::max(words[5].toDouble(), 1e-9);
     state.counters["cpu_ms_per_record"] = words[7].toDouble();
+    // The desktop may send more frames than the drag has steps (a frame without a change costs
+    // its copy and comparison, no JPEG): the CPU per step of the drag counts those frames too,
+    // the figure to hold against the X11 path's CPU per record.
+    state.counters["cpu_ms_per_step"] = words[7].toDouble() * words[3].toDouble() / std::max(words[5].toDouble(), 1e-9) * kStepMs / 1000.0;
+    // The frames the stream delivered (each one copied out of PipeWire's buffer) per record, and
+    // the recording thread's own share of the CPU (the rest is PipeWire's thread: the copies).
+    state.counters["frames_per_record"] = words[11].toDouble() / std::max(words[3].toDouble(), 1.0);
+    state.counters["recording_thread_ms_per_record"] = words[13].toDouble();
     state.SetLabel(("stream " + words[9]).toStdString());
 }
 BENCHMARK(BM_PipeWireRecordsAt1080p)->Iterations(1)->Unit(benchmark::kMillisecond);

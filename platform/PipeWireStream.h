@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Frames of a screen cast from PipeWire (the stream a desktop portal hands over, see
 // DesktopCastSession), as 32-bit RGB images for the screen-sharing encoder.
@@ -52,6 +53,18 @@ public:
     // False when the frame has no pixels or the buffer is too short for them.
     static bool Convert(const uchar* data, qsizetype bytes, int stride, QSize size, QRect crop, Layout layout,
                         QImage& image);
+
+    // Convert into memory of the pool: an image of the pool that nobody else holds any more, or a
+    // new one while the pool has fewer than kPool; image then shares its memory with the pool.
+    // With every pooled image held elsewhere the frame gets memory of its own. The frame before
+    // the newest is usually still the encoder's reference and the newest the sharing thread's
+    // copy, so memory is used again after two frames: a fresh 8 MB image for each 1080p frame
+    // cost more in page faults than the copy into it (the copy loop's stores took half the cast
+    // process's CPU in the cast benchmark; 5.8-9.2 ms a record before, 3.0-4.6 ms after,
+    // pool and four-pixel copy together, in an optimised build at load 23-27).
+    static constexpr size_t kPool = 4;
+    static bool ConvertPooled(std::vector<QImage>& pool, const uchar* data, qsizetype bytes, int stride, QSize size, QRect crop,
+                              Layout layout, QImage& image);
 
     // Where the pointer the desktop placed at position (in the stream's frame) is in the picture
     // cut out of the frame at shown; (-1, -1) when it lies outside the picture.

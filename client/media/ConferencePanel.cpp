@@ -22,13 +22,17 @@
 #include "client/media/hvUserListVideo.h"
 #include "client/media/ConferenceObjects.h"
 #include "client/media/ConferencePackets.h"
+#include "client/media/ScreenCastShare.h"
+#include "platform/ScreenCapture.h"
 #include "client/shell/SkinSurface.h"
 #include "platform/TickCount.h"
 #include "platform/WorkerThread.h"
 #include "client/parts/ChatSurface.h"
 
 #include <QCursor>
+#include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -666,6 +670,33 @@ void MediaPart::btVideoConferenceSendDesktopClick()
     btVideoConferenceSendDesktop->setProperty("picture", on ? 2 : 1);
     if (on && ConferenceCameraOff)
         EnableConferenceTimer(tmVideoConferenceOnlySendDesktop);
+    holdDesktopCast(on);
+}
+
+void MediaPart::holdDesktopCast(bool on)
+{
+    ScreenCastShare& cast = ScreenCastShare::Instance();
+    if (!on) {
+        if (cast.Holds(ScreenCastShare::Holder::Conference))
+            cast.Release(ScreenCastShare::Holder::Conference);
+        return;
+    }
+    if (ScreenGrabber::SessionWay() != ScreenGrabber::Way::Portal)
+        return;
+    if (!desktopCastWatched) {
+        desktopCastWatched = true;
+        QObject::connect(&cast, &ScreenCastShare::Lost, &formWindow(), [this] {
+            if (DesktopSourceChecked())
+                btVideoConferenceSendDesktopClick();
+        });
+    }
+    cast.Acquire(false, [this, form = QPointer<QMainWindow>(&formWindow())](ScreenCastShare::Outcome outcome) {
+        if (!form || outcome == ScreenCastShare::Outcome::Started)
+            return;
+        // The desktop's dialog cancelled, or no cast to be had: the desktop is no source.
+        if (DesktopSourceChecked())
+            btVideoConferenceSendDesktopClick();
+    }, ScreenCastShare::Holder::Conference);
 }
 
 void MediaPart::miVideoConferenceSourceDesktopClick()

@@ -289,6 +289,11 @@ public:
     ~MediaPart();
 
 private:
+    // On Wayland the desktop source is the desktop's screen cast, held while the source is on:
+    // turning it on asks the desktop (its dialog, or the profile's remembered choice), a cancelled
+    // dialog or a cast that ends turns it off again.
+    void holdDesktopCast(bool on);
+    bool desktopCastWatched = false;
     // The user copied something: the peers of the shared screens get the text.
     void SendClipboardToScreenPeers();
     struct sScreenSharingState;

@@ -48,8 +48,9 @@ bool ScreenCastShare::Running() const { return stream != nullptr; }
 
 void ScreenCastShare::SetBusAddress(const QString& address) { session->SetBusAddress(address); }
 
-void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> done)
+void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> done, Holder who)
 {
+    held[int(who)] = true;
     if (Running()) {
         QMetaObject::invokeMethod(this, [done] { done(Outcome::Started); }, Qt::QueuedConnection);
         return;
@@ -99,18 +100,33 @@ void ScreenCastShare::started()
         controlAttached = true;
     }
     finish(Outcome::Started);
+    // Everybody who asked let go while the desktop asked its user.
+    if (!held[0] && !held[1])
+        end();
 }
 
 void ScreenCastShare::finish(Outcome outcome)
 {
+    // A cast that did not start is held by nobody.
+    if (outcome != Outcome::Started)
+        held[0] = held[1] = false;
     auto callbacks = std::move(waiting);
     waiting.clear();
     for (auto& done : callbacks)
         done(outcome);
 }
 
-void ScreenCastShare::Release()
+void ScreenCastShare::Release(Holder who)
 {
+    held[int(who)] = false;
+    if (held[0] || held[1])
+        return;
+    end();
+}
+
+void ScreenCastShare::end()
+{
+    held[0] = held[1] = false;
     ++generation;
     paused.stop();
     if (controlAttached) {
@@ -131,6 +147,6 @@ void ScreenCastShare::lose()
 {
     if (!Running())
         return;
-    Release();
+    end();
     emit Lost();
 }

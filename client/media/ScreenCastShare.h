@@ -10,17 +10,21 @@
 class DesktopCastSession;
 class PipeWireStream;
 
-// The screen cast behind screen sharing in a Wayland session: one desktop-portal session and its
-// PipeWire stream for all the viewers of a share. The first acceptance asks the desktop (its
-// dialog chooses the screen, or the profile's remembered choice does); later ones join the
-// running cast; the cast ends when the last viewer's stream ended. The screen grabbers of the
-// sharing threads read the stream (ScreenGrabber::SetCastStream). A stream that stops delivering
-// (ended, or paused longer than kPausedMs) is Lost: the sharing ends as the owner's stop ends it.
-// User-interface thread only.
+// The screen cast behind the desktop's picture in a Wayland session: one desktop-portal session and
+// its PipeWire stream for all its users, the viewers of a share and the conference's desktop
+// source. The first user asks the desktop (its dialog chooses the screen, or the profile's
+// remembered choice does); later ones join the running cast; the cast ends when neither holds it
+// any more (the sharing when the last viewer's stream ended, the conference when its desktop stops
+// being the source). The screen grabbers of the sharing threads and of the conference's worker
+// read the stream (ScreenGrabber::SetCastStream). A stream that stops delivering (ended, or paused
+// longer than kPausedMs) is Lost: the sharing ends as the owner's stop ends it, and the conference
+// stops sending the desktop. User-interface thread only.
 class ScreenCastShare : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Started, Refused, Failed };
+    // Who holds the cast: it runs while either does.
+    enum class Holder { Sharing, Conference };
     // A pause this long ends the cast: a size change pauses the stream for a moment only.
     static constexpr int kPausedMs = 3000;
 
@@ -31,10 +35,13 @@ public:
     bool Running() const;
     // Calls done once, later: Started once the cast runs (at once, queued, when it runs
     // already), Refused when the user cancelled the desktop's dialog, Failed otherwise.
-    // withControl asks the desktop for keyboard and pointer too, when the cast is made now.
-    void Acquire(bool withControl, std::function<void(Outcome)> done);
-    // Ends the running cast (nothing waits for it any more).
-    void Release();
+    // withControl asks the desktop for keyboard and pointer too, when the cast is made now. The
+    // holder holds the cast from here until it releases it.
+    void Acquire(bool withControl, std::function<void(Outcome)> done, Holder who = Holder::Sharing);
+    // The holder lets go: the running cast ends when the other does not hold it (nor waits for
+    // it).
+    void Release(Holder who = Holder::Sharing);
+    bool Holds(Holder who) const { return held[int(who)]; }
 
     // Tests: the bus of a stand-in portal.
     void SetBusAddress(const QString& address);
@@ -52,11 +59,14 @@ private:
     void started();
     void finish(Outcome outcome);
     void lose();
+    // Closes the cast whoever holds it.
+    void end();
 
     std::unique_ptr<DesktopCastSession> session;
     std::shared_ptr<PipeWireStream> stream;
     std::vector<std::function<void(Outcome)>> waiting;
     QTimer paused;
     bool controlAttached = false;
+    bool held[2] = {false, false};
     int generation = 0;
 };

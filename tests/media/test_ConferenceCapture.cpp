@@ -17,6 +17,8 @@
 #include "platform/TestCameraPattern.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/media/ScreenCastShare.h"
+#include "tests/support/FakeScreenSaver.h"
 
 namespace {
 
@@ -433,4 +435,165 @@ TEST_F(ConferenceCapture, ARecordStopsTheCameraOnlyForTheSizesItIsBuiltFor)
         EXPECT_FALSE(VideoConfCapture.Running);
         Settings(ConferenceRecordFields());
     }
+}
+
+// ---- a Wayland session: the desktop source is the desktop's screen cast ----
+
+namespace {
+
+// The conference in a Wayland session, with the desktop portal a stand-in on a private bus.
+class WaylandConferenceDesktop : public ConferenceCapture {
+protected:
+    FakeScreenSaver desktop;
+    QByteArray waylandBefore;
+    bool hadWayland = false, ready = false;
+    void SetUp() override
+    {
+        ConferenceCapture::SetUp();
+        if (!desktop.Start(false) || !desktop.ServePortal())
+            GTEST_SKIP() << "no dbus-daemon";
+        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        waylandBefore = qgetenv("WAYLAND_DISPLAY");
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        ScreenCastShare::Instance().SetBusAddress(desktop.Address());
+        client->shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
+        ready = true;
+        JoinConference();
+        client->mediaPart().btVideoConferenceStartRecordClick();
+    }
+    void TearDown() override
+    {
+        if (ready) {
+            client->mediaPart().StopConferenceMedia();
+            ScreenCastShare::Instance().Release(ScreenCastShare::Holder::Conference);
+            ScreenCastShare::Instance().Release(ScreenCastShare::Holder::Sharing);
+            ScreenCastShare::Instance().SetBusAddress(QString());
+            QCoreApplication::processEvents();
+            hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
+        }
+        ConferenceCapture::TearDown();
+    }
+    void ClickDesktop() { client->mediaPart().btVideoConferenceSendDesktopClick(); }
+    QStringList CastMethods() const
+    {
+        QStringList out;
+        for (const auto& call : desktop.portal.castCalls)
+            out.append(call.method);
+        return out;
+    }
+    bool Closed(int nth) const
+    {
+        const QString session = desktop.portal.sessions.value(nth);
+        return !session.isEmpty() && desktop.portal.closed.contains(session);
+    }
+};
+
+}  // namespace
+
+// Turning the desktop on asks the desktop for its screen (the same cast a share uses, so the two
+// share one); the cast runs while the conference or a share holds it, in either order.
+TEST_F(WaylandConferenceDesktop, TheDesktopSourceHoldsTheDesktopsCastBesideASharing)
+{
+    using Holder = ScreenCastShare::Holder;
+    ScreenCastShare& cast = ScreenCastShare::Instance();
+    for (const bool conferenceFirst : {true, false}) {
+        SCOPED_TRACE(conferenceFirst ? "the conference first" : "the sharing first");
+        const int nth = desktop.portal.sessions.size();
+        const auto shareAcquired = [&] {
+            bool started = false;
+            cast.Acquire(false, [&](ScreenCastShare::Outcome o) { started = o == ScreenCastShare::Outcome::Started; });
+            return PumpUntil([&] { return started; }, 5000);
+        };
+        if (conferenceFirst) {
+            ClickDesktop();
+            ASSERT_TRUE(client->mediaPart().DesktopSourceChecked());
+            ASSERT_TRUE(PumpUntil([&] { return cast.Running(); }, 5000)) << "no cast for the desktop source";
+            ASSERT_TRUE(shareAcquired());
+        } else {
+            ASSERT_TRUE(shareAcquired());
+            ClickDesktop();
+            ASSERT_TRUE(cast.Running());
+        }
+        EXPECT_EQ(desktop.portal.sessions.size(), nth + 1) << "one cast for both";
+        EXPECT_EQ(CastMethods().filter(QStringLiteral("Start")).size(), nth + 1);
+        // The first to let go leaves the cast to the other.
+        conferenceFirst ? ClickDesktop() : cast.Release(Holder::Sharing);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cast.Running());
+        EXPECT_FALSE(Closed(nth));
+        conferenceFirst ? cast.Release(Holder::Sharing) : ClickDesktop();
+        EXPECT_FALSE(client->mediaPart().DesktopSourceChecked());
+        EXPECT_FALSE(cast.Running());
+        ASSERT_TRUE(PumpUntil([&] { return Closed(nth); }, 5000)) << "the cast stayed open";
+    }
+    // The desktop's choice is kept for the next time, a share's or the conference's.
+    EXPECT_EQ(client->shellSettingsPart().MainSettingsStore().Values().DesktopCastRestoreToken, QStringLiteral("token-1"));
+}
+
+// The desktop's dialog cancelled (or a desktop that cannot cast): the desktop is no source, as
+// before the click; the next click asks again.
+TEST_F(WaylandConferenceDesktop, ACancelledDialogTurnsTheDesktopSourceOffAgain)
+{
+    desktop.portal.cancelAt = QStringLiteral("Start");
+    for (const uint answer : {1u, 2u}) {
+        SCOPED_TRACE(answer);
+        desktop.portal.castAnswer = answer;
+        const int starts = CastMethods().filter(QStringLiteral("Start")).size();
+        ClickDesktop();
+        ASSERT_TRUE(client->mediaPart().DesktopSourceChecked());
+        ASSERT_TRUE(PumpUntil([&] { return !client->mediaPart().DesktopSourceChecked(); }, 5000))
+            << "the desktop stayed the source";
+        EXPECT_EQ(CastMethods().filter(QStringLiteral("Start")).size(), starts + 1);
+        EXPECT_EQ(client->mediaPart().btVideoConferenceSendDesktop->property("picture").toInt(), 1);
+        EXPECT_FALSE(ScreenCastShare::Instance().Running());
+        EXPECT_FALSE(ScreenCastShare::Instance().Holds(ScreenCastShare::Holder::Conference));
+    }
+}
+
+// The desktop ends the cast (its indicator's stop, the monitor gone): the desktop stops being the
+// source, as if its button had been pressed.
+TEST_F(WaylandConferenceDesktop, TheDesktopEndingTheCastTurnsTheDesktopSourceOff)
+{
+    ClickDesktop();
+    ASSERT_TRUE(PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
+    desktop.portal.CloseSession(desktop.portal.sessions.value(0));
+    ASSERT_TRUE(PumpUntil([&] { return !client->mediaPart().DesktopSourceChecked(); }, 5000))
+        << "the desktop stayed the source";
+    EXPECT_EQ(client->mediaPart().btVideoConferenceSendDesktop->property("picture").toInt(), 1);
+    EXPECT_FALSE(ScreenCastShare::Instance().Running());
+    // Turned on again, it asks the desktop again.
+    ClickDesktop();
+    ASSERT_TRUE(PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
+    EXPECT_EQ(desktop.portal.sessions.size(), 2);
+}
+
+// The desktop turned off again while the desktop still asks: the cast, once it starts, ends at
+// once instead of running on with nobody reading it (and the desktop's indicator on).
+TEST_F(WaylandConferenceDesktop, TurnedOffWhileTheDesktopAsksTheCastEndsOnceStarted)
+{
+    ClickDesktop();
+    ClickDesktop();
+    ASSERT_FALSE(client->mediaPart().DesktopSourceChecked());
+    ASSERT_TRUE(PumpUntil([&] { return CastMethods().contains(QStringLiteral("OpenPipeWireRemote")); }, 5000))
+        << CastMethods().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return Closed(0); }, 5000)) << "the cast ran on";
+    EXPECT_FALSE(ScreenCastShare::Instance().Running());
+    EXPECT_FALSE(client->mediaPart().DesktopSourceChecked());
+}
+
+// A share refused at the desktop's dialog holds nothing: the conference's desktop, turned on and
+// off afterwards, ends the cast it started.
+TEST_F(WaylandConferenceDesktop, ARefusedShareLeavesNoHoldOnTheNextCast)
+{
+    desktop.portal.cancelAt = QStringLiteral("Start");
+    desktop.portal.castAnswer = 1;
+    bool refused = false;
+    ScreenCastShare::Instance().Acquire(false, [&](ScreenCastShare::Outcome o) { refused = o == ScreenCastShare::Outcome::Refused; });
+    ASSERT_TRUE(PumpUntil([&] { return refused; }, 5000));
+    desktop.portal.castAnswer = 0;
+    ClickDesktop();
+    ASSERT_TRUE(PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
+    ClickDesktop();
+    EXPECT_FALSE(ScreenCastShare::Instance().Running()) << "the refused share still held the cast";
+    EXPECT_TRUE(PumpUntil([&] { return Closed(1); }, 5000));
 }

@@ -4,6 +4,8 @@
 // buffers). The real compositor, portal and PipeWire are met in the end-to-end test.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/DesktopCastSession.h"
 #include "platform/PipeWireStream.h"
 #include "tests/support/FakeScreenSaver.h"
@@ -314,6 +316,69 @@ TEST(PipeWireFrames, AnUnsharedPictureOfTheSizeIsReusedAndASharedOneLeftAlone)
     ASSERT_TRUE(PipeWireStream::Convert(p, data.size(), 16, QSize(4, 2), {}, PipeWireStream::Layout::RGBx, image));
     EXPECT_NE(image.constBits(), memory);
     EXPECT_EQ(held.pixel(0, 0), qRgb(0x40, 0x40, 0x40));
+}
+
+// Rows of every width from one pixel to past two steps of four: each pixel made opaque, nothing
+// written past a row's last pixel (the picture's memory here has marked bytes after each row).
+TEST(PipeWireFrames, EveryRowWidthIsCopiedWholeAndNothingPastIt)
+{
+    for (int w = 1; w <= 11; ++w) {
+        SCOPED_TRACE(w);
+        const int h = 2, stride = w * 4;
+        const QByteArray data = castFrame(w, h, stride, [](int x, int y) { return std::array<uchar, 4>{uchar(x), uchar(y), 3, 0}; });
+        const int rowBytes = w * 4 + 8;
+        std::vector<uchar> memory(size_t(rowBytes * h), 0xA5);
+        QImage image(memory.data(), w, h, rowBytes, QImage::Format_RGB32);
+        ASSERT_TRUE(PipeWireStream::Convert(reinterpret_cast<const uchar*>(data.constData()), data.size(), stride, QSize(w, h), {},
+                                            PipeWireStream::Layout::BGRx, image));
+        ASSERT_EQ(image.constBits(), memory.data()) << "the picture's own memory was not used";
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(image.pixel(x, y), qRgb(3, y, x)) << x << "," << y;
+            for (int b = w * 4; b < rowBytes; ++b)
+                ASSERT_EQ(memory[size_t(y * rowBytes + b)], 0xA5) << "written past row " << y;
+        }
+    }
+}
+
+// The frames' memory is used again once the sharing threads let go of it: a frame held by them
+// keeps its memory, one let go gives it to the next frame; with the whole pool held the frame
+// gets memory of its own, which the pool does not keep.
+TEST(PipeWireFrames, FramesGoIntoPooledMemoryNobodyElseHolds)
+{
+    const QByteArray data = castFrame(6, 4, 24, [](int x, int y) { return std::array<uchar, 4>{uchar(x), uchar(y), 9, 0}; });
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    std::vector<QImage> pool;
+    const auto frame = [&](QRect crop = {}) {
+        QImage image;
+        EXPECT_TRUE(PipeWireStream::ConvertPooled(pool, p, data.size(), 24, QSize(6, 4), crop, PipeWireStream::Layout::BGRx, image));
+        return image;
+    };
+    std::vector<QImage> held;
+    for (size_t i = 0; i < PipeWireStream::kPool; ++i)
+        held.push_back(frame());
+    ASSERT_EQ(pool.size(), PipeWireStream::kPool);
+    std::set<const uchar*> memory;
+    for (const QImage& image : held)
+        memory.insert(image.constBits());
+    EXPECT_EQ(memory.size(), PipeWireStream::kPool) << "a held frame's memory was written again";
+    // One past the pool: memory of its own, not kept.
+    const QImage extra = frame();
+    EXPECT_EQ(memory.count(extra.constBits()), 0u);
+    EXPECT_EQ(pool.size(), PipeWireStream::kPool);
+    EXPECT_EQ(extra.pixel(5, 3), qRgb(9, 3, 5));
+    // A frame let go: the next goes into its memory, with the new picture.
+    const uchar* freed = held[1].constBits();
+    held[1] = QImage();
+    const QImage next = frame();
+    EXPECT_EQ(next.constBits(), freed) << "the freed memory was not used again";
+    EXPECT_EQ(next.pixel(5, 3), qRgb(9, 3, 5));
+    EXPECT_EQ(held[0].pixel(5, 3), qRgb(9, 3, 5));
+    // Nothing made (a buffer too short): nothing handed out, the pool's memory stays.
+    QImage none;
+    EXPECT_FALSE(PipeWireStream::ConvertPooled(pool, p, 8, 24, QSize(6, 4), {}, PipeWireStream::Layout::BGRx, none));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(pool.size(), PipeWireStream::kPool);
 }
 
 // The pointer's place from the desktop's metadata, in the cropped picture: its first and last
