@@ -716,3 +716,36 @@ TEST_F(MessageStoreModel, AnArrivalOutsideARunIsWrittenAtOnceAndARunsArrivalsWhe
     EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 10).size(), 4);
     EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())).size(), 4);
 }
+
+// A run longer than kArrivalsPerWrite is written in groups of that many: one arrival past a full
+// group starts a second group, a run that fills one exactly is one write; every arrival is
+// answered, in order, and on the disk.
+TEST_F(MessageStoreModel, ARunIsWrittenInGroupsOfAtMostKArrivalsPerWrite)
+{
+    constexpr int k = hvMessageStoreModel::kArrivalsPerWrite;
+    const struct {
+        int arrivals;
+        int groups;
+    } cases[] = {{k - 1, 1}, {k, 1}, {k + 1, 2}, {2 * k, 2}, {2 * k + 1, 3}};
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrivals);
+        QList<int> answered;
+        const int groups = model->ArrivalWriteGroups();
+        {
+            const hvArrivalRun run;
+            for (int i = 0; i < c.arrivals; ++i)
+                model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QString::number(i))),
+                                   QByteArray(), QByteArray(), 46000 + i,
+                                   [&answered, i](bool written) { answered << (written ? i : -1 - i); });
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == c.arrivals; }, 30000));
+        QList<int> inOrder;
+        for (int i = 0; i < c.arrivals; ++i)
+            inOrder << i;
+        EXPECT_EQ(answered, inOrder);
+        EXPECT_EQ(model->ArrivalWriteGroups() - groups, c.groups);
+        stored += c.arrivals;
+        EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 100000).size(), stored);
+    }
+}
