@@ -70,8 +70,31 @@
 
 #include <algorithm>
 
+#include <atomic>
+
+#include <dlfcn.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+// Every fsync and fdatasync of the process, from any thread, counted on their way to the C
+// library: the burst's synced writes are what its disk time is made of.
+namespace {
+std::atomic<int> syncCalls{0};
+}
+extern "C" int fsync(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    ++syncCalls;
+    return real(fd);
+}
+extern "C" int fdatasync(int fd)
+{
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    ++syncCalls;
+    return real(fd);
+}
 
 namespace {
 
@@ -294,18 +317,23 @@ BENCHMARK(BM_BurstOf1000PersonalMessages)->Unit(benchmark::kMillisecond)->Iterat
 // through an AES session as a server keeps it, into a client with the notification program in its
 // program folder and its program channel open. Side by side, in the same run, its floor: only
 // decrypting and parsing the same frames (the cipher, the packet's fields, the inflated text read
-// item by item). The client's time is the process's CPU time (the in-process peer's reading of
-// the receipts included), so the waits for the disk that every message's store and unread mark
-// need before its receipt are left out; the wall time until every receipt went and the notifiers
-// stand for the newest messages is given too, with the longest the event loop did not come round,
-// and how many notifier programs were started.
+// item by item). Reported apart: the user CPU of the process (every thread, the in-process peer's
+// reading of the receipts included) against the floor's, the system CPU (most of it the kernel's
+// work for the synced writes, which this machine counts as the process's), the number of fsync
+// and fdatasync calls, the notifier programs started, the wall time until every receipt went and
+// the notifiers stand for the newest messages, and the window's answer to a ping every 20 ms: how
+// much later than due the latest tick came.
 constexpr int kBigBurst = 3000 / kBenchScale;
 
-double ProcessCpuMs()
+struct sCpu {
+    double user = 0, system = 0;
+};
+sCpu ProcessUsage()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_utime.tv_sec) * 1000.0 + double(u.ru_utime.tv_usec) / 1000.0,
+            double(u.ru_stime.tv_sec) * 1000.0 + double(u.ru_stime.tv_usec) / 1000.0};
 }
 
 QByteArray BurstCode31(int n)
@@ -322,8 +350,9 @@ QByteArray BurstCode31(int n)
 }
 
 // The floor: the frames as they travel (AES-128 under a session key of its own, the same length
-// as the peer's), decrypted and parsed as the client parses code 31.
-double FloorCpuMs(const QList<QByteArray>& bodies)
+// as the peer's), decrypted and parsed as the client parses code 31. Its user CPU, measured the
+// way the client's is.
+sCpu FloorCpuMs(const QList<QByteArray>& bodies)
 {
     static const QByteArray key = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
     static hvCryptClient crypt;
@@ -339,11 +368,11 @@ double FloorCpuMs(const QList<QByteArray>& bodies)
     for (const QByteArray& b : bodies)
         wire << TestPeer::AesEncrypt(key, QByteArray(1, char(31)) + b);
     qint64 items = 0;
-    const double start = ProcessCpuMs();
+    const sCpu start = ProcessUsage();
     QByteArray body;
     for (const QByteArray& w : wire) {
         if (crypt.DecryptTo(w.constData(), int(w.size()), body) > 0)
-            return -1;
+            return {-1, -1};
         hvDataGet data;
         data.SetData(body, body.size());
         data.ReadByte();
@@ -352,16 +381,16 @@ double FloorCpuMs(const QList<QByteArray>& bodies)
         const hvReceivedMessageText text(InflateReceivedText(m.CompressedText, MaxPersonalPackedText, &cut));
         items += text.ItemCount() + text.MainText().size() + m.Sender.size();
     }
-    const double spent = ProcessCpuMs() - start;
+    const sCpu end = ProcessUsage();
     benchmark::DoNotOptimize(items);
-    return spent;
+    return {end.user - start.user, end.system - start.system};
 }
 
 void BM_BurstOf3000PersonalMessagesAgainstTheFloor(benchmark::State& state)
 {
-    double clientCpu = 0, floorCpu = 0, wall = 0;
-    qint64 worstGap = 0;
-    int starts = 0;
+    double userCpu = 0, systemCpu = 0, floorCpu = 0, wall = 0;
+    qint64 worstLate = 0;
+    int starts = 0, syncs = 0;
     for (auto _ : state) {
         MessagesBench bench;
         ExternalProcesses.Init();
@@ -391,20 +420,27 @@ void BM_BurstOf3000PersonalMessagesAgainstTheFloor(benchmark::State& state)
         for (int i = 0; i < kBigBurst; ++i)
             bodies << BurstCode31(i);
         const int startsBefore = ExternalProcesses.NotifierStarts;
+        // The ping: a timer due every 20 ms on the window's thread; each tick's lateness is how
+        // long after its due time it came.
+        constexpr qint64 kPingMs = 20;
         QElapsedTimer beat;
-        qint64 longestGap = 0;
-        QTimer heart;
-        heart.setInterval(1);
-        QObject::connect(&heart, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
+        qint64 latest = 0;
+        QTimer ping;
+        ping.setTimerType(Qt::PreciseTimer);
+        ping.setInterval(int(kPingMs));
+        QObject::connect(&ping, &QTimer::timeout, [&] {
+            latest = std::max(latest, beat.restart() - kPingMs);
+        });
         // The frames are encrypted and queued on the peer's socket before the clock starts: what is
         // measured is the client taking them in.
         for (const QByteArray& b : bodies)
             peer.SendCommand(31, b);
         QElapsedTimer clock;
         clock.start();
-        const double cpu0 = ProcessCpuMs();
+        const sCpu cpu0 = ProcessUsage();
+        const int syncs0 = syncCalls.load();
         beat.start();
-        heart.start();
+        ping.start();
         auto newestNotified = [&] {
             return ReceivedMessages.Count > 0
                    && ExternalProcesses.FindNotifier(
@@ -413,9 +449,10 @@ void BM_BurstOf3000PersonalMessagesAgainstTheFloor(benchmark::State& state)
         };
         const bool all = testpeer::PumpUntil(
             [&] { return ReceivedMessages.Count >= kBigBurst && receipts >= kBigBurst && newestNotified(); }, 300000);
-        heart.stop();
-        const double spent = ProcessCpuMs() - cpu0;
+        ping.stop();
+        const sCpu cpu1 = ProcessUsage();
         const double took = double(clock.nsecsElapsed()) / 1e6;
+        syncs += syncCalls.load() - syncs0;
         if (!all) {
             state.SkipWithError("the burst did not arrive whole");
             break;
@@ -423,24 +460,28 @@ void BM_BurstOf3000PersonalMessagesAgainstTheFloor(benchmark::State& state)
         // Anything a burst left to the next turns (a second round of notifiers) counts too.
         testpeer::PumpFor(500);
         starts += ExternalProcesses.NotifierStarts - startsBefore;
-        const double floor = FloorCpuMs(bodies);
+        const sCpu floor = FloorCpuMs(bodies);
         state.SetIterationTime(took / 1000.0);
-        clientCpu += spent;
-        floorCpu += floor;
+        userCpu += cpu1.user - cpu0.user;
+        systemCpu += cpu1.system - cpu0.system;
+        floorCpu += floor.user;
         wall += took;
-        worstGap = std::max(worstGap, longestGap);
+        worstLate = std::max(worstLate, latest);
         peer.OnFrame = nullptr;
         bench.Disconnect();
         ExternalProcesses.Cleanup();
         c.shellWindowPart().CloseProgramChannel();
     }
     const double n = double(std::max<int64_t>(1, state.iterations()));
-    state.counters["client_cpu_ms"] = clientCpu / n;
-    state.counters["floor_cpu_ms"] = floorCpu / n;
-    state.counters["x_floor"] = floorCpu > 0 ? clientCpu / floorCpu : 0;
-    state.counters["caught_up_ms"] = wall / n;
-    state.counters["longest_block_ms"] = double(worstGap);
+    state.counters["user_cpu_ms"] = userCpu / n;
+    state.counters["floor_user_cpu_ms"] = floorCpu / n;
+    state.counters["user_x_floor"] = floorCpu > 0 ? userCpu / floorCpu : 0;
+    state.counters["system_cpu_ms"] = systemCpu / n;
+    state.counters["x_floor_all_cpu"] = floorCpu > 0 ? (userCpu + systemCpu) / floorCpu : 0;
+    state.counters["syncs"] = syncs / n;
     state.counters["notifier_starts"] = starts / n;
+    state.counters["caught_up_ms"] = wall / n;
+    state.counters["worst_ping_late_ms"] = double(worstLate);
     state.SetItemsProcessed(int64_t(state.iterations()) * kBigBurst);
 }
 BENCHMARK(BM_BurstOf3000PersonalMessagesAgainstTheFloor)

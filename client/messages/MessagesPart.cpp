@@ -50,6 +50,12 @@
 #include <QtEndian>
 
 
+MessagesPart::~MessagesPart()
+{
+    // The parts go in the reverse order of their making: the connection is still here.
+    ReceivedMessageStore.ClientClosing();
+}
+
 void LoadMessageStore(const QString& login)
 {
     ReceivedMessageStore.LoadStore(login);
@@ -225,12 +231,15 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     // With the receipt the server counts the message delivered and forgets it: it goes only once
     // the message and its unread mark are on the disk, so that a kill in between loses nothing
     // (the server then delivers it again). A message the rules drop is answered all the same.
-    bool answered = !PersonalMessageWantsReceipt(m.Flags);
-    auto answer = [&] {
-        if (answered)
-            return;
-        answered = true;
-        c.serverLink().SendPacket(206, PackStringW8(m.Sender));
+    // Written with the rest of a burst, it may be on the disk after its link closed: the receipt
+    // then stays unsent, and the server delivers it again on the next link.
+    const bool wantsReceipt = PersonalMessageWantsReceipt(m.Flags);
+    hvServerLink& link = c.serverLink();
+    const quint32 linkGeneration = link.LinkGeneration();
+    auto answer = [wantsReceipt, &link, linkGeneration, live = std::weak_ptr<const bool>(ReceiptsLive),
+                   sender = m.Sender] {
+        if (wantsReceipt && !live.expired() && link.IsConnected() && link.LinkGeneration() == linkGeneration)
+            link.SendPacket(206, PackStringW8(sender));
     };
     const int user = ChatUsers.FindByName(m.Sender);
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
@@ -284,7 +293,9 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     if (c.mainSettings().Values().DisableMessages
         || ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
         || IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages)) {
-        answer();
+        // Behind the receipts of the messages before it, which may still be being written: the
+        // receipts name only the sender.
+        ReceivedMessageStore.AfterArrivalWrites(answer);
         return;
     }
 
@@ -313,11 +324,12 @@ void MessagesPart::HandlePersonalMessage(hvDataGet& data)
     // did not take (a full disk) holds the receipt back: the message stays shown in this session,
     // the error line says what was not written, and the server delivers it again at the next
     // log-in rather than forgetting a message that was never saved.
-    const bool saved = ReceivedMessageStore.AddReceived(
-        m.Sender, text, m.Attachments,
-        position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(), m.Time);
-    if (saved)
-        answer();
+    ReceivedMessageStore.AddReceived(m.Sender, text, m.Attachments,
+                                     position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
+                                     m.Time, [answer](bool saved) {
+                                         if (saved)
+                                             answer();
+                                     });
     // The sound and an important message's window follow once the burst is in.
     NoteArrival(m.Sender, address, important);
 }

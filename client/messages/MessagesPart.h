@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <QtGlobal>
 #include <QString>
 #include <QStringList>
@@ -85,10 +86,15 @@ public:
     void NoteArrival(const QString& sender, const QString& address, bool important);
     void ArrivalsSettled();
     hvArrivalSettling ArrivalSettling{[this] { ArrivalsSettled(); }};
+    // Held by the receipts of messages still being written: once this part is gone (with the
+    // connection it answers on), they are not sent.
+    std::shared_ptr<const bool> ReceiptsLive = std::make_shared<const bool>(true);
 
 public:
     MessagesPart() = default;
-    ~MessagesPart() = default;
+    // The arrivals still being written are finished while the link is still there for their
+    // receipts.
+    ~MessagesPart();
 
 };
 

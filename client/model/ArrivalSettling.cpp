@@ -44,3 +44,25 @@ void hvArrivalSettling::fire()
     pending_ = false;
     settled_();
 }
+
+int hvArrivalRun::depth_ = 0;
+std::vector<std::function<void()>> hvArrivalRun::closing_;
+
+hvArrivalRun::hvArrivalRun() { ++depth_; }
+
+hvArrivalRun::~hvArrivalRun()
+{
+    if (--depth_ > 0)
+        return;
+    // A closing call may open and close a run of its own: it adds to a list of its own.
+    while (!closing_.empty()) {
+        std::vector<std::function<void()>> calls;
+        calls.swap(closing_);
+        for (const std::function<void()>& call : calls)
+            call();
+    }
+}
+
+bool hvArrivalRun::Open() { return depth_ > 0; }
+
+void hvArrivalRun::AtClose(std::function<void()> close) { closing_.push_back(std::move(close)); }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -37,4 +38,25 @@ private:
     std::unique_ptr<QTimer> timer_;
     QElapsedTimer waiting_;
     bool pending_ = false;
+};
+
+// A run of arrivals handled without the event loop coming round (a slice of incoming frames):
+// while one is open, a store puts the records and marks of its arrivals together and writes them
+// once the outermost run closes, in one synced write for the whole run instead of one per
+// arrival; each arrival's receipt still goes only once its record and mark are on the disk.
+// Without one open, arrivals are written at once. User-interface thread only.
+class hvArrivalRun {
+public:
+    hvArrivalRun();
+    ~hvArrivalRun();
+    hvArrivalRun(const hvArrivalRun&) = delete;
+    hvArrivalRun& operator=(const hvArrivalRun&) = delete;
+
+    static bool Open();
+    // `close` runs when the outermost open run closes (each registered call once, in order).
+    static void AtClose(std::function<void()> close);
+
+private:
+    static int depth_;
+    static std::vector<std::function<void()>> closing_;
 };

@@ -1,5 +1,7 @@
 #include "client/model/hvMesVis.h"
 
+#include <algorithm>
+
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -17,6 +19,7 @@ void hvMesVis::Clear()
     for (int i = 0; i < Count; ++i)
         records_[size_t(i)].reset();
     Count = 0;
+    sortedIds_.clear();
 }
 
 void ReadAttachmentList(const QByteArray& files, hvMesVis::sMessageVisual& record)
@@ -64,6 +67,7 @@ bool hvMesVis::Add(const QByteArray& recipients, const QString& senderName, qint
     ReadAttachmentList(files, *record);
     if (records_.size() <= size_t(Count))
         records_.resize(size_t(Count) + 1);
+    sortedIds_.insert(std::lower_bound(sortedIds_.begin(), sortedIds_.end(), record->Id), record->Id);
     records_[size_t(Count)] = std::move(record);
     ++Count;
     if (Current == -1)
@@ -75,7 +79,7 @@ qint32 hvMesVis::NewUniqueId() const
 {
     for (;;) {
         const qint32 id = qint32(QRandomGenerator::system()->bounded(2000000000u));
-        if (FindById(id) < 0)
+        if (!std::binary_search(sortedIds_.cbegin(), sortedIds_.cend(), id))
             return id;
     }
 }
@@ -118,6 +122,11 @@ void hvMesVis::Delete(int index)
     if (Count == 0) {
         Current = -1;
         return;
+    }
+    if (index >= 0 && index < Count) {
+        const auto at = std::lower_bound(sortedIds_.begin(), sortedIds_.end(), records_[size_t(index)]->Id);
+        if (at != sortedIds_.end() && *at == records_[size_t(index)]->Id)
+            sortedIds_.erase(at);
     }
     for (int i = index; i < Count - 1; ++i)
         records_[size_t(i)] = std::move(records_[size_t(i + 1)]);

@@ -9,10 +9,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSet>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 const QString ServerSenderName = QStringLiteral("Halvenor server");
 
@@ -32,18 +37,143 @@ sStoredMessage storedOf(const hvMesVis::sMessageVisual& r, const QByteArray& fil
 
 }  // namespace
 
+// The records and marks of a run of arrivals, written by one synced append to each file.
+struct hvMessageStoreModel::sArrivalGroup {
+    // Whether each arrival's call waits on the disk (a message the store keeps), in order.
+    std::vector<std::pair<bool, std::function<void(bool)>>> calls;
+    QString storePath;
+    QByteArray records;
+    bool marks = false;
+    QString unreadPath;
+    // The new marks behind what the unread file holds when it is `unreadSize` bytes long; else
+    // the file is written whole.
+    QByteArray unreadAppend;
+    qint64 unreadSize = -1;
+    QByteArray unreadWhole;
+    // What the writer did.
+    bool storeWritten = true;
+    bool unreadWritten = true;
+
+    void write()
+    {
+        if (!records.isEmpty())
+            storeWritten = AppendStoreFile(records, storePath);
+        if (!marks)
+            return;
+        // As one arrival at a time: the marks follow the records, an append that fails is taken
+        // back and the file written whole instead.
+        if (!unreadAppend.isEmpty() && QFileInfo(unreadPath).size() == unreadSize
+            && AppendStoreFile(unreadAppend, unreadPath))
+            return;
+        unreadWritten = WriteStoreFile(unreadWhole, unreadPath);
+    }
+};
+
+// One thread that writes the groups in the order they were handed in, so that the user-interface
+// thread never waits on the disk while a burst comes in; it tells the model on its thread as each
+// group is done. Every group handed in is written before the thread ends.
+class hvMessageStoreModel::ArrivalWriter {
+public:
+    explicit ArrivalWriter(hvMessageStoreModel& model) : model_(model), thread_([this] { run(); }) {}
+    ~ArrivalWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void Submit(std::unique_ptr<sArrivalGroup> group)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(group));
+        }
+        wake_.notify_all();
+    }
+    // Waits until every group handed in is written.
+    void WaitIdle()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+    // A group handed in is not yet written, or its calls not yet made.
+    bool Pending()
+    {
+        std::lock_guard lock(mutex_);
+        return !queue_.empty() || busy_ || !written_.empty();
+    }
+    std::deque<std::unique_ptr<sArrivalGroup>> TakeWritten()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(written_, {});
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            std::unique_ptr<sArrivalGroup> group = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            group->write();
+            lock.lock();
+            busy_ = false;
+            written_.push_back(std::move(group));
+            if (queue_.empty())
+                idle_.notify_all();
+            QMetaObject::invokeMethod(&model_, [m = &model_] { m->deliverWritten(); }, Qt::QueuedConnection);
+        }
+    }
+
+    hvMessageStoreModel& model_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::unique_ptr<sArrivalGroup>> queue_;
+    std::deque<std::unique_ptr<sArrivalGroup>> written_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 hvMessageStoreModel::hvMessageStoreModel(hvMesVis& list, Host& host) : list_(list), host_(host) {}
 
+hvMessageStoreModel::~hvMessageStoreModel() = default;
+
 QString hvMessageStoreModel::storeOwner() const { return host_.StorePlace().Owner; }
+
+void hvMessageStoreModel::AddReceived(const QString& sender, const hvReceivedMessageText& text,
+                                      const QByteArray& files, const QByteArray& picture, double time,
+                                      std::function<void(bool written)> onDisk)
+{
+    const bool written = addMessage(sender, text.Packed(), -1, 0, 1, files, picture, time, &onDisk);
+    if (onDisk)
+        onDisk(written);
+}
 
 bool hvMessageStoreModel::AddReceived(const QString& sender, const hvReceivedMessageText& text,
                                       const QByteArray& files, const QByteArray& picture, double time)
 {
-    return AddMessage(sender, text.Packed(), -1, 0, 1, files, picture, time);
+    FinishArrivalWrites();
+    return addMessage(sender, text.Packed(), -1, 0, 1, files, picture, time, nullptr);
 }
 
 bool hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read,
                                      quint8 store, const QByteArray& files, const QByteArray& picture, double time)
+{
+    return addMessage(sender, body, id, read, store, files, picture, time, nullptr);
+}
+
+bool hvMessageStoreModel::addMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read,
+                                     quint8 store, const QByteArray& files, const QByteArray& picture, double time,
+                                     std::function<void(bool)>* onDisk)
 {
     bool written = true;
     const bool added = list_.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
@@ -51,9 +181,19 @@ bool hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
     // Without a history root there is no account folder: the paths would name the working folder.
     const bool storable = store == 1 && sender != ServerSenderName && !place.Owner.isEmpty()
                           && !place.HistoryRoot.isEmpty() && place.LoggedIn;
+    // Inside a run of arrivals, the record and the mark go to the disk with the run's others and
+    // `onDisk` is called then; else they are written here, after what was handed on before.
+    const bool deferred = onDisk && hvArrivalRun::Open() && !StoreDamaged;
+    if (!deferred && (storable || onDisk))
+        FinishArrivalWrites();
+    QByteArray record;
     if (added) {
-        if (storable)
-            written = storeArrival(storedOf(list_.At(list_.Count - 1), files));
+        if (storable) {
+            if (deferred)
+                record = BuildStoreRecord(storedOf(list_.At(list_.Count - 1), files));
+            else
+                written = storeArrival(storedOf(list_.At(list_.Count - 1), files));
+        }
     } else {
         // The list is full: the message waits behind the list (no held message gives up its
         // place, nor its attachments on the server) and comes into the list as messages are
@@ -75,9 +215,20 @@ bool hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
         kept.Unread = read == 0;
         kept.Stored = storable;
         StoreOverflow.append(kept);
-        if (storable)
-            written = storeArrival(kept.Message);
+        if (storable) {
+            if (deferred)
+                record = BuildStoreRecord(kept.Message);
+            else
+                written = storeArrival(kept.Message);
+        }
         host_.ListFull();
+    }
+    if (deferred) {
+        deferArrival(record, storable, storable && read == 0, *onDisk);
+        if (read == 0)
+            notifierUpdate_.Note();
+        emit MessageAdded(added ? list_.Count - 1 : -1);
+        return true;
     }
     if (read == 0) {
         // The marks go to the disk with the record, before the caller answers the server: a
@@ -92,6 +243,105 @@ bool hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& bo
     }
     emit MessageAdded(added ? list_.Count - 1 : -1);
     return written;
+}
+
+bool hvMessageStoreModel::deferArrival(const QByteArray& record, bool storable, bool unread,
+                                       std::function<void(bool)>& onDisk)
+{
+    const QString path = storable ? GetStorePath(storeOwner()) : QString();
+    // A run's group goes to one store; a longer run is written in groups of kArrivalsPerWrite, so
+    // that the first receipts of a burst of thousands do not wait for the last arrivals.
+    if (group_ && ((storable && !group_->storePath.isEmpty() && group_->storePath != path)
+                   || int(group_->calls.size()) >= kArrivalsPerWrite))
+        submitArrivals();
+    if (!group_) {
+        group_ = std::make_unique<sArrivalGroup>();
+        hvArrivalRun::AtClose([this] { submitArrivals(); });
+    }
+    if (storable) {
+        group_->storePath = path;
+        group_->records += record;
+        group_->marks = group_->marks || unread;
+    }
+    group_->calls.emplace_back(storable, std::move(onDisk));
+    onDisk = nullptr;
+    return true;
+}
+
+void hvMessageStoreModel::submitArrivals()
+{
+    if (!group_)
+        return;
+    std::unique_ptr<sArrivalGroup> group = std::move(group_);
+    if (group->marks) {
+        const sMessageStorePlace place = host_.StorePlace();
+        const QList<qint32> ids = unreadIds();
+        group->unreadPath = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
+        group->unreadWhole = BuildUnreadIds(ids);
+        // The marks the file holds as this run last wrote them, with the new ones behind: only
+        // those are appended (the size the file must have is checked as it is written).
+        if (unreadOnDiskKnown_ && unreadOnDiskPath_ == group->unreadPath && ids.size() > unreadOnDisk_.size()
+            && std::equal(unreadOnDisk_.cbegin(), unreadOnDisk_.cend(), ids.cbegin())) {
+            group->unreadAppend = BuildUnreadIds(ids.mid(unreadOnDisk_.size()));
+            group->unreadSize = qint64(unreadOnDisk_.size()) * 4;
+        }
+        // Taken as written; a failure found when the group is done makes the next write whole.
+        unreadOnDisk_ = ids;
+        unreadOnDiskPath_ = group->unreadPath;
+        unreadOnDiskKnown_ = true;
+    }
+    if (!group->records.isEmpty() || group->marks)
+        ++arrivalGroups_;
+    // A group with nothing to write goes through the writer all the same: its calls keep their
+    // place behind those of the groups handed on before.
+    if (!writer_)
+        writer_ = std::make_unique<ArrivalWriter>(*this);
+    writer_->Submit(std::move(group));
+}
+
+void hvMessageStoreModel::deliverWritten()
+{
+    if (!writer_)
+        return;
+    for (std::unique_ptr<sArrivalGroup>& group : writer_->TakeWritten()) {
+        if (!group->storeWritten)
+            storeFailed(group->storePath);
+        if (!group->unreadWritten) {
+            unreadOnDiskKnown_ = false;
+            storeFailed(group->unreadPath);
+        }
+        const bool written = group->storeWritten && group->unreadWritten;
+        for (auto& [onDisk, call] : group->calls)
+            call(!onDisk || written);
+    }
+}
+
+void hvMessageStoreModel::AfterArrivalWrites(std::function<void()> call)
+{
+    std::function<void(bool)> onDisk = [call = std::move(call)](bool) { call(); };
+    if (hvArrivalRun::Open()) {
+        deferArrival(QByteArray(), false, false, onDisk);
+        return;
+    }
+    FinishArrivalWrites();
+    onDisk(true);
+}
+
+bool hvMessageStoreModel::ArrivalWritesPending() const { return group_ || (writer_ && writer_->Pending()); }
+
+void hvMessageStoreModel::ClientClosing()
+{
+    FinishArrivalWrites();
+    notifierUpdate_.Cancel();
+}
+
+void hvMessageStoreModel::FinishArrivalWrites()
+{
+    submitArrivals();
+    if (!writer_)
+        return;
+    writer_->WaitIdle();
+    deliverWritten();
 }
 
 bool hvMessageStoreModel::storeArrival(const sStoredMessage& message)
@@ -128,6 +378,7 @@ QString hvMessageStoreModel::GetStorePath(const QString& account) const
 
 bool hvMessageStoreModel::SaveStore(const QString& account)
 {
+    FinishArrivalWrites();
     if (account.isEmpty() || host_.StorePlace().HistoryRoot.isEmpty())
         return false;
     QByteArray bytes;
@@ -151,6 +402,7 @@ bool hvMessageStoreModel::SaveStore(const QString& account)
 
 void hvMessageStoreModel::SaveUnreadList()
 {
+    FinishArrivalWrites();
     writeUnreadFile();
     notifierUpdate_.Cancel();
     host_.UnreadMarksChanged();
@@ -201,12 +453,15 @@ bool hvMessageStoreModel::writeUnreadFile()
 
 void hvMessageStoreModel::MessagesRemoved()
 {
+    FinishArrivalWrites();
     takeFromOverflow();
     SaveStore(storeOwner());
 }
 
 void hvMessageStoreModel::Reset()
 {
+    // What was handed to the disk is written; its calls are made.
+    FinishArrivalWrites();
     list_.Clear();
     list_.Current = -1;
     StoreOverflow.clear();
@@ -217,6 +472,7 @@ void hvMessageStoreModel::Reset()
 
 void hvMessageStoreModel::LoadStore(const QString& account)
 {
+    FinishArrivalWrites();
     if (list_.Count > 0) {
         list_.Clear();
         list_.Current = -1;

@@ -6,6 +6,7 @@
 // so that a change to how the parts link up does not rebuild it.
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 
 class hvServerLink {
@@ -14,6 +15,8 @@ public:
     // A payload that stays cancellable by its key until it leaves the send queue.
     virtual void SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key) = 0;
     virtual bool IsConnected() const = 0;
+    // Changes whenever the link closes: an answer to what came on an earlier link is not sent.
+    virtual quint32 LinkGeneration() const { return 0; }
     // The server's address as the connection settings give it.
     virtual QString ServerAddressText() const = 0;
     // The local end of the server connection as the socket gave it (address bytes, then port).

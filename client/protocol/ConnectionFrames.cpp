@@ -5,6 +5,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"
+#include "client/model/ArrivalSettling.h"
 #include "platform/AsyncSocket.h"
 
 #include <QTimer>
@@ -64,6 +65,9 @@ void ConnectionPart::ResumeReading()
 
 void ConnectionPart::ParseIncomingFrames(bool sliced)
 {
+    // The arrivals of this slice are written to the disk together, away from this thread, when
+    // it ends; each receipt goes once its message is on the disk.
+    const hvArrivalRun arrivals;
     ParsingFrames = true;
     ParseContinues = false;
     const qint64 sliceEnd = coarseNowMs() + kParseSliceMs;

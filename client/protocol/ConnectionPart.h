@@ -73,6 +73,7 @@ public:
     std::function<void(int command, const QByteArray& payload)> PacketCapture;
     void SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key) override;
     bool IsConnected() const override { return Connected; }
+    quint32 LinkGeneration() const override { return ParseGeneration; }
     void FlushSendBuffer();
     void ClearOutgoingFrames();
     void RegisterOutgoingFrame(int code, int offset, const QByteArray& key, int length);

@@ -247,13 +247,15 @@ TEST_F(ClientEndings, AKillWhileAMessageIsWrittenComesBeforeItsReceipt)
         << "a mark went to the disk before its record";
 }
 
-// A user back after a long absence: hundreds of messages come at once, and the client is killed in
+// A user back after a long absence: thousands of messages come at once, and the client is killed in
 // the middle of taking them in. Every message whose receipt reached the server (which then
 // forgets it) is in the store with its unread mark; the others the server still holds. Each
 // message has a sender of its own, so that a receipt (which names the sender) names its message.
 TEST_F(ClientEndings, AKillInTheMiddleOfABurstLeavesEveryAcknowledgedMessageOnTheDisk)
 {
-    constexpr int kMessages = 400;
+    // Thousands: the burst is written in groups and answered within about a second, and the kill
+    // must still land in its middle.
+    constexpr int kMessages = 3000;
     QDir(history()).removeRecursively();
     log.clear();
     start();

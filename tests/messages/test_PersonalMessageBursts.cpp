@@ -5,6 +5,18 @@
 // and a burst starts a notifier program only for each message that keeps one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -15,6 +27,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
@@ -38,6 +51,7 @@
 #include "richview/RichView.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 
@@ -52,6 +66,21 @@ QByteArray burstCode31(int n, bool important)
     AppendStringW8(p, QStringLiteral("sender%1").arg(n % 7));
     AppendDouble(p, 46000.5 + n);
     AppendStringA16(p, CompressString(Packed({QStringLiteral("message %1").arg(n)})));
+    AppendStringA24(p, QByteArray());
+    AppendStringA16(p, QByteArray());
+    AppendStringA8(p, QByteArray());
+    return p;
+}
+
+// Message n of a burst whose every message has a sender of its own: a receipt (which names the
+// sender) names its message.
+QByteArray ownSenderCode31(int n)
+{
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendStringW8(p, QStringLiteral("s%1").arg(n));
+    AppendDouble(p, 46000.5 + n);
+    AppendStringA16(p, CompressString(Packed({QStringLiteral("burst %1").arg(n)})));
     AppendStringA24(p, QByteArray());
     AppendStringA16(p, QByteArray());
     AppendStringA8(p, QByteArray());
@@ -154,13 +183,25 @@ struct PersonalMessageBursts : ::testing::Test {
     }
     void stop()
     {
-        if (!rig)
-            return;
+        if (rig) {
+            rig->client->connectionPart().CloseServerSocket();
+            quitClient();
+        }
+        peer.reset();
+        ReceivedMessageStore.Reset();
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+        Accounts.MessageStoreLogin.clear();
+    }
+
+    // The client goes as the program's end takes it apart, its link as it is: its windows, then
+    // the main form with its parts. The peer stays, with what it read.
+    void quitClient()
+    {
         TfChatClient& c = *rig->client;
         c.connectionPart().Events().tmReconnect.stop();
         c.connectionPart().Events().tmtstcn.stop();
         c.sessionPart().Timers().tmITAP.stop();
-        c.connectionPart().CloseServerSocket();
         ExternalProcesses.Cleanup();
         c.shellWindowPart().CloseProgramChannel();
         if (fMessages.Made()) {
@@ -170,12 +211,7 @@ struct PersonalMessageBursts : ::testing::Test {
         delete fSendMessages;
         delete fMessages;
         fChatClient = nullptr;
-        peer.reset();
         rig.reset();
-        ReceivedMessageStore.Reset();
-        ChatUsers.Clear();
-        Accounts.CurrentLogin.clear();
-        Accounts.MessageStoreLogin.clear();
     }
 
     int receipts() const
@@ -288,6 +324,207 @@ TEST_F(PersonalMessageBursts, ABurstStartsOnlyTheNotifiersOfItsNewestMessages)
         << ReceivedMessages.Count << " listed, " << receipts() << " receipts";
     EXPECT_EQ(ExternalProcesses.NotifierStarts - startsBefore, 5);
     EXPECT_EQ(sounds.size(), 1);
+}
+
+// What the disk held as each receipt of a burst left the client: every answered message's record
+// in the store and its unread mark in the unread file.
+struct sReceiptCheck {
+    int receipts = 0;
+    QStringList notOnDisk;
+};
+
+void checkReceiptsAgainstTheDisk(TfChatClient& c, const QString& store, const QString& unread, sReceiptCheck& check)
+{
+    c.connectionPart().PacketCapture = [&check, store, unread](int command, const QByteArray& payload) {
+        if (command != 206)
+            return;
+        ++check.receipts;
+        hvDataGet d;
+        d.SetData(payload);
+        const QString sender = d.ReadStringW8();
+        const QList<qint32> marks = ParseUnreadIds(msgtest::FileBytes(unread));
+        for (const sStoredMessage& m : ParseStoreRecords(msgtest::FileBytes(store), false, 100000))
+            if (m.SenderName == sender && marks.contains(m.Id))
+                return;
+        check.notOnDisk << sender;
+    };
+}
+
+// A burst is written in groups, each by one synced append to the store and one to the unread
+// file, away from the window's thread: every receipt still leaves only once its message's record
+// and unread mark are on the disk, the receipts go in the order the messages came, and far fewer
+// writes are made than messages came.
+TEST_F(PersonalMessageBursts, EachReceiptOfABurstGoesOnlyOnceItsMessageIsOnTheDisk)
+{
+    constexpr int kMessages = 200;
+    start();
+    sReceiptCheck check;
+    QStringList order;
+    checkReceiptsAgainstTheDisk(*rig->client, storePath(), unreadPath(), check);
+    auto capture = rig->client->connectionPart().PacketCapture;
+    rig->client->connectionPart().PacketCapture = [&](int command, const QByteArray& payload) {
+        capture(command, payload);
+        if (command == 206) {
+            hvDataGet d;
+            d.SetData(payload);
+            order << d.ReadStringW8();
+        }
+    };
+    const int groupsBefore = ReceivedMessageStore.ArrivalWriteGroups();
+    for (int n = 0; n < kMessages; ++n)
+        peer->SendCommand(31, ownSenderCode31(n));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return check.receipts >= kMessages; }, 120000))
+        << check.receipts << " receipts";
+    rig->client->connectionPart().PacketCapture = nullptr;
+    EXPECT_EQ(check.notOnDisk, QStringList()) << "receipts went before their messages were on the disk";
+    QStringList expected;
+    for (int n = 0; n < kMessages; ++n)
+        expected << QStringLiteral("s%1").arg(n);
+    EXPECT_EQ(order, expected);
+    const int groups = ReceivedMessageStore.ArrivalWriteGroups() - groupsBefore;
+    EXPECT_GE(groups, (kMessages + hvMessageStoreModel::kArrivalsPerWrite - 1) / hvMessageStoreModel::kArrivalsPerWrite);
+    EXPECT_LT(groups, kMessages / 4) << "the burst was not written in groups";
+    EXPECT_EQ(endState().unreadFile.size(), kMessages);
+}
+
+// A burst on a disk that fills up halfway: no message the disk did not take is answered (the
+// server delivers it again), every answered one is on the disk with its mark, and every message
+// is listed in this session all the same.
+TEST_F(PersonalMessageBursts, ABurstOnAFullDiskAnswersOnlyWhatTheDiskTook)
+{
+    constexpr int kMessages = 200;
+    start();
+    sReceiptCheck check;
+    checkReceiptsAgainstTheDisk(*rig->client, storePath(), unreadPath(), check);
+    {
+        FileSizeLimit full(2500);
+        for (int n = 0; n < kMessages; ++n)
+            peer->SendCommand(31, ownSenderCode31(n));
+        ASSERT_TRUE(testpeer::PumpUntil(
+            [&] { return ReceivedMessages.Count >= kMessages && !ReceivedMessageStore.ArrivalWritesPending(); },
+            120000))
+            << ReceivedMessages.Count << " listed";
+    }
+    rig->client->connectionPart().PacketCapture = nullptr;
+    EXPECT_EQ(check.notOnDisk, QStringList()) << "messages the disk did not take were answered";
+    EXPECT_LT(check.receipts, kMessages) << "the disk took every message: nothing was tested";
+    EXPECT_LE(msgtest::FileBytes(storePath()).size(), 2500);
+    EXPECT_EQ(ReceivedMessages.Count, kMessages);
+}
+
+// The store a pipe filled up beforehand: a write into it waits until the test reads the pipe out.
+// What the client wrote comes out behind the filling.
+class WaitingStore {
+public:
+    ~WaitingStore()
+    {
+        if (drain_.joinable()) {
+            stop_ = true;
+            drain_.join();
+        }
+        for (int fd : {readEnd_, writeEnd_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Make(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkfifo(native.constData(), 0600) != 0)
+            return false;
+        readEnd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writeEnd_ = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (readEnd_ < 0 || writeEnd_ < 0)
+            return false;
+        while (::write(writeEnd_, "x", 1) > 0)
+            ++filling_;
+        return errno == EAGAIN;
+    }
+    // Reads the pipe out from now on, away from this thread.
+    void StartReading()
+    {
+        drain_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(readEnd_, buffer, sizeof buffer);
+                if (n > 0) {
+                    bytes_.append(buffer, n);
+                    continue;
+                }
+                if (stop_)
+                    return;
+                pollfd p{readEnd_, POLLIN, 0};
+                ::poll(&p, 1, 10);
+            }
+        });
+    }
+    // What the client wrote, once nothing more is written.
+    QByteArray Written()
+    {
+        stop_ = true;
+        if (drain_.joinable())
+            drain_.join();
+        return bytes_.mid(filling_);
+    }
+
+private:
+    int readEnd_ = -1;
+    int writeEnd_ = -1;
+    qsizetype filling_ = 0;
+    QByteArray bytes_;
+    std::atomic<bool> stop_{false};
+    std::thread drain_;
+};
+
+// The client goes (the user quits) while a burst is still being written: before its link closes,
+// every message it listed is written and answered, so that the server delivers none of them again
+// to be kept a second time; nothing was answered while its write waited. The notifiers' update
+// that waited for the burst to pause goes with the client.
+TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMessageItKept)
+{
+    constexpr int kMessages = 200;
+    start();
+    const QString store = storePath(), unread = unreadPath();
+    WaitingStore waiting;
+    ASSERT_TRUE(waiting.Make(store));
+    int receiptsBeforeTheEnd = 0;
+    rig->client->connectionPart().PacketCapture = [&](int command, const QByteArray&) {
+        receiptsBeforeTheEnd += command == 206;
+    };
+    for (int n = 0; n < kMessages; ++n)
+        peer->SendCommand(31, ownSenderCode31(n));
+    // The client goes once it took the whole burst from its socket (closed with bytes unread, it
+    // resets the connection, and the peer drops what it had not read yet).
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.Count == kMessages; }, 60000));
+    ASSERT_TRUE(ReceivedMessageStore.ArrivalWritesPending());
+    ASSERT_TRUE(ReceivedMessageStore.NotifierUpdatePending());
+    EXPECT_EQ(receiptsBeforeTheEnd, 0) << "answered while the write waited";
+    rig->client->connectionPart().PacketCapture = nullptr;
+    waiting.StartReading();
+    quitClient();
+    EXPECT_FALSE(ReceivedMessageStore.NotifierUpdatePending()) << "left to come into the next client";
+    QSet<QString> stored;
+    for (const sStoredMessage& m : ParseStoreRecords(waiting.Written(), false, 100000))
+        stored.insert(m.SenderName);
+    EXPECT_EQ(stored.size(), kMessages) << "a listed message was not written";
+    // Everything the client sent before it went reaches the peer.
+    QSet<QString> answered;
+    ASSERT_TRUE(testpeer::PumpUntil(
+        [&] {
+            answered.clear();
+            for (const PeerFrame& f : peer->Frames())
+                if (f.command == 206) {
+                    hvDataGet d;
+                    d.SetData(f.payload);
+                    answered.insert(d.ReadStringW8());
+                }
+            return answered.size() >= stored.size();
+        },
+        30000))
+        << answered.size() << " of " << stored.size() << " written messages answered";
+    EXPECT_EQ(answered, stored);
+    EXPECT_EQ(ParseUnreadIds(msgtest::FileBytes(unread)).size(), kMessages);
 }
 
 }  // namespace

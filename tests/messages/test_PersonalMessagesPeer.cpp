@@ -115,6 +115,8 @@ struct PersonalMessagesPeer : ::testing::Test {
         const int before = rig.bodies.size();
         peer.SendCommand(code, payload);
         ASSERT_TRUE(rig.WaitForBodies(before + 1));
+        // A message is written to the disk away from the window's thread and answered then.
+        ASSERT_TRUE(testpeer::PumpUntil([] { return !ReceivedMessageStore.ArrivalWritesPending(); }, 30000));
     }
     QString StorePath() const { return MessageStorePath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText()); }
     int Receipts() const {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "client/foundation/wire/PacketWriters.h"
@@ -689,4 +690,62 @@ TEST_F(MessageStoreModel, TheUnreadFileHoldsTheListsMarksThroughArrivalsReadsAnd
         EXPECT_EQ(fileBytes(unreadPath()).size(), marks().size() * 4);
     }
     EXPECT_TRUE(host.failed.isEmpty());
+}
+
+// Outside a run of arrivals an arrival is on the disk, and its call made, before AddReceived
+// returns; inside one, the record waits for the run to close and goes with the run's others in
+// one write, the calls made in their order once it is on the disk.
+TEST_F(MessageStoreModel, AnArrivalOutsideARunIsWrittenAtOnceAndARunsArrivalsWhenItCloses)
+{
+    QList<int> answered;
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("alone"))), QByteArray(),
+                       QByteArray(), 46000, [&](bool written) { answered << (written ? 0 : -1); });
+    EXPECT_EQ(answered, QList<int>{0}) << "an arrival outside a run waited";
+    EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 10).size(), 1);
+    const int groups = model->ArrivalWriteGroups();
+    {
+        const hvArrivalRun run;
+        for (int i = 1; i <= 3; ++i)
+            model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QString::number(i))), QByteArray(),
+                               QByteArray(), 46000 + i, [&answered, i](bool written) { answered << (written ? i : -i); });
+        EXPECT_EQ(answered.size(), 1) << "a run's arrival was answered before the run closed";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 4; }, 30000));
+    EXPECT_EQ(answered, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(model->ArrivalWriteGroups() - groups, 1);
+    EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 10).size(), 4);
+    EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())).size(), 4);
+}
+
+// A run longer than kArrivalsPerWrite is written in groups of that many: one arrival past a full
+// group starts a second group, a run that fills one exactly is one write; every arrival is
+// answered, in order, and on the disk.
+TEST_F(MessageStoreModel, ARunIsWrittenInGroupsOfAtMostKArrivalsPerWrite)
+{
+    constexpr int k = hvMessageStoreModel::kArrivalsPerWrite;
+    const struct {
+        int arrivals;
+        int groups;
+    } cases[] = {{k - 1, 1}, {k, 1}, {k + 1, 2}, {2 * k, 2}, {2 * k + 1, 3}};
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrivals);
+        QList<int> answered;
+        const int groups = model->ArrivalWriteGroups();
+        {
+            const hvArrivalRun run;
+            for (int i = 0; i < c.arrivals; ++i)
+                model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QString::number(i))),
+                                   QByteArray(), QByteArray(), 46000 + i,
+                                   [&answered, i](bool written) { answered << (written ? i : -1 - i); });
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == c.arrivals; }, 30000));
+        QList<int> inOrder;
+        for (int i = 0; i < c.arrivals; ++i)
+            inOrder << i;
+        EXPECT_EQ(answered, inOrder);
+        EXPECT_EQ(model->ArrivalWriteGroups() - groups, c.groups);
+        stored += c.arrivals;
+        EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 100000).size(), stored);
+    }
 }
