@@ -101,7 +101,7 @@ void ScreenCastShare::started()
     }
     finish(Outcome::Started);
     // Everybody who asked let go while the desktop asked its user.
-    if (!held[0] && !held[1])
+    if (!anyHeld())
         end();
 }
 
@@ -109,7 +109,7 @@ void ScreenCastShare::finish(Outcome outcome)
 {
     // A cast that did not start is held by nobody.
     if (outcome != Outcome::Started)
-        held[0] = held[1] = false;
+        held[0] = held[1] = held[2] = false;
     auto callbacks = std::move(waiting);
     waiting.clear();
     for (auto& done : callbacks)
@@ -119,14 +119,14 @@ void ScreenCastShare::finish(Outcome outcome)
 void ScreenCastShare::Release(Holder who)
 {
     held[int(who)] = false;
-    if (held[0] || held[1])
+    if (anyHeld())
         return;
     end();
 }
 
 void ScreenCastShare::end()
 {
-    held[0] = held[1] = false;
+    held[0] = held[1] = held[2] = false;
     ++generation;
     paused.stop();
     if (controlAttached) {

@@ -23,8 +23,8 @@ class ScreenCastShare : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Started, Refused, Failed };
-    // Who holds the cast: it runs while either does.
-    enum class Holder { Sharing, Conference };
+    // Who holds the cast: it runs while any of them does (a call's desktop video as well).
+    enum class Holder { Sharing, Conference, Call };
     // A pause this long ends the cast: a size change pauses the stream for a moment only.
     static constexpr int kPausedMs = 3000;
 
@@ -38,8 +38,7 @@ public:
     // withControl asks the desktop for keyboard and pointer too, when the cast is made now. The
     // holder holds the cast from here until it releases it.
     void Acquire(bool withControl, std::function<void(Outcome)> done, Holder who = Holder::Sharing);
-    // The holder lets go: the running cast ends when the other does not hold it (nor waits for
-    // it).
+    // The holder lets go: the running cast ends when no other holds it (nor waits for it).
     void Release(Holder who = Holder::Sharing);
     bool Holds(Holder who) const { return held[int(who)]; }
 
@@ -67,6 +66,7 @@ private:
     std::vector<std::function<void(Outcome)>> waiting;
     QTimer paused;
     bool controlAttached = false;
-    bool held[2] = {false, false};
+    bool anyHeld() const { return held[0] || held[1] || held[2]; }
+    bool held[3] = {false, false, false};
     int generation = 0;
 };
