@@ -17,6 +17,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
@@ -211,6 +212,14 @@ void TfLogViewerMain::BuildControls()
     connect(rvMainLog, &RichView::KeyDown, this, [this](QKeyEvent* e) {
         if (e->matches(QKeySequence::SelectAll))
             LoadWholePeriod();
+        // The menu key (or Shift+F10) opens the menu a right click at the caret opens, below the
+        // caret: a keyboard user's pointer may be anywhere.
+        if (IsKeyboardMenuKey(e)) {
+            int item = -1, offset = 0;
+            rvMainLog->GetKeyboardMenuPlace(item, offset);
+            popupViewMenu(item, offset, KeyboardMenuPoint(rvMainLog));
+            e->accept();
+        }
     });
 
     pLogAtributes = new QWidget(this);
@@ -2015,12 +2024,15 @@ void TfLogViewerMain::rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint&
 {
     // A load in progress does not keep the menu back: its commands copy or select what is drawn,
     // and deleting a message waits for the load's end by itself.
-    if (button != Qt::RightButton)
-        return;
-    const QPoint global = rvMainLog->viewport()->mapToGlobal(pos);
-    auto show = [this, &global](QMenu* menu) {
+    if (button == Qt::RightButton)
+        popupViewMenu(item, offset, rvMainLog->viewport()->mapToGlobal(pos));
+}
+
+void TfLogViewerMain::popupViewMenu(int item, int offset, const QPoint& at)
+{
+    auto show = [this, &at](QMenu* menu) {
         LastPopup = menu;
-        menu->popup(global);
+        menu->popup(at);
     };
     if (item >= 0) {
         if (rvMainLog->SelectionExists() && rvMainLog->SelectionContainsPoint(item, offset)) {

@@ -150,6 +150,9 @@ public:
     void DeleteMessageDone();
     bool DeletingMessage() const { return messageThread != nullptr; }
     void rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int offset);
+    // The view's menu for what stands at item and offset, at `at` in screen coordinates: where the
+    // right click was, or below the caret for the menu key (or Shift+F10).
+    void popupViewMenu(int item, int offset, const QPoint& at);
     QString PopupLink, PopupMessageName;
     double PopupMessageTime = 0;
     QMenu* pmDeleteMessage = nullptr;

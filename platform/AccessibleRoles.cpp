@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -144,4 +145,11 @@ QPoint KeyboardMenuPoint(const QWidget* control)
         at = QPoint(std::clamp(focused.left(), inside.left(), inside.right()),
                     std::clamp(focused.bottom() + 1, inside.top(), inside.bottom() + 1));
     return control->mapToGlobal(at);
+}
+
+bool IsKeyboardMenuKey(const QKeyEvent* event)
+{
+    if (!event)
+        return false;
+    return event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
 }

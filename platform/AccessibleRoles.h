@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 // Controls drawn by hand from pictures (skin buttons, tabs, speed buttons, emoticon buttons, video
@@ -23,3 +24,5 @@ void SetAccessibleSelected(QWidget* control, bool selected);
 // it; the control's top left corner when it tells none. A keyboard user's pointer may be
 // anywhere, often nowhere near what the menu acts on.
 QPoint KeyboardMenuPoint(const QWidget* control);
+// Whether the key asks for a context menu from the keyboard: the menu key, or Shift+F10.
+bool IsKeyboardMenuKey(const QKeyEvent* event);

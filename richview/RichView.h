@@ -158,6 +158,14 @@ public:
     bool SelectionExists() const;
     // Where the caret stands (the start of a search down when nothing is selected).
     void GetCaret(int& item, int& offset) const { item = caret.item; offset = caret.offset; }
+    // What a menu asked for from the keyboard acts on, as a right click there would: the start of
+    // the selection while something is selected, else the caret; item -1 in an empty view.
+    void GetKeyboardMenuPlace(int& item, int& offset) const
+    {
+        const Pos at = SelectionExists() ? SelStart() : caret;
+        item = ValidItem(at.item) ? at.item : -1;
+        offset = item < 0 ? 0 : at.offset;
+    }
     // The caret's place (ImCursorRectangle), in the view's own coordinates: where a menu asked
     // for from the keyboard opens, and what a magnifier follows.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

@@ -209,7 +209,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         }
         // The menu key (or Shift+F10) opens the menu a right click opens: the selection's menu
         // when something is selected, otherwise the view's own; at the caret, not at the pointer.
-        if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        if (IsKeyboardMenuKey(e)) {
             int item = -1;
             if (view->SelectionExists()) {
                 int startOffset = 0, endItem = 0, endOffset = 0;
@@ -290,7 +290,7 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         if (piece == 1) {
             SetAccessibleRole(image, QAccessible::PageTab);
             image->OnKeyDown = [this](SkinImage* im, QKeyEvent* e) {
-                if (e->key() != Qt::Key_Menu && !(e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier))
+                if (!IsKeyboardMenuKey(e))
                     return false;
                 const int at = SlotOfTab(im);
                 if (at <= 0 || at >= hvChanVis::kSlots)

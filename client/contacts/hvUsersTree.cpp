@@ -15,6 +15,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTreeAccessible.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/PlainText.h"
 
 // ---- Model ----
@@ -877,7 +878,7 @@ QVariant hvUsersTree::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void hvUsersTree::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) && list_.TreeKeyAction(93))
+    if (IsKeyboardMenuKey(e) && list_.TreeKeyAction(93))
         return;
     // Plus and minus open and fold the parent of the current row.
     if ((e->key() == Qt::Key_Plus || e->key() == Qt::Key_Minus) && currentIndex().isValid()) {

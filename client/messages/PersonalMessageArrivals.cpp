@@ -36,8 +36,10 @@ void MessagesPart::ArrivalsSettled()
     if (a.Important && fMessages.Get()) {
         if (Application.Minimized())
             Application.Restore();
-        if (a.ImportantListed)
+        if (a.ImportantListed) {
             fMessages->ShowMessageById(quint32(a.ImportantId));
+            fMessages->AnnounceShownMessage();
+        }
         if (fMessages->isHidden())
             fMessages->show();
         fMessages->raise();

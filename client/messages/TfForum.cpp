@@ -27,9 +27,11 @@
 #include "client/messages/TfAddBulletin.h"
 #include "client/shell/WindowPositions.h"
 #include "client/messages/MessageWindowShared.h"
+#include "richview/RVAccessible.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/PlainText.h"
 
 #include <QApplication>
@@ -152,6 +154,12 @@ TfForum::TfForum(hvLinks* links, QWidget* parent) : QWidget(parent), links_(link
             [this](Qt::MouseButton button, const QPoint& pos, int item, int) {
                 rvForumWindowRVMouseDown(button, pos, item);
             });
+    connect(rvForumWindow, &RichView::KeyDown, this, [this](QKeyEvent* e) {
+        if (IsKeyboardMenuKey(e)) {
+            popupKeyboardMenu();
+            e->accept();
+        }
+    });
     rvForumWindow->OnItemHint = [this](int item) { return rvForumWindowItemHint(item); };
 
     // The user context menu of the board (owner kind 3).
@@ -372,10 +380,14 @@ void TfForum::HandleBoardReply(hvDataGet& data)
     case 0: ShowSections(data); break;
     case 1: ShowSectionPosts(data); break;
     case 2: ShowPost(data); break;
-    case 10: ShowPostPicture(data); break;
+    case 10: ShowPostPicture(data); return;
     case 100: ShowRefusal(data); break;
-    default: break;
+    default: return;
     }
+    // The page asked for has arrived in place of the waiting line: a screen reader hears it
+    // politely while this window is the active one. A picture arriving into a post is not a page.
+    if (rvForumWindow->ParaCount() > 0)
+        RVAnnounceNewParagraphs(*rvForumWindow, 0);
 }
 
 // ---- the navigation bar ----
@@ -688,50 +700,77 @@ void TfForum::rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos
     RVItemType type = RVItemType::Text;
     std::shared_ptr<RVGraphic> graphic;
     const QByteArray tag = TagAt(pos, nullptr, &type, &graphic);
+    popupItemMenu(tag, type, graphic, QCursor::pos());
+}
+
+bool TfForum::popupItemMenu(const QByteArray& tag, RVItemType type, const std::shared_ptr<RVGraphic>& graphic,
+                            const QPoint& at)
+{
     if (type == RVItemType::Picture || type == RVItemType::HotPicture) {
         HoldPicture(graphic, tag);
-        pmPicture->popup(QCursor::pos());
-        return;
+        pmPicture->popup(at);
+        return true;
     }
     if (tag.isEmpty())
-        return;
+        return false;
     hvDataGet d;
     d.SetData(tag);
     switch (d.ReadByte()) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
         if (link.isEmpty())
-            return;
+            return false;
         HyperlinkText = link;
-        pmHyperlink->popup(QCursor::pos());
-        break;
+        pmHyperlink->popup(at);
+        return true;
     }
     case tagUser: {
         ClickedUserAddress = d.ReadStringA8();
         ClickedUserName = forumRawText(d.GetRest());
         hvUserPopupMenu& menu = UserPopupMenus[3];
         if (menu.Owner != this || !menu.Popup)
-            return;
+            return false;
         menu.Targets = sUserMenuTargets();
         menu.Targets.Names = {ClickedUserName};
         menu.Targets.Address = ClickedUserAddress;
-        menu.Popup->popup(QCursor::pos());
-        break;
+        menu.Popup->popup(at);
+        return true;
     }
     case tagSection:
         CopyLinkKind = 2;
         CopySectionId = d.ReadInt();
         NavSectionName = d.ReadStringW8();
-        pmNavigation->popup(QCursor::pos());
-        break;
+        pmNavigation->popup(at);
+        return true;
     case tagPost:
         CopyLinkKind = 3;
         CopyPostId = d.ReadInt();
         NavPostTitle = d.ReadStringW8();
-        pmNavigation->popup(QCursor::pos());
-        break;
-    default: break;
+        pmNavigation->popup(at);
+        return true;
+    default: return false;
     }
+}
+
+void TfForum::popupKeyboardMenu()
+{
+    const QPoint at = KeyboardMenuPoint(rvForumWindow);
+    if (rvForumWindow->SelectionExists()) {
+        pmSelected->popup(at);
+        return;
+    }
+    int item = -1, offset = 0;
+    rvForumWindow->GetKeyboardMenuPlace(item, offset);
+    if (rvForumWindow->ValidItem(item)) {
+        const RVItem& it = rvForumWindow->Doc().items[size_t(item)];
+        if (popupItemMenu(UnpackBytesFromStringW(it.tag), it.type, it.data ? it.data->graphic : nullptr, at))
+            return;
+    }
+    // The page shown: the board's list, a section's posts or a post.
+    CopySectionId = CurrentSectionId;
+    CopyPostId = CurrentPostId;
+    CopyLinkKind = ViewKind == 2 ? 3 : ViewKind == 1 ? 2 : 1;
+    pmNavigation->popup(at);
 }
 
 QString TfForum::rvForumWindowItemHint(int item)

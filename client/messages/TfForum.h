@@ -157,6 +157,14 @@ public:
     QByteArray TagAt(const QPoint& pos, int* item = nullptr, RVItemType* type = nullptr,
                      std::shared_ptr<RVGraphic>* graphic = nullptr);
     void rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
+    // The menu of an item with this tag (a picture, link, user, section or post) at `at`, in
+    // screen coordinates; false when such an item has none.
+    bool popupItemMenu(const QByteArray& tag, RVItemType type, const std::shared_ptr<RVGraphic>& graphic,
+                       const QPoint& at);
+    // The menu key (or Shift+F10) in the view: below the caret, the selection's menu while there
+    // is one, else the menu of the item at the caret, else the link menu of the page shown (the
+    // one a right click on the bar's last link opens).
+    void popupKeyboardMenu();
     QString rvForumWindowItemHint(int item);
     void miCopyLinkClick();
     void miCopyClick();

@@ -47,9 +47,11 @@
 #include "client/shell/hvGraphics.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/text/WindowPlacement.h"
+#include "richview/RVAccessible.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/PlainText.h"
 #include "client/parts/ChatInput.h"
 
@@ -227,6 +229,14 @@ TfMessages::TfMessages(hvLinks* links, QWidget* parent) : QWidget(parent), links
     });
     connect(rvMes, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint&, int item, int offset) { rvMesRVMouseDown(button, item, offset); });
+    connect(rvMes, &RichView::KeyDown, this, [this](QKeyEvent* e) {
+        if (!IsKeyboardMenuKey(e))
+            return;
+        int item = -1, offset = 0;
+        rvMes->GetKeyboardMenuPlace(item, offset);
+        popupViewMenu(item, offset, KeyboardMenuPoint(rvMes));
+        e->accept();
+    });
     connect(rvMes, &RichView::Jump, this, [this](int item) { rvMesJump(item); });
     rvMes->AcceptFileDrops = true;
     connect(rvMes, &RichView::FilesDropped, this, [this](const QStringList& paths) { rvMesDropFiles(paths); });
@@ -270,18 +280,29 @@ void TfMessages::ApplyLanguage()
 {
     ApplyLanguageBindings(this, "TfMessages");
     UpdateNavigation();
-    if (ReceivedMessages.Count > 0)
-        setWindowTitle(PlainTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName())));
+    if (ReceivedMessages.Count > 0) {
+        const QString title = replaced(lang(links_, 3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName());
+        setWindowTitle(PlainTitle(title));
+        rvMes->setAccessibleName(title);
+    }
 }
 
 // ---- the list ----
 
 void TfMessages::MessageAdded(int index)
 {
-    if (index >= 0 && ReceivedMessages.Count == 1)
+    if (index >= 0 && ReceivedMessages.Count == 1) {
         ShowCurrent();
-    else
+        AnnounceShownMessage();
+    } else {
         UpdateNavigation();
+    }
+}
+
+void TfMessages::AnnounceShownMessage()
+{
+    if (rvMes->ParaCount() > 0)
+        RVAnnounceNewParagraphs(*rvMes, 0);
 }
 
 void TfMessages::ListCleared() { closeEmpty(false); }
@@ -292,7 +313,10 @@ void TfMessages::ShowCurrent()
 {
     BuildAttachmentRows();
     const QString sender = ReceivedMessages.GetSenderName();
-    setWindowTitle(PlainTitle(replaced(lang(links_, 3), QStringLiteral("%NAME%"), sender)));
+    const QString title = replaced(lang(links_, 3), QStringLiteral("%NAME%"), sender);
+    setWindowTitle(PlainTitle(title));
+    // A screen reader names the message's text by whom it is from, as the title does.
+    rvMes->setAccessibleName(title);
     if (ReceivedMessages.Count > 0) {
         // The system's date and time text without its seconds.
         const QDateTime when = VclToDateTime(ReceivedMessages.GetTime());
@@ -650,8 +674,12 @@ void TfMessages::miAdditionalOptionsPrivateClick()
 
 void TfMessages::rvMesRVMouseDown(Qt::MouseButton button, int item, int offset)
 {
-    if (button != Qt::RightButton)
-        return;
+    if (button == Qt::RightButton)
+        popupViewMenu(item, offset, QCursor::pos());
+}
+
+void TfMessages::popupViewMenu(int item, int offset, const QPoint& at)
+{
     QMenu* menu = pmSelectAll;
     const QByteArray tag = rvMes->ValidItem(item) ? UnpackBytesFromStringW(rvMes->GetItemTag(item)) : QByteArray();
     if (rvMes->SelectionExists() && rvMes->SelectionContainsPoint(item, offset)) {
@@ -669,7 +697,7 @@ void TfMessages::rvMesRVMouseDown(Qt::MouseButton button, int item, int offset)
         LinkToCopy = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
         menu = pmHyperlink;
     }
-    menu->popup(QCursor::pos());
+    menu->popup(at);
 }
 
 void TfMessages::rvMesJump(int item)

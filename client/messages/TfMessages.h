@@ -37,6 +37,9 @@ public:
     void MarkCurrentRead();
     // Shows the message of that id (a click on its notification); nothing when there is none.
     void ShowMessageById(quint32 id);
+    // A message that just arrived is the one shown: a screen reader hears its text politely while
+    // this window is the active one (and nothing when it is not).
+    void AnnounceShownMessage();
     void CloseCurrentMessage(bool afterReply);
     void DeleteMessage(qint32 id);
     // The sender of the message shown; empty when none is shown.
@@ -95,8 +98,11 @@ public:
     QMenu* pmMesPicture = nullptr;
     QString LinkToCopy;
     QByteArray SelectedPictureId;
-    // The view's right button (`rvMesRVMouseDown`) and its clicks on links and pictures.
+    // The view's right button (`rvMesRVMouseDown`) and its clicks on links and pictures. The menu
+    // key (or Shift+F10) in the view opens the menu a right click at the caret opens, below the
+    // caret (`popupViewMenu` at `at`, in screen coordinates).
     void rvMesRVMouseDown(Qt::MouseButton button, int item, int offset);
+    void popupViewMenu(int item, int offset, const QPoint& at);
     void rvMesJump(int item);
     // Files dropped on the shown message go to its sender, peer to peer, when the server lets
     // clients transfer files.

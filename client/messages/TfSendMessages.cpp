@@ -32,6 +32,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichViewEdit.h"
+#include "platform/AccessibleRoles.h"
 #include "platform/PlainText.h"
 
 #include <QApplication>
@@ -863,6 +864,12 @@ bool TfSendMessages::eventFilter(QObject* watched, QEvent* event)
             rvMesHistory->SelectAll();
             return true;
         }
+        if (IsKeyboardMenuKey(key)) {
+            int item = -1, offset = 0;
+            rvMesHistory->GetKeyboardMenuPlace(item, offset);
+            popupHistoryMenu(item, rvMesHistory->SelectionExists(), KeyboardMenuPoint(rvMesHistory));
+            return true;
+        }
     }
     if (watched == imReceiverIcon || watched == lbReceiverName) {
         switch (event->type()) {
@@ -913,17 +920,22 @@ void TfSendMessages::rvMesHistoryMouseDown(Qt::MouseButton button, int item)
 {
     if (button != Qt::RightButton)
         return;
-    if (rvMesHistory->SelectionExists() && rvMesHistory->SelectionContainsItem(item)) {
-        pmSelected->popup(QCursor::pos());
+    popupHistoryMenu(item, rvMesHistory->SelectionExists() && rvMesHistory->SelectionContainsItem(item), QCursor::pos());
+}
+
+void TfSendMessages::popupHistoryMenu(int item, bool onSelection, const QPoint& at)
+{
+    if (onSelection) {
+        pmSelected->popup(at);
         return;
     }
-    const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
-    if (item >= 0 && !tag.isEmpty() && quint8(tag[0]) == 1) {
+    const QByteArray tag = rvMesHistory->ValidItem(item) ? UnpackBytesFromStringW(rvMesHistory->GetItemTag(item)) : QByteArray();
+    if (!tag.isEmpty() && quint8(tag[0]) == 1) {
         const QByteArray raw = tag.mid(1);
         LinkToCopy = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
-        pmHyperlink->popup(QCursor::pos());
+        pmHyperlink->popup(at);
         return;
     }
-    pmSelectAll->popup(QCursor::pos());
+    pmSelectAll->popup(at);
 }
 

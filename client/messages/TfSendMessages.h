@@ -173,6 +173,10 @@ private:
     hvLinks* const links_;
     bool editorKey(QKeyEvent* key);
     void rvMesHistoryMouseDown(Qt::MouseButton button, int item);
+    // The answered texts' menu at `at` (screen coordinates): the selection's when `onSelection`,
+    // a link's on a link, the view's own elsewhere. The menu key (or Shift+F10) there opens it
+    // below the caret, on the selection while there is one.
+    void popupHistoryMenu(int item, bool onSelection, const QPoint& at);
     void pmSmilieItem(int which);
     void loadButtonImages();
     void buildSmiliesPanel();

@@ -1,5 +1,5 @@
 // The viewer's commands on a shown view: the colours dialog, the find dialog, the right-click
-// menus with picture copy and save, the mouse wheel, the deletion dialog's name list and the
+// menus with picture copy and save, the same menus by keyboard, the mouse wheel, the deletion dialog's name list and the
 // tool-button pictures.
 #include "historyviewer/DropDownComboBox.h"
 #include "historyviewer/PictureEnlarging.h"
@@ -11,6 +11,7 @@
 #include "historyviewer/ViewerStyles.h"
 #include "HistoryFixtures.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KeyboardMenus.h"
 #include "platform/IniFile.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -592,6 +593,52 @@ TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
     v.Deselect();
     w->rvMainLogRVMouseDown(Qt::LeftButton, QPoint(5, 5), plain, 1);
     EXPECT_EQ(w->LastPopup, nullptr);
+}
+
+// A keyboard user's pointer stays wherever it was left: the menu key and Shift+F10 open the menu a
+// right click at the caret opens (a link's with the caret in the link, Copy with a selection)
+// just below the caret, not at the pointer; Escape closes the menu and only the menu.
+TEST_F(CommandsWindow, TheMenuKeyOpensTheMenuOfWhatIsAtTheCaretBelowItAndEscapeClosesIt)
+{
+    WriteTextAndPicture("see [url=http://example.org/]the site[/url] now and then", Jpeg(40, 30, Qt::blue));
+    auto w = Open({"-source", "channel", "#main"});
+    w->resize(600, 450);
+    w->move(0, 0);
+    QApplication::setActiveWindow(w.get());
+    RichView& v = *w->rvMainLog;
+    v.setFocus();
+    const int link = FirstItemWithText(v, "the site");
+    const int plain = FirstItemWithText(v, "now and then");
+    ASSERT_GE(link, 0);
+    ASSERT_GE(plain, 0);
+    const QPoint pointer = keyboardmenu::ParkPointer(&v);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    const int plainEnd = int(v.GetItemText(plain).indexOf("and")) + 3;
+    const struct {
+        const char* name;
+        int item, from, to;
+        const char* menu;   // its first item
+    } cases[] = {
+        {"the caret in the link", link, 3, 3, "miCopyLink"},
+        {"a selection", plain, 0, plainEnd, "miCopy"},
+    };
+    for (const keyboardmenu::Key& k : keyboardmenu::kKeys) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", " + c.name);
+            v.SetSelectionBounds(c.item, c.from, c.item, c.to);
+            const QPoint expected = keyboardmenu::BelowCaret(&v);
+            ASSERT_NE(expected, QPoint(-1, -1));
+            QMenu* shown = keyboardmenu::Press(&v, k);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown, w->LastPopup);
+            EXPECT_EQ(shown->actions().first()->objectName().toStdString(), c.menu);
+            EXPECT_EQ(shown->pos(), expected);
+            EXPECT_FALSE(shown->geometry().contains(pointer));
+            ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+            EXPECT_TRUE(w->isVisible()) << "Escape closed the menu, not the viewer";
+            w->LastPopup = nullptr;
+        }
+    }
 }
 
 TEST_F(CommandsWindow, SavingOnAFullDiskKeepsTheFileThatWasThereAndSaysSo)

@@ -1,7 +1,7 @@
 // The board window's queries and its two lists: packet 208 byte for byte, code 80 sub 0 (the
 // section list) and sub 1 (the post list of a section) drawn as tables with their items, tags,
-// order and new marks, the refusal, the navigation bar's copied links, and the board's links in
-// chat text.
+// order and new marks, the refusal, the navigation bar's copied links, the board's links in
+// chat text, the view's menus by keyboard and a page arriving told to a screen reader.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -18,7 +18,9 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/messages/BoardListOrder.h"
 #include "client/messages/BoardTextWidths.h"
+#include "richview/RVAccessible.h"
 #include "tests/messages/BoardFixture.h"
+#include "tests/support/KeyboardMenus.h"
 #include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/mainform/ShellMenuPart.h"
@@ -790,4 +792,111 @@ TEST_F(BoardTest, ThePostListsTimeColumnsAreAsWideAsTheirWidestText)
     }
     EXPECT_EQ(table->Cell(1, 0).BestWidth, post + 6);
     EXPECT_EQ(table->Cell(1, 3).BestWidth, comment + 6);
+}
+
+// A keyboard user's pointer stays wherever it was left: the menu key and Shift+F10 in the board's
+// view open, just below the caret and not at the pointer, the selection's menu while something
+// is selected, else the link menu of the page shown (the one the bar's last link has), whose
+// item copies that page's link. Escape closes the menu and only the menu.
+TEST_F(BoardTest, TheViewsMenuOpensByKeyboardBelowTheCaretAndEscapeClosesIt)
+{
+    forum->resize(500, 400);
+    forum->move(0, 0);
+    forum->show();
+    QApplication::setActiveWindow(forum);
+    RichView& view = View();
+    const QPoint pointer = keyboardmenu::ParkPointer(&view);
+    ASSERT_EQ(QCursor::pos(), pointer);
+
+    for (const keyboardmenu::Key& k : keyboardmenu::kKeys) {
+        SCOPED_TRACE(k.name);
+        // A post list: nothing selected, the section's link.
+        Dispatch(80, PostList(3, QStringLiteral("Only"), 0, {}));
+        ASSERT_EQ(forum->ViewKind, 1);
+        view.setFocus();
+        const QRect viewOnScreen(view.mapToGlobal(QPoint(0, 0)), view.size());
+        QMenu* shown = keyboardmenu::Press(&view, k);
+        ASSERT_EQ(shown, forum->pmNavigation);
+        EXPECT_TRUE(viewOnScreen.contains(shown->pos())) << shown->pos().x() << "," << shown->pos().y();
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+        EXPECT_TRUE(forum->isVisible()) << "Escape closed the menu, not the board";
+        QGuiApplication::clipboard()->clear();
+        forum->miCopyPostLinkClick();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[url=/bboard: 03000000]Only[/url]"));
+
+        // The refusal's line with a word of it selected: the selection's menu below its end.
+        Dispatch(80, ByteToBin(100));
+        ASSERT_EQ(TopItems(), (std::vector<Item>{{Lang(30), 0, 1, {}}}));
+        int line = -1;
+        for (int i = 0; i < view.ItemCount() && line < 0; ++i)
+            if (view.GetItemText(i) == Lang(30))
+                line = i;
+        ASSERT_GE(line, 0);
+        const int wordEnd = int(Lang(30).indexOf(QLatin1Char(' ')));
+        ASSERT_GT(wordEnd, 0);
+        view.SetSelectionBounds(line, 0, line, wordEnd);
+        const QPoint expected = keyboardmenu::BelowCaret(&view);
+        ASSERT_TRUE(viewOnScreen.contains(expected));
+        shown = keyboardmenu::Press(&view, k);
+        ASSERT_EQ(shown, forum->pmSelected);
+        EXPECT_EQ(shown->pos(), expected);
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+        EXPECT_TRUE(forum->isVisible());
+    }
+}
+
+namespace {
+std::vector<QString> g_boardInserted;
+}
+
+// A screen reader hears a page of the board arriving while the board is the active window: the
+// section list, a section's posts, the refusal, each as the view's new text. A picture arriving
+// into a post is not a page, and nothing is told while another window is the active one.
+TEST_F(BoardTest, APageArrivingInTheActiveBoardIsToldToAScreenReader)
+{
+    g_boardInserted.clear();
+    // The offscreen platform has no bridge to turn on: a listener plays one.
+    RVSetAccessibilityListener([](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::TextInserted)
+            g_boardInserted.push_back(static_cast<QAccessibleTextInsertEvent*>(e)->textInserted());
+    });
+    struct Restore {
+        ~Restore() { RVSetAccessibilityListener(nullptr); }
+    } restore;
+    forum->show();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(forum->isActiveWindow());
+    Dispatch(80, SectionList({{1, QStringLiteral("Unheard"), QString()}}));
+    EXPECT_TRUE(g_boardInserted.empty());
+
+    QApplication::setActiveWindow(forum);
+    ASSERT_TRUE(forum->isActiveWindow());
+    const struct {
+        const char* name;
+        QByteArray reply;
+        QString heard;
+    } cases[] = {
+        {"the section list", SectionList({{1, QStringLiteral("News"), QStringLiteral("Daily")}}), QStringLiteral("News")},
+        {"a section's posts", PostList(3, QStringLiteral("Only"), 0, {Post{7, 0, 46000.5, QStringLiteral("A title")}}),
+         QStringLiteral("A title")},
+        {"the refusal", ByteToBin(100), Lang(30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_boardInserted.clear();
+        Dispatch(80, c.reply);
+        ASSERT_EQ(g_boardInserted.size(), 1u);
+        EXPECT_TRUE(g_boardInserted[0].contains(c.heard)) << g_boardInserted[0].toStdString();
+    }
+    // A picture (here an empty one, which nothing shows or keeps): nothing is told.
+    g_boardInserted.clear();
+    QByteArray picture = ByteToBin(10);
+    AppendStringA8(picture, QByteArray(16, '\x44'));
+    picture += QByteArray(3, '\0');
+    Dispatch(80, picture);
+    EXPECT_TRUE(g_boardInserted.empty());
 }

@@ -12,6 +12,7 @@
 #include "client/parts/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
+#include "tests/support/KeyboardMenus.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
@@ -235,6 +236,48 @@ TEST_F(ComposerWindow, CtrlASelectsAllOfTheAnsweredTexts) {
     w().rvMesHistory->Deselect();
     QTest::keyClick(w().rvSendMes, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(w().rvMesHistory->SelectionExists());
+}
+
+// A keyboard user's pointer stays wherever it was left: the menu key and Shift+F10 in the answered
+// texts open the menu a right click opens (the selection's while something is selected, the
+// view's own otherwise) just below the caret, not at the pointer. Escape closes the menu and only
+// the menu: the composer, which Escape would cancel, stays.
+TEST_F(ComposerWindow, TheAnsweredTextsMenuOpensByKeyboardBelowTheCaretAndEscapeClosesIt) {
+    Start({"ann"}, QString(), msgtest::Packed({"first answer here", "the quoted one"}));
+    w().move(0, 0);
+    w().show();
+    QApplication::setActiveWindow(&w());
+    RichView* view = w().rvMesHistory;
+    ASSERT_TRUE(view->isVisible());
+    view->setFocus();
+    int answer = -1;
+    for (int i = 0; i < view->ItemCount() && answer < 0; ++i)
+        if (view->GetItemText(i).contains(QStringLiteral("first answer")))
+            answer = i;
+    ASSERT_GE(answer, 0);
+    const QPoint pointer = keyboardmenu::ParkPointer(view);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+    for (const keyboardmenu::Key& k : keyboardmenu::kKeys) {
+        SCOPED_TRACE(k.name);
+        view->Deselect();
+        QMenu* shown = keyboardmenu::Press(view, k);
+        ASSERT_EQ(shown, w().pmSelectAll);
+        EXPECT_TRUE(viewOnScreen.contains(shown->pos())) << shown->pos().x() << "," << shown->pos().y();
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+
+        const int wordEnd = int(view->GetItemText(answer).indexOf(QStringLiteral("answer"))) + 6;
+        view->SetSelectionBounds(answer, 0, answer, wordEnd);
+        const QPoint expected = keyboardmenu::BelowCaret(view);
+        ASSERT_TRUE(viewOnScreen.contains(expected));
+        shown = keyboardmenu::Press(view, k);
+        ASSERT_EQ(shown, w().pmSelected);
+        EXPECT_EQ(shown->pos(), expected);
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+        EXPECT_TRUE(w().isVisible()) << "Escape closed the menu, not the composer";
+    }
 }
 
 // A fault while the session's start gives the chat input the focus is noted as module 60 (2),

@@ -1,6 +1,7 @@
 // The received-messages window's smaller rules as a real widget: the sender's hint on his icon and
-// name, the first placement and its record, the wheel over the message, and the window staying in
-// the taskbar while a modal window of the program is open.
+// name, the first placement and its record, the wheel over the message, the window staying in
+// the taskbar while a modal window of the program is open, the view's menus by keyboard and a
+// message arriving told to a screen reader.
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
 #include "client/shell/WindowPositions.h"
+#include "richview/RVAccessible.h"
 #include "richview/RichView.h"
+#include "tests/support/KeyboardMenus.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
 #include "client/mainform/FoundationPart.h"
@@ -210,6 +213,103 @@ TEST_F(MessagesWindowDetails, WhileAModalWindowIsOpenTheWindowStaysInTheTaskbar)
     fMessages->showNormal();
     testpeer::PumpFor(100);
     EXPECT_FALSE(fMessages->isMinimized()) << "without a modal window it is restored";
+}
+
+// A keyboard user's pointer stays wherever it was left: the menu key and Shift+F10 in the message
+// open the menu a right click opens (the selection's while something is selected, the view's own
+// otherwise) just below the caret, not at the pointer; Escape closes it and only it.
+TEST_F(MessagesWindowDetails, TheViewsMenuOpensByKeyboardBelowTheCaretAndEscapeClosesIt)
+{
+    Add("ann", "hello keyboard world");
+    fMessages->resize(400, 300);
+    fMessages->move(0, 0);
+    fMessages->show();
+    QApplication::setActiveWindow(fMessages);
+    RichView* view = fMessages->rvMes;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return view->isVisible() && view->ItemCount() > 0; }));
+    view->setFocus();
+    int message = -1;
+    for (int i = 0; i < view->ItemCount() && message < 0; ++i)
+        if (view->GetItemText(i).contains(QStringLiteral("keyboard")))
+            message = i;
+    ASSERT_GE(message, 0);
+    const QPoint pointer = keyboardmenu::ParkPointer(view);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+
+    for (const keyboardmenu::Key& k : keyboardmenu::kKeys) {
+        SCOPED_TRACE(k.name);
+        // Nothing selected: the view's own menu, inside the view.
+        view->Deselect();
+        QMenu* shown = keyboardmenu::Press(view, k);
+        ASSERT_EQ(shown, fMessages->pmSelectAll);
+        EXPECT_TRUE(viewOnScreen.contains(shown->pos())) << shown->pos().x() << "," << shown->pos().y();
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+
+        // A word selected: the selection's menu, just below the caret at the word's end.
+        const int wordEnd = int(view->GetItemText(message).indexOf(QStringLiteral("keyboard"))) + 8;
+        view->SetSelectionBounds(message, 0, message, wordEnd);
+        const QPoint expected = keyboardmenu::BelowCaret(view);
+        ASSERT_TRUE(viewOnScreen.contains(expected));
+        shown = keyboardmenu::Press(view, k);
+        ASSERT_EQ(shown, fMessages->pmSelected);
+        EXPECT_EQ(shown->pos(), expected);
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+        // Escape went to the menu: the message is still shown in its window.
+        EXPECT_TRUE(fMessages->isVisible());
+        EXPECT_EQ(ReceivedMessages.Count, 1);
+        EXPECT_TRUE(view->SelectionExists());
+    }
+}
+
+std::vector<QString> g_inserted;
+
+// A screen reader hears a message arriving while the messages window is the active one: the
+// message the window shows (the first of the list) is told as the view's new text. One arriving
+// behind the shown message changes nothing in the view, and nothing is told while another window
+// is the active one.
+TEST_F(MessagesWindowDetails, AMessageShownOnArrivalInTheActiveWindowIsToldToAScreenReader)
+{
+    g_inserted.clear();
+    // The offscreen platform has no bridge to turn on: a listener plays one.
+    RVSetAccessibilityListener([](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::TextInserted)
+            g_inserted.push_back(static_cast<QAccessibleTextInsertEvent*>(e)->textInserted());
+    });
+    struct Restore {
+        ~Restore() { RVSetAccessibilityListener(nullptr); }
+    } restore;
+    fMessages->show();
+    QWidget other;
+    other.show();
+
+    // Elsewhere active: shown, but not told.
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(fMessages->isActiveWindow());
+    Add("ann", "while away");
+    ASSERT_EQ(ReceivedMessages.Count, 1);
+    EXPECT_TRUE(fMessages->rvMes->GetPlainText().contains(QStringLiteral("while away")));
+    EXPECT_TRUE(g_inserted.empty());
+    fMessages->CloseCurrentMessage(false);
+    ASSERT_EQ(ReceivedMessages.Count, 0);
+
+    fMessages->show();
+    QApplication::setActiveWindow(fMessages);
+    ASSERT_TRUE(fMessages->isActiveWindow());
+    Add("ann", "hello screen reader");
+    ASSERT_EQ(g_inserted.size(), 1u);
+    EXPECT_TRUE(g_inserted[0].contains(QStringLiteral("hello screen reader"))) << g_inserted[0].toStdString();
+    // The view is named by whom the message is from, as the window's title.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(fMessages->rvMes);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_TRUE(iface->text(QAccessible::Name).contains(QStringLiteral("ann")));
+
+    // Behind the shown one: the view is unchanged and nothing is told.
+    Add("ben", "second one");
+    EXPECT_EQ(ReceivedMessages.Count, 2);
+    EXPECT_EQ(g_inserted.size(), 1u);
 }
 
 }  // namespace

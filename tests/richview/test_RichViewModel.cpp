@@ -396,4 +396,37 @@ TEST_F(ModelTest, TrimmingEverythingLeavesAnEmptyViewThatTakesNewItems)
     }
 }
 
+// A menu asked for from the keyboard acts where a right click would: on the selection's start
+// (whichever way it was made) while something is selected, else on the caret, to its character;
+// in an empty view on no item.
+TEST_F(ModelTest, TheKeyboardMenuActsOnTheSelectionsStartElseOnTheCaret)
+{
+    int item = 7, offset = 7;
+    view.GetKeyboardMenuPlace(item, offset);
+    EXPECT_EQ(item, -1);
+    EXPECT_EQ(offset, 0);
+    view.AddText(QStringLiteral("first line"), 0, 0);
+    view.AddText(QStringLiteral("second line"), 0, 0);
+    view.FormatTail();
+    const struct {
+        const char* name;
+        int anchorItem, anchorOffset, caretItem, caretOffset;
+        int item, offset;
+    } cases[] = {
+        {"the caret inside the first item", 0, 3, 0, 3, 0, 3},
+        {"the caret at the first item's start", 0, 0, 0, 0, 0, 0},
+        {"the caret inside the second item", 1, 4, 1, 4, 1, 4},
+        {"a selection made forwards", 0, 2, 1, 5, 0, 2},
+        {"a selection made backwards", 1, 5, 0, 2, 0, 2},
+        {"a selection inside the second item", 1, 1, 1, 6, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.SetSelectionBounds(c.anchorItem, c.anchorOffset, c.caretItem, c.caretOffset);
+        view.GetKeyboardMenuPlace(item, offset);
+        EXPECT_EQ(item, c.item);
+        EXPECT_EQ(offset, c.offset);
+    }
+}
+
 } // namespace
