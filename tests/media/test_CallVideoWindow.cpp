@@ -967,28 +967,35 @@ TEST_F(WaylandCallDesktop, TurningItOffClosingTheWindowOrEndingTheLastCallLetsGo
     }
 }
 
-// The desktop turned off again while the desktop still asks: the cast, once it starts, ends at
-// once instead of running on with nobody reading it; the later answer changes nothing.
-TEST_F(WaylandCallDesktop, TurnedOffWhileTheDesktopAsksTheCastEndsOnceStarted)
+// The desktop turned off again while the desktop still asks: the desktop's dialog is taken down
+// and nothing is cast; the camera's picture is back.
+TEST_F(WaylandCallDesktop, TurnedOffWhileTheDesktopAsksTheDialogIsTakenDown)
 {
+    // The desktop's dialog stays open until the test answers it.
+    desktop.portal.holdAt = QStringLiteral("Start");
     ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000))
+        << CastMethods().join(QLatin1Char(' ')).toStdString();
     ClickDesktop();
     ASSERT_FALSE(video->SendingDesktop);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return CastMethods().contains(QStringLiteral("OpenPipeWireRemote")); }, 5000))
-        << CastMethods().join(QLatin1Char(' ')).toStdString();
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return Closed(0); }, 5000)) << "the cast ran on";
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Closed(0) && !desktop.portal.Holding(); }, 5000)) << "the dialog stayed open";
+    EXPECT_EQ(desktop.portal.requestsClosed.size(), 1);
+    EXPECT_FALSE(CastMethods().contains(QStringLiteral("OpenPipeWireRemote")));
     EXPECT_FALSE(Cast().Running());
-    EXPECT_FALSE(video->SendingDesktop);
     EXPECT_FALSE(CallHolds());
     EXPECT_TRUE(video->GraphRunning());
 }
 
-// Turned off and on again while the desktop still asks: the one asking serves, and the cast,
-// once started, is the call's.
-TEST_F(WaylandCallDesktop, TurnedOffAndOnAgainWhileTheDesktopAsksOneCastServes)
+// Turned off and on again while the desktop still asks: the first asking is given up, the
+// second one's cast runs and is the call's.
+TEST_F(WaylandCallDesktop, TurnedOffAndOnAgainWhileTheDesktopAsksTheNewAskingServes)
 {
+    desktop.portal.holdAt = QStringLiteral("Start");
     ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
     ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Closed(0) && !desktop.portal.Holding(); }, 5000));
+    desktop.portal.holdAt.clear();
     ClickDesktop();
     ASSERT_TRUE(video->SendingDesktop);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000));
@@ -996,8 +1003,8 @@ TEST_F(WaylandCallDesktop, TurnedOffAndOnAgainWhileTheDesktopAsksOneCastServes)
     EXPECT_TRUE(Cast().Running()) << "the cast ended though the call holds it";
     EXPECT_TRUE(video->SendingDesktop);
     EXPECT_TRUE(CallHolds());
-    EXPECT_EQ(desktop.portal.sessions.size(), 1);
-    EXPECT_EQ(Starts(), 1);
+    EXPECT_EQ(desktop.portal.sessions.size(), 2);
+    EXPECT_FALSE(Closed(1));
 }
 
 // No program may copy a Wayland desktop's screen: the desktop sent is the cast's frames only,
