@@ -1,7 +1,9 @@
 #include "historyviewer/PeriodReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -86,7 +88,8 @@ bool LogSourceFile::Open()
 {
     if (!tried) {
         tried = true;
-        open = file.open(QIODevice::ReadOnly);
+        // Unbuffered: every read goes straight into the reader's own bytes (ReadAt).
+        open = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.handle() >= 0;
         size = open ? file.size() : 0;
     }
     return open;
@@ -94,11 +97,21 @@ bool LogSourceFile::Open()
 
 bool LogSourceFile::ReadAt(qint64 from, char* dst, qint64 n)
 {
-    if (!open || from < 0 || n < 0 || from + n > size || !file.seek(from))
+    if (!open || from < 0 || n < 0 || from + n > size)
         return false;
+    // One positioned read per piece, not a seek and a read through the file object's layers: a
+    // run of finds through a 100 MB month reads a piece of the month at every hit it shows, and on
+    // a virtual machine every system call is dear (the seeks and the layers took a third of the
+    // reading's time in BM_FindEveryHitOfAMonth's profile). With the 4 KiB first piece, four runs
+    // in turns (optimised, load 24-28): opening the month and finding every hit 1.69-2.15 times
+    // grep -c with case (2.13-3.70 before), 1.29-2.28 times grep -ci without (1.63-2.15); CPU per
+    // round (opening, finds, starting grep) 149-164 ms against 160-249 ms with case.
+    const int fd = file.handle();
     qint64 got = 0;
     while (got < n) {
-        const qint64 r = file.read(dst + got, n - got);
+        const ssize_t r = ::pread(fd, dst + got, size_t(n - got), off_t(from + got));
+        if (r < 0 && errno == EINTR)
+            continue;
         if (r <= 0)
             return false;
         got += r;

@@ -61,9 +61,11 @@ private:
 class LogForwardReader {
 public:
     // piece: the most read at a time. A reading starts with a small piece and doubles it as it
-    // goes on, so that one that stops after a few records reads little.
+    // goes on, so that one that stops after a few records reads little: a find shows the few
+    // records around each hit from a reading of their own, and with 16 KiB first pieces a run of
+    // finds through a 100 MB month read 55 MB besides the month itself (BM_FindEveryHitOfAMonth).
     LogForwardReader(LogSourceFile& file, qint64 from, qint64 piece = 1 << 20);
-    static constexpr qint64 kFirstPiece = 16 * 1024;
+    static constexpr qint64 kFirstPiece = 4 * 1024;
     enum class Step { Record, End, Damaged };
     // The next record: its head is read and its bytes are held whole. End at the file's size or
     // at a record cut there (perhaps one the client is writing); Damaged when the head is not a

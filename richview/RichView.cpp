@@ -1001,8 +1001,11 @@ void RichView::scrollContentsBy(int, int dy)
         revealItem = -1;
     if (fullUpdatePending)
         return;
-    // A scroll by the view's height or more keeps nothing of what is on screen.
-    if (!CanBlit() || inPaint || std::abs(dy) >= viewport()->height()) {
+    // A scroll by the view's height or more keeps nothing of what is on screen. While lines are
+    // laid out when painted (a burst of them between two paints), the screen is painted whole
+    // once instead of moved once per line. Measured (bench_channelbursts, 5,000 joins, optimised
+    // build): moving the screen's pixels per line had taken a sixth of the client's time.
+    if (!CanBlit() || inPaint || DeferTailLayout || std::abs(dy) >= viewport()->height()) {
         UpdateAll();
         return;
     }

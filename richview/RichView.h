@@ -140,7 +140,8 @@ public:
     void ScrollToItem(int item);
     bool FollowEnd = false;      // formatting scrolls to the end (callers set it while the view is at the bottom)
     // New paragraphs are measured by estimate only and laid out when painted, not when formatted
-    // (callers set it while they add and reveal many times between two paints).
+    // (callers set it while they add and reveal many times between two paints); a scroll
+    // meanwhile repaints the screen when it is next painted rather than moving its pixels.
     bool DeferTailLayout = false;
     int WheelStep = 30;          // px per wheel notch; 0 = three lines
     void SetVScrollVisible(bool visible);

@@ -57,30 +57,30 @@ LINK_MECHANISM = {PART_LINKS, ACCESSORS, "client/parts/Links.cpp"}
 # before, where that brought it down. The others come down as the interfaces are narrowed and the
 # main form's header stops holding the wiring. The figures are in docs/ARCHITECTURE.md too.
 REACH_BOUNDS = {
-    "client/parts/Links.h": 336,
+    "client/parts/Links.h": 278,  # 336 before the files handed links reached a few interfaces through their own headers and the windows made for the main form were handed its links
     "client/parts/PartLinks.h": 3,  # 179 before the interfaces were cut by their callers and the test form held its parts by pointer
-    "client/parts/FormFacts.h": 229,
+    "client/parts/FormFacts.h": 231,  # 229 before two tests of windows on the fake part set reached it through the fakes
     "client/parts/MainWindowShell.h": 43,  # 45 before the includes that used nothing of it went
     "client/parts/MainMenus.h": 43,
-    "client/parts/ServerLink.h": 220,  # 226 before the interfaces were cut by their callers and the test form held its parts by pointer
-    "client/parts/ChatLines.h": 132,  # 161 before the interfaces were cut by their callers and the test form held its parts by pointer
+    "client/parts/ServerLink.h": 222,  # 226 before the interfaces were cut by their callers and the test form held its parts by pointer; more since by the tests of windows on the fake part set
+    "client/parts/ChatLines.h": 133,  # 161 before the interfaces were cut by their callers and the test form held its parts by pointer; more since by the tests of windows on the fake part set
     "client/parts/ChatInput.h": 55,  # cut out of the chat lines' interface
     "client/parts/ChatSurface.h": 86,  # cut out of the chat lines' interface
     "client/parts/LanguageHost.h": 3,
-    "client/parts/LanguageTexts.h": 147,  # 150 before the interfaces were cut by their callers and the test form held its parts by pointer
+    "client/parts/LanguageTexts.h": 148,  # 150 before the interfaces were cut by their callers and the test form held its parts by pointer; more since by the tests of windows on the fake part set
     "client/parts/AdminTabs.h": 15,
     "client/parts/TransferWindow.h": 20,
     "client/parts/ChatRendering.h": 52,  # 53 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/parts/PluginEvents.h": 24,
     "client/parts/ServerCommandHandler.h": 11,
-    "client/parts/ShellSurface.h": 159,
+    "client/parts/ShellSurface.h": 160,  # one more than when set: a test of a window on the fake part set reaches it through the fakes
     "client/shell/Sounds.h": 20,  # 21 before the includes that used nothing of it went
     "client/protocol/Session.h": 111,  # 150 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/protocol/Connection.h": 163,  # 202 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/shell/Skin.h": 60,  # 61 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/parts/OwnAccount.h": 10,
-    "client/parts/UserListOptions.h": 73,
-    "client/parts/AccountPanels.h": 52,
+    "client/parts/UserListOptions.h": 74,  # one more than when set: a test of a window on the fake part set reaches it through the fakes
+    "client/parts/AccountPanels.h": 57,  # 52 before the fake part set had a fake of it, which its tests reach
     "client/parts/MessageWindows.h": 40,  # 42 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/parts/CompanionPrograms.h": 21,
     "client/parts/MediaLines.h": 67,
@@ -107,8 +107,9 @@ REACH_BOUNDS = {
 }
 BOUND_MAIN_FORM_WAYS = 1
 # 152 calls when every spelling became hvLinks::OfMainForm(); 123 once the settings dialog asked
-# once a method instead of once a use; 125 with the screen cast's two.
-BOUND_MAIN_FORM_CALLS = 125
+# once a method instead of once a use; 125 with the screen cast's two; 101 once the 25 windows made
+# for the main form were handed its links by their globals' maker (FORM_GLOBAL_OF_MAIN_FORM).
+BOUND_MAIN_FORM_CALLS = 101
 # The cross-folder figure of the main line when the gauge was set (its commit 10163b6d).
 BASE_CROSS_FOLDER = 239
 MAP = "docs/ARCHITECTURE.md"

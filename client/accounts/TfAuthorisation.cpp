@@ -47,7 +47,7 @@
 #include "client/language/LangString.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAuthorisation, fAuthorisation, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfAuthorisation, fAuthorisation);
 
 namespace {
 const char* const PanelNames[] = {"pAuthorisation", "pFirstAuthorisation", "pUserRegistered",

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
@@ -22,7 +21,7 @@
 #include "platform/IniFile.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfChangePassword, fChangePassword, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfChangePassword, fChangePassword);
 
 TfChangePassword::TfChangePassword(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fChangePassword"));
@@ -95,7 +94,7 @@ bool TfChangePassword::Execute(QWidget* owner) {
 }
 
 void TfChangePassword::btOKClick() {
-    if (links_ && links_->serverLink().IsConnected()) {
+    if (links_ && ServerLinkOf(*links_).IsConnected()) {
         result = true;
         accept();
         return;

@@ -1,5 +1,4 @@
 #include "client/accounts/TfSetupProfiles.h"
-#include "client/parts/Links.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QEvent>
@@ -39,7 +38,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfSetupProfiles, fSetupProfiles, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfSetupProfiles, fSetupProfiles);
 
 namespace {
 
@@ -138,7 +137,7 @@ TfSetupProfiles::TfSetupProfiles(hvLinks* links, QWidget* parent) : QDialog(pare
         {pmContacts.get(), mContacts}, {pmWork.get(), mWork}, {pmNotes.get(), mNotes}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [this] { return links_ && links_->mainSettings().Values().SpellcheckEnabled; };
+        menu->SpellcheckOn = [this] { return links_ && MainSettingsOf(*links_).Values().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     btOK->setObjectName(QStringLiteral("btOK"));
@@ -182,7 +181,7 @@ void TfSetupProfiles::ApplyLanguage()
             menu->ApplyLanguage();
 }
 
-double TfSetupProfiles::screenScale() const { return links_ ? links_->formFacts().ScreenScale : 1.0; }
+double TfSetupProfiles::screenScale() const { return links_ ? FormFactsOf(*links_).ScreenScale : 1.0; }
 
 void TfSetupProfiles::loadGenderPictures()
 {
@@ -385,11 +384,11 @@ void TfSetupProfiles::btOKClick()
     Accounts.SaveAccountData();
     const bool female = !rbMale1->isChecked();
     if (female != Accounts.IsCurrentFemale() && links_) {
-        if (links_->chatLines().CheckActionRate(0))
+        if (ChatLinesOf(*links_).CheckActionRate(0))
             return;
-        links_->serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
+        ServerLinkOf(*links_).SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.
-        links_->accountPanels().SetNamePanelEnabled(false);
+        AccountPanelsOf(*links_).SetNamePanelEnabled(false);
     }
     btCancelClick();
 }

@@ -8,14 +8,13 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "client/parts/Links.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/parts/FormFacts.h"
 #include "client/language/LangString.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfUserPhotoAdvanced, fUserPhotoAdvanced, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfUserPhotoAdvanced, fUserPhotoAdvanced);
 
 namespace {
 
@@ -26,7 +25,7 @@ QImage stretch(const QImage& source, int w, int h)
 
 }  // namespace
 
-double TfUserPhotoAdvanced::screenScale() const { return links_ ? links_->formFacts().ScreenScale : 1.0; }
+double TfUserPhotoAdvanced::screenScale() const { return links_ ? FormFactsOf(*links_).ScreenScale : 1.0; }
 
 TfUserPhotoAdvanced::TfUserPhotoAdvanced(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
 {

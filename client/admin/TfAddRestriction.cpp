@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"
@@ -32,7 +31,7 @@
 #include "client/language/LangString.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAddRestriction, fAddRestriction, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfAddRestriction, fAddRestriction);
 
 namespace {
 QString BansLang(int index) { return LangString(QStringLiteral("Bans"), index); }
@@ -447,7 +446,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
     p += PackStringW8(reason);
     AppendByte(p, cbAnonymousRestriction->isChecked() ? 1 : 0);
     if (links_)
-        links_->serverLink().SendPacket(230, p);
+        ServerLinkOf(*links_).SendPacket(230, p);
     if (precheck) {
         SetWaiting(true);
     } else {
@@ -456,7 +455,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            links_->serverLink().SendPacket(230, remove);
+            ServerLinkOf(*links_).SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         close();
@@ -515,7 +514,7 @@ void TfAddRestriction::HandleReply(hvDataGet& data)
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            links_->serverLink().SendPacket(230, remove);
+            ServerLinkOf(*links_).SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         Waiting = false;

@@ -1,5 +1,5 @@
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/admin/AdminReplies.h"
 #include "client/inputtext/hvPopupMenuInputText.h"
 
@@ -45,14 +45,14 @@
 #include "richview/RichView.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAdminPanel, fAdminPanel, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfAdminPanel, fAdminPanel);
 
 namespace {
 // Request sub-code of each tab (-1: the tab is filled without a request).
 constexpr std::array<int, TfAdminPanel::kTabCount> kRequestSubCode{0, -1, 1, 3, 2, 4, 5, 6, 7};
 }  // namespace
 
-double TfAdminPanel::PanelScale() const { return links_ ? links_->formFacts().ScreenScale : 1.0; }
+double TfAdminPanel::PanelScale() const { return links_ ? FormFactsOf(*links_).ScreenScale : 1.0; }
 
 TfAdminPanel::TfAdminPanel(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
@@ -197,7 +197,7 @@ void TfAdminPanel::FormCreate()
                                                                           {pmActivationMessageText.get(), mActivationMessageText}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [this] { return links_ && links_->mainSettings().Values().SpellcheckEnabled; };
+        menu->SpellcheckOn = [this] { return links_ && MainSettingsOf(*links_).Values().SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     LoadAccountIcons();
@@ -358,7 +358,7 @@ void TfAdminPanel::RequestTabData(int tab)
     SetTag(tab, 1);
     UpdateWaitIndicator();
     if (links_)
-        links_->serverLink().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
+        ServerLinkOf(*links_).SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
 }
 
 void TfAdminPanel::TabDataLoaded(int tab)
@@ -532,7 +532,7 @@ void TfAdminPanel::FormShow()
 {
     sWindowPlace& place = WindowPlaces[wpAdminPanel];
     if (place.Loaded && !place.Placed) {
-        QScreen* screen = links_ ? links_->formWindow().screen() : QGuiApplication::primaryScreen();
+        QScreen* screen = links_ ? FormWindowOf(*links_).screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const double scale = PanelScale();
         TRect inner;
@@ -561,7 +561,7 @@ void TfAdminPanel::FormShow()
     tags.fill(0);
     UpdateWaitIndicator();
     if (miALUserInfo)
-        miALUserInfo->setVisible(links_ && links_->serverLink().ServerVersionNumber() > 520);
+        miALUserInfo->setVisible(links_ && ServerLinkOf(*links_).ServerVersionNumber() > 520);
 }
 
 void TfAdminPanel::resizeEvent(QResizeEvent* e)

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
@@ -166,7 +165,7 @@ void TfAdminPanel::LoadAccountIcons()
             CurrentMainSettingsStore().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     // The rows hold the icon with a margin that grows with the screen's scale.
     int height = size + 2;
     if (size >= 32 || scale >= 2)
@@ -193,7 +192,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = links_ ? links_->adminTabs().AccountsListLimit() : 1024;
+    const qint32 size = links_ ? AdminTabsOf(*links_).AccountsListLimit() : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -212,12 +211,12 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = links_ ? links_->adminTabs().AccountsListLimit() : 1024;
+    const qint32 size = links_ ? AdminTabsOf(*links_).AccountsListLimit() : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;
     }
-    const QString identity = AccountsCacheIdentity(links_ ? links_->serverLink().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(links_ ? ServerLinkOf(*links_).ServerAddressText() : QString());
     const sAccountsCacheChoice choice = ReadAccountsCache(AccountsCachePath(CurrentDataFolder()), identity, VclNow());
     AccountsListData = choice.data;
     SetAccountsButtonCaptions(choice.received);
@@ -241,7 +240,7 @@ void TfAdminPanel::btDownloadAccountsListClick()
     UpdateWaitIndicator();
     pAdvancedAccountsList->hide();
     if (links_)
-        links_->serverLink().SendPacket(229, ByteToBin(3));
+        ServerLinkOf(*links_).SendPacket(229, ByteToBin(3));
 }
 
 void TfAdminPanel::btUseOldAccountsBaseClick()
@@ -257,7 +256,7 @@ void TfAdminPanel::StoreAccountsList(const QByteArray& data)
     const bool sortKept = AccountsModel->SortColumn() == 0 && AccountsModel->SortOrder() == Qt::DescendingOrder;
     AccountsModel->SetSort(0, Qt::DescendingOrder);
     VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
-    const QString identity = AccountsCacheIdentity(links_ ? links_->serverLink().ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(links_ ? ServerLinkOf(*links_).ServerAddressText() : QString());
     const QByteArray before = AccountsListData;
     AccountsListData = MakeAccountsListData(identity, VclNow(), data);
     // A server may send the list shown again and again (megabytes a reply): then only its time
@@ -388,9 +387,9 @@ void TfAdminPanel::miALUserInfoClick()
     const sAccountsListClient& row = AccountsModel->Row(rows.first());
     fUserInfo->Prepare(row.name, row.address);
     if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-        fUserInfo->ShowProfile(links_->formFacts().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+        fUserInfo->ShowProfile(FormFactsOf(*links_).ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
     else
-        links_->serverLink().SendPacket(212, UserInfoRequestPacket(row.name));
+        ServerLinkOf(*links_).SendPacket(212, UserInfoRequestPacket(row.name));
     fUserInfo->show();
 }
 
@@ -428,7 +427,7 @@ void TfAdminPanel::ChangeAccountPassword(const QString& name)
             return;
     } while (password.isEmpty());
     if (links_)
-        links_->serverLink().SendPacket(217, AccountPasswordPacket(name, password));
+        ServerLinkOf(*links_).SendPacket(217, AccountPasswordPacket(name, password));
     ShowMessageBox(LangString(QStringLiteral("Authorisation"), 14), mbIconInformation, mbButtonsOK);
 }
 
@@ -440,7 +439,7 @@ bool TfAdminPanel::DeleteAccountOnServer(const QString& name)
             return false;
     }
     if (links_)
-        links_->serverLink().SendPacket(217, AccountDeletePacket(name));
+        ServerLinkOf(*links_).SendPacket(217, AccountDeletePacket(name));
     return true;
 }
 

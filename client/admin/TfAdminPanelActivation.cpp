@@ -2,7 +2,6 @@
 // 220 and reloaded after every action, and the activation settings with their exception list.
 #include "client/admin/TfAdminPanel.h"
 
-#include "client/parts/Links.h"
 
 #include <QAction>
 #include <QApplication>
@@ -311,7 +310,7 @@ void TfAdminPanel::BuildActivationPage()
     });
     connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [this] {
         if (links_)
-            links_->sounds().PlayEventSound(EventSound::ActivationRequest, QString());
+            SoundsOf(*links_).PlayEventSound(EventSound::ActivationRequest, QString());
     });
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);
@@ -348,7 +347,7 @@ void TfAdminPanel::FreeActivationRequests()
 void TfAdminPanel::LoadActivation(hvDataGet& data)
 {
     FreeActivationRequests();
-    const int version = links_ ? links_->serverLink().ServerVersionNumber() : 0;
+    const int version = links_ ? ServerLinkOf(*links_).ServerVersionNumber() : 0;
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
@@ -466,7 +465,7 @@ QStringList TfAdminPanel::ActivationNames(QTreeWidget* list, bool all) const
 
 void TfAdminPanel::SendActivationCommand(const QByteArray& packet)
 {
-    links_->serverLink().SendPacket(220, packet);
+    ServerLinkOf(*links_).SendPacket(220, packet);
     RequestTabData(tabActivation);
 }
 
@@ -582,7 +581,7 @@ void TfAdminPanel::btAuthorisationTypeApplyClick()
     parsed.FromStrings(items);
     if (rbActivationOn->isChecked() != ActivationRequiredReceived || ActivationMessageEdited != ActivationMessageReceived
         || !parsed.Equals(ActivationExceptions)) {
-        const int version = links_ ? links_->serverLink().ServerVersionNumber() : 0;
+        const int version = links_ ? ServerLinkOf(*links_).ServerVersionNumber() : 0;
         SendActivationCommand(
             ActivationSettingsPacket(rbActivationOn->isChecked(), ActivationMessageEdited, version, parsed));
         return;
@@ -594,7 +593,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
 {
     if (lbActivationExceptions->count() >= MaxActivationExceptions)
         return;
-    if (!links_ || links_->serverLink().ServerVersionNumber() < ActivationExceptionsMinVersion) {
+    if (!links_ || ServerLinkOf(*links_).ServerVersionNumber() < ActivationExceptionsMinVersion) {
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
         return;
     }
@@ -623,7 +622,7 @@ void TfAdminPanel::LoadPlayButtonImage()
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int side = int(16 * scale);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play"))), QIcon::Normal);

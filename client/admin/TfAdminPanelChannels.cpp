@@ -1,7 +1,6 @@
 // The channel options page: the options of a joined channel, edited locally and applied with
 // packet 227; closing and renaming the channel.
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/Links.h"
 #include "client/admin/MemoText.h"
 
 #include <QCheckBox>
@@ -241,7 +240,7 @@ void TfAdminPanel::btApplyChannelOptionsClick()
     AppendByte(p, qMax(0, cbPictures->currentIndex()));
     AppendStringA16(p, welcome);
     if (links_)
-        links_->serverLink().SendPacket(227, p);
+        ServerLinkOf(*links_).SendPacket(227, p);
     btApplyChannelOptions->setEnabled(false);
 }
 
@@ -254,7 +253,7 @@ void TfAdminPanel::btCloseChannelClick()
     QByteArray p = ByteToBin(2);
     p += PackStringW8(cbChannelsChanOpt->currentText());
     if (links_)
-        links_->serverLink().SendPacket(227, p);
+        ServerLinkOf(*links_).SendPacket(227, p);
 }
 
 void TfAdminPanel::btRenameChannelClick()

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/parts/Links.h"
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 #include "client/contacts/TfAddUserObject.h"
@@ -305,7 +304,7 @@ void TfAdminPanel::btForceChannelsApplyClick()
 {
     ServForceChannels->CopyWorkingToReceived();
     if (links_)
-        links_->serverLink().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
+        ServerLinkOf(*links_).SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
                                                           cbForceChannelsForbidOther->isChecked()));
     if (Tag(tabForceChannels) != 1)
         RequestTabData(tabForceChannels);
@@ -328,7 +327,7 @@ void TfAdminPanel::LoadForceButtonImages()
         {btUserInGroupDelete, "Delete"},      {btUserInGroupEdit, "Edit"},
     };
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int side = int(32 * scale);
     for (const auto& b : buttons) {
         const QString name = QLatin1String(b.picture);
@@ -605,7 +604,7 @@ void TfAdminPanel::btForceGroupsApplyClick()
 {
     const int mode = cbForceUserGroupsMode->currentIndex() < 0 ? ForceGroupsReceivedMode : cbForceUserGroupsMode->currentIndex();
     if (links_)
-        links_->serverLink().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
+        ServerLinkOf(*links_).SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
     if (Tag(tabForceGroups) != 1)
         RequestTabData(tabForceGroups);
 }

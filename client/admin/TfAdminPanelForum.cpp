@@ -1,7 +1,6 @@
 // The bulletin-board sections page: the server's section list edited locally (names,
 // descriptions, order and who may read, post or comment) and sent back whole by Apply.
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/Links.h"
 #include "client/admin/MemoText.h"
 
 #include <QAction>
@@ -324,7 +323,7 @@ void TfAdminPanel::UpdateForumControls()
     const int row = SelectedForumRow();
     const int rows = lbForumSections->count();
     btForumSectionDelete->setEnabled(row >= 0 && rows >= 2);
-    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(links_ ? links_->serverLink().ServerVersionNumber() : 0));
+    btForumSectionAdd->setEnabled(rows < ForumSectionLimit(links_ ? ServerLinkOf(*links_).ServerVersionNumber() : 0));
     const bool selected = row >= 0;
     eForumSectionName->setEnabled(selected);
     mForumSectionDescription->setEnabled(selected);
@@ -341,7 +340,7 @@ void TfAdminPanel::UpdateForumControls()
 
 void TfAdminPanel::btForumSectionAddClick()
 {
-    if (!AddForumSection(ForumSectionsWorking, links_ ? links_->serverLink().ServerVersionNumber() : 0))
+    if (!AddForumSection(ForumSectionsWorking, links_ ? ServerLinkOf(*links_).ServerVersionNumber() : 0))
         return;
     ForumListRefilling = true;
     lbForumSections->addItem(ForumSectionsWorking.back().name);
@@ -404,6 +403,6 @@ void TfAdminPanel::ForumAccessDeleteClick(QListWidget* list)
 
 void TfAdminPanel::btForumApplyClick()
 {
-    links_->serverLink().SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
+    ServerLinkOf(*links_).SendPacket(209, ForumSectionsPacket(ForumSectionsWorking));
     RequestTabData(tabForum);
 }

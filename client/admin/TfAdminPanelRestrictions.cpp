@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/parts/Links.h"
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/chat/files/VclTime.h"
@@ -430,7 +429,7 @@ void TfAdminPanel::nDelClick()
         AppendInt(p, RestrictionItems[size_t(record)].Id);
         p += PackStringW8(comment);
         if (links_)
-            links_->serverLink().SendPacket(230, p);
+            ServerLinkOf(*links_).SendPacket(230, p);
     }
     RequestTabData(tabRestrictions);
 }

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 
-#include "client/parts/Links.h"
 #include "client/admin/AdminModels.h"
 #include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -38,7 +37,7 @@ namespace {
 // The fixed upper bits of every word the page sends.
 quint16 FixedRightsBits(const hvLinks* links)
 {
-    const int version = links ? links->serverLink().ServerVersionNumber() : 100;
+    const int version = links ? ServerLinkOf(*links).ServerVersionNumber() : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));
 }
 
@@ -443,7 +442,7 @@ void TfAdminPanel::RightsBoxClicked(QCheckBox* box)
     if (box == cbChannelsListedModerator && box->isChecked())
         cbAllChannelsModerator->setChecked(false);
     if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && links_ &&
-        links_->serverLink().ServerVersionNumber() <= 503)
+        ServerLinkOf(*links_).ServerVersionNumber() <= 503)
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
     UpdateRightsControls();
 }
@@ -472,7 +471,7 @@ void TfAdminPanel::btReplaceClick()
     AppendWord(p, RightsFromBoxes() | FixedRightsBits(links_));
     AppendStringA16(p, PackModerateChannels());
     if (links_)
-        links_->serverLink().SendPacket(219, p);
+        ServerLinkOf(*links_).SendPacket(219, p);
     RequestTabData(tabRights);
 }
 
@@ -510,7 +509,7 @@ bool TfAdminPanel::AddRightsItem(const QString& name)
     AppendWord(p, FixedRightsBits(links_));
     AppendStringA16(p, ByteToBin(0));
     if (links_)
-        links_->serverLink().SendPacket(219, p);
+        ServerLinkOf(*links_).SendPacket(219, p);
     RequestTabData(tabRights);
     RightsScrollToName = name;
     return true;
@@ -524,7 +523,7 @@ void TfAdminPanel::btDeleteRightsItemClick()
     QByteArray p = ByteToBin(1);
     p += PackStringW8(name);
     if (links_)
-        links_->serverLink().SendPacket(219, p);
+        ServerLinkOf(*links_).SendPacket(219, p);
     RequestTabData(tabRights);
 }
 

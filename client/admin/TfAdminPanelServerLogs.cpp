@@ -1,7 +1,6 @@
 // The server-log page: the tree of the server's log files and a read-only view of the chosen one,
 // which the connection part downloads piece by piece and this page puts on screen.
 #include "client/admin/TfAdminPanel.h"
-#include "client/parts/Links.h"
 #include "client/foundation/dialogs/ViewLines.h"
 #include "client/admin/AdminReplies.h"
 
@@ -298,7 +297,7 @@ void TfAdminPanel::VSTServerLogStructureChange()
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
     if (links_) {
         ServerLogInterrupt = true;
-        links_->serverLink().SendPacket(202, ByteToBin(0) + PackStringW8(path));
+        ServerLinkOf(*links_).SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/parts/Links.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
 #include "client/foundation/text/NameRules.h"
@@ -17,7 +16,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfRenameChannel, fRenameChannel, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfRenameChannel, fRenameChannel);
 QString RenameOldName;
 
 TfRenameChannel::TfRenameChannel(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links)
@@ -111,7 +110,7 @@ void TfRenameChannel::btOKClick()
     p += PackStringW8(RenameOldName);
     p += PackStringW8(name);
     if (links_)
-        links_->serverLink().SendPacket(227, p);
+        ServerLinkOf(*links_).SendPacket(227, p);
 }
 
 void TfRenameChannel::HandleReply(hvDataGet& data)

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
@@ -17,7 +16,7 @@
 #include "client/parts/ChatLines.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfChangeTopic, fChangeTopic, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfChangeTopic, fChangeTopic);
 
 TfChangeTopic::TfChangeTopic(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
     setObjectName(QStringLiteral("fChangeTopic"));
@@ -56,7 +55,7 @@ bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QStrin
 }
 
 void TfChangeTopic::btOKClick() {
-    if (links_ && links_->chatLines().CheckActionRate(0)) return;
+    if (links_ && ChatLinesOf(*links_).CheckActionRate(0)) return;
     const quint8 limit = sServerOptions.RepeatRunMax;
     // Users exempt from the client-side limits (bit 0x80 of the rights) may repeat freely.
     const bool exempt = (Accounts.Rights & 0x80) != 0;

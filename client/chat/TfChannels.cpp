@@ -1,5 +1,5 @@
 #include "client/chat/TfChannels.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/ViewLines.h"
 
 #include <QAbstractTableModel>
@@ -47,7 +47,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfChannels, fChannels, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfChannels, fChannels);
 
 namespace {
 
@@ -191,7 +191,7 @@ TfChannels::TfChannels(hvLinks* links, QWidget* parent) : QWidget(parent), links
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     header->resizeSection(0, int(100 * scale));
     header->resizeSection(1, int(100 * scale));
     header->resizeSection(2, 260);
@@ -382,7 +382,7 @@ void TfChannels::VSTChannelsListDblClick()
         return;
     const QString name = model->nodes[size_t(row)].Name;
     if (links_)
-        links_->chatLines().JoinChannelByName(name);
+        ChatLinesOf(*links_).JoinChannelByName(name);
     close();
 }
 
@@ -410,7 +410,7 @@ void TfChannels::btJoinToChannelClick()
     if (name.isEmpty())
         return;
     if (links_)
-        links_->chatLines().JoinChannelByName(name);
+        ChatLinesOf(*links_).JoinChannelByName(name);
     close();
 }
 
@@ -420,7 +420,7 @@ void TfChannels::btCreateChannelClick()
     if (name.isEmpty())
         return;
     if (links_)
-        links_->chatLines().JoinChannel(name, fNewChannel->cbChannelVisible->isChecked(), fNewChannel->cbChannelInviteOnly->isChecked());
+        ChatLinesOf(*links_).JoinChannel(name, fNewChannel->cbChannelVisible->isChecked(), fNewChannel->cbChannelInviteOnly->isChecked());
     close();
 }
 
@@ -454,7 +454,7 @@ void TfChannels::nCloseChannelClick()
     QByteArray payload = ByteToBin(2);
     payload += PackStringW8(model->nodes[size_t(row)].Name);
     if (links_)
-        links_->serverLink().SendPacket(227, payload);
+        ServerLinkOf(*links_).SendPacket(227, payload);
     // The row goes at once; a channel the server keeps comes back with the next list.
     model->removeAt(row);
 }
@@ -473,7 +473,7 @@ void TfChannels::nChangeTopicClick()
     if (!fChangeTopic->Execute(topic, this, newTopic))
         return;
     if (links_)
-        links_->accountPanels().SendChannelTopic(newTopic, name);
+        AccountPanelsOf(*links_).SendChannelTopic(newTopic, name);
     // The row may have moved while the dialog was open only through this window, so it is found
     // again by name.
     for (size_t i = 0; i < model->nodes.size(); ++i)
@@ -492,7 +492,7 @@ void TfChannels::centreWait()
 
 void TfChannels::placeWithinScreen()
 {
-    QWidget* owner = links_ ? &links_->formWindow() : nullptr;
+    QWidget* owner = links_ ? &FormWindowOf(*links_) : nullptr;
     QScreen* screen = owner ? owner->screen() : this->screen();
     if (!screen)
         return;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "client/parts/Links.h"
 #include "client/model/hvChatUsers.h"
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"
@@ -26,7 +25,7 @@
 #include <vector>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfInviteToChannel, fInviteToChannel, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfInviteToChannel, fInviteToChannel);
 
 namespace {
 
@@ -61,7 +60,7 @@ void addSentence(hvLinks* links, RichView& view, const QString& text, const QStr
         if (piece.isEmpty())
             return;
         if (links)
-            links->chatRendering().AddMarkupText(piece, view, false, 0, QString(), QString());
+            ChatRenderingOf(*links).AddMarkupText(piece, view, false, 0, QString(), QString());
         else
             view.AddText(piece, 0, -1);
     };
@@ -127,7 +126,7 @@ TfInviteToChannel::TfInviteToChannel(hvLinks* links, QWidget* parent) : QDialog(
 
 RVStyle* TfInviteToChannel::mainSheet() const
 {
-    return links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    return links_ ? ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
 }
 
 TfInviteToChannel::~TfInviteToChannel()
@@ -195,7 +194,7 @@ void TfInviteToChannel::ShowNextInvitation()
     rvInviteToChannel->AddText(QString(), 0, 1);
     const QString question = LangString(QStringLiteral("Invite"), 1);
     if (links_)
-        links_->chatRendering().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
+        ChatRenderingOf(*links_).AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
     else
         rvInviteToChannel->AddText(question, 0, -1);
     rvInviteToChannel->Format();
@@ -204,7 +203,7 @@ void TfInviteToChannel::ShowNextInvitation()
     answered = false;
     show();
     if (links_)
-        links_->sounds().PlayEventSound(EventSound::Messages, channel);
+        SoundsOf(*links_).PlayEventSound(EventSound::Messages, channel);
 }
 
 void TfInviteToChannel::btApplyInviteClick()
@@ -230,7 +229,7 @@ void TfInviteToChannel::done(int result)
         else
             payload = ByteToBin(2) + PackStringW8(InviteChannel);
         if (links_)
-            links_->serverLink().SendPacket(252, payload);
+            ServerLinkOf(*links_).SendPacket(252, payload);
     }
     QDialog::done(result);
 }

@@ -4,9 +4,10 @@
 #include "client/composer/ChatPictures.h"
 #include "client/parts/Checkpoints.h"
 #include "client/parts/FormFacts.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/ServerLink.h"
 
+#include <QMainWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -109,13 +110,13 @@ void sendPacket199(hvLinks& c, int sub, const QByteArray& fields)
     QByteArray p;
     AppendByte(p, sub);
     p += fields;
-    c.serverLink().SendPacket(199, p);
+    ServerLinkOf(c).SendPacket(199, p);
 }
 
 TfSendImageProgress* pictureProgress(hvLinks& c)
 {
     if (!fSendImageProgress.Get())
-        fSendImageProgress = new TfSendImageProgress(&c.formWindow());
+        fSendImageProgress = new TfSendImageProgress(&FormWindowOf(c));
     return fSendImageProgress.Get();
 }
 
@@ -293,20 +294,20 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
 void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& source, bool silent, int kind,
                              QIODevice* stream, const sPictureGraphic* graphic)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::SendPicture);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::SendPicture);
     if (window.startsWith(QLatin1Char(';')))
         return;
     int byteLimit = 0, pixelLimit = 0;
-    c.chatInput().GetPictureLimits(window, byteLimit, pixelLimit);
+    ChatInputOf(c).GetPictureLimits(window, byteLimit, pixelLimit);
     if (byteLimit == 0 || pixelLimit == 0) {
         if (!silent)
-            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(LanguageTextsOf(c).GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
     // One picture at a time: the last one must have come back from the server first.
-    if (!c.chatInput().SentPicture().isEmpty()) {
+    if (!ChatInputOf(c).SentPicture().isEmpty()) {
         if (!silent)
-            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(LanguageTextsOf(c).GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
         return;
     }
     QByteArray picture;
@@ -314,19 +315,19 @@ void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& s
     OriginalId = OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(OriginalData));
     if (picture.isEmpty()) {
         if (!silent)
-            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(LanguageTextsOf(c).GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
         OriginalData.clear();
         OriginalId.clear();
         return;
     }
-    if (!silent && !OriginalData.isEmpty() && c.serverLink().ServerVersionNumber() > 550) {
+    if (!silent && !OriginalData.isEmpty() && ServerLinkOf(c).ServerVersionNumber() > 550) {
         StoreCachedFile(OriginalData, BinToHex16(OriginalId), QStringLiteral("jpg"));
         QByteArray start;
         AppendStringA8(start, OriginalId);
         AppendInt(start, qint32(OriginalData.size()));
         sendPacket199(c, 0, start);
         TfSendImageProgress* progress = pictureProgress(c);
-        progress->Execute(&c.formWindow(), true);
+        progress->Execute(&FormWindowOf(c), true);
         if (!progress->Completed) {
             QByteArray cancel;
             AppendStringA8(cancel, OriginalId);
@@ -345,18 +346,18 @@ void hvComposer::SendPicture(hvLinks& c, const QString& window, const QString& s
     }
     const bool privateChat = window.startsWith(QLatin1Char('&'));
     if (!silent) {
-        if (c.chatLines().CheckActionRate(privateChat ? 2 : 0) || c.chatLines().CheckActionRate(privateChat ? 3 : 1))
+        if (ChatLinesOf(c).CheckActionRate(privateChat ? 2 : 0) || ChatLinesOf(c).CheckActionRate(privateChat ? 3 : 1))
             return;
     }
     // The server's echo of this message carries no picture: it shows this one, then empties it.
-    c.chatInput().RememberSentPicture(picture);
+    ChatInputOf(c).RememberSentPicture(picture);
     QByteArray p;
     AppendByte(p, 2);
     AppendStringW8(p, privateChat ? window.mid(1) : window);
     AppendStringA24(p, picture);
     AppendStringA8(p, OriginalId);
-    c.serverLink().SendPacket(privateChat ? 246 : 248, p);
-    c.sounds().PlayEventSound(EventSound::CaretRet, window);
+    ServerLinkOf(c).SendPacket(privateChat ? 246 : 248, p);
+    SoundsOf(c).PlayEventSound(EventSound::CaretRet, window);
 }
 
 void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)
@@ -401,7 +402,7 @@ void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)
             StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
             if (fSendImageProgress.Made())
                 fSendImageProgress->Finish(true);
-            c.companionPrograms().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
+            CompanionProgramsOf(c).RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
             return;
         }
         if (fSendImageProgress.Made())
@@ -415,21 +416,21 @@ void hvComposer::HandlePictureTransfer(hvLinks& c, hvDataGet& data)
         if (fSendImageProgress.Made())
             fSendImageProgress->Finish(false);
         // Shown from the event loop, one at a time: a burst of refusals never stops the reading.
-        c.connection().ServerBoxes().Show(QStringLiteral("picture"), c.languageTexts().GetLangString(QStringLiteral("Messages"), 28),
+        ConnectionOf(c).ServerBoxes().Show(QStringLiteral("picture"), LanguageTextsOf(c).GetLangString(QStringLiteral("Messages"), 28),
                                               mbIconInformation, mbButtonsOK);
     }
 }
 
 void hvComposer::OpenOriginalPicture(hvLinks& c, QWidget* owner)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::OpenOriginalPicture);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::OpenOriginalPicture);
     if (ClickedOriginalId.size() != 16) {
         ClickedOriginalId.clear();
         return;
     }
     const QByteArray hex = BinToHex16(ClickedOriginalId);
     if (IsFileCached(hex, QStringLiteral("jpg"))) {
-        c.companionPrograms().RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
+        CompanionProgramsOf(c).RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
         ClickedOriginalId.clear();
         return;
     }
@@ -439,7 +440,7 @@ void hvComposer::OpenOriginalPicture(hvLinks& c, QWidget* owner)
     AppendStringA8(ask, ClickedOriginalId);
     AppendInt(ask, 0);
     sendPacket199(c, 4, ask);
-    pictureProgress(c)->Execute(owner ? owner : &c.formWindow(), false);
+    pictureProgress(c)->Execute(owner ? owner : &FormWindowOf(c), false);
     ClickedOriginalId.clear();
     OriginalDownload.clear();
 }

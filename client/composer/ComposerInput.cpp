@@ -4,7 +4,6 @@
 #include "client/parts/Checkpoints.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/Links.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QObject>
@@ -103,11 +102,11 @@ void hvComposer::InputHistoryNewer(RichViewEdit* input)
 
 void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& window, bool action)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::SendInputText);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::SendInputText);
     if (!input || window.isEmpty())
         return;
     if (!action && input->IsSingleLineStartingWithPicture()) {
-        if (c.chatInput().ConfirmPrivateSend(window))
+        if (ChatInputOf(c).ConfirmPrivateSend(window))
             SendPastedPicture(c, input, window);
         return;
     }
@@ -117,7 +116,7 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
     const bool privateChat = window.startsWith(QLatin1Char('&'));
     const int limit = privateChat ? ChatPrivateTextLimit() : ChatChannelTextLimit();
     if (text.size() > limit) {
-        QString question = c.languageTexts().GetLangString(QStringLiteral("Messages"), 10);
+        QString question = LanguageTextsOf(c).GetLangString(QStringLiteral("Messages"), 10);
         question.replace(QStringLiteral("%MAX%"), QString::number(limit));
         question.replace(QStringLiteral("%NUM%"), QString::number(text.size()));
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
@@ -132,16 +131,16 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
     }
     if (text.isEmpty())
         return;
-    if (c.chatLines().CheckActionRate(privateChat ? 2 : 0))
+    if (ChatLinesOf(c).CheckActionRate(privateChat ? 2 : 0))
         return;
     const quint8 repeats = sServerOptions.RepeatRunMax;
     if (!privateChat && repeats > 0 && HasRepeatedCharRun(text, repeats, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.languageTexts().GetLangString(QStringLiteral("System"), 30), QStringLiteral("%COUNT%"),
+        ShowMessageBox(ReplaceFirst(LanguageTextsOf(c).GetLangString(QStringLiteral("System"), 30), QStringLiteral("%COUNT%"),
                                     QString::number(repeats)),
                        mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!c.chatInput().ConfirmPrivateSend(window))
+    if (!ChatInputOf(c).ConfirmPrivateSend(window))
         return;
     SendChatText(c, text, window, action);
     while (InputHistory.size() > kHistoryKept - 1)
@@ -151,12 +150,12 @@ void hvComposer::SendInputText(hvLinks& c, RichViewEdit* input, const QString& w
     LastSentTick = GetTickCount();
     clearEditor(input);
     if (!action)
-        c.sounds().PlayEventSound(EventSound::CaretRet, window);
+        SoundsOf(c).PlayEventSound(EventSound::CaretRet, window);
 }
 
 void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QString& window)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::SendPastedPicture);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::SendPastedPicture);
     if (!input || window.isEmpty() || !input->IsSingleLineStartingWithPicture())
         return;
     const std::shared_ptr<RVGraphic> picture = input->GetPicture(input->FirstPictureItem());
@@ -172,12 +171,12 @@ void hvComposer::SendPastedPicture(hvLinks& c, RichViewEdit* input, const QStrin
     clearEditor(input);
     input->SetCaret(0, 0);
     input->viewport()->update();
-    c.sounds().PlayEventSound(EventSound::CaretRet, window);
+    SoundsOf(c).PlayEventSound(EventSound::CaretRet, window);
 }
 
 bool hvComposer::InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::InputEditorKeyDown);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::InputEditorKeyDown);
     if (!input || !key)
         return false;
     if (key->key() == Qt::Key_F8) {
@@ -204,7 +203,7 @@ bool hvComposer::InputEditorKeyDown(hvLinks& c, RichViewEdit* input, const QStri
         }
         return false;
     }
-    const bool ctrlEnter = c.mainSettings().Values().Ctrl_Enter;
+    const bool ctrlEnter = MainSettingsOf(c).Values().Ctrl_Enter;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     // The send key is Enter, or Ctrl+Enter when that is chosen; Shift+Enter sends too while
@@ -245,13 +244,13 @@ bool hvComposer::PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime)
 
 void hvComposer::ChatWindowDropFiles(hvLinks& c, const QString& window, const QStringList& paths)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::ChatWindowDropFiles);
-    if (!c.serverLink().IsConnected() || Accounts.CurrentLogin.isEmpty()) {
-        ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::ChatWindowDropFiles);
+    if (!ServerLinkOf(c).IsConnected() || Accounts.CurrentLogin.isEmpty()) {
+        ShowMessageBox(LanguageTextsOf(c).GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
         return;
     }
     if (paths.size() > 1 && window.startsWith(QLatin1Char('&'))) {
-        c.transferWindow().SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
+        TransferWindowOf(c).SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
         return;
     }
     if (paths.size() != 1 || window.isEmpty())
@@ -260,12 +259,12 @@ void hvComposer::ChatWindowDropFiles(hvLinks& c, const QString& window, const QS
     const QString extension = GetNormalisedExtension(path);
     if (extension == QLatin1String("bmp") || extension == QLatin1String("jpg") || extension == QLatin1String("png")) {
         int bytes = 0, pixels = 0;
-        c.chatInput().GetPictureLimits(window, bytes, pixels);
+        ChatInputOf(c).GetPictureLimits(window, bytes, pixels);
         if (bytes == 0 || pixels == 0) {
-            ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(LanguageTextsOf(c).GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
             return;
         }
-        if (c.chatInput().ConfirmPrivateSend(window))
+        if (ChatInputOf(c).ConfirmPrivateSend(window))
             SendPicture(c, window, path, false, -1, nullptr, nullptr);
         return;
     }

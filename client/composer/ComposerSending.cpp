@@ -1,10 +1,11 @@
 // Sending what the user wrote: text and action messages as packets 248 (channels) and 246
 // (private chats), and the hidden banner-layout test command.
+#include <QMainWindow>
 #include <QPainter>
 #include "client/parts/Checkpoints.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/ServerLink.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 
 #include "client/composer/hvComposer.h"
 #include "client/inputtext/TfAddLink.h"
@@ -27,8 +28,8 @@ hvComposer Composer;
 
 void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& target, bool action)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::SendChatText);
-    BannerRow& row = c.skin().Banners();
+    FormFactsOf(c).TraceCheckpoint(checkpoint::SendChatText);
+    BannerRow& row = SkinOf(c).Banners();
     if (text.size() < 28 && text.left(24) == kBannerProbe && row.BannerCount == 0 && row.BannerRowHeight == 0
         && !row.Controls[0]) {
         bool ok = false;
@@ -38,8 +39,8 @@ void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& ta
         n = qBound(50, n, 200);
         row.BannerRowHeight = n;
         row.BannerCount = 1;
-        c.skin().RelayoutMainWindow(true);
-        auto* frame = new TImage(&c.formWindow());
+        SkinOf(c).RelayoutMainWindow(true);
+        auto* frame = new TImage(&FormWindowOf(c));
         frame->setObjectName(QStringLiteral("BannerProbe"));
         frame->setCursor(Qt::PointingHandCursor);
         QImage bitmap(3 * n, n, QImage::Format_RGB32);
@@ -55,7 +56,7 @@ void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& ta
         row.Controls[0] = frame;
         row.Objects[0].Left = 0;
         row.Objects[0].Top = 0;
-        c.skin().LayoutAdvObjects();
+        SkinOf(c).LayoutAdvObjects();
         return;
     }
     QString body = text;
@@ -66,7 +67,7 @@ void hvComposer::SendChatText(hvLinks& c, const QString& text, const QString& ta
     AppendByte(p, action ? 1 : 0);
     AppendStringW8(p, privateChat ? target.mid(1) : target);
     AppendStringA16(p, CompressString(StringWToBin(body)));
-    c.serverLink().SendPacket(privateChat ? 246 : 248, p);
+    ServerLinkOf(c).SendPacket(privateChat ? 246 : 248, p);
 }
 
 int ChatChannelTextLimit() { return sServerOptions.ChannelTextMax > 0 ? sServerOptions.ChannelTextMax : 20000; }

@@ -8,9 +8,10 @@
 #include "client/composer/LinkFollowing.h"
 #include "client/parts/Checkpoints.h"
 #include "client/parts/FormFacts.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/text/ChooserFolder.h"
 
+#include <QMainWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,7 +136,7 @@ QString SafeDesktopTarget(const QString& target)
 
 void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
 {
-    c.formFacts().TraceCheckpoint(checkpoint::ChatViewJump);
+    FormFactsOf(c).TraceCheckpoint(checkpoint::ChatViewJump);
     const QByteArray tag = UnpackBytesFromStringW(tagText);
     if (tag.isEmpty())
         return;
@@ -144,11 +145,11 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
     if (kind == 1) {
         const QString link = BinToStringW(data);
         if (!link.isEmpty())
-            c.chatLines().FollowInternalLink(link, 1);
+            ChatLinesOf(c).FollowInternalLink(link, 1);
         return;
     }
     if (kind == 60) {
-        c.chatInput().OpenWindowHistory(c.chatLines().CurrentChatWindowName());
+        ChatInputOf(c).OpenWindowHistory(ChatLinesOf(c).CurrentChatWindowName());
         return;
     }
     if (kind == 70) {
@@ -158,7 +159,7 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
     }
     if (kind < 50 || kind > 53)
         return;
-    const QString window = c.chatLines().CurrentChatWindowName();
+    const QString window = ChatLinesOf(c).CurrentChatWindowName();
     if (window.isEmpty())
         return;
     const int fileKind = window.startsWith(QLatin1Char('&')) ? 0 : 1;
@@ -166,7 +167,7 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
     if (kind == 51) {
         const QString extension = GetNormalisedExtension(record.Name);
         if (extension == QLatin1String("exe") || extension == QLatin1String("bat") || extension == QLatin1String("cmd")) {
-            if (ShowMessageBox(c.languageTexts().GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+            if (ShowMessageBox(LanguageTextsOf(c).GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
                 != mbResultYes)
                 return;
         }
@@ -179,7 +180,7 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
         const QString filter = extension.isEmpty()
             ? QString()
             : QStringLiteral("*.%1;;All (*)").arg(extension);
-        target = ChooseFileToSave(&c.formWindow(), QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
+        target = ChooseFileToSave(&FormWindowOf(c), QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
         chooserfolder::RememberFile(target);
         if (target.isEmpty())
             return;
@@ -187,7 +188,7 @@ void hvComposer::ChatViewJump(hvLinks& c, const QString& tagText)
             target += QLatin1Char('.') + extension;
     }
     QString name;
-    if (!DownloadServerFile(c, fileKind, data, name, &c.formWindow()))
+    if (!DownloadServerFile(c, fileKind, data, name, &FormWindowOf(c)))
         return;
     // A launcher from someone else never lands where the desktop looks for launchers: there it
     // is kept as text (WriteNewFileIn keeps that rule for the received folder).

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/model/hvChatUsers.h"
@@ -20,7 +19,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAddUserObject, fAddUserObject, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfAddUserObject, fAddUserObject);
 
 
 TfAddUserObject::TfAddUserObject(hvLinks* links, QWidget* parent) : QDialog(parent), links_(links) {
@@ -121,7 +120,7 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbGroup);
         cbGroup->clear();
-        cbGroup->addItems(links_ ? links_->userLists().UserGroupNames() : QStringList());
+        cbGroup->addItems(links_ ? UserListsOf(*links_).UserGroupNames() : QStringList());
         if (cbGroup->count() > 0) cbGroup->setCurrentIndex(0);
     }
     {
@@ -200,7 +199,7 @@ void TfAddUserObject::UpdateUserIcon() {
         // Without the packs a glyph says the same.
         imUserIcon->setText(!user ? QStringLiteral("\u25CB") : (user->Female ? QStringLiteral("\u2640") : QStringLiteral("\u2642")));
     } else {
-        const int side = int(16 * (links_ ? links_->formFacts().ScreenScale : 1.0));
+        const int side = int(16 * (links_ ? FormFactsOf(*links_).ScreenScale : 1.0));
         imUserIcon->resize(side, side);
         imUserIcon->setText(QString());
         imUserIcon->setPixmap(QPixmap::fromImage(png.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));

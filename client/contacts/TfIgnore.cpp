@@ -1,5 +1,4 @@
 #include "client/contacts/TfIgnore.h"
-#include "client/parts/Links.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -36,7 +35,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfIgnore, fIgnore, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfIgnore, fIgnore);
 
 const int TfIgnore::kActionBits[12] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 
@@ -50,7 +49,7 @@ qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | 
 
 QString soundsFolder(const hvLinks* links)
 {
-    return links ? links->formFacts().DataFolder + QStringLiteral("Config/Sounds/") : QString();
+    return links ? FormFactsOf(*links).DataFolder + QStringLiteral("Config/Sounds/") : QString();
 }
 
 }  // namespace
@@ -552,7 +551,7 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
     }
     if (code != 0) {
         if (links_)
-            links_->formFacts().ReportModuleError(ErrorModule::SoundInstall, code);
+            FormFactsOf(*links_).ReportModuleError(ErrorModule::SoundInstall, code);
         return false;
     }
     return true;

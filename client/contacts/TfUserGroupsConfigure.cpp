@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-#include "client/parts/Links.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -29,7 +28,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfUserGroupsConfigure, fUserGroupsConfigure, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfUserGroupsConfigure, fUserGroupsConfigure);
 
 namespace {
 
@@ -159,15 +158,15 @@ void TfUserGroupsConfigure::LoadIcons()
 {
     GroupIcon = QIcon();
     MemberIcon = QIcon();
-    quint8 setting = links_ ? links_->mainSettings().Values().UserListItemSize : 0;
+    quint8 setting = links_ ? MainSettingsOf(*links_).Values().UserListItemSize : 0;
     if (setting > 2) {
         setting = 0;
         if (links_)
-            links_->mainSettings().Store().Set(&sMainSettingsRecord::UserListItemSize, 0);
+            MainSettingsOf(*links_).Store().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     int rowHeight = side + 2;
     if (side == 32 || scale >= 2.0)
         rowHeight = scale >= 3.0 ? side + 6 : side + 4;
@@ -631,11 +630,11 @@ void TfUserGroupsConfigure::btApplyClick()
             UserGroups.AppendMember(last, NodeName(group->child(i)));
     }
     if (links_)
-        UserGroups.SaveToFile(links_->formFacts().DataFolder + QStringLiteral("Config/Groups.ini"));
+        UserGroups.SaveToFile(FormFactsOf(*links_).DataFolder + QStringLiteral("Config/Groups.ini"));
     btApply->setEnabled(false);
     IgnoreList.RebuildOfflineList(true);
     if (links_)
-        links_->userLists().RefreshUserLists();
+        UserListsOf(*links_).RefreshUserLists();
 }
 
 void TfUserGroupsConfigure::btOKClick()

@@ -1,5 +1,4 @@
 #include "client/contacts/TfUserInfo.h"
-#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -37,7 +36,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfUserInfo, fUserInfo, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfUserInfo, fUserInfo);
 QString UserInfoClickedTarget;
 
 namespace {
@@ -121,7 +120,7 @@ TfUserInfo::TfUserInfo(hvLinks* links, QWidget* parent) : QDialog(parent), links
     // The shared style sheet is made after the views so that it goes after them: a view outliving
     // its sheet would fall back to a sheet of its own while it is being destroyed.
     style = new RVStyle(this);
-    RVStyle* shared = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* shared = links_ ? ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     for (RichView* v : {rvContacts, rvWork, rvNotes}) {
         v->SetStyle(shared ? shared : style);
         v->OnItemHint = [this, v](int item) { return rvContactsItemHint(v, item); };
@@ -214,14 +213,14 @@ void TfUserInfo::photoAreaText(const QString& text)
 void TfUserInfo::setViewText(RichView* view, const QString& text)
 {
     // The main window's sheet holds the markup styles; it may be made after this form.
-    RVStyle* shared = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    RVStyle* shared = links_ ? ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     if (shared && view->Style() != shared)
         view->SetStyle(shared);
     view->Clear();
     if (!text.isEmpty()) {
         // Users write their contacts, work and notes with chat markup: tags and links work here.
         if (links_)
-            links_->chatRendering().AddMarkupText(text, *view, false, 0, QString(), QString());
+            ChatRenderingOf(*links_).AddMarkupText(text, *view, false, 0, QString(), QString());
         else
             view->AddText(text, 0, 0);
     }
@@ -315,7 +314,7 @@ void TfUserInfo::ShowProfile(const QString& version, const QByteArray& profile, 
             ClearPhoto();
             photoAreaText(LangString(QStringLiteral("Account"), 2));
             if (links_)
-                links_->serverLink().SendPacket(211, PackStringW8(name));
+                ServerLinkOf(*links_).SendPacket(211, PackStringW8(name));
         }
     }
     showBlocks();
@@ -346,7 +345,7 @@ bool TfUserInfo::ShowPhoto(const QByteArray& photo, bool store)
     }
     int w = PhotoImage->PictureWidth();
     int h = PhotoImage->PictureHeight();
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int border = pPhotoBorders->width() - pPhotoBorders->contentsRect().width();
     if (scale > 1 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -483,14 +482,14 @@ QString TfUserInfo::rvContactsItemHint(RichView* view, int item) const
     const QString target = linkTargetOf(*view, item);
     if (target.isEmpty() || !links_)
         return QString();
-    return links_->chatLines().DescribeInternalLink(target);
+    return ChatLinesOf(*links_).DescribeInternalLink(target);
 }
 
 void TfUserInfo::rvContactsJump(RichView* view, int item)
 {
     const QString target = linkTargetOf(*view, item);
     if (!target.isEmpty() && links_)
-        links_->chatLines().FollowInternalLink(target, 1);
+        ChatLinesOf(*links_).FollowInternalLink(target, 1);
 }
 
 QMenu* TfUserInfo::rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,

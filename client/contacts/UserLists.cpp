@@ -1,8 +1,9 @@
 // The two user lists as the rest of the program drives them: each operation runs on
 // UsersListMain first, then on UsersListStat.
 #include "client/contacts/UserLists.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 
+#include <QMainWindow>
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
@@ -73,32 +74,32 @@ void CreateMainUserList(hvLinks& c)
 {
     if (UsersListMain.Tree)
         return;
-    c.skin().EnsureMainSurfaceArea();
-    auto* tree = new hvUsersTree(UsersListMain, c.skin().UserListArea());
+    SkinOf(c).EnsureMainSurfaceArea();
+    auto* tree = new hvUsersTree(UsersListMain, SkinOf(c).UserListArea());
     tree->setObjectName(QStringLiteral("UserListTree"));
-    auto* layout = new QVBoxLayout(c.skin().UserListArea());
+    auto* layout = new QVBoxLayout(SkinOf(c).UserListArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
     UsersListMain.Tree = tree;
     // Over the list the wheel scrolls two lines unless the list has the focus.
-    c.chatSurface().RouteWheelToMainWindow(tree->viewport());
+    ChatSurfaceOf(c).RouteWheelToMainWindow(tree->viewport());
     UsersListMain.OwnerKind = 0;
     // The list's user menu is built when it is first opened.
-    c.formFacts().EnterStartupStage(87);
-    c.formFacts().EnterStartupStage(88);
-    UsersListMain.OptionsMenu = new QMenu(&c.formWindow());
-    UsersListMain.Options.IniPath = c.formFacts().DataFolder.isEmpty() ? QString() : c.formFacts().DataFolder + QStringLiteral("Config/UsersList1.ini");
-    UsersListMain.SearchEdit = c.skin().UserListSearchBox();
-    c.formFacts().EnterStartupStage(89);
-    UsersListMain.SearchTimer = new QTimer(&c.formWindow());
+    FormFactsOf(c).EnterStartupStage(87);
+    FormFactsOf(c).EnterStartupStage(88);
+    UsersListMain.OptionsMenu = new QMenu(&FormWindowOf(c));
+    UsersListMain.Options.IniPath = FormFactsOf(c).DataFolder.isEmpty() ? QString() : FormFactsOf(c).DataFolder + QStringLiteral("Config/UsersList1.ini");
+    UsersListMain.SearchEdit = SkinOf(c).UserListSearchBox();
+    FormFactsOf(c).EnterStartupStage(89);
+    UsersListMain.SearchTimer = new QTimer(&FormWindowOf(c));
     UsersListMain.Setup(1, &c);
-    c.skin().SetUserListFastSearch(UsersListMain.Options.FastSearchVisible == 1);
+    SkinOf(c).SetUserListFastSearch(UsersListMain.Options.FastSearchVisible == 1);
     // The detached list stays inactive until its window is shown.
     if (!fUsersStat.IsVisible())
         UsersListStat.SetActive(0);
     UsersListMain.BuildStateImages();
-    if (c.skin().IsSkinApplied())
-        c.skin().RelayoutMainWindow(true);
+    if (SkinOf(c).IsSkinApplied())
+        SkinOf(c).RelayoutMainWindow(true);
 }
 
 void ApplyUserListsSkin(const QString& skinRoot)

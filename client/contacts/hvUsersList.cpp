@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -219,7 +218,7 @@ int hvUsersList::CountOnlineChildren(const Node* parent) const
 
 bool hvUsersList::eventsWindowCurrent() const
 {
-    const QString current = links_ ? links_->chatLines().CurrentChatWindowName() : QString();
+    const QString current = links_ ? ChatLinesOf(*links_).CurrentChatWindowName() : QString();
     return current.isEmpty() || current.startsWith(QLatin1Char(';'));
 }
 
@@ -227,7 +226,7 @@ bool hvUsersList::insideCurrentChannel(int i) const
 {
     if (eventsWindowCurrent())
         return true;
-    return Channels.IsUserInCurrentWindow(i, links_->chatLines().CurrentChatWindowName(), Accounts.CurrentLogin);
+    return Channels.IsUserInCurrentWindow(i, ChatLinesOf(*links_).CurrentChatWindowName(), Accounts.CurrentLogin);
 }
 
 bool hvUsersList::FilterActive() const { return SearchEdit && !SearchEdit->text().isEmpty(); }
@@ -672,7 +671,7 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
     }
 
     const QString filter = filterText();
-    const QString current = events ? QString() : links_->chatLines().CurrentChatWindowName();
+    const QString current = events ? QString() : ChatLinesOf(*links_).CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
@@ -942,7 +941,7 @@ void hvUsersList::addInPlaceRow(InPlaceBuild& b, Node* node, int holder)
 bool hvUsersList::placeOnlineRowsInPlace(InPlaceBuild& b)
 {
     b.filter = filterText();
-    const QString current = b.events ? QString() : links_->chatLines().CurrentChatWindowName();
+    const QString current = b.events ? QString() : ChatLinesOf(*links_).CurrentChatWindowName();
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
         bool inside = false;

@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-#include "client/parts/Links.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
@@ -306,12 +305,12 @@ void hvUsersList::OptionsMenuPopup()
                                        {107, "UserList", 23}, {110, "UserList", 35}};
     if (links_) {
         for (const Caption& c : captions) {
-            const QString text = links_->languageTexts().GetLangString(S(c.section), c.index);
+            const QString text = LanguageTextsOf(*links_).GetLangString(S(c.section), c.index);
             if (QAction* item = OptionItem(c.tag); item && !text.isEmpty())
                 item->setText(text);
         }
     }
-    const int size = links_ ? links_->mainSettings().Values().UserListItemSize : 1;
+    const int size = links_ ? MainSettingsOf(*links_).Values().UserListItemSize : 1;
     auto check = [&](int tag, bool on) {
         if (QAction* item = OptionItem(tag))
             item->setChecked(on);
@@ -399,8 +398,8 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 211:
     case 212:
         if (links_) {
-            links_->mainSettings().Store().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
-            links_->mainSettings().Save();
+            MainSettingsOf(*links_).Store().Set(&sMainSettingsRecord::UserListItemSize, quint8(tag - 210));
+            MainSettingsOf(*links_).Save();
         }
         break;
     default:
@@ -463,7 +462,7 @@ void RelayoutOwner(hvUsersList& list)
         if (TfUsersStat* window = fUsersStat.Made())
             window->UpdateLayout();
     } else if (hvLinks* links = list.FormLinks()) {
-        links->mainWindowShell().UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
+        MainWindowShellOf(*links).UserListFastSearchShown(list.SearchEdit && !list.SearchEdit->isHidden());
     }
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/parts/ChatLines.h"
 #include "client/model/hvChatUsers.h"
@@ -171,8 +170,8 @@ QString hvUsersList::GetText(const Node* node, int column) const
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
             // The window's caption: a private chat shows the partner's name without its mark.
-            const QString current = links_ ? links_->chatLines().CurrentChatWindowName() : QString();
-            const QString caption = links_ ? links_->chatLines().ChatWindowCaption(current) : current;
+            const QString current = links_ ? ChatLinesOf(*links_).CurrentChatWindowName() : QString();
+            const QString caption = links_ ? ChatLinesOf(*links_).ChatWindowCaption(current) : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
         }
         if (node == OutOfChannelNode)
@@ -464,7 +463,7 @@ void hvUsersList::queueClickCommand(int code)
     data += PackStringW8(GetFirstSelectedUserName());
     data += PackStringA8(QByteArray());
     if (links_)
-        links_->userLists().QueueUserListCommand(code, data);
+        UserListsOf(*links_).QueueUserListCommand(code, data);
 }
 
 void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
@@ -481,7 +480,7 @@ void hvUsersList::popupUserMenu(const QPoint& globalPos)
     GetSelectedUserNames(targets.Names);
     targets.Address = GetSelectedUserAddress();
     targets.Group = GetSelectedGroupName();
-    links_->userLists().ShowUserMenu(OwnerKind, targets, globalPos);
+    UserListsOf(*links_).ShowUserMenu(OwnerKind, targets, globalPos);
 }
 
 void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos)
@@ -520,9 +519,9 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     if ((button == Qt::LeftButton || button == Qt::MiddleButton) && n == 1 && same) {
         if (button == Qt::MiddleButton)
             queueClickCommand(29);
-        else if (links_ && links_->mainSettings().Values().DefaultPrivate)
+        else if (links_ && MainSettingsOf(*links_).Values().DefaultPrivate)
             queueClickCommand(6);
-        else if (links_ && links_->messageWindows().CanStartMessage())
+        else if (links_ && MessageWindowsOf(*links_).CanStartMessage())
             queueClickCommand(0);
     }
 }
@@ -621,9 +620,9 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
         return;
     const int i = ChatUsers.FindByName(node->Data.Name);
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
-    if (!user || links_->transferWindow().FileTransferRunning() || (user->Restrictions & 0x04))
+    if (!user || TransferWindowOf(*links_).FileTransferRunning() || (user->Restrictions & 0x04))
         return;
-    if (!EqualBits6To7(links_->formFacts().OwnUserFlags, user->UserFlags)) {
+    if (!EqualBits6To7(FormFactsOf(*links_).OwnUserFlags, user->UserFlags)) {
         QString text = Lang("MainWindow", 63);
         text.replace(S("%NAME%"), user->Name);
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
@@ -635,7 +634,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
     fChoseFiles->OfferDroppedPaths(paths);
-    links_->mediaLines().UpdateKeepAwake();
+    MediaLinesOf(*links_).UpdateKeepAwake();
 }
 
 // ---- Selection ----

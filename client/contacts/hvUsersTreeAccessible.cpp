@@ -14,7 +14,6 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/language/LangString.h"
 #include "client/model/hvChatUsers.h"
-#include "client/parts/Links.h"
 #include "client/parts/MainForm.h"
 #include "client/parts/MediaLines.h"
 
@@ -266,13 +265,13 @@ QString UserRowStates(const hvUsersList& list, const hvUsersList::Node* node)
         if (!d.AppActive)
             states << Text("AddState", 1, "Away");
         if (hvLinks* links = list.FormLinks()) {
-            if (links->mediaLines().FindCallPeerByName(d.Name) >= 0)
+            if (MediaLinesOf(*links).FindCallPeerByName(d.Name) >= 0)
                 states << Text("General", 44, "Voice call");
-            if (links->mediaLines().IsConferenceAudioActive(d.Name))
+            if (MediaLinesOf(*links).IsConferenceAudioActive(d.Name))
                 states << Text("UserList", 57, "Speaking");
             // Muted only on the user's own row: no message says another user's microphone is off
             // (a silent participant sends nothing, the same as one who does not speak).
-            if (d.Name == Accounts.CurrentLogin && links->mediaLines().OwnVoiceMuted())
+            if (d.Name == Accounts.CurrentLogin && MediaLinesOf(*links).OwnVoiceMuted())
                 states << Text("MainWindow", 114, "Microphone off");
         }
     }

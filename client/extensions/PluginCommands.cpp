@@ -2,9 +2,10 @@
 // operation the user's own command uses, with the same rights: a plug-in cannot do what the
 // user could not.
 #include "client/extensions/PluginHost.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/ServerLink.h"
 
+#include <QMainWindow>
 #include <QBuffer>
 
 #include "client/accounts/TfSetupProfiles.h"
@@ -121,7 +122,7 @@ QByteArray GreetingField(const QString& greeting)
 void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
 {
     // Logged in: connected, and the session of an accepted login has begun.
-    const bool loggedIn = c.serverLink().IsConnected() && !c.session().IsOutOfSession() && !Accounts.CurrentLogin.isEmpty();
+    const bool loggedIn = ServerLinkOf(c).IsConnected() && !SessionOf(c).IsOutOfSession() && !Accounts.CurrentLogin.isEmpty();
     auto sendPicture = [&](const QString& target, quint32 format, const QByteArray& picture) {
         const int kind = PictureKindOfFormat(format);
         if (picture.isEmpty() || kind < 0)
@@ -139,7 +140,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         const quint32 kind = quint32(d.ReadInt());
         const QString text = d.ReadStringW32();
         if (IsValidChannelName(channel) && kind <= 1)
-            c.chatLines().SendChatText(text, channel, kind == 1);
+            ChatLinesOf(c).SendChatText(text, channel, kind == 1);
         return;
     }
     case HV_COMMAND_CHANNEL_PICTURE: {
@@ -157,7 +158,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
             return;
         const QByteArray p = RestrictionPacket(d);
         if (!p.isEmpty())
-            c.serverLink().SendPacket(230, p);
+            ServerLinkOf(c).SendPacket(230, p);
         return;
     }
     case HV_COMMAND_STATE: {
@@ -167,7 +168,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         const bool noImportant = d.ReadInt() == 1;
         const bool noSounds = d.ReadInt() == 1;
         const bool noPopups = d.ReadInt() == 1;
-        c.accountPanels().SetState(state, !noSounds, !noPopups, !noImportant);
+        AccountPanelsOf(c).SetState(state, !noSounds, !noPopups, !noImportant);
         return;
     }
     case HV_COMMAND_TOPIC: {
@@ -175,7 +176,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
             return;
         const QString channel = d.ReadStringW32();
         const QString topic = d.ReadStringW32().left(255);
-        c.accountPanels().SendChannelTopic(topic, channel);
+        AccountPanelsOf(c).SendChannelTopic(topic, channel);
         return;
     }
     case HV_COMMAND_GREETING: {
@@ -194,7 +195,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         AppendByte(p, ch.Flags);
         AppendByte(p, ch.PictureLevel);
         AppendStringA16(p, GreetingField(greeting));
-        c.serverLink().SendPacket(227, p);
+        ServerLinkOf(c).SendPacket(227, p);
         return;
     }
     case HV_COMMAND_PRIVATE_TEXT: {
@@ -205,9 +206,9 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         if (!IsValidNick(name))
             return;
-        c.chatLines().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::WithSound);
+        ChatLinesOf(c).OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::WithSound);
         if (kind <= 1)
-            c.chatLines().SendChatText(text, QStringLiteral("&") + name, kind == 1);
+            ChatLinesOf(c).SendChatText(text, QStringLiteral("&") + name, kind == 1);
         return;
     }
     case HV_COMMAND_PRIVATE_PICTURE: {
@@ -221,15 +222,15 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         return;
     }
     case HV_COMMAND_CLOSE_PRIVATE:
-        c.chatLines().CloseChatWindow(QStringLiteral("&") + d.ReadStringW32(), false);
+        ChatLinesOf(c).CloseChatWindow(QStringLiteral("&") + d.ReadStringW32(), false);
         return;
     case HV_COMMAND_LEAVE_CHANNEL: {
         if (!loggedIn)
             return;
         const QString channel = d.ReadStringW32();
-        if (channel == QLatin1String(";sys") || c.session().IsForcedChannel(channel))
+        if (channel == QLatin1String(";sys") || SessionOf(c).IsForcedChannel(channel))
             return;
-        c.chatLines().CloseChatWindow(channel, false);
+        ChatLinesOf(c).CloseChatWindow(channel, false);
         return;
     }
     case HV_COMMAND_JOIN_CHANNEL: {
@@ -239,7 +240,7 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         const QString channel = NormaliseChannelName(d.ReadStringW32(), true);
         if (channel.isEmpty() || channel.startsWith(QLatin1Char(';')))
             return;
-        c.chatLines().JoinChannel(channel, flags == 1 || flags == 3, flags == 2 || flags == 3);
+        ChatLinesOf(c).JoinChannel(channel, flags == 1 || flags == 3, flags == 2 || flags == 3);
         return;
     }
     case HV_COMMAND_PERSONAL_MESSAGE: {
@@ -258,12 +259,12 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         AppendByte(p, important ? 2 : 0);
         AppendStringW8(p, name);
         AppendStringA16(p, CompressString(block));
-        c.serverLink().SendPacket(242, p);
+        ServerLinkOf(c).SendPacket(242, p);
         return;
     }
     case HV_COMMAND_CLEAR_WINDOW: {
         const QString window = d.ReadStringW32();
-        c.chatLines().ClearNamedChatWindow(window);
+        ChatLinesOf(c).ClearNamedChatWindow(window);
         return;
     }
     case HV_COMMAND_PROFILE: {
@@ -275,11 +276,11 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         Accounts.Notes = CutTrim(d.ReadStringW32(), 1000);
         const int photoKind = d.ReadInt();
         const QByteArray photo = d.ReadStringA32();
-        Accounts.Photo = photo.isEmpty() ? QByteArray() : TfSetupProfiles::PreparePhoto(photo, photoKind, true, &c.formWindow());
+        Accounts.Photo = photo.isEmpty() ? QByteArray() : TfSetupProfiles::PreparePhoto(photo, photoKind, true, &FormWindowOf(c));
         Accounts.SendProfileInfo();
         Accounts.SaveAccountData();
         if (female != Accounts.IsCurrentFemale())
-            c.serverLink().SendPacket(222, ByteToBin(female ? 1 : 0));
+            ServerLinkOf(c).SendPacket(222, ByteToBin(female ? 1 : 0));
         return;
     }
     case HV_COMMAND_SYSTEM_LINE: {
@@ -289,11 +290,11 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         static const char* const styles[] = {"normal", "system", "error"};
         const QString styleName = style <= 2 ? QString::fromLatin1(styles[style]) : QString();
-        c.chatLines().AddSystemLine(text, QStringLiteral(";sys"), !noHistory, !noTime, styleName);
+        ChatLinesOf(c).AddSystemLine(text, QStringLiteral(";sys"), !noHistory, !noTime, styleName);
         return;
     }
     case HV_COMMAND_SEND_PLUGIN_DATA: {
-        if (Accounts.CurrentLogin.isEmpty() || c.serverLink().ServerVersionNumber() < 589)
+        if (Accounts.CurrentLogin.isEmpty() || ServerLinkOf(c).ServerVersionNumber() < 589)
             return;
         const QString name = d.ReadStringW32();
         const QByteArray data = d.ReadStringA32();
@@ -303,12 +304,12 @@ void ExecutePluginCommand(hvLinks& c, int slot, int command, hvDataGet& d)
         AppendByte(p, 0);
         AppendStringW8(p, name);
         AppendStringA24(p, data);
-        c.serverLink().SendPacket(195, p);
+        ServerLinkOf(c).SendPacket(195, p);
         return;
     }
     case HV_COMMAND_STOP_ME:
         // The plug-in's own code is running: it is stopped once this call has returned.
-        PostMessage(&c.formWindow(), hvMainWindowShell::WM_PLUGIN_STOP, 0, LPARAM(Plugins.Slots[size_t(slot)].key));
+        PostMessage(&FormWindowOf(c), hvMainWindowShell::WM_PLUGIN_STOP, 0, LPARAM(Plugins.Slots[size_t(slot)].key));
         return;
     default:
         return;

@@ -1,7 +1,6 @@
 // The answers to a started plug-in's data requests (GetDataForPlugin), built from the client's
 // live state in the byte formats of the plug-in events.
 #include "client/extensions/PluginHost.h"
-#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -70,10 +69,10 @@ QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& ref
     refused = false;
     switch (request) {
     case HV_REQUEST_SERVER_ADDRESS:
-        AppendStringW32(a, c.serverLink().ServerAddressText());
+        AppendStringW32(a, ServerLinkOf(c).ServerAddressText());
         break;
     case HV_REQUEST_CONNECTION_STATE:
-        AppendInt(a, !c.serverLink().IsConnected() ? 0 : (Accounts.CurrentLogin.isEmpty() || c.session().IsOutOfSession()) ? 1 : 2);
+        AppendInt(a, !ServerLinkOf(c).IsConnected() ? 0 : (Accounts.CurrentLogin.isEmpty() || SessionOf(c).IsOutOfSession()) ? 1 : 2);
         break;
     case HV_REQUEST_OWN_USER: {
         const int own = Accounts.CurrentLogin.isEmpty() ? -1 : ChatUsers.FindByName(Accounts.CurrentLogin);
@@ -90,7 +89,7 @@ QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& ref
         AppendStringW32(a, Accounts.StateText);
         break;
     case HV_REQUEST_CURRENT_WINDOW: {
-        const QString name = c.chatLines().CurrentChatWindowName();
+        const QString name = ChatLinesOf(c).CurrentChatWindowName();
         AppendStringW32(a, name.startsWith(QLatin1Char(';')) ? QString() : name);
         break;
     }
@@ -103,7 +102,7 @@ QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& ref
         break;
     case HV_REQUEST_PRIVATE_CHATS: {
         QStringList names;
-        for (const QString& window : c.chatLines().OpenChatWindowNames())
+        for (const QString& window : ChatLinesOf(c).OpenChatWindowNames())
             if (window.startsWith(QLatin1Char('&')))
                 names << window.mid(1);
         AppendInt(a, qint32(names.size()));
@@ -192,10 +191,10 @@ QByteArray PluginDataAnswer(hvLinks& c, int request, hvDataGet& input, bool& ref
         AppendInt(a, 1);
         break;
     case HV_REQUEST_VERSION:
-        AppendStringW32(a, c.formFacts().ProgramVersionText);
+        AppendStringW32(a, FormFactsOf(c).ProgramVersionText);
         break;
     case HV_REQUEST_DATA_FOLDER:
-        AppendStringW32(a, c.formFacts().DataFolder.isEmpty() ? QString() : c.formFacts().DataFolder + QStringLiteral("PluginsData/"));
+        AppendStringW32(a, FormFactsOf(c).DataFolder.isEmpty() ? QString() : FormFactsOf(c).DataFolder + QStringLiteral("PluginsData/"));
         break;
     default:
         break;

@@ -1,5 +1,4 @@
 #include "client/extensions/TfCheckForUpdates.h"
-#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include <QCloseEvent>
@@ -34,7 +33,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfCheckForUpdates, fCheckForUpdates, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfCheckForUpdates, fCheckForUpdates);
 
 namespace {
 
@@ -81,7 +80,7 @@ TfCheckForUpdates::TfCheckForUpdates(hvLinks* links, QWidget* parent) : QDialog(
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     resize(int(390 * scale), int(211 * scale));
     auto* layout = new QVBoxLayout(this);
     lInformation = new QLabel(this);
@@ -150,21 +149,21 @@ void TfCheckForUpdates::ApplyLanguage()
 
 QString TfCheckForUpdates::Text(int index) const
 {
-    return links_ ? links_->languageTexts().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+    return links_ ? LanguageTextsOf(*links_).GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
 }
 
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 {
     if (links_)
-        links_->chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+        ChatLinesOf(*links_).AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
 QString TfCheckForUpdates::UpdateHost(const hvLinks* links, quint16& port)
 {
     port = CheckPort;
-    if (!links || links->formFacts().DataFolder.isEmpty())
+    if (!links || FormFactsOf(*links).DataFolder.isEmpty())
         return {};
-    TMemIniFile ini(links->formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(FormFactsOf(*links).DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -185,14 +184,14 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
         return;
     hvLinks& c = *links_;
     const int today = testseams::CurrentDayNumber();
-    const int last = c.mainSettings().Values().CheckForUpdatesLast;
+    const int last = MainSettingsOf(c).Values().CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
-        if (c.mainSettings().Values().BetaVersions ? last == today : today - last <= 7)
+        if (MainSettingsOf(c).Values().BetaVersions ? last == today : today - last <= 7)
             return;
     }
     quint16 port = 0;
     const QString host = UpdateHost(links_, port);
-    const bool shown = c.mainSettings().Values().CheckForUpdatesEnabled || manual || serverTriggered;
+    const bool shown = MainSettingsOf(c).Values().CheckForUpdatesEnabled || manual || serverTriggered;
     manualCheck = manual;
     serverCheck = serverTriggered;
     if (host.isEmpty()) {
@@ -253,8 +252,8 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     const hvLinks& c = *links_;
     QByteArray p;
     AppendWord(p, hvFormFacts::ClientBuild);
-    AppendWord(p, c.serverLink().ServerVersionNumber());
-    QByteArray lang = c.mainSettings().Values().Language.toLower().toLatin1().left(2);
+    AppendWord(p, ServerLinkOf(c).ServerVersionNumber());
+    QByteArray lang = MainSettingsOf(c).Values().Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
         lang = "xx";
     p += lang;
@@ -262,13 +261,13 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     // The service learns nothing about which chat server the user talks to.
     p += QByteArray(16, '\0');
     int flags = 0;
-    if (c.mainSettings().Values().BetaVersions)
+    if (MainSettingsOf(c).Values().BetaVersions)
         flags |= 0x01;
     if (manualCheck)
         flags |= 0x02;
     if (serverCheck)
         flags |= 0x04;
-    if (c.mainSettings().Values().CheckForUpdatesEnabled)
+    if (MainSettingsOf(c).Values().CheckForUpdatesEnabled)
         flags |= 0x08;
     AppendByte(p, flags);
     AppendByte(p, daysSinceLast);
@@ -325,9 +324,9 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && links_) {
         // The day of the last check counts only once a check got its answer.
         hvLinks& c = *links_;
-        c.mainSettings().Store().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
-        if (!c.formFacts().DataFolder.isEmpty()) {
-            TMemIniFile ini(c.formFacts().DataFolder + QStringLiteral("Config/Main.ini"));
+        MainSettingsOf(c).Store().Set(&sMainSettingsRecord::CheckForUpdatesLast, checkDay);
+        if (!FormFactsOf(c).DataFolder.isEmpty()) {
+            TMemIniFile ini(FormFactsOf(c).DataFolder + QStringLiteral("Config/Main.ini"));
             WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), checkDay);
             ini.UpdateFile();
         }
@@ -340,7 +339,7 @@ void TfCheckForUpdates::ShowResult()
     if (!links_)
         return;
     hvLinks& c = *links_;
-    if (!manualCheck && !serverCheck && !c.mainSettings().Values().CheckForUpdatesEnabled)
+    if (!manualCheck && !serverCheck && !MainSettingsOf(c).Values().CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && AboutWindowShown();
     auto noNewer = [&] {
@@ -415,7 +414,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = links_ ? links_->mainSettings().Values().Language : QString();
+    const QString language = links_ ? MainSettingsOf(*links_).Values().Language : QString();
     lbDownloadLink->setToolTip(PlainHint(DownloadPage(language)));
     lbChangesLink->setToolTip(PlainHint(NewsPage(language)));
 }

@@ -1,7 +1,6 @@
 #include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/inputtext/TfAddLink.h"
 #include "client/inputtext/hvSpellCheck.h"
-#include "client/parts/Links.h"
 #include "richview/RichViewEdit.h"
 #include "client/parts/ChatInput.h"
 
@@ -83,19 +82,19 @@ void hvPopupMenuInputText::Attach(QWidget* owner, RichViewEdit* editor, QWidget*
             InputItems[t] = make(MenuPopup, kInput[t], t);
         QObject::connect(InputItems[1], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatInput().InputHistoryOlder();
+                ChatInputOf(*ChatClient).InputHistoryOlder();
         });
         QObject::connect(InputItems[2], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatInput().InputHistoryNewer();
+                ChatInputOf(*ChatClient).InputHistoryNewer();
         });
         QObject::connect(InputItems[4], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatInput().SendInputAction();
+                ChatInputOf(*ChatClient).SendInputAction();
         });
         QObject::connect(InputItems[5], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatInput().SendInputText();
+                ChatInputOf(*ChatClient).SendInputText();
         });
     }
     QObject::connect(MenuPopup, &QMenu::aboutToShow, MenuPopup, [this] { OnMenuPopup(); });
@@ -246,7 +245,7 @@ void hvPopupMenuInputText::OnMenuPopup()
         int count = 0;
         int position = 0;
         if (ChatClient)
-            ChatClient->chatInput().InputHistoryState(count, position);
+            ChatInputOf(*ChatClient).InputHistoryState(count, position);
         InputItems[1]->setEnabled(position < count);
         InputItems[2]->setEnabled(position > 1);
         RichViewEdit* e = MenuEditor;

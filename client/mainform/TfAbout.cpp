@@ -1,6 +1,5 @@
 #include "client/mainform/TfAbout.h"
 #include "client/mainform/SupportAddress.h"
-#include "client/parts/Links.h"
 #include "client/parts/FormWindows.h"
 #include "platform/SessionBus.h"
 
@@ -20,7 +19,7 @@
 #include "client/shell/hvGraphics.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAbout, fAbout, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfAbout, fAbout);
 
 namespace {
 // The features ask for the about window through client/parts/FormWindows.h.
@@ -35,13 +34,13 @@ const char* const HomePage = "https://halvenor.example/";
 
 // The main form's language, version and screen scale; the defaults while there is none.
 QString currentLanguage(const hvLinks* links) {
-    return links ? links->mainSettings().Values().Language : QString();
+    return links ? MainSettingsOf(*links).Values().Language : QString();
 }
 QString currentVersion(const hvLinks* links) {
-    return links ? links->formFacts().ProgramVersionText : QString();
+    return links ? FormFactsOf(*links).ProgramVersionText : QString();
 }
 double currentScale(const hvLinks* links) {
-    return links && links->formFacts().ScreenScale > 0 ? links->formFacts().ScreenScale : 1.0;
+    return links && FormFactsOf(*links).ScreenScale > 0 ? FormFactsOf(*links).ScreenScale : 1.0;
 }
 }  // namespace
 
@@ -194,7 +193,7 @@ void TfAbout::hotLink(QLabel* link) {
 
 void TfAbout::lbCheckForUpdatesClick() {
     if (!lbCheckForUpdates->isEnabled()) return;
-    if (links_) links_->companionPrograms().StartManualUpdateCheck();
+    if (links_) CompanionProgramsOf(*links_).StartManualUpdateCheck();
     lbCheckForUpdates->setEnabled(false);
     restLink(lbCheckForUpdates);
 }

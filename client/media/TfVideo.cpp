@@ -62,7 +62,7 @@
 #include <cmath>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfVideo, fVideo, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfVideo, fVideo);
 std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
 
 namespace {

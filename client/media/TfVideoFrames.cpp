@@ -1,7 +1,6 @@
 // The call window's frames: the camera, the frame threads it and the peers' decoders feed, the
 // sending of encoded frames to the peers, and the pictures' shapes following the frames.
 #include "client/media/TfVideo.h"
-#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/protocol/Connection.h"
@@ -42,7 +41,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = links_ ? &links_->mainSettings().Values() : nullptr;
+    const sMainSettingsRecord* settings = links_ ? &MainSettingsOf(*links_).Values() : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -153,7 +152,7 @@ void TfVideo::UpdateLocalFrameTarget()
 void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool desktop)
 {
     hvLinks* c = links_;
-    if (!c || c->session().IsOutOfSession() || !HasActiveCall())
+    if (!c || SessionOf(*c).IsOutOfSession() || !HasActiveCall())
         return;
     const qsizetype length = jpeg.size();
     const uint8_t desktopFlag = desktop ? callmedia::kDesktop : 0;
@@ -181,14 +180,14 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
                 relayed.append({peer.name, peer.peerKey});
             } else if (length <= callmedia::kVideoPieceBytes) {
                 callmedia::WriteKey(datagram, peer.peerKey);
-                c->connection().SendDatagram(datagram, peer.address, false);
+                ConnectionOf(*c).SendDatagram(datagram, peer.address, false);
             }
         }
         if (!relayed.isEmpty()) {
             QByteArray payload = callmedia::BuildRelayRequest(relayed, datagram);
             if (!payload.isEmpty()) {
-                c->connection().CancelQueuedCallFrames(10);
-                c->serverLink().SendCancellablePacket(214, payload, ByteToBin(10));
+                ConnectionOf(*c).CancelQueuedCallFrames(10);
+                ServerLinkOf(*c).SendCancellablePacket(214, payload, ByteToBin(10));
             }
         }
     }
@@ -203,7 +202,7 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
                 if (!CallPeerTakesMedia(peer) || peer.relay)
                     continue;
                 callmedia::WriteKey(datagram, peer.peerKey);
-                c->connection().SendDatagram(datagram, peer.address, false);
+                ConnectionOf(*c).SendDatagram(datagram, peer.address, false);
             }
         }
     }
@@ -282,7 +281,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     if (slot < 0 || slot >= kCallPeerCount || !links_)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const double stored = links_->mainSettings().Values().RemoteUsersAspectRatio;
+    const double stored = MainSettingsOf(*links_).Values().RemoteUsersAspectRatio;
     const double a = ShownFrameAspect(width, height, stored);
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -304,8 +303,8 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
         return;
     peer.frameAspect = a;
     if (a != stored) {
-        links_->mainSettings().Store().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
-        links_->mainSettings().Save();
+        MainSettingsOf(*links_).Store().Set(&sMainSettingsRecord::RemoteUsersAspectRatio, a);
+        MainSettingsOf(*links_).Save();
     }
 }
 
@@ -325,7 +324,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         return out;
     }
     const double a = ShownFrameAspect(peer.frameWidth, peer.frameHeight,
-                                      links_ ? links_->mainSettings().Values().RemoteUsersAspectRatio : 4.0 / 3.0);
+                                      links_ ? MainSettingsOf(*links_).Values().RemoteUsersAspectRatio : 4.0 / 3.0);
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };
     if (WidthDriven)
         return QSize(out.width(), heightFor(out.width()));

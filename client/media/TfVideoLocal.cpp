@@ -3,7 +3,6 @@
 // pictures' mouse handling.
 #include "client/media/TfVideo.h"
 
-#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
@@ -54,12 +53,12 @@ constexpr uint32_t kDoublePressMs = 700;
 
 int buttonSize(const hvLinks* links)
 {
-    return links ? links->formFacts().ConferenceButtonSize : 48;
+    return links ? FormFactsOf(*links).ConferenceButtonSize : 48;
 }
 
 double screenScale(const hvLinks* links)
 {
-    return links ? links->formFacts().ScreenScale : 1.0;
+    return links ? FormFactsOf(*links).ScreenScale : 1.0;
 }
 
 QToolButton* makeButton(QWidget* parent, const char* name, int size)

@@ -1,6 +1,5 @@
 #include "client/media/hvUserListVideo.h"
 #include "platform/AccessibleRoles.h"
-#include "client/parts/Links.h"
 #include "client/language/LangString.h"
 #include "client/media/ConferenceObjects.h"
 
@@ -65,7 +64,7 @@ QString fitName(const QString& name, const QFontMetrics& fm, int width)
 
 QString currentWindow(const hvLinks* links)
 {
-    return links ? links->chatLines().CurrentChatWindowName() : QString();
+    return links ? ChatLinesOf(*links).CurrentChatWindowName() : QString();
 }
 
 }  // namespace
@@ -114,7 +113,7 @@ QWidget* hvUserListVideo::content() const { return TileArea ? TileArea->widget()
 void hvUserListVideo::Clear()
 {
     if (links_)
-        Scale = links_->formFacts().ScreenScale;
+        Scale = FormFactsOf(*links_).ScreenScale;
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();
@@ -171,7 +170,7 @@ void hvUserListVideo::RebuildIfResized()
 {
     const QSize shown = ShownPictureSize();
     if (built_ && content() && builtChannel_ == currentWindow(links_) && TileWidth == shown.width() + 2
-        && TileHeight == shown.height() + CaptionHeight() + 2 && (!links_ || Scale == links_->formFacts().ScreenScale))
+        && TileHeight == shown.height() + CaptionHeight() + 2 && (!links_ || Scale == FormFactsOf(*links_).ScreenScale))
         return;
     Rebuild();
 }
@@ -196,7 +195,7 @@ void hvUserListVideo::Rebuild()
             continue;
         auto item = std::make_unique<sUserListVideoItem>();
         item->name = user->Name;
-        item->audioActive = links_ && links_->mediaLines().IsConferenceAudioActive(user->Name);
+        item->audioActive = links_ && MediaLinesOf(*links_).IsConferenceAudioActive(user->Name);
         Tiles.push_back(std::move(item));
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
@@ -367,7 +366,7 @@ void hvUserListVideo::DrawCaption(int index)
 
 void hvUserListVideo::SetAudioActive(const QString& name, bool active)
 {
-    if (!links_ || !links_->mediaLines().ConferenceTileAreaShown())
+    if (!links_ || !MediaLinesOf(*links_).ConferenceTileAreaShown())
         return;
     const int i = FindByName(name);
     if (i < 0 || Tiles[size_t(i)]->audioActive == active)
@@ -416,7 +415,7 @@ void hvUserListVideo::AddUser(const QString& name)
         return;
     auto item = std::make_unique<sUserListVideoItem>();
     item->name = name;
-    item->audioActive = links_ && links_->mediaLines().IsConferenceAudioActive(name);
+    item->audioActive = links_ && MediaLinesOf(*links_).IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
     order_.insert(orderPlace(Count() - 1), Count() - 1);
@@ -458,7 +457,7 @@ void hvUserListVideo::TileClick(int index)
 {
     if (index < 0 || index >= Count() || !links_)
         return;
-    links_->userLists().QueueUserListCommand(links_->mainSettings().Values().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
+    UserListsOf(*links_).QueueUserListCommand(MainSettingsOf(*links_).Values().DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
 }
 
 void hvUserListVideo::TileMouseDown(int index) { mouseDownIndex_ = index; }
@@ -471,7 +470,7 @@ void hvUserListVideo::TileMouseUp(int index, int button)
         return;
     const QString name = Tiles[size_t(index)]->name;
     if (button == kMouseMiddle) {
-        links_->userLists().QueueUserListCommand(29, packedOne(name));
+        UserListsOf(*links_).QueueUserListCommand(29, packedOne(name));
     } else if (button == kMouseRight) {
         ClickedName = name;
         UsersListMain.ConferenceUserName = name;

@@ -1,6 +1,5 @@
 #include "client/messages/AttachmentUploadSteps.h"
 
-#include "client/parts/Links.h"
 #include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ServerLink.h"
@@ -31,7 +30,7 @@ void SendNextAttachmentUploadPiece(hvLinks* links, hvAttachmentUpload& upload, q
         return;
     }
     if (step.Command != 0)
-        links->serverLink().SendPacket(step.Command, step.Payload);
+        ServerLinkOf(*links).SendPacket(step.Command, step.Payload);
     if (bar && step.Percent >= 0)
         bar->setValue(step.Percent);
     if (step.Completed) {

@@ -13,7 +13,6 @@
 #include "client/messages/ComposerText.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/hvConversations.h"
-#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 #include "client/parts/ShellSurface.h"
 #include "client/shell/MainSettings.h"
@@ -68,17 +67,17 @@ bool PreparePersonalMessagePicture(sPersonalMessageOut& m, const sPictureGraphic
 
 bool AnnouncePictureOriginal(hvLinks& c)
 {
-    if (Composer.OriginalData.isEmpty() || c.serverLink().ServerVersionNumber() <= 550)
+    if (Composer.OriginalData.isEmpty() || ServerLinkOf(c).ServerVersionNumber() <= 550)
         return false;
     StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
-    c.serverLink().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+    ServerLinkOf(c).SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
     return true;
 }
 
 void CancelPictureOriginal(hvLinks& c, sPersonalMessageOut& m, const sPictureGraphic& graphic, int pixels,
                            int bytes)
 {
-    c.serverLink().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
+    ServerLinkOf(c).SendPacket(199, BuildPictureCancel(Composer.OriginalId));
     QByteArray unused;
     Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
                             QStringLiteral("g"));
@@ -100,9 +99,9 @@ bool UploadPersonalMessageAttachments(hvLinks& c, QWidget* parent, const QList<s
 
 void SendComposedPersonalMessage(hvLinks& c, const sPersonalMessageOut& m, const QByteArray& recipients)
 {
-    SendPersonalMessage(c.serverLink(), m);
+    SendPersonalMessage(ServerLinkOf(c), m);
 
-    const auto& s = c.mainSettings().Values();
+    const auto& s = MainSettingsOf(c).Values();
     sConversationEntry entry;
     entry.toHistory = s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients);
     const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));

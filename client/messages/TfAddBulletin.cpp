@@ -1,5 +1,4 @@
 #include "client/messages/TfAddBulletin.h"
-#include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -52,7 +51,7 @@
 #include <functional>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfAddBulletin, fAddBulletin, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfAddBulletin, fAddBulletin);
 
 // The editor's upload of a post's new files into the server's file store (store 2); the server's
 // offsets drive it, as they drive the composer's.
@@ -271,10 +270,10 @@ TfAddBulletin::TfAddBulletin(hvLinks* links, QWidget* parent) : QWidget(parent),
         connect(s, &QSpinBox::valueChanged, this, [this] { eTitleChange(); });
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
     if (links_)
-        links_->chatRendering().AttachSpellChecking(*rvText);
+        ChatRenderingOf(*links_).AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [this] { return links_ && links_->mainSettings().Values().SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [this] { return links_ && MainSettingsOf(*links_).Values().SpellcheckEnabled; };
     pmInputText->Attach(this, rvText, nullptr);
     // Only a user with the board's administration right marks a post important; the rights that
     // arrive with each login set it again.
@@ -320,7 +319,7 @@ void TfAddBulletin::SetPostMode()
     ResetEditor();
     pcPost->setCurrentWidget(tsText);
     setPageVisible(tsVoting, true);
-    const bool files = (sServerOptions.Flags2 & 0x08) && links_ && links_->serverLink().ServerVersionNumber() >= 573;
+    const bool files = (sServerOptions.Flags2 & 0x08) && links_ && ServerLinkOf(*links_).ServerVersionNumber() >= 573;
     setPageVisible(tsFiles, files);
     gbTitle->setVisible(true);
     pPostOptions->setVisible(true);
@@ -431,7 +430,7 @@ void TfAddBulletin::placeAnswerBoxes()
     QWidget* inner = contentOf(sbVotingVariants);
     const int width = qMax(50, sbVotingVariants->viewport()->width());
     const int height = AnswerBoxes[0] ? AnswerBoxes[0]->sizeHint().height() : 20;
-    const int step = height + int(3 * (links_ ? links_->formFacts().ScreenScale : 1.0));
+    const int step = height + int(3 * (links_ ? FormFactsOf(*links_).ScreenScale : 1.0));
     int last = 0;
     for (int i = 0; i < BoardPollSlots; ++i) {
         if (!AnswerBoxes[size_t(i)])
@@ -517,7 +516,7 @@ void TfAddBulletin::ShowPictures()
 {
     deleteControls(PictureControls);
     QWidget* inner = contentOf(sbPictures);
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int width = qMax(100, sbPictures->viewport()->width());
     int top = int(7 * scale);
     for (int i = 0; i < Pictures.size(); ++i) {
@@ -620,7 +619,7 @@ void TfAddBulletin::ShowFiles()
 {
     deleteControls(FileControls);
     QWidget* inner = contentOf(sbFiles);
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int width = qMax(120, sbFiles->viewport()->width() - int(14 * scale));
     const int rowHeight = int(40 * scale), gap = int(7 * scale);
     int top = gap;
@@ -773,7 +772,7 @@ void TfAddBulletin::btOKClick()
     if (!links_)
         return;
     hvLinks& c = *links_;
-    if (!c.serverLink().IsConnected()) {
+    if (!ServerLinkOf(c).IsConnected()) {
         boardInfo(composerLang("System", 9));
         return;
     }
@@ -788,7 +787,7 @@ void TfAddBulletin::btOKClick()
             return;
         text.truncate(kMaxPostText);
     }
-    if (c.chatLines().CheckActionRate(5) || c.chatLines().CheckActionRate(4))
+    if (ChatLinesOf(c).CheckActionRate(5) || ChatLinesOf(c).CheckActionRate(4))
         return;
 
     if (Mode == 1) {
@@ -831,7 +830,7 @@ void TfAddBulletin::btOKClick()
                 post.Pictures.append(p);
         }
         post.RemovedPictures = RemovedPictures;
-        c.serverLink().SendPacket(207, BuildBoardPost(post));
+        ServerLinkOf(c).SendPacket(207, BuildBoardPost(post));
         reloadBoardAfterSend(!Editing);
     } else {
         sBoardCommentOut comment;
@@ -844,7 +843,7 @@ void TfAddBulletin::btOKClick()
                 comment.Pictures.append(p);
         }
         comment.RemovedPictures = RemovedPictures;
-        c.serverLink().SendPacket(207, BuildBoardComment(comment));
+        ServerLinkOf(c).SendPacket(207, BuildBoardComment(comment));
         reloadBoardAfterSend(!Editing);
     }
     btCancelClick();

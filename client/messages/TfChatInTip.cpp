@@ -1,6 +1,5 @@
 #include "client/messages/TfChatInTip.h"
 
-#include "client/parts/Links.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/MessageWindows.h"
@@ -16,7 +15,7 @@
 #include <QMouseEvent>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfChatInTip, fChatInTip, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfChatInTip, fChatInTip);
 
 TfChatInTip::TfChatInTip(hvLinks* links, QWidget* parent) : QWidget(parent), links_(links)
 {
@@ -61,10 +60,10 @@ void TfChatInTip::prepareStyles()
 {
     rvTrayPopupMessage->SetWordWrap(false);
     std::vector<RVTextStyle> styles;
-    if (RVStyle* main = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
+    if (RVStyle* main = links_ ? ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Main) : nullptr) {
         for (int i = 0; i < main->TextStyleCount(); ++i) {
             RVTextStyle s = main->TextStyle(i);
-            hvChatRendering::ApplyFontToTextStyle(s, links_->mainSettings().Values().Font2);
+            hvChatRendering::ApplyFontToTextStyle(s, MainSettingsOf(*links_).Values().Font2);
             // Nothing in a popup acts as a link.
             s.Jump = false;
             styles.push_back(s);
@@ -91,7 +90,7 @@ void TfChatInTip::SetTextContent(const QString& title, const QString& text, cons
     mode &= ~hvMessageWindows::PopupPlainText;
     auto markup = [&](const QString& t) {
         if (links_ && !plain)
-            links_->chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
+            ChatRenderingOf(*links_).AddMarkupText(t, *view, false, textStyle, QString(), QString());
         else
             view->AddText(t, textStyle, -1);
     };
@@ -131,7 +130,7 @@ void TfChatInTip::SetTitle(const QString& title, int titleStyle)
 
 void TfChatInTip::LayoutPopup()
 {
-    const double s = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double s = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int limit = int(400 * s);
     const int left = Framed ? Borders.leftWidth : 1;
     const int top = Framed ? Borders.topHeight : 1;
@@ -161,7 +160,7 @@ void TfChatInTip::ApplySkin()
 {
     Borders.DestroyImages();
     const hvBorders& skin = MainGraphics.trayPopupBorders;
-    Framed = links_ && links_->skin().IsSkinApplied() && skin.loaded;
+    Framed = links_ && SkinOf(*links_).IsSkinApplied() && skin.loaded;
     if (!Framed) {
         // Without a skin: a thin line in the shadow colour around a window-coloured view.
         QPalette p = palette();

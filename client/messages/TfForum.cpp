@@ -1,5 +1,5 @@
 #include "client/messages/TfForum.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/chat/files/VclTime.h"
@@ -56,7 +56,7 @@
 #include <QWindow>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfForum, fForum, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfForum, fForum);
 
 namespace {
 
@@ -68,7 +68,7 @@ QString forumRawText(const QByteArray& bytes)
 
 double forumScale(const hvLinks* links)
 {
-    return links ? links->formFacts().ScreenScale : 1.0;
+    return links ? FormFactsOf(*links).ScreenScale : 1.0;
 }
 
 }  // namespace
@@ -118,8 +118,8 @@ TfForum::TfForum(hvLinks* links, QWidget* parent) : QWidget(parent), links_(link
     viewHolder->setContentsMargins(7, 7, 7, 7);
     viewHolder->addWidget(rvForumWindow);
     outer->addLayout(viewHolder, 1);
-    if (links_ && links_->chatRendering().StyleSheet(ChatStyleSheet::Forum))
-        rvForumWindow->SetStyle(links_->chatRendering().StyleSheet(ChatStyleSheet::Forum));
+    if (links_ && ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Forum))
+        rvForumWindow->SetStyle(ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Forum));
 
     pInvisible = new QWidget(this);
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
@@ -195,7 +195,7 @@ QString TfForum::lang(int index, const QString& section) const
 
 bool TfForum::queryBlocked() const
 {
-    return links_ && links_->chatLines().CheckActionRate(4);
+    return links_ && ChatLinesOf(*links_).CheckActionRate(4);
 }
 
 namespace {
@@ -285,7 +285,7 @@ void TfForum::RequestSections()
     ViewKind = 0;
     ShowWaiting();
     if (links_)
-        links_->serverLink().SendPacket(208, ByteToBin(10));
+        ServerLinkOf(*links_).SendPacket(208, ByteToBin(10));
 }
 
 void TfForum::RequestSection(qint32 sectionId)
@@ -295,7 +295,7 @@ void TfForum::RequestSection(qint32 sectionId)
     QByteArray p = ByteToBin(11);
     AppendInt(p, sectionId);
     if (links_)
-        links_->serverLink().SendPacket(208, p);
+        ServerLinkOf(*links_).SendPacket(208, p);
 }
 
 void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
@@ -310,7 +310,7 @@ void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
     AppendWord(p, commentCount & 0xFFFF);
     AppendByte(p, BoardRequestMode);
     if (links_)
-        links_->serverLink().SendPacket(208, p);
+        ServerLinkOf(*links_).SendPacket(208, p);
 }
 
 void TfForum::RequestPostById(qint32 postId)
@@ -322,7 +322,7 @@ void TfForum::RequestPostById(qint32 postId)
     AppendWord(p, BoardPageSize);
     AppendByte(p, BoardRequestMode);
     if (links_)
-        links_->serverLink().SendPacket(208, p);
+        ServerLinkOf(*links_).SendPacket(208, p);
 }
 
 void TfForum::showOneLine(const QString& text)
@@ -365,7 +365,7 @@ void TfForum::GoBack()
 void TfForum::ClearView()
 {
     // The main form's board style sheet may be made after this form.
-    RVStyle* board = links_ ? links_->chatRendering().StyleSheet(ChatStyleSheet::Forum) : nullptr;
+    RVStyle* board = links_ ? ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Forum) : nullptr;
     if (board && rvForumWindow->Style() != board)
         rvForumWindow->SetStyle(board);
     // The post view's picture list, poll answer slots and controls go with the items they stand
@@ -538,7 +538,7 @@ void TfForum::miSavePictureAsClick()
     const QString filter = ext == QLatin1String("jpg")   ? QStringLiteral("JPEG Image (*.jpg)")
                            : ext == QLatin1String("bmp") ? QStringLiteral("BMP Image (*.bmp)")
                                                          : QStringLiteral("GIF Image (*.gif)");
-    QString path = ChooseFileToSave(links_ ? &links_->formWindow() : nullptr, QString(), QString(), filter);
+    QString path = ChooseFileToSave(links_ ? &FormWindowOf(*links_) : nullptr, QString(), QString(), filter);
     if (path.isEmpty())
         return;
     if (GetNormalisedExtension(path) != ext)
@@ -626,7 +626,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
         if (!link.isEmpty() && links_)
-            links_->chatLines().FollowInternalLink(link, 1);
+            ChatLinesOf(*links_).FollowInternalLink(link, 1);
         break;
     }
     case tagUser: {
@@ -636,7 +636,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         AppendStringW8(list, name);
         AppendStringA8(list, address);
         if (links_)
-            links_->userLists().QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
+            UserListsOf(*links_).QueueUserListCommand(CurrentMainSettings().DefaultPrivate ? 6 : 0, list);
         break;
     }
     case tagSection:
@@ -658,11 +658,11 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         const bool post = kind == tagDeletePost;
         if (ShowMessageBox(lang(post ? 18 : 19), mbIconNone, mbButtonsYesNo) != mbResultYes)
             break;
-        if (!links_ || links_->chatLines().CheckActionRate(5) || links_->chatLines().CheckActionRate(4))
+        if (!links_ || ChatLinesOf(*links_).CheckActionRate(5) || ChatLinesOf(*links_).CheckActionRate(4))
             break;
         QByteArray p = ByteToBin(post ? 24 : 25);
         AppendInt(p, id);
-        links_->serverLink().SendPacket(207, p);
+        ServerLinkOf(*links_).SendPacket(207, p);
         if (post)
             RequestSection(CurrentSectionId);
         else
@@ -787,7 +787,7 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
     switch (d.ReadByte()) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        return link.isEmpty() || !links_ ? QString() : links_->chatLines().DescribeInternalLink(link);
+        return link.isEmpty() || !links_ ? QString() : ChatLinesOf(*links_).DescribeInternalLink(link);
     }
     case tagUser: {
         const QByteArray address = d.ReadStringA8();
@@ -953,7 +953,7 @@ void TfForum::placeOnFirstShow()
     sWindowPlace& place = WindowPlaces[wpForum];
     if (place.Placed || !place.Loaded)
         return;
-    QScreen* screen = links_ ? links_->formWindow().screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = links_ ? FormWindowOf(*links_).screen() : QGuiApplication::primaryScreen();
     const QRect areaRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const TRect area = RectFromQRect(areaRect);
     const double scale = forumScale(links_);

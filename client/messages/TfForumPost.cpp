@@ -1,5 +1,5 @@
 #include "client/messages/TfForum.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -62,7 +62,7 @@ void TfForum::DrawStoredPost(bool showResults)
     hvBoardPostView& v = PostView;
     v.OwnLogin = Accounts.CurrentLogin;
     v.Moderator = (Accounts.Rights & 0x08) != 0;
-    v.Scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    v.Scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     v.Lang = [this](const QString& section, int n) {
         return links_ ? LangString(section, n) : QString();
     };
@@ -70,7 +70,7 @@ void TfForum::DrawStoredPost(bool showResults)
     v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
     v.AddBody = [this](RichView& scratch, const QString& text) {
         if (links_)
-            links_->chatRendering().AddMarkupText(text, scratch, false, 0, QString(), QString());
+            ChatRenderingOf(*links_).AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
     v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
     v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };
@@ -82,9 +82,9 @@ void TfForum::DrawStoredPost(bool showResults)
     v.FirstComment = post.FirstComment;
     v.CommentCount = BoardPageSize;
     v.OnVote = [this](const QByteArray& payload) {
-        if (!links_ || links_->chatLines().CheckActionRate(5))
+        if (!links_ || ChatLinesOf(*links_).CheckActionRate(5))
             return;
-        links_->serverLink().SendPacket(207, payload);
+        ServerLinkOf(*links_).SendPacket(207, payload);
         // The server answers with the post again; the navigation bar stays meanwhile.
         PostView.Clear();
         ClearView();
@@ -192,14 +192,14 @@ void TfForum::TogglePicture(const QByteArray& tag)
         if (!image.isNull()) {
             newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
         } else {
-            if (!links_ || links_->chatLines().CheckActionRate(4)) {
+            if (!links_ || ChatLinesOf(*links_).CheckActionRate(4)) {
                 PostView.PictureBytes += leaving;
                 return;
             }
             QByteArray p = ByteToBin(20);
             AppendInt(p, CurrentPostId);
             AppendStringA8(p, id);
-            links_->serverLink().SendPacket(208, p);
+            ServerLinkOf(*links_).SendPacket(208, p);
             // The placeholder that the server's picture answer fills.
             rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
                                           RVGraphic::Placeholder(), BoardLinkTagText(tagPictureFetching, PackStringA8(id)));
@@ -278,7 +278,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
         const QString ext = QFileInfo(fileName).suffix();
         const QString filter =
             ext.isEmpty() ? QStringLiteral("All (*)") : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
-        QString path = ChooseFileToSave(&c.formWindow(), QString(), fileName, filter);
+        QString path = ChooseFileToSave(&FormWindowOf(c), QString(), fileName, filter);
         if (path.isEmpty())
             return;
         // Compared as the program compares extensions everywhere: "x.jpeg" already ends in ".jpg".

@@ -1,6 +1,5 @@
 #include "client/messages/TfForum.h"
 
-#include "client/parts/Links.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
@@ -120,7 +119,7 @@ void TfForum::ShowSections(hvDataGet& data)
         return;
     }
     rvForumWindow->SetDocVAlign(RVDocVAlign::Top);
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     const int hundred = int(100 * scale);
     auto table = std::make_unique<RVTable>(n + 1, 3);
     table->Color = Qt::white;
@@ -201,7 +200,7 @@ void TfForum::ShowSections(hvDataGet& data)
 
     SetVisitTimes(true, 0, greatestPost, greatestComment);
     if (links_)
-        links_->mainMenus().UpdateBulletinBoardButton(greatestPost);
+        MainMenusOf(*links_).UpdateBulletinBoardButton(greatestPost);
 }
 
 void TfForum::ShowSectionPosts(hvDataGet& data)
@@ -216,7 +215,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     pButtons->setVisible(data.ReadByte() == 0);
     const int m = data.ReadWord();
 
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     BoardTextWidths widths(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
@@ -354,7 +353,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
     if (links_)
-        links_->mainMenus().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
+        MainMenusOf(*links_).UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
         rvForumWindow->SetExactVScrollPos(SavedScrollPosition);

@@ -80,7 +80,7 @@
 #include <cmath>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfMessages, fMessages, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfMessages, fMessages);
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "client/messages/TfMessages.h"
-#include "client/parts/Links.h"
 #include "client/foundation/dialogs/SaveUserFile.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -91,7 +90,7 @@ void TfMessages::BuildAttachmentRows()
     const int current = ReceivedMessages.Current;
     if (current >= 0 && current < ReceivedMessages.Count) {
         const hvMesVis::sMessageVisual& r = ReceivedMessages.At(current);
-        const double s = links_ ? links_->formFacts().ScreenScale : 1.0;
+        const double s = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
         for (int i = 0; i < r.FileCount; ++i) {
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {
@@ -149,7 +148,7 @@ void TfMessages::ReleaseAttachments(int index)
             QByteArray p;
             AppendByte(p, 3);
             AppendStringA8(p, id);
-            links_->serverLink().SendPacket(201, p);
+            ServerLinkOf(*links_).SendPacket(201, p);
         }
     }
 }

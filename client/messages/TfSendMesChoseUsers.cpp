@@ -1,6 +1,5 @@
 #include "client/messages/TfSendMesChoseUsers.h"
 
-#include "client/parts/Links.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
 #include "client/model/IgnoreRulesAndGroups.h"
@@ -35,7 +34,7 @@
 #include <numeric>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfSendMesChoseUsers, fSendMesChoseUsers, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfSendMesChoseUsers, fSendMesChoseUsers);
 
 namespace {
 
@@ -166,7 +165,7 @@ TfSendMesChoseUsers::TfSendMesChoseUsers(hvLinks* links, QWidget* parent) : QDia
             UpdateButtons();
     };
 
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     resize(int(297 * scale), int(511 * scale));
     setMinimumSize(int(313 * scale), int(313 * scale));
     LoadIcons();
@@ -187,14 +186,14 @@ void TfSendMesChoseUsers::ApplyLanguage()
 
 void TfSendMesChoseUsers::LoadIcons()
 {
-    int sizeSetting = links_ ? links_->mainSettings().Values().UserListItemSize : 0;
+    int sizeSetting = links_ ? MainSettingsOf(*links_).Values().UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
         if (links_)
-            links_->mainSettings().Store().Set(&sMainSettingsRecord::UserListItemSize, 0);
+            MainSettingsOf(*links_).Store().Set(&sMainSettingsRecord::UserListItemSize, 0);
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    const double dpi = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double dpi = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     int height = size + 2;
     if (size == 32 || dpi >= 2)
         height = dpi >= 3 ? size + 6 : size + 4;
@@ -274,8 +273,8 @@ void TfSendMesChoseUsers::PrepareShow()
     eManualAddOfflineUser->clear();
     clearEntries();
     if (links_) {
-        cbShowOfflineUsers->setChecked(links_->mainSettings().Values().ShowOfflineUsers);
-        cbGroupsEnabled->setChecked(links_->mainSettings().Values().SortByGroups);
+        cbShowOfflineUsers->setChecked(MainSettingsOf(*links_).Values().ShowOfflineUsers);
+        cbGroupsEnabled->setChecked(MainSettingsOf(*links_).Values().SortByGroups);
     }
     QStringList wanted;
     if (fSendMessages.Get())
@@ -292,7 +291,7 @@ void TfSendMesChoseUsers::PrepareShow()
         wanted.removeOne(name);
         return 1;
     };
-    const QStringList* registered = links_ ? &links_->userLists().ReadRegisteredUserNames() : nullptr;
+    const QStringList* registered = links_ ? &UserListsOf(*links_).ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
         // The announced names can miss someone who is online (a name the server never announced,
@@ -573,7 +572,7 @@ void TfSendMesChoseUsers::cbShowOfflineUsersClick()
 {
     if (building)
         return;
-    const bool noRegistered = !links_ || links_->userLists().ReadRegisteredUserNames().isEmpty();
+    const bool noRegistered = !links_ || UserListsOf(*links_).ReadRegisteredUserNames().isEmpty();
     gbManualOfflineUsers->setVisible(noRegistered && cbShowOfflineUsers->isChecked());
     BuildTree();
 }
@@ -587,12 +586,12 @@ void TfSendMesChoseUsers::done(int result)
     Model->EndBuild();
     building = false;
     if (links_) {
-        const auto edit = links_->mainSettings().Store().Change();
+        const auto edit = MainSettingsOf(*links_).Store().Change();
         sMainSettingsRecord& s = *edit;
         if (s.ShowOfflineUsers != cbShowOfflineUsers->isChecked() || s.SortByGroups != cbGroupsEnabled->isChecked()) {
             s.ShowOfflineUsers = cbShowOfflineUsers->isChecked();
             s.SortByGroups = cbGroupsEnabled->isChecked();
-            links_->mainSettings().Save();
+            MainSettingsOf(*links_).Save();
         }
     }
     QDialog::done(result);

@@ -1,5 +1,4 @@
 #include "client/messages/TfSendMessages.h"
-#include "client/parts/Links.h"
 #include "client/messages/MessageWindowShared.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -57,7 +56,7 @@
 #include <QVBoxLayout>
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfSendMessages, fSendMessages, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfSendMessages, fSendMessages);
 
 // The composer's upload into the server's file store; the server's offsets drive it.
 hvAttachmentUpload ComposerUpload;
@@ -266,23 +265,23 @@ TfSendMessages::TfSendMessages(hvLinks* links, QWidget* parent) : QWidget(parent
     connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
         QString link;
         if (InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && links_)
-            links_->chatLines().FollowInternalLink(link, 0);
+            ChatLinesOf(*links_).FollowInternalLink(link, 0);
     });
     rvMesHistory->OnItemHint = [this](int item) -> QString {
         QString link;
         return InternalLinkOfTag(rvMesHistory->GetItemTag(item), link) && links_
-                   ? links_->chatLines().DescribeInternalLink(link)
+                   ? ChatLinesOf(*links_).DescribeInternalLink(link)
                    : QString();
     };
     connectSmilies();
 
     if (links_) {
         // The editor looks and spells like the chat input.
-        if (links_->chatRendering().StyleSheet(ChatStyleSheet::Input))
-            rvSendMes->SetStyle(links_->chatRendering().StyleSheet(ChatStyleSheet::Input));
-        if (links_->chatRendering().StyleSheet(ChatStyleSheet::Messages))
-            rvMesHistory->SetStyle(links_->chatRendering().StyleSheet(ChatStyleSheet::Messages));
-        links_->chatRendering().AttachSpellChecking(*rvSendMes);
+        if (ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Input))
+            rvSendMes->SetStyle(ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Input));
+        if (ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Messages))
+            rvMesHistory->SetStyle(ChatRenderingOf(*links_).StyleSheet(ChatStyleSheet::Messages));
+        ChatRenderingOf(*links_).AttachSpellChecking(*rvSendMes);
     }
     // The editor takes chat markup: it gets the context menu of every text input.
     pmInputText = std::make_unique<hvPopupMenuInputText>();
@@ -515,7 +514,7 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
         DraftHistory.Current = currentBefore;
         LoadDraft();
         if (links_)
-            links_->formFacts().ReportModuleError(ErrorModule::MessageStart, 3);
+            FormFactsOf(*links_).ReportModuleError(ErrorModule::MessageStart, 3);
         return false;
     }
 }
@@ -588,7 +587,7 @@ void TfSendMessages::LoadDraft()
             const int para = marked ? 3 : 0;
             rvMesHistory->AddText(QString(), 0, para);
             rvMesHistory->AddText(QString(), 0, para);
-            links_->chatRendering().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
+            ChatRenderingOf(*links_).AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
             rvMesHistory->AddText(QString(), 0, para);
         }
     }
@@ -746,7 +745,7 @@ void TfSendMessages::placeOnFirstShow()
     // The work area of the monitor that holds the window.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = links_ ? links_->formFacts().ScreenScale : 1.0;
+    const double scale = links_ ? FormFactsOf(*links_).ScreenScale : 1.0;
     if (!place.Loaded || place.Placed) {
         // No store was read (or another composer used it this run): keep the size, centre it.
         const QRect size(0, 0, width(), height());

@@ -2,7 +2,7 @@
 // progress windows of a send; each step that goes to the server (the picture's full-size original,
 // the attached files, the message itself) is one call into PersonalMessageSend.
 #include "client/messages/TfSendMessages.h"
-#include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/ServerLink.h"
 
 #include "client/accounts/hvAccounts.h"
@@ -31,6 +31,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RichViewEdit.h"
 
+#include <QMainWindow>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
@@ -121,11 +122,11 @@ void TfSendMessages::btSendClick()
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
-    if (!c.serverLink().IsConnected()) {
+    if (!ServerLinkOf(c).IsConnected()) {
         composerInfo(composerLang("System", 9));
         return;
     }
-    if (c.chatLines().CheckActionRate(2))
+    if (ChatLinesOf(c).CheckActionRate(2))
         return;
     sPersonalMessageOut m;
     const int count = GetRecipientCount();
@@ -174,7 +175,7 @@ void TfSendMessages::btSendClick()
         }
         if (AnnouncePictureOriginal(c)) {
             if (!fSendImageProgress.Get())
-                fSendImageProgress = new TfSendImageProgress(&c.formWindow());
+                fSendImageProgress = new TfSendImageProgress(&FormWindowOf(c));
             fSendImageProgress->Execute(this, true);
             if (!fSendImageProgress->Completed)
                 CancelPictureOriginal(c, m, graphic, pixels, bytes);
@@ -245,7 +246,7 @@ void TfSendMessages::imAttachFileNormalClick()
     if (!links_)
         return;
     hvLinks& c = *links_;
-    if (!attachmentVersionsAllow(*this, c.serverLink().ServerVersionNumber()))
+    if (!attachmentVersionsAllow(*this, ServerLinkOf(c).ServerVersionNumber()))
         return;
     if (!(sServerOptions.Flags2 & 0x02)) {
         composerInfo(composerLang("System", 53));
@@ -273,7 +274,7 @@ void TfSendMessages::DropFiles(const QStringList& paths)
 {
     if (!links_)
         return;
-    if (!attachmentVersionsAllow(*this, links_->serverLink().ServerVersionNumber()))
+    if (!attachmentVersionsAllow(*this, ServerLinkOf(*links_).ServerVersionNumber()))
         return;
     for (QString path : paths) {
         if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))

@@ -3,7 +3,6 @@
 // at the editor's caret; a right click adds it to or removes it from the favourites.
 #include "client/messages/TfSendMessages.h"
 
-#include "client/parts/Links.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
@@ -58,7 +57,7 @@ void TfSendMessages::connectSmilies()
             if (links_) {
                 const QByteArray request = Smilies.StartDownload();
                 BuildSmiliesPanel();
-                links_->serverLink().SendPacket(216, request);
+                ServerLinkOf(*links_).SendPacket(216, request);
             }
             break;
         case PanelView::Click::Nothing:
@@ -130,7 +129,7 @@ void TfSendMessages::ShowSmiliesPanel(bool show)
         return;
     }
     if (links_)
-        links_->chatLines().RunDueSmiliesDownload();
+        ChatLinesOf(*links_).RunDueSmiliesDownload();
     BuildSmiliesPanel();
     if (Smilies.State != 0) {
         rvSmilies->show();
@@ -156,7 +155,7 @@ void TfSendMessages::BuildSmiliesPanel()
         buildSmiliesPanel();
     } catch (const std::exception&) {
         if (links_)
-            links_->formFacts().ReportModuleError(ErrorModule::EmoticonPanel, 0);
+            FormFactsOf(*links_).ReportModuleError(ErrorModule::EmoticonPanel, 0);
     }
 }
 
@@ -234,7 +233,7 @@ void TfSendMessages::InsertSmilie(int index)
 bool TfSendMessages::LoadSmiliesPanelSkin(const QString& path)
 {
     if (links_)
-        ComposerSmiliesTabs.installedFonts = links_->formFacts().InstalledFonts;
+        ComposerSmiliesTabs.installedFonts = FormFactsOf(*links_).InstalledFonts;
     ComposerSmiliesTabs.SystemText = [](int n) { return composerLang("System", n); };
     if (!ComposerSmiliesTabs.LoadFromSkin(path + QStringLiteral("SmiliesPanel/Buttons/")))
         return false;

@@ -50,3 +50,8 @@ public:
 protected:
     ~hvAccountPanels() = default;
 };
+
+// What links.accountPanels() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvAccountPanels& AccountPanelsOf(const hvLinks& links);

@@ -36,3 +36,8 @@ public:
 protected:
     ~hvChatInput() = default;
 };
+
+// What links.chatInput() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvChatInput& ChatInputOf(const hvLinks& links);

@@ -62,3 +62,8 @@ public:
 protected:
     ~hvChatLines() = default;
 };
+
+// What links.chatLines() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvChatLines& ChatLinesOf(const hvLinks& links);

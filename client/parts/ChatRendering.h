@@ -57,3 +57,8 @@ public:
 protected:
     ~hvChatRendering() = default;
 };
+
+// What links.chatRendering() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvChatRendering& ChatRenderingOf(const hvLinks& links);

@@ -55,3 +55,8 @@ public:
 protected:
     ~hvChatSurface() = default;
 };
+
+// What links.chatSurface() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvChatSurface& ChatSurfaceOf(const hvLinks& links);

@@ -17,3 +17,8 @@ public:
 protected:
     ~hvCompanionPrograms() = default;
 };
+
+// What links.companionPrograms() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvCompanionPrograms& CompanionProgramsOf(const hvLinks& links);

@@ -102,3 +102,8 @@ QString CurrentDataFolder();
 double CurrentScreenScale();
 // A design pixel size multiplied by the screen scale and truncated toward zero.
 int ScaledPixels(int designPixels);
+
+// What links.formFacts() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvFormFacts& FormFactsOf(const hvLinks& links);

@@ -28,3 +28,8 @@ public:
 protected:
     ~hvLanguageHost() = default;
 };
+
+// What links.languageHost() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvLanguageHost& LanguageHostOf(const hvLinks& links);

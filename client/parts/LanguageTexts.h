@@ -12,3 +12,8 @@ public:
 protected:
     ~hvLanguageTexts() = default;
 };
+
+// What links.languageTexts() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvLanguageTexts& LanguageTextsOf(const hvLinks& links);

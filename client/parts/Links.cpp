@@ -60,8 +60,43 @@ ShellWindowPart& hvLinks::shellWindowPart() const { return *set_->shellWindow; }
 ShellMenuPart& hvLinks::shellMenuPart() const { return *set_->shellMenu; }
 hvLinks& hvLinks::links() const { return *set_->form; }
 
+// The free accessors the interfaces' headers declare, for the files that include no accessors' header.
+hvFormFacts& FormFactsOf(const hvLinks& links) { return links.formFacts(); }
+hvMainWindowShell& MainWindowShellOf(const hvLinks& links) { return links.mainWindowShell(); }
+hvMainMenus& MainMenusOf(const hvLinks& links) { return links.mainMenus(); }
+hvServerLink& ServerLinkOf(const hvLinks& links) { return links.serverLink(); }
+hvChatLines& ChatLinesOf(const hvLinks& links) { return links.chatLines(); }
+hvChatInput& ChatInputOf(const hvLinks& links) { return links.chatInput(); }
+hvChatSurface& ChatSurfaceOf(const hvLinks& links) { return links.chatSurface(); }
+hvLanguageHost& LanguageHostOf(const hvLinks& links) { return links.languageHost(); }
+hvLanguageTexts& LanguageTextsOf(const hvLinks& links) { return links.languageTexts(); }
+hvAdminTabs& AdminTabsOf(const hvLinks& links) { return links.adminTabs(); }
+hvTransferWindow& TransferWindowOf(const hvLinks& links) { return links.transferWindow(); }
+hvChatRendering& ChatRenderingOf(const hvLinks& links) { return links.chatRendering(); }
+hvPluginEvents& PluginEventsOf(const hvLinks& links) { return links.pluginEvents(); }
+hvServerCommands& ServerCommandsOf(const hvLinks& links) { return links.serverCommands(); }
+hvPanelButtons& PanelButtonsOf(const hvLinks& links) { return links.panelButtons(); }
+hvTrayIcon& TrayIconOf(const hvLinks& links) { return links.trayIcon(); }
+hvMainSettings& MainSettingsOf(const hvLinks& links) { return links.mainSettings(); }
+hvSounds& SoundsOf(const hvLinks& links) { return links.sounds(); }
+hvSession& SessionOf(const hvLinks& links) { return links.session(); }
+hvConnection& ConnectionOf(const hvLinks& links) { return links.connection(); }
+hvSkin& SkinOf(const hvLinks& links) { return links.skin(); }
+hvOwnAccount& OwnAccountOf(const hvLinks& links) { return links.ownAccount(); }
+hvUserLists& UserListsOf(const hvLinks& links) { return links.userLists(); }
+hvAccountPanels& AccountPanelsOf(const hvLinks& links) { return links.accountPanels(); }
+hvMessageWindows& MessageWindowsOf(const hvLinks& links) { return links.messageWindows(); }
+hvCompanionPrograms& CompanionProgramsOf(const hvLinks& links) { return links.companionPrograms(); }
+hvMediaLines& MediaLinesOf(const hvLinks& links) { return links.mediaLines(); }
+QMainWindow& FormWindowOf(const hvLinks& links) { return links.formWindow(); }
 
-void SetMainFormSource(hvMainFormSource source) { mainFormSource = source; }
+
+hvMainFormSource SetMainFormSource(hvMainFormSource source)
+{
+    const hvMainFormSource before = mainFormSource;
+    mainFormSource = source;
+    return before;
+}
 
 hvLinks* hvLinks::OfMainForm() { return mainFormSource ? mainFormSource() : nullptr; }
 

@@ -10,7 +10,13 @@
 // includes only the headers of its own floor and those below, so it can call no part above it.
 //
 // Code outside the parts that nothing hands links to finds the program's main form through
-// hvLinks::OfMainForm(); a window made by a part takes its maker's links instead.
+// hvLinks::OfMainForm(); a window made by a part takes its maker's links instead, and a window
+// made for the main form is handed its links by its global's maker (FORM_GLOBAL_OF_MAIN_FORM).
+//
+// Every accessor added changes this header and recompiles every file that includes it. A file
+// that is handed links and calls a few interfaces includes their headers instead: each declares
+// its free accessor (ServerLinkOf(links), ChatLinesOf(links) ...; the form's window through
+// FormWindowOf(links) in client/parts/MainForm.h), defined in Links.cpp beside the members.
 
 #include <QMainWindow>
 

@@ -12,7 +12,12 @@ class hvLinks;
 // The program's main form as a window; nullptr before it is made and after it is gone.
 QMainWindow* MainFormWindow();
 
+// What links.formWindow() answers (the window of the form the links belong to), for a file that
+// includes no accessors' header (client/parts/Links.h).
+QMainWindow& FormWindowOf(const hvLinks& links);
+
 // Where hvLinks::OfMainForm() finds the program's main form: the main form's library answers with
 // the form it holds at the moment (none: nullptr). Without a source there is no main form.
 using hvMainFormSource = hvLinks* (*)();
-void SetMainFormSource(hvMainFormSource source);
+// Answers the source it replaces (a test that stands in for the form puts it back).
+hvMainFormSource SetMainFormSource(hvMainFormSource source);

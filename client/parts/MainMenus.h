@@ -35,3 +35,8 @@ protected:
     hvMainMenus() = default;
     ~hvMainMenus() = default;
 };
+
+// What links.mainMenus() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvMainMenus& MainMenusOf(const hvLinks& links);

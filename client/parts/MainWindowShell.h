@@ -58,3 +58,8 @@ protected:
     hvMainWindowShell() = default;
     ~hvMainWindowShell() = default;
 };
+
+// What links.mainWindowShell() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvMainWindowShell& MainWindowShellOf(const hvLinks& links);

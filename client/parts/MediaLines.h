@@ -113,3 +113,8 @@ public:
 protected:
     ~hvMediaLines() = default;
 };
+
+// What links.mediaLines() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvMediaLines& MediaLinesOf(const hvLinks& links);

@@ -77,3 +77,8 @@ public:
 protected:
     ~hvMessageWindows() = default;
 };
+
+// What links.messageWindows() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvMessageWindows& MessageWindowsOf(const hvLinks& links);

@@ -20,3 +20,8 @@ public:
 protected:
     ~hvOwnAccount() = default;
 };
+
+// What links.ownAccount() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvOwnAccount& OwnAccountOf(const hvLinks& links);

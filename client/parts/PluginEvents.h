@@ -24,3 +24,8 @@ public:
 protected:
     ~hvPluginEvents() = default;
 };
+
+// What links.pluginEvents() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvPluginEvents& PluginEventsOf(const hvLinks& links);

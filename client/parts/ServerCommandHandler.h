@@ -20,3 +20,8 @@ public:
 protected:
     ~hvServerCommands() = default;
 };
+
+// What links.serverCommands() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvServerCommands& ServerCommandsOf(const hvLinks& links);

@@ -41,3 +41,11 @@ public:
 protected:
     ~hvMainSettings() = default;
 };
+
+// What links.panelButtons(), links.trayIcon() and links.mainSettings() answer, for a file that
+// reaches them through this header and not through the accessors' one (client/parts/Links.h),
+// which every accessor added changes.
+class hvLinks;
+hvPanelButtons& PanelButtonsOf(const hvLinks& links);
+hvTrayIcon& TrayIconOf(const hvLinks& links);
+hvMainSettings& MainSettingsOf(const hvLinks& links);

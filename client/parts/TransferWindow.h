@@ -30,3 +30,8 @@ public:
 protected:
     ~hvTransferWindow() = default;
 };
+
+// What links.transferWindow() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvTransferWindow& TransferWindowOf(const hvLinks& links);

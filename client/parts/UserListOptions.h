@@ -91,3 +91,8 @@ public:
 protected:
     ~hvUserLists() = default;
 };
+
+// What links.userLists() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvUserLists& UserListsOf(const hvLinks& links);

@@ -68,3 +68,8 @@ public:
 protected:
     ~hvConnection() = default;
 };
+
+// What links.connection() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvConnection& ConnectionOf(const hvLinks& links);

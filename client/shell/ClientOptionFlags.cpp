@@ -9,5 +9,5 @@ void SendClientOptionFlags(hvLinks& c, uint16_t flags)
 {
     QByteArray payload;
     AppendWord(payload, flags);
-    c.serverLink().SendPacket(kClientOptionsPacket, payload);
+    ServerLinkOf(c).SendPacket(kClientOptionsPacket, payload);
 }

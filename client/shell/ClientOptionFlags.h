@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "client/parts/Links.h"
+class hvLinks;
 
 class TfChatClient;
 

@@ -60,3 +60,8 @@ public:
 protected:
     ~hvSkin() = default;
 };
+
+// What links.skin() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvSkin& SkinOf(const hvLinks& links);

@@ -16,3 +16,8 @@ public:
 protected:
     ~hvSounds() = default;
 };
+
+// What links.sounds() answers, for a file that reaches it through this header and
+// not through the accessors' one (client/parts/Links.h), which every accessor added changes.
+class hvLinks;
+hvSounds& SoundsOf(const hvLinks& links);

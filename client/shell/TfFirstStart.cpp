@@ -25,7 +25,7 @@
 #include "client/language/LangString.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfFirstStart, fFirstStart, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfFirstStart, fFirstStart);
 bool FirstStartAccepted = false;
 
 namespace {

@@ -1,6 +1,5 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/chat/markup/MarkupData.h"
-#include "client/parts/Links.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,7 +51,7 @@
 #include "platform/PlainText.h"
 
 // Built on first use while the main form stands, and gone before it: it works for that form.
-FORM_GLOBAL_MADE(TfFilesTransfer, fFilesTransfer, hvLinks::OfMainForm());
+FORM_GLOBAL_OF_MAIN_FORM(TfFilesTransfer, fFilesTransfer);
 
 namespace {
 
@@ -228,8 +227,8 @@ QByteArray transferNotifierData()
 hvExternalProcesses& transferLauncher(const hvLinks* links)
 {
     if (links) {
-        ExternalProcesses.ProgramFolder = links->formFacts().CompanionsFolder();
-        ExternalProcesses.ChannelToken = links->mainWindowShell().ProgramChannelToken;
+        ExternalProcesses.ProgramFolder = FormFactsOf(*links).CompanionsFolder();
+        ExternalProcesses.ChannelToken = MainWindowShellOf(*links).ProgramChannelToken;
     }
     return ExternalProcesses;
 }
@@ -242,9 +241,9 @@ void TfFilesTransfer::StartNotifier(bool flash)
     const QByteArray custom = transferNotifierData();
     if (launcher.FindNotifier(custom) >= 0) {
         StopNotifierFlashing();
-    } else if (links_ && !links_->mainWindowShell().ProgramChannelName.isEmpty()) {
+    } else if (links_ && !MainWindowShellOf(*links_).ProgramChannelName.isEmpty()) {
         // (Without the main window's channel the notifier could report nothing back.)
-        launcher.RunNotifier(windowTitle(), custom, objectName(), links_->mainWindowShell().ProgramChannelName, flash);
+        launcher.RunNotifier(windowTitle(), custom, objectName(), MainWindowShellOf(*links_).ProgramChannelName, flash);
     }
     if (!flash) {
         if (isHidden())
@@ -450,7 +449,7 @@ void TfFilesTransfer::CancelTransfer()
     Engine.CancelTransfer();
     Finished = true;
     if (links_)
-        links_->mediaLines().UpdateKeepAwake();
+        MediaLinesOf(*links_).UpdateKeepAwake();
     StopNotifier();
 }
 
@@ -524,7 +523,7 @@ void TfFilesTransfer::OnServerConnectionLost()
 void TfFilesTransfer::SendSignal(const QByteArray& payload)
 {
     if (links_)
-        links_->serverLink().SendPacket(204, payload);
+        ServerLinkOf(*links_).SendPacket(204, payload);
 }
 
 bool TfFilesTransfer::TransfersAllowed() const
@@ -546,7 +545,7 @@ int TfFilesTransfer::PeerVersion(const QString& name) const
 bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(links_, name);
-    return u && links_ && EqualBits6To7(links_->formFacts().OwnUserFlags, u->UserFlags);
+    return u && links_ && EqualBits6To7(FormFactsOf(*links_).OwnUserFlags, u->UserFlags);
 }
 
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
@@ -569,7 +568,7 @@ QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
         return QString();
     QString folder = CurrentMainSettings().ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = links_->formFacts().ReceivedFilesFolder;
+        folder = FormFactsOf(*links_).ReceivedFilesFolder;
     return ReceiveFolderForPeer(folder, peer, CurrentMainSettings().DivideFilesFromDifferentUsers);
 }
 
@@ -587,7 +586,7 @@ QByteArray TfFilesTransfer::OwnAddress() const
 {
     if (!links_)
         return QByteArray(4, 0);
-    const QByteArray a = links_->serverLink().LocalTcpAddressBytes().left(4);
+    const QByteArray a = ServerLinkOf(*links_).LocalTcpAddressBytes().left(4);
     return a.size() == 4 ? a : QByteArray(4, 0);
 }
 
@@ -682,7 +681,7 @@ void TfFilesTransfer::OfferArrived()
     StartNotifier(true);
     if (links_) {
         PlayClientEventSound(EventSound::Files, QString());
-        links_->mediaLines().UpdateKeepAwake();
+        MediaLinesOf(*links_).UpdateKeepAwake();
     }
 }
 
@@ -778,7 +777,7 @@ void TfFilesTransfer::TransferEnded(TransferEndReason reason)
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
         // A reason may name a path, which is no markup either.
         line = ReplaceFirst(line, QStringLiteral("%REASON%"), MarkupData(why));
-        links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+        ChatLinesOf(*links_).AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
     setStatus(why, true);
@@ -817,12 +816,12 @@ void TfFilesTransfer::TransferFinished()
             QString line = ReplaceFirst(langText(links_, "MainWindow", 97), QStringLiteral("%FILES%"), link);
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), MarkupData(lbIP->text()));
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            ChatLinesOf(*links_).AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         } else if (CurrentMainSettings().SendFilesLogging) {
             QString line = ReplaceFirst(langText(links_, "MainWindow", 99), QStringLiteral("%FILES%"), MarkupData(lbName->text()));
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), MarkupData(lbIP->text()));
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            links_->chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            ChatLinesOf(*links_).AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }
     }
     btCancel->setEnabled(true);

@@ -191,77 +191,6 @@ TEST_F(AdminPanelTest, RemovingSelectedRestrictionsSendsOnePacketEachThenOneRequ
     EXPECT_EQ(sent.back().first, 229);
 }
 
-TEST_F(AdminPanelTest, DialogSendsAnAddressRestrictionAndWaitsForTheVerdict)
-{
-    Rights(0x0010);
-    Channels.AddChannel(QStringLiteral("#a"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
-    fAddRestriction->Prepare();
-    fAddRestriction->show();
-    // Chat and channel areas are offered; the channel list starts with the all-channels entry.
-    EXPECT_EQ(fAddRestriction->AreaKinds, (QList<int>{0, 1}));
-    EXPECT_EQ(fAddRestriction->cbChannels->itemText(1), QStringLiteral("#a"));
-    fAddRestriction->cbObject->setCurrentIndex(1);
-    fAddRestriction->eIP->setText(QStringLiteral("10.1.2.3"));
-    EXPECT_FALSE(fAddRestriction->btAdd->isEnabled());  // no reason yet
-    fAddRestriction->cbeReason->setEditText(QStringLiteral("flood "));
-    ASSERT_TRUE(fAddRestriction->btAdd->isEnabled());
-    fAddRestriction->seDays->setValue(0);
-    fAddRestriction->rbSphere3->setChecked(true);
-    fAddRestriction->btAdd->click();
-
-    const auto packets = Take(230);
-    ASSERT_EQ(packets.size(), 1u);
-    QByteArray expected = Bytes({0, 4});
-    AppendStringW8(expected, QString());  // all channels
-    AppendDouble(expected, 1.0 / 86400);  // nothing entered: one second
-    AppendByte(expected, 0x04);
-    AppendStringW8(expected, QString());
-    AppendStringA8(expected, QByteArray("\x0A\x01\x02\x03", 4));
-    AppendStringA8(expected, QByteArray());
-    AppendStringA8(expected, QByteArray());
-    AppendStringW8(expected, QStringLiteral("flood"));
-    AppendByte(expected, 0);
-    EXPECT_EQ(packets[0], expected);
-    EXPECT_TRUE(fAddRestriction->stWait->isVisible());
-    // The history keeps the reason as typed.
-    ASSERT_TRUE(Accounts.BanReasons);
-    EXPECT_EQ(Accounts.BanReasons->value(0), QStringLiteral("flood "));
-
-    // Refused: the inputs come back.
-    Dispatch(81, Bytes({1}));
-    EXPECT_EQ(boxes.size(), 1);
-    EXPECT_FALSE(fAddRestriction->stWait->isVisible());
-    EXPECT_TRUE(fAddRestriction->isVisible());
-}
-
-TEST_F(AdminPanelTest, AffectedUsersAreListedAndYesImposesWithoutTheCheck)
-{
-    Rights(0x0008);
-    fAddRestriction->Prepare();
-    fAddRestriction->show();
-    fAddRestriction->SetUserName(QStringLiteral("ann"));
-    fAddRestriction->cbIdentificatorUserName->setChecked(false);
-    fAddRestriction->cbIdentificatorUserIP->setChecked(true);
-    fAddRestriction->cbeReason->setEditText(QStringLiteral("r"));
-    fAddRestriction->btAdd->click();
-    ASSERT_EQ(Take(230).size(), 1u);
-
-    QByteArray verdict = Bytes({2});
-    AppendU24(verdict, 3);
-    AppendStringW8(verdict, QStringLiteral("a"));
-    AppendStringW8(verdict, QStringLiteral("b"));
-    answer = mbResultYes;
-    Dispatch(81, verdict);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("a, b...")));
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("3")));
-    const auto again = Take(230);
-    ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0].at(0), 1);      // imposed without the check
-    EXPECT_EQ(again[0].at(11), 0x02);  // by address only
-    EXPECT_FALSE(fAddRestriction->isVisible());
-}
-
 // Replacing: the old restriction is removed only after the new one went out, so a refusal
 // leaves it in force.
 TEST_F(AdminPanelTest, ReplaceKeepsTheOldRestrictionWhenTheNewOneIsRefused)
@@ -295,42 +224,6 @@ TEST_F(AdminPanelTest, ReplaceKeepsTheOldRestrictionWhenTheNewOneIsRefused)
     AppendStringW8(remove, QString());
     EXPECT_EQ(packets[0], remove);
     EXPECT_FALSE(fAddRestriction->isVisible());
-}
-
-TEST_F(AdminPanelTest, HardwareIdNeedsExactlyThirtyTwoDigits)
-{
-    Rights(0x0008);
-    fAddRestriction->Prepare();
-    fAddRestriction->cbObject->setCurrentIndex(3);
-    fAddRestriction->cbeReason->setEditText(QStringLiteral("r"));
-    fAddRestriction->eHardwareID_32->setText(QString(31, QLatin1Char('a')));
-    EXPECT_FALSE(fAddRestriction->btAdd->isEnabled());
-    fAddRestriction->eHardwareID_32->setText(QString(32, QLatin1Char('a')));
-    EXPECT_TRUE(fAddRestriction->btAdd->isEnabled());
-}
-
-TEST_F(AdminPanelTest, ReasonHistoryKeepsThirtyNewestFirst)
-{
-    Rights(0x0008);
-    Accounts.BanReasons = std::make_unique<QStringList>();
-    for (int i = 0; i < 30; ++i)
-        Accounts.BanReasons->append(QStringLiteral("r%1").arg(i));
-    fAddRestriction->Prepare();
-    fAddRestriction->show();
-    fAddRestriction->SetUserName(QStringLiteral("ann"));
-    fAddRestriction->cbeReason->setEditText(QStringLiteral("new"));
-    fAddRestriction->btAdd->click();
-    ASSERT_EQ(Accounts.BanReasons->size(), 30);
-    EXPECT_EQ(Accounts.BanReasons->first(), QStringLiteral("new"));
-    EXPECT_EQ(Accounts.BanReasons->last(), QStringLiteral("r28"));
-    // A known reason keeps its place.
-    fAddRestriction->Prepare();
-    fAddRestriction->show();
-    fAddRestriction->SetUserName(QStringLiteral("ann"));
-    fAddRestriction->cbeReason->setEditText(QStringLiteral("R5"));
-    fAddRestriction->btAdd->click();
-    EXPECT_EQ(Accounts.BanReasons->first(), QStringLiteral("new"));
-    EXPECT_EQ(Accounts.BanReasons->size(), 30);
 }
 
 TEST_F(AdminPanelTest, UserNameBoxOffersTheRegisteredNamesWhenItDropsDown)

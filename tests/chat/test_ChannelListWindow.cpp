@@ -1,5 +1,7 @@
 // The channel list window and the new channel dialog: loading, search, sorting, joining, creating,
-// closing and changing a topic, observed through the list and the packets sent.
+// closing and changing a topic. The window on its own is made with a set of fake parts and
+// observed through its list and what it asks of them; the panel button that opens it, the join
+// and the topic the chat and contacts parts send, through a connected main form.
 #include "tests/chat/ChannelWindowsFixture.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolTip>
 #include <QTreeView>
@@ -20,7 +23,10 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "tests/support/FakeParts.h"
 #include "tests/support/ShownAsTyped.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -47,9 +53,43 @@ QStringList Names() {
     return out;
 }
 
-class ChannelListTest : public ChannelWindowsTest {
+// The window made with fake parts standing as the main form (the new channel and topic dialogs it
+// opens are made for the main form), with the texts the tests read.
+class ChannelListTest : public ::testing::Test {
 protected:
-    void Load(const QByteArray& body) { Dispatch(36, body); }
+    void SetUp() override {
+        parts.StandAsMainForm();
+        SetTickCountSource([this] { return now; });
+        Text(QStringLiteral("Topic"), 2, QStringLiteral("(no topic)"));
+        Text(QStringLiteral("Administration"), 36, QStringLiteral("Close this channel?"));
+        while (Channels.Count() > 0) Channels.RemoveChannel(Channels.Items[0]->Name);
+        fNewChannel = new TfNewChannel();
+        fChangeTopic = new TfChangeTopic(parts.links());
+        fChannels = new TfChannels(parts.links());
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            boxes << box.text;
+            return box.buttons == 1 ? boxAnswer : 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        delete fChannels;
+        delete fChangeTopic;
+        delete fNewChannel;
+        while (Channels.Count() > 0) Channels.RemoveChannel(Channels.Items[0]->Name);
+        SetTickCountSource(nullptr);
+    }
+    void Text(const QString& section, int index, const QString& text) {
+        QStringList& lines = parts.languageTexts.texts[section];
+        while (lines.size() <= index) lines << QString();
+        lines[index] = text;
+    }
+    // The list as the server sends it, handed to the window as the chat part hands it on.
+    void Load(const QByteArray& body) {
+        hvDataGet data;
+        data.SetData(body);
+        fChannels->LoadChannelList(data);
+    }
     void LoadStandard() {
         Load(ChannelListBody({{"beta", 12, "Chess and Go"},
                               {"Alpha", 112, ""},
@@ -64,9 +104,32 @@ protected:
         fChannels->tmFastSearchTimer();
     }
     int RowOf(const QString& name) { return int(Names().indexOf(name)); }
+    // Runs an action once the next modal dialog is open.
+    template <class F>
+    void WhenModal(F action) { QTimer::singleShot(0, action); }
+    // The channel packets (command 227) the window sent itself.
+    QList<QByteArray> ChannelPackets() const { return parts.serverLink.SentWith(227); }
+    QStringList Joins() const {
+        return parts.chatLines.calls.filter(QRegularExpression(QStringLiteral("^JoinChannel")));
+    }
+
+    FakePartSet parts;
+    uint32_t now = 0x20000000;
+    QStringList boxes;
+    int boxAnswer = 6;
 };
 
-TEST_F(ChannelListTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
+// What opens the window and what the chat and contacts parts do with a join or a topic, through a
+// connected main form.
+class ChannelListSessionTest : public ChannelWindowsTest {
+protected:
+    void Load(const QByteArray& body) { Dispatch(36, body); }
+    void LoadStandard() {
+        Load(ChannelListBody({{"beta", 12, "Chess and Go"}, {"Alpha", 112, ""}}));
+    }
+};
+
+TEST_F(ChannelListSessionTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
     client->shellSkinPart().MainPanelButtonClick(2);
     EXPECT_TRUE(fChannels->isVisible());
     EXPECT_TRUE(fChannels->stWait->isVisible());
@@ -80,7 +143,7 @@ TEST_F(ChannelListTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
 
 // The window opens on the work area of the main window's screen, whole: centred on the screen the
 // first time, and brought back in when it was left partly outside.
-TEST_F(ChannelListTest, TheWindowOpensWithinTheScreensWorkArea) {
+TEST_F(ChannelListSessionTest, TheWindowOpensWithinTheScreensWorkArea) {
     QWidget& main = client->formWindow();
     QScreen* screen = main.screen();
     ASSERT_NE(screen, nullptr);
@@ -146,7 +209,7 @@ TEST_F(ChannelListTest, HeaderClicksSortByNameBothWaysAndByTopic) {
     EXPECT_EQ(byTopic, (QStringList{"beta", "gamma", "delta", "epsilon"}));
 }
 
-TEST_F(ChannelListTest, ComparatorTable) {
+TEST(ChannelListOrder, ComparatorTable) {
     struct Case {
         sChannelListNode a, b;
         int column;
@@ -212,10 +275,9 @@ TEST_F(ChannelListTest, EnterInTheListJoinsTheSelectedChannelAndCloses) {
     fChannels->SelectRow(RowOf(QStringLiteral("beta")));
     // Enter in the search box joins nothing.
     QTest::keyClick(fChannels->eFastSearch, Qt::Key_Return);
-    EXPECT_TRUE(SentWith(250).empty());
+    EXPECT_TRUE(Joins().isEmpty());
     QTest::keyClick(fChannels->VSTChannelsList, Qt::Key_Return);
-    ASSERT_EQ(SentWith(250).size(), 1u);
-    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("beta")));
+    EXPECT_EQ(Joins(), QStringList{"JoinChannelByName beta"});
     EXPECT_FALSE(fChannels->isVisible());
     // Closing discards the list and its saved body: a search after it finds nothing.
     EXPECT_TRUE(Names().isEmpty());
@@ -229,11 +291,11 @@ TEST_F(ChannelListTest, DoubleClickOnAnEmptyAreaJoinsNothing) {
     Load(ChannelListBody({{"one", 1, "t"}}));
     QWidget* vp = fChannels->VSTChannelsList->viewport();
     QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(20, vp->height() - 5));
-    EXPECT_TRUE(SentWith(250).empty());
+    EXPECT_TRUE(Joins().isEmpty());
     const QRect row = fChannels->VSTChannelsList->visualRect(fChannels->VSTChannelsList->model()->index(0, 0));
     QTest::mouseClick(vp, Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(vp, Qt::LeftButton, {}, row.center());
-    ASSERT_EQ(SentWith(250).size(), 1u);
+    EXPECT_EQ(Joins(), QStringList{"JoinChannelByName one"});
 }
 
 TEST_F(ChannelListTest, CreateSendsTheNameWithBothOptions) {
@@ -246,8 +308,7 @@ TEST_F(ChannelListTest, CreateSendsTheNameWithBothOptions) {
         QTest::keyClick(fNewChannel->eChanName, Qt::Key_Return);
     });
     fChannels->btCreateChannelClick();
-    ASSERT_EQ(SentWith(250).size(), 1u);
-    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(1) + PackStringW8(QStringLiteral("new room")) + ByteToBin(2));
+    EXPECT_EQ(Joins(), QStringList{"JoinChannel new room 0 1"});
 }
 
 TEST_F(ChannelListTest, JoiningAHiddenChannelHidesTheOptionsAndCancelSendsNothing) {
@@ -260,18 +321,17 @@ TEST_F(ChannelListTest, JoiningAHiddenChannelHidesTheOptionsAndCancelSendsNothin
         QTest::keyClick(fNewChannel, Qt::Key_Escape);
     });
     fChannels->btJoinToChannelClick();
-    EXPECT_TRUE(SentWith(250).empty());
+    EXPECT_TRUE(Joins().isEmpty());
     EXPECT_TRUE(fNewChannel->eChanName->text().isEmpty());
     WhenModal([] {
         QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("secret"));
         QTest::mouseClick(fNewChannel->btOK, Qt::LeftButton);
     });
     fChannels->btJoinToChannelClick();
-    ASSERT_EQ(SentWith(250).size(), 1u);
-    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("secret")));
+    EXPECT_EQ(Joins(), QStringList{"JoinChannelByName secret"});
 }
 
-TEST_F(ChannelListTest, JoiningAJoinedChannelSendsNothingAndSixteenJoinedBlockEveryJoin) {
+TEST_F(ChannelListSessionTest, JoiningAJoinedChannelSendsNothingAndSixteenJoinedBlockEveryJoin) {
     Channels.AddChannel(QStringLiteral("beta"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
     client->chatLines().JoinChannelByName(QStringLiteral(" beta "));
     EXPECT_TRUE(SentWith(250).empty());
@@ -307,13 +367,12 @@ TEST_F(ChannelListTest, CloseAnsweredNoKeepsTheRowAndYesSendsAndRemovesIt) {
     fChannels->SelectRow(RowOf(QStringLiteral("delta")));
     boxAnswer = 7;
     fChannels->nCloseChannelClick();
-    EXPECT_TRUE(SentWith(227).empty());
+    EXPECT_TRUE(ChannelPackets().isEmpty());
     EXPECT_EQ(Names().size(), 5);
     EXPECT_EQ(boxes.value(0), QStringLiteral("Close this channel?"));
     boxAnswer = 6;
     fChannels->nCloseChannelClick();
-    ASSERT_EQ(SentWith(227).size(), 1u);
-    EXPECT_EQ(SentWith(227)[0].second, ByteToBin(2) + PackStringW8(QStringLiteral("delta")));
+    EXPECT_EQ(ChannelPackets(), QList<QByteArray>{ByteToBin(2) + PackStringW8(QStringLiteral("delta"))});
     EXPECT_FALSE(Names().contains(QStringLiteral("delta")));
 }
 
@@ -327,19 +386,18 @@ TEST_F(ChannelListTest, ChangeTopicSendsTheNewTopicAndShowsTheNoTopicTextForAnEm
         QTest::mouseClick(fChangeTopic->btOK, Qt::LeftButton);
     });
     fChannels->nChangeTopicClick();
-    ASSERT_EQ(SentWith(227).size(), 1u);
-    EXPECT_EQ(SentWith(227)[0].second,
-              ByteToBin(0) + PackStringW8(QStringLiteral("Alpha")) + PackStringW8(QStringLiteral("Fresh")));
+    EXPECT_EQ(parts.accountPanels.calls, QStringList{"SendChannelTopic Fresh Alpha"});
     EXPECT_EQ(fChannels->Nodes()[size_t(RowOf(QStringLiteral("Alpha")))].Topic, QStringLiteral("Fresh"));
     WhenModal([] {
         fChangeTopic->Edit->clear();
         QTest::mouseClick(fChangeTopic->btOK, Qt::LeftButton);
     });
     fChannels->nChangeTopicClick();
+    EXPECT_EQ(parts.accountPanels.calls.value(1), QStringLiteral("SendChannelTopic  Alpha"));
     EXPECT_EQ(fChannels->Nodes()[size_t(RowOf(QStringLiteral("Alpha")))].Topic, QStringLiteral("(no topic)"));
 }
 
-TEST_F(ChannelListTest, TopicRequestsCutAt255AndSkipTheKnownTopic) {
+TEST_F(ChannelListSessionTest, TopicRequestsCutAt255AndSkipTheKnownTopic) {
     Channels.AddChannel(QStringLiteral("room"), 0, 0, QStringLiteral("same"), QString(), 0, QString(), QByteArray(), 0);
     client->contactsPart().SendChannelTopic(QStringLiteral("same"), QStringLiteral("room"));
     EXPECT_TRUE(SentWith(227).empty());

@@ -13,12 +13,13 @@
 
 #include <memory>
 
-#include "client/parts/Links.h"
 #include "client//model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
+
+class hvLinks;
 
 struct OnlineUser {
     QString name;
@@ -69,6 +70,8 @@ int CountRowPixels(hvUsersTree* view, const QRect& area, ColourTest test)
 
 class UsersListTest : public ::testing::Test {
 protected:
+    // The links the list is bound with: none here; a test with a main form answers its links.
+    virtual hvLinks* FormLinks() { return nullptr; }
     void SetUp() override
     {
         // Names sort in the user's collation; the tests fix the user's language.
@@ -86,7 +89,7 @@ protected:
         list->SearchTimer = new QTimer(host.get());
         list->OptionsMenu = new QMenu(host.get());
         list->Options.IniPath = dir.filePath(QStringLiteral("UsersList1.ini"));
-        list->Setup(1, hvLinks::OfMainForm());
+        list->Setup(1, FormLinks());
     }
     void TearDown() override
     {

@@ -120,6 +120,7 @@ TEST_F(UsersListClickTest, LeavingTheListClearsTheSelectionAndEnteringItStampsTh
 
 class UsersListDropTest : public UsersListClickTest {
 protected:
+    hvLinks* FormLinks() override { return client; }
     void SetUp() override
     {
         // The form first: the list is bound to a window of the form it works for.

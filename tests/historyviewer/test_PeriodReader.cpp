@@ -2,6 +2,7 @@
 #include "HistoryFixtures.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -304,6 +305,46 @@ TEST_F(PeriodReading, AFileGrowingWhileOpenIsReadUpToItsSizeWhenOpened)
     LogPeriod next(One(path), kReadNow - 3, kReadNow, kReadNow);
     next.SetPiece(200);
     EXPECT_EQ(ReadBackwards(next), Shown(log + more, kReadNow - 3, kReadNow));
+}
+
+TEST_F(PeriodReading, AFileCutShortWhileOpenFailsTheReadsPastItsNewEndAndTheReadingEnds)
+{
+    // Another program may cut a log the view has open: what is left reads as before, a read that
+    // reaches past the new end fails as a whole (it neither waits for bytes that will not come nor
+    // counts them), and a reading of the period ends where the bytes end.
+    const QByteArray log = MixedLog(kReadNow - 2, 400);
+    const QString path = Write("a.hvlog", log);
+    const qint64 half = log.size() / 2;
+    LogSourceFile file(path);
+    ASSERT_TRUE(file.Open());
+    QByteArray got(100, '\0');
+    ASSERT_TRUE(file.ReadAt(10, got.data(), 100));
+    EXPECT_EQ(got, log.mid(10, 100));
+    LogPeriod period(One(path), kReadNow - 3, kReadNow, kReadNow);
+    ASSERT_NE(period.File(0), nullptr);
+    QFile cut(path);
+    ASSERT_TRUE(cut.resize(half));
+    EXPECT_EQ(file.Size(), log.size());
+    QByteArray left(50, '\0');
+    ASSERT_TRUE(file.ReadAt(half - 50, left.data(), 50));
+    EXPECT_EQ(left, log.mid(half - 50, 50));
+    QByteArray across(100, '\0');
+    // The end of the bytes leaves errno as it was: a reading that took a stale EINTR for an
+    // interrupted read would ask again forever.
+    errno = EINTR;
+    EXPECT_FALSE(file.ReadAt(half - 50, across.data(), 100));
+    EXPECT_FALSE(file.ReadAt(half + 10, across.data(), 10));
+    // Nothing asked for is nothing read, even at the size taken when the file was opened.
+    EXPECT_TRUE(file.ReadAt(log.size(), across.data(), 0));
+    EXPECT_EQ(file.BytesRead(), 150);
+    PeriodStep last = PeriodStep::Record;
+    const std::vector<Got> read = ReadForwards(period, {0, 0}, &last);
+    EXPECT_EQ(last, PeriodStep::End);
+    const std::vector<Got> whole = Shown(log, kReadNow - 3, kReadNow);
+    ASSERT_LT(read.size(), whole.size());
+    ASSERT_GT(read.size(), 0u);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), whole.begin()));
+    EXPECT_LE(period.BytesRead(), half);
 }
 
 TEST_F(PeriodReading, EmptyFilesFilesOfOnePieceAndMissingFiles)

@@ -3,10 +3,13 @@
 #include <QMainWindow>
 
 #include "client/parts/Links.h"
+#include "client/parts/MainForm.h"
 #include "client/parts/PartLinks.h"
 
 namespace {
 QString Flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+// The set standing as the program's main form, if one does.
+hvLinks* standingForm = nullptr;
 }  // namespace
 
 void FakeFormFacts::ReportModuleError(ErrorModule module, int code, bool isError)
@@ -191,6 +194,45 @@ QString FakeUserLists::UserSoundName(const QString& userName, const QString&, in
     return userSounds.value(QStringLiteral("%1 %2").arg(userName).arg(slot));
 }
 
+void FakeAccountPanels::RebuildAccountsMenu() { calls << QStringLiteral("RebuildAccountsMenu"); }
+void FakeAccountPanels::SetAccountServerOpsEnabled(bool enabled)
+{
+    calls << QStringLiteral("SetAccountServerOpsEnabled ") + Flag(enabled);
+}
+void FakeAccountPanels::SetNamePanelEnabled(bool enabled) { calls << QStringLiteral("SetNamePanelEnabled ") + Flag(enabled); }
+void FakeAccountPanels::SetNameStatePanelsEnabled(bool enabled)
+{
+    calls << QStringLiteral("SetNameStatePanelsEnabled ") + Flag(enabled);
+}
+void FakeAccountPanels::SetSessionPanelsEnabled(bool online) { calls << QStringLiteral("SetSessionPanelsEnabled ") + Flag(online); }
+void FakeAccountPanels::RefreshPrivateChatUser(const QString& name, int present)
+{
+    calls << QStringLiteral("RefreshPrivateChatUser %1 %2").arg(name).arg(present);
+}
+void FakeAccountPanels::UserNameLeaving(const QString& oldName, const QString& newName)
+{
+    calls << QStringLiteral("UserNameLeaving %1 %2").arg(oldName, newName);
+}
+void FakeAccountPanels::UserNameArrived(int index, const QString& oldName, const QString& newName)
+{
+    calls << QStringLiteral("UserNameArrived %1 %2 %3").arg(index).arg(oldName, newName);
+}
+void FakeAccountPanels::FillUserNamesOnDropDown(QObject*) { calls << QStringLiteral("FillUserNamesOnDropDown"); }
+void FakeAccountPanels::SendChannelTopic(const QString& topic, const QString& channel)
+{
+    calls << QStringLiteral("SendChannelTopic %1 %2").arg(topic, channel);
+}
+void FakeAccountPanels::SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance)
+{
+    calls << QStringLiteral("SetState %1 %2 %3 %4").arg(text, Flag(sounds), Flag(trayPopupMessages), Flag(mesImportance));
+}
+void FakeAccountPanels::SelectState(int index) { calls << QStringLiteral("SelectState %1").arg(index); }
+void FakeAccountPanels::PopupAccountOrStateMenu(int panel, const QPoint&)
+{
+    calls << QStringLiteral("PopupAccountOrStateMenu %1").arg(panel);
+}
+void FakeAccountPanels::SetEnterItemEnabled(bool enabled) { calls << QStringLiteral("SetEnterItemEnabled ") + Flag(enabled); }
+
 // Links over a set of the test's own: the form's making is the only other place that makes them.
 struct FakePartSet::Links : hvLinks {
     explicit Links(const hvPartSet* set) : hvLinks(set) {}
@@ -209,6 +251,22 @@ FakePartSet::FakePartSet() : window_(std::make_unique<QMainWindow>()), set_(std:
     set_->languageTexts = &languageTexts;
     set_->mainSettings = &mainSettings;
     set_->userLists = &userLists;
+    set_->accountPanels = &accountPanels;
 }
 
-FakePartSet::~FakePartSet() = default;
+FakePartSet::~FakePartSet()
+{
+    if (standing_) {
+        standingForm = nullptr;
+        SetMainFormSource(formBefore_);
+    }
+}
+
+void FakePartSet::StandAsMainForm()
+{
+    if (standing_)
+        return;
+    standing_ = true;
+    standingForm = links_.get();
+    formBefore_ = SetMainFormSource([]() -> hvLinks* { return standingForm; });
+}

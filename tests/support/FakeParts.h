@@ -12,7 +12,9 @@
 //     EXPECT_EQ(parts.serverLink.sent.size(), 1u);
 //
 // The program's main form (hvLinks::OfMainForm(), LangString(), CurrentDataFolder()) is not this set:
-// code that finds the form itself instead of asking its links sees none.
+// code that finds the form itself instead of asking its links sees none, unless the test lets the
+// set stand as the main form (StandAsMainForm): a window whose texts come through LangString, or
+// one that opens another window made for the main form (FORM_GLOBAL_OF_MAIN_FORM).
 
 #include <QByteArray>
 #include <QHash>
@@ -26,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/parts/AccountPanels.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/FormFacts.h"
 #include "client/parts/LanguageTexts.h"
@@ -194,6 +197,28 @@ public:
     QString UserSoundName(const QString& userName, const QString& address, int slot) const override;
 };
 
+// The account and state panels: each call recorded as one line, its name and its arguments
+// separated by spaces ("SendChannelTopic Fresh Alpha").
+class FakeAccountPanels : public hvAccountPanels {
+public:
+    QStringList calls;
+
+    void RebuildAccountsMenu() override;
+    void SetAccountServerOpsEnabled(bool enabled) override;
+    void SetNamePanelEnabled(bool enabled) override;
+    void SetNameStatePanelsEnabled(bool enabled) override;
+    void SetSessionPanelsEnabled(bool online) override;
+    void RefreshPrivateChatUser(const QString& name, int present) override;
+    void UserNameLeaving(const QString& oldName, const QString& newName) override;
+    void UserNameArrived(int index, const QString& oldName, const QString& newName) override;
+    void FillUserNamesOnDropDown(QObject* sender) override;
+    void SendChannelTopic(const QString& topic, const QString& channel) override;
+    void SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance) override;
+    void SelectState(int index) override;
+    void PopupAccountOrStateMenu(int panel, const QPoint& global) override;
+    void SetEnterItemEnabled(bool enabled) override;
+};
+
 // The set: one fake of each interface above, a plain window as the main window, and the links
 // a window under test is made with.
 class FakePartSet {
@@ -204,6 +229,9 @@ public:
     FakePartSet& operator=(const FakePartSet&) = delete;
 
     hvLinks* links() const { return links_.get(); }
+    // From now until the set is gone, the program's main form is this set (hvLinks::OfMainForm()
+    // answers its links); the main form before it comes back after.
+    void StandAsMainForm();
 
     FakeFormFacts formFacts;
     FakeServerLink serverLink;
@@ -211,6 +239,7 @@ public:
     FakeLanguageTexts languageTexts;
     FakeMainSettings mainSettings;
     FakeUserLists userLists;
+    FakeAccountPanels accountPanels;
     // What formWindow() answers: the owner of the dialogs a window opens.
     QMainWindow& window() const { return *window_; }
 
@@ -222,4 +251,6 @@ private:
         void operator()(hvLinks* links) const;
     };
     std::unique_ptr<hvLinks, LinksDeleter> links_;
+    bool standing_ = false;
+    hvLinks* (*formBefore_)() = nullptr;
 };

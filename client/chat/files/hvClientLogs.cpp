@@ -10,11 +10,15 @@
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,6 +73,8 @@ void testseams::SetFreeSpaceSeam(FreeSpaceSeam seam) { freeSpaceSeam() = std::mo
 
 hvClientLogs::hvClientLogs() = default;
 
+hvClientLogs::~hvClientLogs() { FlushGroupedRecords(); }
+
 QString hvClientLogs::MonthFolder(int month) const
 {
     return HistoryFolder + m_account + QLatin1Char('/') + MonthFolderName(month) + QLatin1Char('/');
@@ -78,6 +84,7 @@ QString hvClientLogs::SystemFolder() const { return HistoryFolder + m_account + 
 
 void hvClientLogs::PrepareHistoryFolder(const QString& folder)
 {
+    FlushGroupedRecords();
     HistoryFolder = folder;
     if (!HistoryFolder.isEmpty() && !HistoryFolder.endsWith(QLatin1Char('/')))
         HistoryFolder += QLatin1Char('/');
@@ -101,6 +108,7 @@ void hvClientLogs::WriteViewerKey(const QString& key, const QString& value)
 
 void hvClientLogs::SetAccount(const QString& login)
 {
+    FlushGroupedRecords();
     SaveClearingData();
     if (!HistoryFolder.isEmpty()) {
         makeFolder(HistoryFolder + login);
@@ -165,7 +173,7 @@ bool hvClientLogs::IsFirstWriteThisSession(const QString& path)
     return true;
 }
 
-bool hvClientLogs::WriteLogRecord(int kind, const QString& logName, const sLogRecord& record)
+bool hvClientLogs::WriteLogRecord(int kind, const QString& logName, const sLogRecord& record, bool grouped)
 {
     QByteArray bytes = EncodeLogRecord(record);
     const QString path = BuildLogPath(logName, kind);
@@ -174,12 +182,69 @@ bool hvClientLogs::WriteLogRecord(int kind, const QString& logName, const sLogRe
         bytes.prepend(EncodeSessionMarker(record.time));
     if (bytes.size() >= kLogRecordSizeLimit)
         return false;
-    AppendRecord(path, bytes);
+    if (grouped)
+        keepGrouped(path, bytes);
+    else
+        AppendRecord(path, bytes);
     CountWrite(kind, bytes.size());
     return true;
 }
 
+void hvClientLogs::keepGrouped(const QString& path, const QByteArray& bytes)
+{
+    // Without an event loop there is no turn to wait for.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || HistoryFolder.isEmpty()) {
+        AppendRecord(path, bytes);
+        return;
+    }
+    if (m_grouped.empty()) {
+        if (!m_flushContext) {
+            m_flushContext = std::make_unique<QObject>();
+            QObject::connect(app, &QCoreApplication::aboutToQuit, m_flushContext.get(), [this] { FlushGroupedRecords(); });
+        }
+        // A zero timer keeps the loop from sleeping until it has run.
+        QTimer::singleShot(0, m_flushContext.get(), [this] { FlushGroupedRecords(); });
+    }
+    m_grouped.emplace_back(path, bytes);
+}
+
+void hvClientLogs::FlushGroupedRecords()
+{
+    if (m_grouped.empty())
+        return;
+    std::vector<std::pair<QString, QByteArray>> kept;
+    kept.swap(m_grouped);
+    // One append per log, its records in their order, and where each record ends. Measured
+    // (bench_channelbursts, 5,000 joins, optimised build): the open, lock, checks and close of one
+    // append per join line had taken most of a join's time.
+    struct Log {
+        QString path;
+        QByteArray bytes;
+        std::vector<qint64> ends;
+    };
+    std::vector<Log> logs;
+    for (auto& [path, bytes] : kept) {
+        auto it = std::find_if(logs.begin(), logs.end(), [&](const Log& l) { return l.path == path; });
+        if (it == logs.end()) {
+            logs.push_back({path, std::move(bytes), {}});
+            it = logs.end() - 1;
+        } else {
+            it->bytes += bytes;
+        }
+        it->ends.push_back(it->bytes.size());
+    }
+    for (const Log& l : logs)
+        appendNow(l.path, l.bytes, &l.ends);
+}
+
 void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
+{
+    FlushGroupedRecords();
+    appendNow(path, bytes, nullptr);
+}
+
+void hvClientLogs::appendNow(const QString& path, const QByteArray& bytes, const std::vector<qint64>* recordEnds)
 {
     // One write with O_APPEND: a crash can lose only the record being written, never tear an
     // earlier one. No history folder, no history: a relative path would land in the working folder.
@@ -216,9 +281,28 @@ void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
     }
     if (fd < 0)
         return;
+    // A kill can cut a write short only where it crosses a page of the file (the kernel copies
+    // page by page and looks for a fatal signal between them). Several records go in as writes
+    // that each end with the record reaching over the next page boundary, so that at most that
+    // record is at stake, as with one write per record; the others are whole or not there.
+    const qint64 page = qint64(::sysconf(_SC_PAGESIZE)) > 0 ? qint64(::sysconf(_SC_PAGESIZE)) : 4096;
+    struct stat before {};
+    qint64 fileSize = recordEnds && ::fstat(fd, &before) == 0 ? qint64(before.st_size) : -1;
+    size_t nextRecord = 0;
     qint64 done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        qint64 end = bytes.size();
+        if (recordEnds && fileSize >= 0) {
+            const qint64 boundary = (fileSize + done) / page * page + page - fileSize;
+            while (nextRecord < recordEnds->size() && (*recordEnds)[nextRecord] <= done)
+                ++nextRecord;
+            size_t r = nextRecord;
+            while (r < recordEnds->size() && (*recordEnds)[r] < boundary)
+                ++r;
+            if (r < recordEnds->size())
+                end = (*recordEnds)[r];
+        }
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(end - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -264,7 +348,8 @@ void hvClientLogs::WriteUserEvent(int kind, quint8 recordKind, bool female, cons
     record.ipv4 = ipv4;
     if (recordKind == LogKind::UserState)
         record.text = stateText;
-    WriteLogRecord(kind, logName, record);
+    // A join or leave line is no one's message: it may wait for the turn's end with the others.
+    WriteLogRecord(kind, logName, record, recordKind == LogKind::UserEntered || recordKind == LogKind::UserLeft);
 }
 
 void hvClientLogs::WriteImageMessage(int kind, const QString& logName, const QByteArray& picture, quint8 pictureType,
@@ -442,6 +527,7 @@ void hvClientLogs::EnforceTextLimits()
 
 void hvClientLogs::DeleteMonthLogs(int kind, int month)
 {
+    FlushGroupedRecords();
     const QString folder = MonthFolder(month) + (kind == hlChannels ? QStringLiteral("Channels/") : QStringLiteral("Users/"));
     const QStringList logs = QDir(folder).entryList({QStringLiteral("*.hvlog")}, QDir::Files);
     for (const QString& name : logs)

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
+
+class QObject;
 
 // Set while the client replays messages it has shown before; nothing is logged meanwhile.
 extern bool HistoryReplayRunning;
@@ -18,6 +22,9 @@ extern bool HistoryReplayRunning;
 class hvClientLogs {
 public:
     hvClientLogs();
+    ~hvClientLogs();
+    hvClientLogs(const hvClientLogs&) = delete;
+    hvClientLogs& operator=(const hvClientLogs&) = delete;
 
     QString HistoryFolder;
 
@@ -44,6 +51,15 @@ public:
     void WritePersonalMessage(const QString& otherUser, const QString& author, const QByteArray& recipients,
                               const QByteArray& pictureData, qint32 picturePosition, bool hasPicture,
                               const QString& text, const QByteArray& ipv4);
+
+    // The join and leave lines of a burst (thousands of users entering a channel) are appended
+    // together: each record is encoded, counted and given its session marker as it comes, and the
+    // turn's records go into their logs in order, one append per log, when the event loop comes
+    // round (it never sleeps with records kept), before any other record is written, and on quit.
+    // Nothing else waits: a message, a personal message, a state or topic line is on disk when
+    // its write returns. Writes the kept records now.
+    void FlushGroupedRecords();
+    bool GroupedRecordsPending() const { return !m_grouped.empty(); }
 
     QString BuildLogPath(const QString& logName, int kind);
     QString BuildLogPathAt(const QString& logName, int kind, double time);
@@ -80,8 +96,12 @@ private:
     QString MonthFolder(int month) const;   // <history>/<account>/YYYY_MM/
     QString SystemFolder() const;
     // Appends one record to the log of that kind and name; false when it is too large to keep.
-    bool WriteLogRecord(int kind, const QString& logName, const sLogRecord& record);
+    bool WriteLogRecord(int kind, const QString& logName, const sLogRecord& record, bool grouped = false);
+    // Writes the kept records first, so that every log keeps the order of its records.
     void AppendRecord(const QString& path, const QByteArray& bytes);
+    // `recordEnds`: where each of several records ends in `bytes`.
+    void appendNow(const QString& path, const QByteArray& bytes, const std::vector<qint64>* recordEnds);
+    void keepGrouped(const QString& path, const QByteArray& bytes);
     void CountWrite(int kind, qint64 n);
     void WriteViewerKey(const QString& key, const QString& value);
 
@@ -94,6 +114,9 @@ private:
     qint64 m_freeBytes = 0;
     quint32 m_freeTick = 0;
     int m_writingMonth = 0;   // month of the record being counted; never deleted by the limits
+    // The turn's join and leave records, in order, by log; and what brings the loop's turn end.
+    std::vector<std::pair<QString, QByteArray>> m_grouped;
+    std::unique_ptr<QObject> m_flushContext;
 };
 
 namespace testseams {

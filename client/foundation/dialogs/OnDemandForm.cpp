@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "client/parts/Links.h"
+
 namespace {
 
 struct Registry {
@@ -106,3 +108,5 @@ const FormHolderBase* FormsOnDemand::HolderOf(const char* className)
             return holder;
     return nullptr;
 }
+
+QWidget* MadeForMainForm(QWidget* (*make)(hvLinks* links)) { return make(hvLinks::OfMainForm()); }

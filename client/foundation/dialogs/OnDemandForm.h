@@ -123,6 +123,16 @@ bool operator==(const FormHolder<T>& holder, std::nullptr_t)
 // as new TfVideo(links) when it is first used.
 #define FORM_GLOBAL_MADE(cls, global, ...) \
     FormHolder<cls> global(#cls, []() -> QWidget* { return new cls(__VA_ARGS__); })
+// A window of the program's main form: FORM_GLOBAL_OF_MAIN_FORM(TfVideo, fVideo) builds it as
+// new TfVideo(links) with the main form's links (nullptr while there is none) when it is first
+// used. The window is handed the links it works with; its source names neither the main form nor
+// the accessors' header (client/parts/Links.h).
+class hvLinks;
+QWidget* MadeForMainForm(QWidget* (*make)(hvLinks* links));
+#define FORM_GLOBAL_OF_MAIN_FORM(cls, global) \
+    FormHolder<cls> global(#cls, []() -> QWidget* { \
+        return MadeForMainForm([](hvLinks* links) -> QWidget* { return new cls(links); }); \
+    })
 
 // The program's windows as a whole: which exist, in the order they were built, and what happens
 // to a window built after the others were set up.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/files/HistoryFileName.h"
 #include "client/chat/files/HistoryLogRecord.h"
@@ -214,6 +216,8 @@ TEST_P(ChatHistoryLogTest, WritesTheSameFilesAsTheRecordCallsOfTheWindows)
 {
     GetParam().now(now);
     GetParam().before(before);
+    // A join or leave line reaches its log when the event loop comes round.
+    QCoreApplication::processEvents();
     const QMap<QString, QByteArray> written = Tree(nowDir.path());
     const QMap<QString, QByteArray> expected = Tree(beforeDir.path());
     EXPECT_EQ(written.keys(), expected.keys());

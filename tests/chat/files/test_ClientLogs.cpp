@@ -10,11 +10,19 @@
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +91,8 @@ TEST(ClientLogsPrivacy, FoldersAndLogsAreClosedToOthers)
     logs.WriteTextMessage(2, QStringLiteral("unused"), QStringLiteral("event"), {}, {}, 0, 0x04);
     logs.WriteTextMessage(0, QStringLiteral("Lobby"), QStringLiteral("hello"), {}, QStringLiteral("bob"), 0, 0x09);
     logs.WriteUserEvent(1, LogKind::UserEntered, true, QString(), {}, QStringLiteral("ab"), QStringLiteral("&ab"));
+    // The join line goes to disk when the event loop comes round.
+    QCoreApplication::processEvents();
     for (const char* folder : {"", "Events", "alice", "alice/System", "alice/2025_03", "alice/2025_03/Channels",
                                "alice/2025_03/Users"}) {
         SCOPED_TRACE(folder);
@@ -368,6 +378,121 @@ TEST_F(ClientLogsTest, IndexAndTotalsAreReplacedNotRewrittenInPlace)
     const QStringList leftovers = QDir(h(QStringLiteral("alice/System"))).entryList(QDir::Files);
     for (const QString& name : leftovers)
         EXPECT_TRUE(name.endsWith(QStringLiteral(".hvlii")) || name.endsWith(QStringLiteral(".hvlcd"))) << name.toStdString();
+}
+
+// A burst of join and leave lines in two logs, with a message, a state line and a topic between
+// them, written by the writer as a session writes them; `settle` is called after each line.
+void WriteBurst(hvClientLogs& logs, const std::function<void()>& settle)
+{
+    const QByteArray ip("\x0A\x00\x00\x05", 4);
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("user%1").arg(i);
+        logs.WriteUserEvent(0, i % 3 ? LogKind::UserEntered : LogKind::UserLeft, i % 2, QString(), ip, name,
+                            QStringLiteral("Lobby"));
+        settle();
+        if (i % 7 == 0) {
+            logs.WriteUserEvent(1, LogKind::UserLeft, false, QString(), ip, name, QStringLiteral("ab"));
+            settle();
+        }
+        if (i % 50 == 25) {
+            logs.WriteTextMessage(0, QStringLiteral("Lobby"), QStringLiteral("hello %1").arg(i), ip, name, 0, 0x09);
+            settle();
+            logs.WriteUserEvent(1, LogKind::UserState, true, QStringLiteral("away"), ip, name, QStringLiteral("ab"));
+            settle();
+        }
+    }
+}
+
+// The join and leave lines of a burst wait for the event loop's turn, and the logs end byte for
+// byte as one append per line leaves them: the same records and session markers, each log in the
+// order its lines came, the lines written between them in their places, and the same totals.
+TEST_F(ClientLogsTest, ABurstOfJoinLinesEndsAsOneAppendPerLine)
+{
+    QTemporaryDir otherDir;
+    hvClientLogs oneAtATime;
+    oneAtATime.PrepareHistoryFolder(otherDir.path() + QStringLiteral("/History/"));
+    oneAtATime.SetAccount(QStringLiteral("alice"));
+    logs.SetAccount(QStringLiteral("alice"));
+    WriteBurst(oneAtATime, [&] { oneAtATime.FlushGroupedRecords(); });
+    WriteBurst(logs, [] {});
+    const QString lobby = QStringLiteral("alice/2025_03/Channels/Lobby.hvlog");
+    // The lines after the last message wait for the turn's end; the loop's turn writes them.
+    EXPECT_TRUE(logs.GroupedRecordsPending());
+    EXPECT_LT(ReadFileBytes(h(lobby)).size(), ReadFileBytes(oneAtATime.HistoryFolder + lobby).size());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(logs.GroupedRecordsPending());
+    const auto written = FilesBelow(h(QStringLiteral("alice")));
+    const auto expected = FilesBelow(oneAtATime.HistoryFolder + QStringLiteral("alice"));
+    EXPECT_EQ(written.keys(), expected.keys());
+    for (const QString& file : expected.keys())
+        EXPECT_TRUE(written.value(file) == expected.value(file)) << file.toStdString();
+    EXPECT_EQ(readAll(h(lobby)).size(), 1u + 300u + 6u);
+    ASSERT_EQ(logs.MonthTotals().size(), 1u);
+    EXPECT_EQ(logs.MonthTotals()[0].channels, oneAtATime.MonthTotals()[0].channels);
+    EXPECT_EQ(logs.MonthTotals()[0].users, oneAtATime.MonthTotals()[0].users);
+}
+
+// A writer that ends (the program quits) with lines kept writes them first.
+TEST_F(ClientLogsTest, KeptJoinLinesAreWrittenWhenTheWriterEnds)
+{
+    QTemporaryDir otherDir;
+    const QString folder = otherDir.path() + QStringLiteral("/History/");
+    {
+        hvClientLogs ending;
+        ending.PrepareHistoryFolder(folder);
+        ending.SetAccount(QStringLiteral("alice"));
+        for (int i = 0; i < 3; ++i)
+            ending.WriteUserEvent(0, LogKind::UserEntered, false, QString(), {}, QStringLiteral("u%1").arg(i),
+                                  QStringLiteral("Lobby"));
+        EXPECT_TRUE(ending.GroupedRecordsPending());
+    }
+    const auto records = ReadWholeLogFile(folder + QStringLiteral("alice/2025_03/Channels/Lobby.hvlog"));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].kind, LogKind::SessionMarker);
+    EXPECT_EQ(records[3].name, QStringLiteral("u2"));
+}
+
+// Killed in the middle of bursts, the writer leaves whole records only: the lines of the turns
+// written before the kill, nothing torn. The child writes bursts and ends each as the loop's turn
+// does, until it is killed once the log has grown.
+TEST_F(ClientLogsTest, AKillInTheMiddleOfBurstsLeavesWholeRecords)
+{
+    logs.SetAccount(QStringLiteral("alice"));
+    const QString lobby = h(QStringLiteral("alice/2025_03/Channels/Lobby.hvlog"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int burst = 0;; ++burst) {
+            for (int i = 0; i < 500; ++i)
+                logs.WriteUserEvent(0, LogKind::UserEntered, false, QString(), {},
+                                    QStringLiteral("user%1_%2").arg(burst).arg(i), QStringLiteral("Lobby"));
+            logs.FlushGroupedRecords();
+        }
+    }
+    const auto sizeOf = [&] { return QFileInfo(lobby).size(); };
+    QElapsedTimer clock;
+    clock.start();
+    while (sizeOf() < 2000000 && clock.elapsed() < 60000)
+        ::usleep(1000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_GE(sizeOf(), 2000000) << "the child wrote too little before the deadline";
+    const QByteArray bytes = ReadFileBytes(lobby);
+    sLogRecord r;
+    qint64 used = 0, p = 0;
+    int joins = 0;
+    for (; p < bytes.size(); p += used) {
+        ASSERT_EQ(DecodeWholeLogRecord(bytes.constData() + p, bytes.size() - p, r, used), LogDecode::Record)
+            << "torn at " << p << " of " << bytes.size();
+        if (r.kind == LogKind::UserEntered) {
+            // In order: the n-th join line of the file is the n-th written.
+            EXPECT_EQ(r.name, QStringLiteral("user%1_%2").arg(joins / 500).arg(joins % 500));
+            ++joins;
+        }
+    }
+    EXPECT_EQ(p, bytes.size());
+    EXPECT_GT(joins, 0);
 }
 
 } // namespace
