@@ -102,7 +102,7 @@ void ScreenCastShare::started()
     // Every answer that asked was withdrawn while the desktop asked its user: nobody is shown
     // anything, so the desktop does not go on casting (and showing that it does).
     if (dropWithdrawn()) {
-        held[0] = held[1] = false;
+        held[0] = held[1] = held[2] = false;
         session->Close();
         return;
     }
@@ -137,7 +137,7 @@ void ScreenCastShare::started()
     }
     finish(Outcome::Started);
     // Everybody who asked let go while the desktop asked its user.
-    if (!held[0] && !held[1])
+    if (!anyHeld())
         end();
 }
 
@@ -145,7 +145,7 @@ void ScreenCastShare::finish(Outcome outcome)
 {
     // A cast that did not start is held by nobody.
     if (outcome != Outcome::Started)
-        held[0] = held[1] = false;
+        held[0] = held[1] = held[2] = false;
     auto callbacks = std::move(waiting);
     waiting.clear();
     for (auto& ask : callbacks)
@@ -158,14 +158,14 @@ void ScreenCastShare::Release(Holder who)
     if (!Running() && standingAsk(who))
         return;
     held[int(who)] = false;
-    if (held[0] || held[1])
+    if (anyHeld())
         return;
     end();
 }
 
 void ScreenCastShare::end()
 {
-    held[0] = held[1] = false;
+    held[0] = held[1] = held[2] = false;
     ++generation;
     paused.stop();
     if (controlAttached) {

@@ -23,8 +23,8 @@ class ScreenCastShare : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Started, Refused, Failed };
-    // Who holds the cast: it runs while either does.
-    enum class Holder { Sharing, Conference };
+    // Who holds the cast: it runs while any of them does (a call's desktop video as well).
+    enum class Holder { Sharing, Conference, Call };
     // A pause this long ends the cast: a size change pauses the stream for a moment only.
     static constexpr int kPausedMs = 3000;
 
@@ -42,9 +42,9 @@ public:
     // once made, closed at once.
     void Acquire(bool withControl, std::function<void(Outcome)> done, Holder who = Holder::Sharing,
                  std::function<bool()> stands = {});
-    // The holder lets go: the running cast ends when the other does not hold it (nor waits for
-    // it); a cast still being asked for is given up, its dialog taken down. A holder's ask that
-    // still stands (an answer given anew meanwhile) keeps it holding.
+    // The holder lets go: the running cast ends when no other holds it (nor waits for it); a
+    // cast still being asked for is given up, its dialog taken down. A holder's ask that still
+    // stands (an answer given anew meanwhile) keeps it holding.
     void Release(Holder who = Holder::Sharing);
     bool Holds(Holder who) const { return held[int(who)]; }
     // Whether the running cast carries the keyboard and pointer a controlling viewer's input
@@ -91,6 +91,7 @@ private:
     bool controlAttached = false;
     bool askedControl = false;
     bool losing = false;
-    bool held[2] = {false, false};
+    bool anyHeld() const { return held[0] || held[1] || held[2]; }
+    bool held[3] = {false, false, false};
     int generation = 0;
 };

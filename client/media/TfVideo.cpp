@@ -36,6 +36,7 @@
 #include "platform/TaskbarFlash.h"
 #include "platform/TickCount.h"
 #include "platform/PlainText.h"
+#include "platform/ScreenCapture.h"
 #include "client/language/LangString.h"
 
 #include <QApplication>

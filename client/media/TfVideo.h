@@ -18,6 +18,7 @@
 class hvDataGet;
 class hvLinks;
 class NotifierPresence;
+class ScreenGrabber;
 class QDBusConnection;
 class QLabel;
 class QMenu;
@@ -141,8 +142,10 @@ public:
     void tmPreviewTimer();
     // Every 333 ms while the desktop is sent: a picture of the screen, when the encoder is free.
     void tmDesktopStreamingTimer();
-    // The screen as the desktop source sends it.
+    // The screen as the desktop source sends it (X11: the toolkit's copy of the screen).
     static QImage GrabDesktop();
+    // A picture scaled down to what a peer takes, in its own shape.
+    static QImage ScaledForCall(QImage picture);
     void btVideoPauseClick();
     void btConfigureClick();
     void btSendDesktopClick();
@@ -312,6 +315,17 @@ private:
     bool remoteSizing = false;
     // Whether the sources were last applied for a call that needs them.
     bool localMediaForCall_ = false;
+    // On Wayland, where no program may copy the screen, the desktop sent is the desktop's screen
+    // cast (ScreenCastShare, shared with screen sharing and the conference), held while the
+    // desktop is sent: turning it on asks the desktop (its dialog, or the profile's remembered
+    // choice); a cancelled dialog, a failed cast or the desktop ending it turns it off again. The
+    // frames are read from the cast's stream by a grabber of the portal way.
+    void holdDesktopCast(bool on);
+    void desktopCastEnded();
+    bool desktopCastHeld_ = false;
+    bool desktopCastWatched_ = false;
+    std::unique_ptr<ScreenGrabber> desktopGrabber_;
+    QImage desktopScreen_;
     // The desktop notifications of ringing calls, by slot.
     std::array<QPointer<NotifierPresence>, 32> callNotices_;
 };

@@ -16,9 +16,11 @@
 #include "client/media/TfVideoFormat.h"
 #include "client/media/VideoImage.h"
 #include "client/media/hvWaveIn.h"
+#include "client/media/ScreenCastShare.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/Camera.h"
+#include "platform/ScreenCapture.h"
 #include "platform/TickCount.h"
 #include "platform/PlainText.h"
 
@@ -330,6 +332,7 @@ void TfVideo::stopLocalSide()
     tmPreview.stop();
     PreviewMode = false;
     tmDesktopStreaming.stop();
+    holdDesktopCast(false);
     // The camera first: once it has stopped, no frame comes from its thread any more.
     StopCaptureGraph();
     StopLocalFrameThreads();
@@ -366,6 +369,50 @@ void TfVideo::ApplyVideoSource()
     if (cameraRuns)
         BuildCaptureGraph();
     UpdateLocalFrameTarget();
+    holdDesktopCast(desktopRuns);
+}
+
+void TfVideo::holdDesktopCast(bool on)
+{
+    if (!on) {
+        if (!desktopCastHeld_)
+            return;
+        desktopCastHeld_ = false;
+        desktopGrabber_.reset();
+        desktopScreen_ = QImage();
+        ScreenCastShare& cast = ScreenCastShare::Instance();
+        if (cast.Holds(ScreenCastShare::Holder::Call))
+            cast.Release(ScreenCastShare::Holder::Call);
+        return;
+    }
+    if (desktopCastHeld_ || ScreenGrabber::SessionWay() != ScreenGrabber::Way::Portal)
+        return;
+    ScreenCastShare& cast = ScreenCastShare::Instance();
+    if (!desktopCastWatched_) {
+        desktopCastWatched_ = true;
+        connect(&cast, &ScreenCastShare::Lost, this, [this] { desktopCastEnded(); });
+    }
+    desktopCastHeld_ = true;
+    cast.Acquire(false, [window = QPointer<TfVideo>(this)](ScreenCastShare::Outcome outcome) {
+        if (!window || outcome == ScreenCastShare::Outcome::Started)
+            return;
+        // The desktop's dialog cancelled, or no cast to be had.
+        window->desktopCastEnded();
+    }, ScreenCastShare::Holder::Call);
+}
+
+void TfVideo::desktopCastEnded()
+{
+    if (!desktopCastHeld_)
+        return;
+    // The cast is gone for every holder: nothing to let go of. The camera's picture returns.
+    desktopCastHeld_ = false;
+    desktopGrabber_.reset();
+    desktopScreen_ = QImage();
+    if (SendingDesktop) {
+        SendingDesktop = false;
+        ApplyVideoSource();
+    }
 }
 
 void TfVideo::btVideoPauseClick()
@@ -467,6 +514,17 @@ void TfVideo::tmDesktopStreamingTimer()
     // One desktop picture in work at a time: the screen is taken only for a free encoder.
     if (!LocalFrameProcessThread || LocalFrameProcessThread->Busy())
         return;
+    if (ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal) {
+        // Only the cast's frames: nothing before its first (nor while the desktop asks).
+        if (!desktopCastHeld_ || !ScreenCastShare::Instance().Running())
+            return;
+        if (!desktopGrabber_)
+            desktopGrabber_ = std::make_unique<ScreenGrabber>(ScreenGrabber::Way::Portal);
+        if (!desktopGrabber_->Grab(desktopScreen_))
+            return;
+        HandLocalFrameOver(ScaledForCall(desktopScreen_), true);
+        return;
+    }
     const QImage screen = GrabDesktop();
     if (!screen.isNull())
         HandLocalFrameOver(screen, true);
@@ -480,6 +538,11 @@ QImage TfVideo::GrabDesktop()
     QImage picture = screen->grabWindow(0).toImage();
     if (picture.format() != QImage::Format_RGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
+    return ScaledForCall(std::move(picture));
+}
+
+QImage TfVideo::ScaledForCall(QImage picture)
+{
     // A screen larger than a peer takes a frame goes out smaller, in its own shape.
     const QSize send = CallFrameSizeToSend(picture.size());
     if (send != picture.size())

@@ -25,6 +25,8 @@
 #include "client/shell/WindowPositions.h"
 #include "platform/TickCount.h"
 #include "client/shell/ShellSettingsPart.h"
+#include "client/media/ScreenCastShare.h"
+#include "tests/support/FakeScreenSaver.h"
 
 namespace {
 
@@ -179,6 +181,7 @@ TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
     ASSERT_FALSE(frames.isEmpty());
     EXPECT_EQ(frames[0].flags, 0x07);
     EXPECT_EQ(frames[0].size, TfVideo::GrabDesktop().size());
+    EXPECT_FALSE(ScreenCastShare::Instance().Holds(ScreenCastShare::Holder::Call)) << "X11 copies the screen itself";
     video->btSendDesktop->click();
     EXPECT_FALSE(video->tmDesktopStreaming.isActive());
     EXPECT_TRUE(video->GraphRunning());
@@ -775,4 +778,248 @@ TEST(ShownFrameAspect, FramesWithinTheBoundsKeepTheirShapeAndUnknownSidesTakeThe
     EXPECT_DOUBLE_EQ(ShownFrameAspect(0, 9, 2.0), 2.0);
     EXPECT_DOUBLE_EQ(ShownFrameAspect(16, 0, 2.0), 2.0);
     EXPECT_DOUBLE_EQ(ShownFrameAspect(0, 0, 10.0), kWidestPeerAspect);
+}
+
+// ---- a Wayland session: the desktop sent is the desktop's screen cast ----
+
+namespace {
+
+// The call window in a Wayland session, with the desktop portal a stand-in on a private bus.
+class WaylandCallDesktop : public CallVideoWindowTest {
+protected:
+    FakeScreenSaver desktop;
+    QByteArray waylandBefore;
+    bool hadWayland = false, ready = false;
+    void SetUp() override
+    {
+        CallVideoWindowTest::SetUp();
+        if (!desktop.Start(false) || !desktop.ServePortal())
+            GTEST_SKIP() << "no dbus-daemon";
+        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        waylandBefore = qgetenv("WAYLAND_DISPLAY");
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        ScreenCastShare::Instance().SetBusAddress(desktop.Address());
+        c.shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
+        ready = true;
+        Answered(QStringLiteral("ben"), remote.localPort());
+        video->ShowCallWindow();
+    }
+    void TearDown() override
+    {
+        if (ready) {
+            if (video)
+                video->close();
+            for (auto who : {ScreenCastShare::Holder::Call, ScreenCastShare::Holder::Conference, ScreenCastShare::Holder::Sharing})
+                ScreenCastShare::Instance().Release(who);
+            ScreenCastShare::Instance().SetBusAddress(QString());
+            QCoreApplication::processEvents();
+            hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
+        }
+        CallVideoWindowTest::TearDown();
+    }
+    void ClickDesktop() { video->btSendDesktop->click(); }
+    ScreenCastShare& Cast() { return ScreenCastShare::Instance(); }
+    bool CallHolds() { return Cast().Holds(ScreenCastShare::Holder::Call); }
+    QStringList CastMethods() const
+    {
+        QStringList out;
+        for (const auto& call : desktop.portal.castCalls)
+            out.append(call.method);
+        return out;
+    }
+    int Starts() const { return CastMethods().filter(QStringLiteral("Start")).size(); }
+    bool Closed(int nth) const
+    {
+        const QString session = desktop.portal.sessions.value(nth);
+        return !session.isEmpty() && desktop.portal.closed.contains(session);
+    }
+    QString SelectedWithToken(int nth) const
+    {
+        int seen = 0;
+        for (const auto& call : desktop.portal.castCalls)
+            if (call.method == QStringLiteral("SelectSources") && seen++ == nth)
+                return call.options.value(QStringLiteral("restore_token")).toString();
+        return QStringLiteral("(no such call)");
+    }
+    // The desktop's video is off again and the camera's picture back, as before the click.
+    void ExpectTheCameraBack()
+    {
+        EXPECT_FALSE(video->SendingDesktop);
+        EXPECT_EQ(ImageOf(video->btSendDesktop), 0);
+        EXPECT_FALSE(video->tmDesktopStreaming.isActive());
+        EXPECT_TRUE(video->GraphRunning()) << "the camera's picture returns";
+        EXPECT_FALSE(CallHolds());
+    }
+};
+
+}  // namespace
+
+// Turning the desktop on asks the desktop for its screen: the same cast a share and the
+// conference use, so they share one; it runs while any of them holds it, and the desktop's choice
+// is remembered for the next time.
+TEST_F(WaylandCallDesktop, TheDesktopVideoHoldsTheDesktopsCastBesideTheOtherHolders)
+{
+    using Holder = ScreenCastShare::Holder;
+    for (const Holder other : {Holder::Sharing, Holder::Conference}) {
+        for (const bool callFirst : {true, false}) {
+            SCOPED_TRACE(std::string(other == Holder::Sharing ? "a share" : "the conference") +
+                         (callFirst ? ", the call first" : ", the call second"));
+            const int nth = desktop.portal.sessions.size();
+            const auto otherAcquired = [&] {
+                bool started = false;
+                Cast().Acquire(false, [&](ScreenCastShare::Outcome o) { started = o == ScreenCastShare::Outcome::Started; }, other);
+                return testpeer::PumpUntil([&] { return started; }, 5000);
+            };
+            if (callFirst) {
+                ClickDesktop();
+                ASSERT_TRUE(video->SendingDesktop);
+                EXPECT_FALSE(video->GraphRunning()) << "the camera stops";
+                ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000)) << "no cast for the call's desktop";
+                ASSERT_TRUE(otherAcquired());
+            } else {
+                ASSERT_TRUE(otherAcquired());
+                ClickDesktop();
+                ASSERT_TRUE(Cast().Running());
+            }
+            EXPECT_TRUE(CallHolds());
+            EXPECT_EQ(desktop.portal.sessions.size(), nth + 1) << "one cast for both";
+            EXPECT_EQ(Starts(), nth + 1);
+            // The desktop's choice is used from the second cast on.
+            EXPECT_EQ(SelectedWithToken(nth), nth == 0 ? QString() : QStringLiteral("token-1"));
+            // The first to let go leaves the cast to the other.
+            callFirst ? ClickDesktop() : Cast().Release(other);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(Cast().Running());
+            EXPECT_FALSE(Closed(nth));
+            callFirst ? Cast().Release(other) : ClickDesktop();
+            EXPECT_FALSE(video->SendingDesktop);
+            EXPECT_TRUE(video->GraphRunning()) << "the camera's picture returns";
+            EXPECT_FALSE(Cast().Running());
+            ASSERT_TRUE(testpeer::PumpUntil([&] { return Closed(nth); }, 5000)) << "the cast stayed open";
+        }
+    }
+    EXPECT_EQ(c.shellSettingsPart().MainSettingsStore().Values().DesktopCastRestoreToken, QStringLiteral("token-1"));
+}
+
+// The desktop's dialog cancelled, or a desktop that cannot cast: the desktop is not sent, the
+// camera's picture is, as before the click; the next click asks again.
+TEST_F(WaylandCallDesktop, ACancelledDialogOrAFailedCastTurnsTheDesktopVideoOffAgain)
+{
+    desktop.portal.cancelAt = QStringLiteral("Start");
+    for (const uint answer : {1u, 2u}) {
+        SCOPED_TRACE(answer);
+        desktop.portal.castAnswer = answer;
+        const int starts = Starts();
+        ClickDesktop();
+        ASSERT_TRUE(video->SendingDesktop);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !video->SendingDesktop; }, 5000)) << "the desktop stayed on";
+        EXPECT_EQ(Starts(), starts + 1);
+        ExpectTheCameraBack();
+        EXPECT_FALSE(Cast().Running());
+    }
+}
+
+// The desktop ends the cast (its indicator's stop, the monitor gone): the desktop's video goes
+// off as if its button had been pressed; turned on again, it asks the desktop again.
+TEST_F(WaylandCallDesktop, TheDesktopEndingTheCastTurnsTheDesktopVideoOff)
+{
+    ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000));
+    desktop.portal.CloseSession(desktop.portal.sessions.value(0));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !video->SendingDesktop; }, 5000)) << "the desktop stayed on";
+    ExpectTheCameraBack();
+    EXPECT_FALSE(Cast().Running());
+    ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000));
+    EXPECT_EQ(desktop.portal.sessions.size(), 2);
+    EXPECT_TRUE(CallHolds());
+}
+
+// Whatever stops the desktop's video lets go of the cast: its button, the window closing, the
+// last call ending (the window stays open without a call, the desktop still chosen for the next).
+TEST_F(WaylandCallDesktop, TurningItOffClosingTheWindowOrEndingTheLastCallLetsGoOfTheCast)
+{
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } ways[] = {
+        {"the button", [this] { ClickDesktop(); }},
+        {"the window closes", [this] { video->close(); }},
+        {"the peer hangs up", [this] { HangUpFrom(QStringLiteral("ben")); }},
+        {"the session ends", [this] { video->EndAllCalls(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        if (!video->CallNeedsLocalMedia())
+            Answered(QStringLiteral("ben"), remote.localPort());
+        video->ShowCallWindow();
+        const int nth = desktop.portal.sessions.size();
+        // After the last call ended the desktop stays chosen: the next call holds the cast again.
+        if (!video->SendingDesktop)
+            ClickDesktop();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000));
+        ASSERT_TRUE(CallHolds());
+        way.stop();
+        EXPECT_FALSE(CallHolds());
+        EXPECT_FALSE(Cast().Running());
+        EXPECT_FALSE(video->tmDesktopStreaming.isActive());
+        EXPECT_TRUE(testpeer::PumpUntil([&] { return Closed(nth); }, 5000)) << "the cast stayed open";
+    }
+}
+
+// The desktop turned off again while the desktop still asks: the desktop's dialog is taken down
+// and nothing is cast; the camera's picture is back.
+TEST_F(WaylandCallDesktop, TurnedOffWhileTheDesktopAsksTheDialogIsTakenDown)
+{
+    // The desktop's dialog stays open until the test answers it.
+    desktop.portal.holdAt = QStringLiteral("Start");
+    ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000))
+        << CastMethods().join(QLatin1Char(' ')).toStdString();
+    ClickDesktop();
+    ASSERT_FALSE(video->SendingDesktop);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Closed(0) && !desktop.portal.Holding(); }, 5000)) << "the dialog stayed open";
+    EXPECT_EQ(desktop.portal.requestsClosed.size(), 1);
+    EXPECT_FALSE(CastMethods().contains(QStringLiteral("OpenPipeWireRemote")));
+    EXPECT_FALSE(Cast().Running());
+    EXPECT_FALSE(CallHolds());
+    EXPECT_TRUE(video->GraphRunning());
+}
+
+// Turned off and on again while the desktop still asks: the first asking is given up, the
+// second one's cast runs and is the call's.
+TEST_F(WaylandCallDesktop, TurnedOffAndOnAgainWhileTheDesktopAsksTheNewAskingServes)
+{
+    desktop.portal.holdAt = QStringLiteral("Start");
+    ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Closed(0) && !desktop.portal.Holding(); }, 5000));
+    desktop.portal.holdAt.clear();
+    ClickDesktop();
+    ASSERT_TRUE(video->SendingDesktop);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000));
+    testpeer::PumpFor(100);
+    EXPECT_TRUE(Cast().Running()) << "the cast ended though the call holds it";
+    EXPECT_TRUE(video->SendingDesktop);
+    EXPECT_TRUE(CallHolds());
+    EXPECT_EQ(desktop.portal.sessions.size(), 2);
+    EXPECT_FALSE(Closed(1));
+}
+
+// No program may copy a Wayland desktop's screen: the desktop sent is the cast's frames only,
+// never the toolkit's copy (nothing before the cast's first frame).
+TEST_F(WaylandCallDesktop, OnlyTheCastsFramesAreSent)
+{
+    ClickDesktop();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Cast().Running(); }, 5000));
+    ASSERT_TRUE(video->LocalFrameProcessThread);
+    testpeer::PumpFor(200);
+    ASSERT_FALSE(video->LocalFrameProcessThread->Busy());
+    RemoteDatagrams();
+    // The stand-in's stream sends no frame.
+    for (int i = 0; i < 3; ++i)
+        video->tmDesktopStreamingTimer();
+    testpeer::PumpFor(400);
+    EXPECT_TRUE(Frames().isEmpty()) << "a copy of the screen went out";
 }
