@@ -56,6 +56,8 @@ MessagesPart::~MessagesPart()
     ReceivedMessageStore.ClientClosing();
 }
 
+void MessagesPart::FinishArrivedMessages() { ReceivedMessageStore.FinishArrivalWrites(); }
+
 void LoadMessageStore(const QString& login)
 {
     ReceivedMessageStore.LoadStore(login);

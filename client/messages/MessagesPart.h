@@ -26,6 +26,7 @@ public:
     void LoadAccountMessages(const QString& login) override;
     void CloseBulletinBoardWindow() override;
     void UpdateMessageNotifiers() override;
+    void FinishArrivedMessages() override;
     void UpdateComposerSendButton() override;
     QString DescribeActiveMessageWindow(const QWidget* active) override;
     void SkinComposerSmiliesPanel(const QString& skinRoot) override;

@@ -64,6 +64,10 @@ public:
     // The composer, when it is the window built after the skin was applied, takes the skin.
     virtual void SkinLateForm(QWidget* form) = 0;
     virtual void UpdateMessageNotifiers() = 0;
+    // The session ends (log-out, another account): the messages that came in and wait for their
+    // write are written now and answered while the link is still open, so the server does not
+    // deliver them again into the store that already holds them.
+    virtual void FinishArrivedMessages() = 0;
     // The tray pop-ups of new messages and events. Mode 0: the title and the text; mode 1: the
     // packed parts (the text before the name, the text after it, the name). The text is chat
     // markup (a message, an action); with PopupPlainText added to the mode it is shown as it is,

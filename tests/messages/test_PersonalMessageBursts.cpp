@@ -481,8 +481,13 @@ private:
 // every message it listed is written and answered, so that the server delivers none of them again
 // to be kept a second time; nothing was answered while its write waited. The notifiers' update
 // that waited for the burst to pause goes with the client.
-TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMessageItKept)
+// How the client goes in the middle of a burst: the program ends, or the user logs out (the link
+// closes with the session, the client stays).
+struct PersonalMessageBurstEnds : PersonalMessageBursts, ::testing::WithParamInterface<bool> {};
+
+TEST_P(PersonalMessageBurstEnds, AClientThatGoesInTheMiddleOfABurstAnswersEveryMessageItKept)
 {
+    const bool logsOut = GetParam();
     constexpr int kMessages = 200;
     start();
     const QString store = storePath(), unread = unreadPath();
@@ -502,8 +507,13 @@ TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMess
     EXPECT_EQ(receiptsBeforeTheEnd, 0) << "answered while the write waited";
     rig->client->connectionPart().PacketCapture = nullptr;
     waiting.StartReading();
-    quitClient();
-    EXPECT_FALSE(ReceivedMessageStore.NotifierUpdatePending()) << "left to come into the next client";
+    if (logsOut) {
+        rig->client->sessionPart().EndSession();
+        EXPECT_FALSE(ReceivedMessageStore.ArrivalWritesPending()) << "left waiting past the link's end";
+    } else {
+        quitClient();
+        EXPECT_FALSE(ReceivedMessageStore.NotifierUpdatePending()) << "left to come into the next client";
+    }
     QSet<QString> stored;
     for (const sStoredMessage& m : ParseStoreRecords(waiting.Written(), false, 100000))
         stored.insert(m.SenderName);
@@ -526,5 +536,10 @@ TEST_F(PersonalMessageBursts, AClientThatGoesInTheMiddleOfABurstAnswersEveryMess
     EXPECT_EQ(answered, stored);
     EXPECT_EQ(ParseUnreadIds(msgtest::FileBytes(unread)).size(), kMessages);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, PersonalMessageBurstEnds, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "LoggingOut" : "Quitting");
+                         });
 
 }  // namespace
