@@ -4,6 +4,7 @@
 // the quality preview; the window's size rule; a double press on a picture.
 #include "tests/media/VideoFixture.h"
 
+#include <optional>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include "platform/TickCount.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/media/ScreenCastShare.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/FakeScreenSaver.h"
 
 namespace {
@@ -788,16 +790,14 @@ namespace {
 class WaylandCallDesktop : public CallVideoWindowTest {
 protected:
     FakeScreenSaver desktop;
-    QByteArray waylandBefore;
-    bool hadWayland = false, ready = false;
+    std::optional<ScopedEnv> wayland;
+    bool ready = false;
     void SetUp() override
     {
         CallVideoWindowTest::SetUp();
         if (!desktop.Start(false) || !desktop.ServePortal())
             GTEST_SKIP() << "no dbus-daemon";
-        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-        waylandBefore = qgetenv("WAYLAND_DISPLAY");
-        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        wayland.emplace("WAYLAND_DISPLAY", "wayland-test");
         ScreenCastShare::Instance().SetBusAddress(desktop.Address());
         c.shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
         ready = true;
@@ -813,20 +813,14 @@ protected:
                 ScreenCastShare::Instance().Release(who);
             ScreenCastShare::Instance().SetBusAddress(QString());
             QCoreApplication::processEvents();
-            hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
+            wayland.reset();
         }
         CallVideoWindowTest::TearDown();
     }
     void ClickDesktop() { video->btSendDesktop->click(); }
     ScreenCastShare& Cast() { return ScreenCastShare::Instance(); }
     bool CallHolds() { return Cast().Holds(ScreenCastShare::Holder::Call); }
-    QStringList CastMethods() const
-    {
-        QStringList out;
-        for (const auto& call : desktop.portal.castCalls)
-            out.append(call.method);
-        return out;
-    }
+    QStringList CastMethods() const { return desktop.portal.CastMethods(); }
     int Starts() const { return CastMethods().filter(QStringLiteral("Start")).size(); }
     bool Closed(int nth) const
     {

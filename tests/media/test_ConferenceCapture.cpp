@@ -4,6 +4,7 @@
 // screen, scaled, with the pointer's place, and white while the full-screen view is in front.
 #include "tests/media/ConferenceFixture.h"
 
+#include <optional>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 
 #include "client/foundation/pictures/PictureCodec.h"
 #include "platform/TestCameraPattern.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/media/ScreenCastShare.h"
@@ -445,16 +447,14 @@ namespace {
 class WaylandConferenceDesktop : public ConferenceCapture {
 protected:
     FakeScreenSaver desktop;
-    QByteArray waylandBefore;
-    bool hadWayland = false, ready = false;
+    std::optional<ScopedEnv> wayland;
+    bool ready = false;
     void SetUp() override
     {
         ConferenceCapture::SetUp();
         if (!desktop.Start(false) || !desktop.ServePortal())
             GTEST_SKIP() << "no dbus-daemon";
-        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-        waylandBefore = qgetenv("WAYLAND_DISPLAY");
-        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        wayland.emplace("WAYLAND_DISPLAY", "wayland-test");
         ScreenCastShare::Instance().SetBusAddress(desktop.Address());
         client->shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
         ready = true;
@@ -469,18 +469,12 @@ protected:
             ScreenCastShare::Instance().Release(ScreenCastShare::Holder::Sharing);
             ScreenCastShare::Instance().SetBusAddress(QString());
             QCoreApplication::processEvents();
-            hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
+            wayland.reset();
         }
         ConferenceCapture::TearDown();
     }
     void ClickDesktop() { client->mediaPart().btVideoConferenceSendDesktopClick(); }
-    QStringList CastMethods() const
-    {
-        QStringList out;
-        for (const auto& call : desktop.portal.castCalls)
-            out.append(call.method);
-        return out;
-    }
+    QStringList CastMethods() const { return desktop.portal.CastMethods(); }
     bool Closed(int nth) const
     {
         const QString session = desktop.portal.sessions.value(nth);

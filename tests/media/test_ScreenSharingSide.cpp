@@ -2,6 +2,7 @@
 // answers with their states and system lines, the stops, and the keys a viewer holds.
 #include "tests/media/ScreenFixture.h"
 
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "client/media/ScreenCastShare.h"
 #include "platform/PortalInput.h"
 #include "platform/PipeWireStream.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestPeer.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -633,8 +635,7 @@ namespace {
 // The sharing side in a Wayland session, with the desktop portal a stand-in on a private bus.
 struct WaylandSharingSide : SharingSide {
     FakeScreenSaver desktop;
-    QByteArray waylandBefore, busBefore;
-    bool hadWayland = false, hadBus = false;
+    std::optional<ScopedEnv> wayland, bus;
     void SetUp() override
     {
         SharingSide::SetUp();
@@ -642,12 +643,8 @@ struct WaylandSharingSide : SharingSide {
             return;
         if (!desktop.Start(false) || !desktop.ServePortal())
             GTEST_SKIP() << "no dbus-daemon";
-        hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-        waylandBefore = qgetenv("WAYLAND_DISPLAY");
-        hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
-        busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("WAYLAND_DISPLAY", "wayland-test");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", desktop.Address().toUtf8());
+        wayland.emplace("WAYLAND_DISPLAY", "wayland-test");
+        bus.emplace("DBUS_SESSION_BUS_ADDRESS", desktop.Address().toUtf8());
         ScreenCastShare::Instance().SetBusAddress(desktop.Address());
         c.shellSettingsPart().MainSettingsStore().Change()->DesktopCastRestoreToken.clear();
         // Whether control can be offered is the same portal's answer, known before a request.
@@ -663,8 +660,8 @@ struct WaylandSharingSide : SharingSide {
             DetachPortalControl();
             RemotePortalInput().SetBusAddress(QString());
             QApplication::processEvents();
-            hadWayland ? qputenv("WAYLAND_DISPLAY", waylandBefore) : qunsetenv("WAYLAND_DISPLAY");
-            hadBus ? qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+            bus.reset();
+            wayland.reset();
         }
         SharingSide::TearDown();
     }

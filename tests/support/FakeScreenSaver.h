@@ -78,6 +78,14 @@ public:
         QVariantMap options;
     };
     QList<CastCall> castCalls;
+    // The methods of the cast's calls, in order.
+    QStringList CastMethods() const
+    {
+        QStringList out;
+        for (const CastCall& call : castCalls)
+            out.append(call.method);
+        return out;
+    }
     uint cursorModes = 1 | 2;       // AvailableCursorModes
     uint castAnswer = 0;            // the answer of every cast request (1: the user cancelled)
     QString cancelAt;               // when set, only this method gets castAnswer; the others 0

@@ -30,6 +30,21 @@ double number(const QString& text, int index)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(index).toDouble();
 }
 
+// The states ben sends to ann (packet 197 sub-kind 4), in order.
+void RecordBensStates(TestServer& server, QList<int>& states)
+{
+    server.OnCommand = [&states](ServerSession&, const ServerCommand& command) {
+        if (command.command != 197 || command.login != QStringLiteral("ben"))
+            return;
+        hvDataGet data;
+        data.SetData(command.payload);
+        if (data.ReadByte() != screenwire::SubState)
+            return;
+        data.ReadStringW8();
+        states << data.ReadByte();
+    };
+}
+
 }  // namespace
 
 TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboardGoesBothWays)
@@ -105,18 +120,8 @@ TEST(ScreenSharingBetweenClients, TheRightPasswordLetsAnnWatchAndHerCloseEndsThe
     ASSERT_TRUE(dir.isValid());
     TestServer server;
     ASSERT_TRUE(server.Listen());
-    // The states ben sent to ann (packet 197 sub-kind 4), in order.
     QList<int> states;
-    server.OnCommand = [&](ServerSession&, const ServerCommand& command) {
-        if (command.command != 197 || command.login != QStringLiteral("ben"))
-            return;
-        hvDataGet data;
-        data.SetData(command.payload);
-        if (data.ReadByte() != screenwire::SubState)
-            return;
-        data.ReadStringW8();
-        states << data.ReadByte();
-    };
+    RecordBensStates(server, states);
     ClientRun ann, ben;
     ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
     ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
@@ -166,18 +171,8 @@ TEST(ScreenSharingBetweenClients, OnAWaylandDesktopAnnHearsNothingUntilBensDeskt
         ASSERT_TRUE(dir.isValid());
         TestServer server;
         ASSERT_TRUE(server.Listen());
-        // The states ben sent to ann (packet 197 sub-kind 4), in order.
         QList<int> states;
-        server.OnCommand = [&](ServerSession&, const ServerCommand& command) {
-            if (command.command != 197 || command.login != QStringLiteral("ben"))
-                return;
-            hvDataGet data;
-            data.SetData(command.payload);
-            if (data.ReadByte() != screenwire::SubState)
-                return;
-            data.ReadStringW8();
-            states << data.ReadByte();
-        };
+        RecordBensStates(server, states);
         ClientRun ann, ben;
         ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
         ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
