@@ -36,6 +36,7 @@ void ClipboardWatch::Leave()
     receiver = nullptr;
     peerWaiting = false;
     peerText.clear();
+    peerWanted = nullptr;
     exchanged = false;
     exchangedText.clear();
 }
@@ -46,6 +47,9 @@ void ClipboardWatch::focusChanged()
         return;
     peerWaiting = false;
     const QString text = std::exchange(peerText, QString());
+    const std::function<bool()> wanted = std::exchange(peerWanted, nullptr);
+    if (wanted && !wanted())
+        return;
     SetTextFromPeer(text);
 }
 
@@ -89,7 +93,7 @@ bool ClipboardWatch::TakeUserText(QString& text)
     return true;
 }
 
-void ClipboardWatch::SetTextFromPeer(const QString& text)
+void ClipboardWatch::SetTextFromPeer(const QString& text, std::function<bool()> stillWanted)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
@@ -99,10 +103,12 @@ void ClipboardWatch::SetTextFromPeer(const QString& text)
         if (!QGuiApplication::focusWindow()) {
             peerWaiting = true;
             peerText = text;
+            peerWanted = std::move(stillWanted);
             return;
         }
         peerWaiting = false;
         peerText.clear();
+        peerWanted = nullptr;
         exchanged = true;
         exchangedText = text;
     }

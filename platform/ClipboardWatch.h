@@ -43,8 +43,9 @@ public:
     // offers no text (a picture, files) or when the change is the echo of a peer's text.
     bool TakeUserText(QString& text);
     // Puts a peer's text into the clipboard when it differs from what the clipboard holds; the
-    // change this causes is not the user's.
-    void SetTextFromPeer(const QString& text);
+    // change this causes is not the user's. A text that has to wait for the focus goes in only
+    // while stillWanted (when given) holds then: the exchange with that peer may have ended.
+    void SetTextFromPeer(const QString& text, std::function<bool()> stillWanted = {});
     // True while SetTextFromPeer writes (the change arrives inside the call on some systems).
     bool ApplyingPeerText() const { return applying; }
     // The access the watch acts by; by default that of the running toolkit platform.
@@ -69,6 +70,7 @@ private:
     QString exchangedText;
     bool peerWaiting = false;
     QString peerText;
+    std::function<bool()> peerWanted;
     bool joined = false;
     bool applying = false;
     // The last peer text put into the clipboard, until its change was seen.

@@ -23,6 +23,7 @@ const QString kCastPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kCastSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kCastRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 // SelectSources: one monitor.
 constexpr uint kCastMonitor = 1;
 // Remembered until the user revokes it.
@@ -137,8 +138,12 @@ struct DesktopCastSession::Impl {
                 return;
             const bool wasStarted = started;
             close();
+            // Closed while still being set up (the desktop gave up, or its dialog went with the
+            // session): nothing will answer the requests still open, so the cast failed.
             if (wasStarted)
                 emit owner->Ended();
+            else
+                emit owner->Failed(QStringLiteral("the desktop closed the session before it started"));
         };
         bus().connect(kCastService, session, kCastSessionInterface, QStringLiteral("Closed"), closedWatch,
                       SLOT(Closed(QVariantMap, QDBusMessage)));
@@ -159,6 +164,15 @@ struct DesktopCastSession::Impl {
     void close()
     {
         ++generation;
+        // A request still waiting (the desktop's dialog open) is closed first: that takes the
+        // dialog down on the desktops that keep it apart from the session.
+        const QString pending = wait.Path();
+        if (!pending.isEmpty()) {
+            QDBusConnection b = bus();
+            if (b.isConnected())
+                b.call(QDBusMessage::createMethodCall(kCastService, pending, kCastRequestInterface, QStringLiteral("Close")),
+                       QDBus::NoBlock);
+        }
         stopListening();
         unwatchClosed();
         if (!session.isEmpty()) {
@@ -234,8 +248,9 @@ struct DesktopCastSession::Impl {
     void persistOptions(QVariantMap& o) const
     {
         o.insert(QStringLiteral("persist_mode"), kCastPersistUntilRevoked);
-        if (!options.restoreToken.isEmpty())
-            o.insert(QStringLiteral("restore_token"), options.restoreToken);
+        const QString& token = options.withControl ? options.controlRestoreToken : options.restoreToken;
+        if (!token.isEmpty())
+            o.insert(QStringLiteral("restore_token"), token);
     }
 
     void begin()
@@ -340,9 +355,11 @@ struct DesktopCastSession::Impl {
                         return;
                     }
                     devices = results.value(QStringLiteral("devices")).toUInt();
+                    // A desktop that hands out no new token leaves the one given standing.
                     const QString token = results.value(QStringLiteral("restore_token")).toString();
-                    if (!token.isEmpty())
-                        restoreToken = token;
+                    restoreToken = !token.isEmpty()        ? token
+                                   : options.withControl ? options.controlRestoreToken
+                                                         : options.restoreToken;
                     openRemote();
                 });
     }
@@ -401,7 +418,7 @@ void DesktopCastSession::Start(const Options& options)
 {
     d->close();
     d->options = options;
-    d->restoreToken = options.restoreToken;
+    d->restoreToken.clear();
     d->begin();
 }
 

@@ -19,15 +19,19 @@
 // that is shown.
 //
 // The desktop is asked to remember the choice (persist_mode 2): Start's answer carries a restore
-// token, and a later session given that token does not ask again. Nothing here ever waits for the
+// token, and a later session of the same kind given that token does not ask again. The desktop
+// keeps the two kinds apart (a screen cast's token means nothing to a remote desktop session), so
+// each kind has its own, and a token serves once: every start hands out the next one. Nothing here ever waits for the
 // portal on the calling thread; the answers come as signals.
 class DesktopCastSession : public QObject {
     Q_OBJECT
 public:
     struct Options {
         bool withControl = false;
-        // The token of an earlier session of this profile; empty: the desktop asks.
+        // The tokens of this profile's earlier sessions, one per kind (a screen cast alone, or a
+        // remote desktop session with its screen); empty: the desktop asks.
         QString restoreToken;
+        QString controlRestoreToken;
     };
     // The pointer as the portal delivers it (the portal's AvailableCursorModes bits).
     enum CursorMode : uint { CursorHidden = 1, CursorEmbedded = 2, CursorMetadata = 4 };
@@ -43,14 +47,17 @@ public:
     // Asks the portal for a cast; Started, Refused or Failed follows. A session already asked
     // for or running is closed first.
     void Start(const Options& options);
-    // Closes the portal's session (the desktop stops the cast and takes its indicator down).
+    // Closes the portal's session (the desktop stops the cast and takes its indicator down); a
+    // request still waiting for the user is closed too, which takes the desktop's dialog down.
     void Close();
 
     bool IsStarted() const;
+    // Whether the session is a remote desktop one (asked with control, and the desktop offers it):
+    // the kind RestoreToken belongs to.
     bool WithControl() const;
     // After Started: the portal's session, the stream's PipeWire node, its size and place in the
     // desktop's coordinates, the cursor mode asked for, whether keyboard and pointer were granted,
-    // and the token to keep for the next session (empty when the desktop gave none).
+    // and the token Start gave, to keep for the next session of this kind (empty when none).
     QDBusObjectPath SessionHandle() const;
     quint32 Node() const;
     QSize StreamSize() const;
@@ -66,7 +73,8 @@ signals:
     void Started();
     // The user cancelled the desktop's dialog.
     void Refused();
-    // The portal is missing, refused otherwise or answered something unusable.
+    // The portal is missing, refused otherwise or answered something unusable, or the desktop
+    // closed the session before it started.
     void Failed(const QString& why);
     // The desktop ended a running session (the user stopped it from the desktop's indicator).
     void Ended();

@@ -17,6 +17,11 @@ QString PlainHint(const QString& text);
 // for the modified mark), so "Adm[*]in" would show as "Admin"; a doubled one shows as itself.
 QString PlainTitle(const QString& text);
 
+// A menu item's, a tab's or a group box's caption that shows the text as typed: Qt takes a "&"
+// there as the mark of the next letter's shortcut and hides it ("R&D" shows as "RD", with the D
+// underlined and a shortcut to the item); a doubled one shows as itself.
+QString PlainCaption(const QString& text);
+
 // A modal message box showing its text as typed (Qt's own QMessageBox::warning and the like take
 // a text that looks like markup as rich text); the answer is the button chosen.
 QMessageBox::StandardButton PlainMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,

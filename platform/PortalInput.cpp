@@ -133,10 +133,7 @@ void PortalInput::SetButton(InputInjector::Button button, bool down)
     const int code = evdevButton(button);
     if (session.isEmpty() || !code)
         return;
-    if (down)
-        buttonsDown.insert(code);
-    else
-        buttonsDown.erase(code);
+    noteHeld({true, unsigned(code)}, down);
     notify(QStringLiteral("NotifyPointerButton"), {code, uint(down ? 1 : 0)});
 }
 
@@ -161,22 +158,30 @@ bool PortalInput::SetKeyCode(unsigned int keycode, bool down)
 {
     if (!keycode || keycode > 0x2FF || session.isEmpty())
         return false;
-    if (down)
-        keysDown.insert(keycode);
-    else
-        keysDown.erase(keycode);
+    noteHeld({false, keycode}, down);
     notify(QStringLiteral("NotifyKeyboardKeycode"), {int(keycode), uint(down ? 1 : 0)});
     return true;
 }
 
+void PortalInput::noteHeld(Held entry, bool down)
+{
+    const auto at = std::find(held.begin(), held.end(), entry);
+    if (down && at == held.end())
+        held.push_back(entry);
+    else if (!down && at != held.end())
+        held.erase(at);
+}
+
 void PortalInput::ReleaseAll()
 {
-    const std::set<unsigned int> keys = std::exchange(keysDown, {});
-    const std::set<int> buttons = std::exchange(buttonsDown, {});
-    for (unsigned int key : keys)
-        notify(QStringLiteral("NotifyKeyboardKeycode"), {int(key), uint(0)});
-    for (int button : buttons)
-        notify(QStringLiteral("NotifyPointerButton"), {button, uint(0)});
+    // In the order pressed, as the viewer's own end lets go of them.
+    const std::vector<Held> list = std::exchange(held, {});
+    for (const Held& h : list) {
+        if (h.button)
+            notify(QStringLiteral("NotifyPointerButton"), {int(h.code), uint(0)});
+        else
+            notify(QStringLiteral("NotifyKeyboardKeycode"), {int(h.code), uint(0)});
+    }
 }
 
 void PortalInput::CheckOffer()

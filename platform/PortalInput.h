@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QString>
 
-#include <set>
+#include <vector>
 
 #include "platform/InputInjection.h"
 
@@ -58,7 +58,8 @@ public:
     // The evdev key a virtual key and scan code stand for (EvdevKeyCode); 0 when none.
     unsigned int KeyCodeFor(int virtualKey, int scanCode) const { return unsigned(EvdevKeyCode(virtualKey, scanCode)); }
     bool SetKeyCode(unsigned int keycode, bool down);
-    // Lets go of every key and button pressed through here and not let go yet.
+    // Lets go of every key and button pressed through here and not let go yet, in the order they
+    // were pressed.
     void ReleaseAll();
 
     // Asks the portal (without waiting) whether it offers keyboard and pointer input; OfferChanged
@@ -90,8 +91,14 @@ private:
     QString session;
     quint32 node = 0;
     QSize size;
-    std::set<unsigned int> keysDown;
-    std::set<int> buttonsDown;
+    // What is held, in the order pressed (a button as its evdev code with held.button set).
+    struct Held {
+        bool button = false;
+        unsigned int code = 0;
+        bool operator==(const Held&) const = default;
+    };
+    void noteHeld(Held held, bool down);
+    std::vector<Held> held;
     Offer known = Offer::Unknown;
     bool checking = false;
 };

@@ -1,4 +1,5 @@
 #include "client/contacts/UserMenu.h"
+#include "platform/PlainText.h"
 #include "client/parts/Links.h"
 #include "client/parts/ServerLink.h"
 
@@ -272,9 +273,10 @@ void hvUserPopupMenu::OnMenuPopup()
             const QString caption = c->shellSettingsPart().ExternalCommands[i].Name;
             Items[10 + i]->setVisible(user && !caption.isEmpty());
             if (user) {
-                QString text = ReplaceFirst(caption, QStringLiteral("%NAME%"), name);
-                text = ReplaceFirst(text, QStringLiteral("%IP%"), user->Address);
-                text = ReplaceFirst(text, QStringLiteral("%LOGIN%"), name);
+                // The user's own caption may mark its shortcut with "&"; the name put in may not.
+                QString text = ReplaceFirst(caption, QStringLiteral("%NAME%"), PlainCaption(name));
+                text = ReplaceFirst(text, QStringLiteral("%IP%"), PlainCaption(user->Address));
+                text = ReplaceFirst(text, QStringLiteral("%LOGIN%"), PlainCaption(name));
                 Items[10 + i]->setText(text);
             }
         }
@@ -293,7 +295,7 @@ void hvUserPopupMenu::OnMenuPopup()
         } else {
             const int self = ChatUsers.FindByName(name);
             for (int j = 0; j < Channels.Count() && j < hvChannels::kMaxChannels; ++j) {
-                auto* item = new QAction(Channels.Items[size_t(j)]->Name, InviteMenu);
+                auto* item = new QAction(PlainCaption(Channels.Items[size_t(j)]->Name), InviteMenu);
                 item->setData(j);
                 item->setEnabled(Channels.FindMember(j, self) < 0);
                 QObject::connect(item, &QAction::triggered, InviteMenu, [this, j] { OnInviteClick(j); });
@@ -356,7 +358,7 @@ void hvUserPopupMenu::OnMenuPopup()
             item->setText(lang("UserList", 48));
         } else {
             const QString gname = UserGroups.Group(n - 4).Name;
-            item->setText(gname);
+            item->setText(PlainCaption(gname));
             item->setCheckable(true);
             item->setChecked(group == n - 4);
             item->setEnabled(!UserGroups.IsServerLocked(gname));

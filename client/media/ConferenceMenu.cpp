@@ -3,6 +3,7 @@
 // speak hotkey, and, for users who may manage the channel, releasing the tribune or inviting a
 // member to it. Device choices and the hotkey are saved in the main settings at once.
 #include "client/media/MediaPart.h"
+#include "platform/PlainText.h"
 #include "client/parts/Checkpoints.h"
 #include "client/parts/ServerLink.h"
 
@@ -207,7 +208,7 @@ void MediaPart::pmVideoConferencePopup()
             const hvChatUsers::sUsers* u = ChatUsers.At(member);
             const QString name = u ? u->Name : QString();
             const int tag = int(InviteNames.size());
-            QAction* a = miSpeakerInvite->addAction(name);
+            QAction* a = miSpeakerInvite->addAction(PlainCaption(name));
             a->setData(tag);
             a->setCheckable(true);
             if (!name.isEmpty() && name == ch->Speaker) {
@@ -231,7 +232,7 @@ void MediaPart::pmVideoConferencePopup()
         miVCVideoSourceList->addSeparator()->setData(1);
         bool checked = false;
         for (int k = 0; k < VideoConfCapture.DeviceList.size() && k + 2 < kDeviceItems; ++k) {
-            QAction* a = miVCVideoSourceList->addAction(VideoConfCapture.DeviceList[k]);
+            QAction* a = miVCVideoSourceList->addAction(PlainCaption(VideoConfCapture.DeviceList[k]));
             a->setCheckable(true);
             a->setData(k + 2);
             group->addAction(a);
@@ -252,7 +253,7 @@ void MediaPart::pmVideoConferencePopup()
         bool checked = false;
         for (int k = 0; k < outputs.size() && k < kDeviceItems; ++k) {
             SoundOutputDevices.append(outputs[k].id);
-            QAction* a = miVCAudioOutList->addAction(outputs[k].name);
+            QAction* a = miVCAudioOutList->addAction(PlainCaption(outputs[k].name));
             a->setCheckable(true);
             a->setData(k);
             group->addAction(a);
@@ -282,7 +283,7 @@ void MediaPart::pmVideoConferencePopup()
                 defaultName = d.name;
         for (int id = -1, item = 2; id < int(inputs.size()) && item < kDeviceItems; ++id, ++item) {
             const QString caption = id < 0 ? defaultName : inputs[id].name;
-            QAction* a = miVCAudioSourceList->addAction(caption.left(31));
+            QAction* a = miVCAudioSourceList->addAction(PlainCaption(caption.left(31)));
             a->setCheckable(true);
             a->setData(item);
             group->addAction(a);

@@ -61,6 +61,16 @@ ClipboardWatch& MediaPart::RemoteClipboard()
     return screenState().clipboard;
 }
 
+namespace {
+
+// Whether one of the two controls the other's computer: only then is clipboard text exchanged.
+bool controlBetween(const QString& name)
+{
+    return ScreenStreamSend.IsControlAllowed(name) || ScreenStreamReceive.IsControlGranted(name);
+}
+
+}  // namespace
+
 void MediaPart::HandleScreenSharing(hvDataGet& data)
 {
     const int sub = data.ReadByte();
@@ -97,10 +107,12 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
             ScreenStreamSend.HandlePassword(name, data.ReadStringA8());
         break;
     case SubClipboard:
-        if (ScreenStreamSend.IsControlAllowed(name) || ScreenStreamReceive.IsControlGranted(name)) {
+        if (controlBetween(name)) {
             QString text;
+            // A text waiting for the focus (Wayland) goes in only if control between the two
+            // still stands by then.
             if (UnpackClipboardText(data.ReadStringA24(), text))
-                RemoteClipboard().SetTextFromPeer(text);
+                RemoteClipboard().SetTextFromPeer(text, [name] { return controlBetween(name); });
         }
         break;
     default: break;

@@ -12,6 +12,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 ScreenCastShare& ScreenCastShare::Instance()
 {
     static ScreenCastShare share;
@@ -20,12 +22,22 @@ ScreenCastShare& ScreenCastShare::Instance()
 
 ScreenCastShare::ScreenCastShare() : session(std::make_unique<DesktopCastSession>())
 {
-    ReadRestoreToken = [] {
-        return MainFormWindow() ? hvLinks::OfMainForm()->mainSettings().Values().DesktopCastRestoreToken : QString();
+    ReadRestoreToken = [](bool withControl) {
+        if (!MainFormWindow())
+            return QString();
+        const sMainSettingsRecord& values = hvLinks::OfMainForm()->mainSettings().Values();
+        return withControl ? values.DesktopControlRestoreToken : values.DesktopCastRestoreToken;
     };
-    WriteRestoreToken = [](const QString& token) {
-        if (MainFormWindow())
-            hvLinks::OfMainForm()->mainSettings().Store().Set(&sMainSettingsRecord::DesktopCastRestoreToken, token);
+    WriteRestoreToken = [](bool withControl, const QString& token) {
+        if (!MainFormWindow())
+            return;
+        hvLinks& c = *hvLinks::OfMainForm();
+        c.mainSettings().Store().Set(withControl ? &sMainSettingsRecord::DesktopControlRestoreToken
+                                                 : &sMainSettingsRecord::DesktopCastRestoreToken,
+                                     token);
+        // Kept at once: the desktop's token serves once, the one it gave before is spent now,
+        // and a program killed later must not come back with the spent one.
+        c.mainSettings().Save();
     };
     paused.setSingleShot(true);
     paused.setInterval(kPausedMs);
@@ -48,7 +60,7 @@ bool ScreenCastShare::Running() const { return stream != nullptr; }
 
 void ScreenCastShare::SetBusAddress(const QString& address) { session->SetBusAddress(address); }
 
-void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> done, Holder who)
+void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> done, Holder who, std::function<bool()> stands)
 {
     held[int(who)] = true;
     if (Running()) {
@@ -56,20 +68,44 @@ void ScreenCastShare::Acquire(bool withControl, std::function<void(Outcome)> don
         return;
     }
     const bool asking = !waiting.empty();
-    waiting.push_back(std::move(done));
+    waiting.push_back({who, std::move(stands), std::move(done)});
     if (asking)
         return;
     DesktopCastSession::Options options;
     options.withControl = withControl;
-    options.restoreToken = ReadRestoreToken ? ReadRestoreToken() : QString();
+    askedControl = withControl;
+    if (ReadRestoreToken) {
+        options.restoreToken = ReadRestoreToken(false);
+        options.controlRestoreToken = ReadRestoreToken(true);
+    }
     session->Start(options);
+}
+
+bool ScreenCastShare::dropWithdrawn()
+{
+    std::erase_if(waiting, [this](const Ask& ask) { return !held[int(ask.who)] || (ask.stands && !ask.stands()); });
+    return waiting.empty();
+}
+
+bool ScreenCastShare::standingAsk(Holder who) const
+{
+    return std::any_of(waiting.begin(), waiting.end(),
+                       [who](const Ask& ask) { return ask.who == who && ask.stands && ask.stands(); });
 }
 
 void ScreenCastShare::started()
 {
+    const bool withControl = session->WithControl();
     const QString token = session->RestoreToken();
-    if (!token.isEmpty() && WriteRestoreToken && (!ReadRestoreToken || ReadRestoreToken() != token))
-        WriteRestoreToken(token);
+    if (!token.isEmpty() && WriteRestoreToken && (!ReadRestoreToken || ReadRestoreToken(withControl) != token))
+        WriteRestoreToken(withControl, token);
+    // Every answer that asked was withdrawn while the desktop asked its user: nobody is shown
+    // anything, so the desktop does not go on casting (and showing that it does).
+    if (dropWithdrawn()) {
+        held[0] = held[1] = false;
+        session->Close();
+        return;
+    }
     auto next = std::make_shared<PipeWireStream>();
     const int sent = ++generation;
     next->SetStateHandler([this, sent](PipeWireStream::State state) {
@@ -112,12 +148,15 @@ void ScreenCastShare::finish(Outcome outcome)
         held[0] = held[1] = false;
     auto callbacks = std::move(waiting);
     waiting.clear();
-    for (auto& done : callbacks)
-        done(outcome);
+    for (auto& ask : callbacks)
+        ask.done(outcome);
 }
 
 void ScreenCastShare::Release(Holder who)
 {
+    // The holder's answer given anew waits for this very cast.
+    if (!Running() && standingAsk(who))
+        return;
     held[int(who)] = false;
     if (held[0] || held[1])
         return;
@@ -139,14 +178,20 @@ void ScreenCastShare::end()
         stream->Close();
         stream.reset();
     }
-    if (waiting.empty())
+    // Nobody holds it: a cast still being asked for is given up, its dialog taken down.
+    if (waiting.empty() || dropWithdrawn())
         session->Close();
 }
 
 void ScreenCastShare::lose()
 {
-    if (!Running())
+    if (!Running() || losing)
         return;
-    end();
+    // Told first, while the viewer's input still reaches the desktop: the sharing's end lets go
+    // of what each viewer holds in the order he pressed it. What is still held after that goes
+    // with the cast.
+    losing = true;
     emit Lost();
+    losing = false;
+    end();
 }

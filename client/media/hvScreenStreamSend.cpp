@@ -176,13 +176,34 @@ void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
 {
     // The thread may be the caller, deep inside its own send: it goes once that has returned.
     cScreenSendThread::Dispose(std::move(r.SendingThread));
-    // A Wayland screen cast ends with the last stream (checked once this answer is through: a
-    // new request stops the old stream and starts the next at once).
-    if (ScreenCastShare::Instance().Running())
-        QMetaObject::invokeMethod(&ScreenCastShare::Instance(), [this] {
-            if (StreamCount() == 0)
-                ScreenCastShare::Instance().Release();
-        }, Qt::QueuedConnection);
+    reviewCast();
+}
+
+void hvScreenStreamSend::reviewCast()
+{
+    if (ScreenGrabber::SessionWay() != ScreenGrabber::Way::Portal)
+        return;
+    // Checked once this answer is through: a new request stops the old stream and starts the
+    // next at once, or asks for the cast anew.
+    QMetaObject::invokeMethod(&ScreenCastShare::Instance(), [this] {
+        // The sharing lets go of the cast with its last stream; an answer that still waits for
+        // the desktop keeps holding it, one withdrawn takes the desktop's dialog down.
+        if (StreamCount() == 0)
+            ScreenCastShare::Instance().Release(ScreenCastShare::Holder::Sharing);
+        // A cast that could not carry control is gone: control may be offered again.
+        ApplyControlOffer();
+    }, Qt::QueuedConnection);
+}
+
+bool hvScreenStreamSend::castPending()
+{
+    return ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal && !ScreenCastShare::Instance().Running();
+}
+
+bool hvScreenStreamSend::castWithoutControl()
+{
+    return ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal && ScreenCastShare::Instance().Running()
+           && !ScreenCastShare::Instance().HasControl();
 }
 
 void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
@@ -203,30 +224,31 @@ void hvScreenStreamSend::awaitCast(sScreenRequestObject& r)
     Q_UNUSED(watched);
     const QString name = r.ViewerName;
     TfScreenRequest* const window = r.Window;
-    ScreenCastShare::Instance().Acquire(r.ControlOn, [this, name, window](ScreenCastShare::Outcome outcome) {
+    // Gone, asked anew, streaming already (a second answer while the desktop asked), or withdrawn
+    // by the owner meanwhile (his answer went then): the answer no longer waits for the cast.
+    const auto stands = [this, name, window] {
+        const sScreenRequestObject* now = At(FindByName(name));
+        return now && now->Window == window && !now->Streaming
+               && (window->btView->isChecked() || window->btControl->isChecked());
+    };
+    ScreenCastShare::Instance().Acquire(window->btControl->isChecked(), [this, name, stands](ScreenCastShare::Outcome outcome) {
+        if (!stands())
+            return;
         const int index = FindByName(name);
         sScreenRequestObject* now = At(index);
-        // Gone, asked anew, streaming already (a second answer while the desktop asked), or
-        // withdrawn by the owner meanwhile (his answer went then): nothing left to do.
-        if (!now || now->Window != window || now->Streaming
-            || !(window->btView->isChecked() || window->btControl->isChecked()))
-            return;
         if (outcome == ScreenCastShare::Outcome::Started) {
             AnswerRequest(index);
             return;
         }
         // The desktop's dialog was cancelled: the owner's refusal, as if he had withdrawn his
-        // answer; a desktop that cannot cast tells the viewer so.
+        // answer; a desktop that cannot cast tells the viewer so. Nothing was granted yet.
         setStatus(*now, screenText(11), Qt::gray);
         raiseButtons(*now);
-        if (now->ControlOn)
-            ReleaseHeldInput(index);
-        now->ControlOn = false;
         if (outcome == ScreenCastShare::Outcome::Refused)
             sendState(name, StateEnded);
         else
             refuse(name, StateCaptureUnavailable);
-    });
+    }, ScreenCastShare::Holder::Sharing, stands);
 }
 
 void hvScreenStreamSend::refuse(const QString& name, int reason)
@@ -373,9 +395,11 @@ void hvScreenStreamSend::applyControlOffer(sScreenRequestObject& r)
     if (!r.Window)
         return;
     const RemoteControlOffer offer = RemoteControlOffered();
-    // The control answer says in its place why it cannot be given.
-    r.Window->btControl->setText(screenText(offer == RemoteControlOffer::NotOffered ? 26 : 13));
-    r.Window->btControl->setEnabled(offer == RemoteControlOffer::Offered && r.Window->btView->isEnabled());
+    // The control answer says in its place why it cannot be given: nowhere on this desktop, or
+    // not on the cast that runs now (until it ends).
+    const bool never = offer == RemoteControlOffer::NotOffered || castWithoutControl();
+    r.Window->btControl->setText(screenText(never ? 26 : 13));
+    r.Window->btControl->setEnabled(offer == RemoteControlOffer::Offered && !never && r.Window->btView->isEnabled());
 }
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
@@ -538,8 +562,18 @@ void hvScreenStreamSend::AnswerRequest(int index)
         return;
     const QString name = r->ViewerName;
     TfScreenRequest* const window = r->Window;
-    if (window->btControl->isChecked() && RemoteControlOffered() != RemoteControlOffer::Offered) {
-        // Control that nothing could play is not granted: the answer is to watch.
+    // A desktop cast asked to watch only, that no stream shows any more (this viewer starting
+    // over, or the owner who chose control while the desktop asked): a cast with keyboard and
+    // pointer is asked for in its place. One asked with control that came without them (the
+    // desktop's user left them out) is not asked again: the answer is to watch.
+    if (window->btControl->isChecked() && RemoteControlOffered() == RemoteControlOffer::Offered && castWithoutControl()
+        && !ScreenCastShare::Instance().AskedControl() && StreamCount() == 0)
+        ScreenCastShare::Instance().Release();
+    // Control that nothing could play is not granted: the answer is to watch. That includes a
+    // running desktop cast without keyboard and pointer that others watch: the viewer is told,
+    // as where the desktop offers no control at all.
+    const bool castLacksControl = window->btControl->isChecked() && castWithoutControl();
+    if (window->btControl->isChecked() && (RemoteControlOffered() != RemoteControlOffer::Offered || castLacksControl)) {
         SettingButtons = true;
         window->btControl->setChecked(false);
         window->btView->setChecked(true);
@@ -556,6 +590,12 @@ void hvScreenStreamSend::AnswerRequest(int index)
         sScreenRequestObject* now = At(FindByName(name));
         return now && now->Window == window && pressed && pressed->isChecked() ? now : nullptr;
     };
+    // On Wayland nothing is said or granted before the desktop's user has chosen what to share:
+    // the answer waits for the cast, then comes again (awaitCast).
+    if (pressed && !r->Streaming && castPending()) {
+        awaitCast(*r);
+        return;
+    }
     if (pressed == window->btView) {
         setStatus(*r, withName(screenText(15), name), QColor(0, 0, 128));
         if (r->ControlOn) {
@@ -572,8 +612,10 @@ void hvScreenStreamSend::AnswerRequest(int index)
             return;
         systemLine(137, name);
         // Last: the viewer learns why he only watches.
-        if (started && RemoteControlOffered() == RemoteControlOffer::NotOffered)
+        if ((started && RemoteControlOffered() == RemoteControlOffer::NotOffered) || castLacksControl)
             sendState(name, StateControlUnavailable);
+        if (castLacksControl)
+            ApplyControlOffer();
     } else if (pressed == window->btControl) {
         setStatus(*r, withName(screenText(16), name), QColor(0, 128, 0));
         if (!r->ControlOn) {
@@ -613,6 +655,8 @@ void hvScreenStreamSend::StopSharing(const QString& name)
         systemLine(r.ControlOn ? 140 : 138, name);
     } else {
         setStatus(r, screenText(2), Qt::red);
+        // An answer may have been waiting for the desktop's cast.
+        reviewCast();
     }
     if (r.ControlOn)
         ReleaseHeldInput(index);

@@ -156,6 +156,14 @@ private:
     // Wayland: asks for the desktop's screen cast, then answers the record's request again; the
     // desktop's dialog cancelled refuses it as the owner would.
     void awaitCast(sScreenRequestObject& r);
+    // Wayland: whether an answer must first wait for the desktop's cast (none runs yet), and
+    // whether the running one cannot carry control (made to watch only, or the desktop's user
+    // left out the keyboard and pointer).
+    static bool castPending();
+    static bool castWithoutControl();
+    // Once the answer now given is through: the cast ends with the last stream, and a desktop
+    // dialog nobody waits for any more goes.
+    void reviewCast();
 
     std::array<sScreenRequestObject, kMaxRequests> requests;
     int count = 0;

@@ -98,8 +98,11 @@ struct sMainSettingsRecord {
     int DesktopAccessMode = 1;
     int DesktopPasswordAccessMode = 0;
     QByteArray DesktopPassword;   // 16 raw digest bytes, or empty when no password is set
-    // On Wayland: the desktop's token for the screen chosen last time, so it does not ask again.
+    // On Wayland: the desktop's tokens for the screen chosen last time, so it does not ask again;
+    // one for watching only (a screen cast), one for control (a remote desktop session), since
+    // the desktop keeps the two kinds apart.
     QString DesktopCastRestoreToken;
+    QString DesktopControlRestoreToken;
     // [AudioStream]
     int DeviceIn = 0;
     QString DeviceOut;

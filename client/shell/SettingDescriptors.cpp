@@ -290,6 +290,7 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "Desktop", .key = "Password", .type = SettingType::Own,
                             .readOwn = ReadDesktopPassword, .writeOwn = WriteDesktopPassword};
     r << sSettingDescriptor{.section = "Desktop", .key = "CastRestoreToken", SETTING_TEXT(DesktopCastRestoreToken)};
+    r << sSettingDescriptor{.section = "Desktop", .key = "ControlRestoreToken", SETTING_TEXT(DesktopControlRestoreToken)};
     // [AudioStream]: the frequency and sample size are fixed; the file keeps them for older copies.
     r << sSettingDescriptor{.section = "AudioStream", .key = "DeviceIn", SETTING_NUMBER(DeviceIn)};
     r << sSettingDescriptor{.section = "AudioStream", .key = "DeviceOut", SETTING_TEXT(DeviceOut)};

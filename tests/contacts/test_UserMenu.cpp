@@ -4,6 +4,7 @@
 #include "tests/contacts/ContactsFixture.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -185,6 +186,20 @@ TEST_F(UserMenuTest, ExternalCommandCaptionsAndVisibility) {
     EXPECT_FALSE(m.Items[11]->isVisible());
     EXPECT_TRUE(m.Items[12]->isVisible());
     EXPECT_FALSE(Open(0, {QStringLiteral("offline")}).Items[10]->isVisible());
+}
+
+// Names from the server go into the menu as typed ("&" is no shortcut mark there); the user's own
+// caption of an external command keeps its shortcut mark.
+TEST_F(UserMenuTest, AnAmpersandInANameFromTheServerShowsInTheMenu) {
+    Online(QStringLiteral("b&b"));
+    Channels.AddChannel(QStringLiteral("R&D"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    client->shellSettingsPart().ExternalCommands[0].Name = QStringLiteral("&Ping %NAME%");
+    const hvUserPopupMenu& m = Open(0, {QStringLiteral("b&b")});
+    ASSERT_EQ(m.InviteItems.size(), 1);
+    EXPECT_EQ(m.InviteItems[0]->iconText(), QStringLiteral("R&D"));
+    EXPECT_TRUE(QKeySequence::mnemonic(m.InviteItems[0]->text()).isEmpty());
+    EXPECT_EQ(m.Items[10]->iconText(), QStringLiteral("Ping b&b"));
+    EXPECT_EQ(QKeySequence::mnemonic(m.Items[10]->text()), QKeySequence(Qt::ALT | Qt::Key_P));
 }
 
 TEST_F(UserMenuTest, InvitationSubmenuListsJoinedChannelsAndDisablesThoseHoldingTheUser) {

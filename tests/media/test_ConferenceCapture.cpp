@@ -569,14 +569,19 @@ TEST_F(WaylandConferenceDesktop, TheDesktopEndingTheCastTurnsTheDesktopSourceOff
 
 // The desktop turned off again while the desktop still asks: the cast, once it starts, ends at
 // once instead of running on with nobody reading it (and the desktop's indicator on).
-TEST_F(WaylandConferenceDesktop, TurnedOffWhileTheDesktopAsksTheCastEndsOnceStarted)
+TEST_F(WaylandConferenceDesktop, TurnedOffWhileTheDesktopAsksTheDialogIsTakenDown)
 {
+    // The desktop's dialog stays open until the test answers it.
+    desktop.portal.holdAt = QStringLiteral("Start");
     ClickDesktop();
+    ASSERT_TRUE(PumpUntil([&] { return desktop.portal.Holding(); }, 5000)) << CastMethods().join(QLatin1Char(' ')).toStdString();
     ClickDesktop();
     ASSERT_FALSE(client->mediaPart().DesktopSourceChecked());
-    ASSERT_TRUE(PumpUntil([&] { return CastMethods().contains(QStringLiteral("OpenPipeWireRemote")); }, 5000))
-        << CastMethods().join(QLatin1Char(' ')).toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return Closed(0); }, 5000)) << "the cast ran on";
+    // Nobody wants the cast any more: the dialog's request and the session are closed, nothing
+    // is cast.
+    ASSERT_TRUE(PumpUntil([&] { return Closed(0) && !desktop.portal.Holding(); }, 5000)) << "the dialog stayed open";
+    EXPECT_EQ(desktop.portal.requestsClosed.size(), 1);
+    EXPECT_FALSE(CastMethods().contains(QStringLiteral("OpenPipeWireRemote")));
     EXPECT_FALSE(ScreenCastShare::Instance().Running());
     EXPECT_FALSE(client->mediaPart().DesktopSourceChecked());
 }

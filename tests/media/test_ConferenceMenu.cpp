@@ -20,6 +20,8 @@
 #include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
+#include <QKeySequence>
+
 namespace {
 
 QStringList captions(QMenu* m)
@@ -119,6 +121,33 @@ TEST_F(ConferenceTest, SpeakKeyPressesTheSpeakButton)
     client->mediaPart().sbVideoConferenceSpeaker->hide();
     client->shellMenuPart().FormShortCut(Qt::Key_F6, Qt::NoModifier);
     EXPECT_FALSE(Channel().ConferenceSpeaking);
+}
+
+// A member's name goes into the invitation menu as typed: an "&" in it is no shortcut mark
+// (Qt would hide it and underline the next letter). The item still invites that member.
+TEST_F(ConferenceTest, AnAmpersandInAMembersNameShowsInTheInvitationMenu)
+{
+    // The right to manage the channel's tribune, for this test only.
+    struct Rights {
+        Rights() { Accounts.Rights = 0x10; }
+        ~Rights() { Accounts.Rights = 0; }
+    } rights;
+    AddOnline(QStringLiteral("R&D"));
+    Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("R&D")});
+    ConferenceRecordFields f;
+    f.preprocessSwitches = 0x3F;
+    f.speakMode = 1;
+    Settings(f);
+    client->mediaPart().btVideoConferenceConnectClick();
+    client->mediaPart().pmVideoConferencePopup();
+    const QList<QAction*> items = client->mediaPart().miSpeakerInvite->actions();
+    ASSERT_EQ(items.size(), 2);
+    // What the menu draws: the text without shortcut marks, and no shortcut letter.
+    EXPECT_EQ(items[1]->iconText(), QStringLiteral("R&D"));
+    EXPECT_TRUE(QKeySequence::mnemonic(items[1]->text()).isEmpty());
+    items[1]->trigger();
+    ASSERT_EQ(SentConference(3).size(), 1u);
+    EXPECT_EQ(SentConference(3)[0], confwire::BuildTribuneManagement(QStringLiteral("main"), true, QStringLiteral("R&D")));
 }
 
 // Tribune items only with the conditions: tribune, a speak mode, server 591, joined, may manage.

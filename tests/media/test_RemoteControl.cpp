@@ -10,8 +10,10 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/ClipboardWatch.h"
+#include "platform/PipeWireStream.h"
 #include "platform/PortalInput.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "client/mainform/FoundationPart.h"
@@ -259,6 +261,50 @@ TEST_F(RemoteControl, AReceivedTextIsTakenOnlyWhileControlIsOnAndIsNotSentBack)
     EXPECT_EQ(Clipboards()[0], std::make_pair(QStringLiteral("ben"), QStringLiteral("copied here")));
 }
 
+// On a desktop that lets only the focused program set the clipboard, a controlling peer's text
+// waits for the focus. Control ending meanwhile (the owner withdraws it, or the viewer loses it)
+// drops it: it is not put in once control is over; with control still on it goes in.
+TEST_F(RemoteControl, AWaitingTextOfAPeerWhoseControlEndedIsNotPutInAtTheFocus)
+{
+    ClipboardWatch& watch = c.mediaPart().RemoteClipboard();
+    const ClipboardWatch::Access before = watch.access();
+    watch.SetAccess(ClipboardWatch::Access::WhileFocused);
+    struct Restore {
+        ClipboardWatch& watch;
+        ClipboardWatch::Access access;
+        ~Restore() { watch.SetAccess(access); }
+    } restore{watch, before};
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "control ends" : "control stays");
+        ScreenStreamSend.CloseAll();
+        BenControls();
+        ASSERT_TRUE(ScreenStreamSend.IsControlAllowed(QStringLiteral("ben")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+        // No window of the program has the focus: the one that takes it last goes away.
+        {
+            QWindow last;
+            last.resize(100, 50);
+            last.show();
+            last.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&last, 5000));
+        }
+        ASSERT_TRUE(testpeer::PumpUntil([] { return QGuiApplication::focusWindow() == nullptr; }, 5000));
+        ClipboardFrom(QStringLiteral("ben"), QStringLiteral("ben's"));
+        ASSERT_TRUE(watch.PeerTextWaiting());
+        if (ends)
+            ScreenStreamSend.At(0)->Window->btView->click();   // the owner lets ben only watch
+        EXPECT_EQ(ScreenStreamSend.IsControlAllowed(QStringLiteral("ben")), !ends);
+        QWindow focus;
+        focus.resize(100, 50);
+        focus.show();
+        focus.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&focus, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(ClipboardText(), ends ? QStringLiteral("mine") : QStringLiteral("ben's"));
+        EXPECT_FALSE(watch.PeerTextWaiting());
+    }
+}
+
 TEST_F(RemoteControl, ACopyOnTheSharerGoesToEveryControllingViewerAndAViewersOnlyToHisSharers)
 {
     BenControls();
@@ -492,6 +538,50 @@ TEST_F(RemoteControlOnWayland, TheSessionsEndLetsGoOfWhatIsStillHeld)
     // Detached, the viewer's input goes nowhere.
     Input(BuildKeyRecord(InputKeyDown, 0x41, 0x1E));
     EXPECT_FALSE(testpeer::PumpUntil([&] { return desktop.portal.notified.size() > 5; }, 300));
+}
+
+// What is held goes up in the order it went down (not in the order of the key codes): the A key
+// (30) before Ctrl (29), then the button.
+TEST_F(RemoteControlOnWayland, TheSessionsEndLetsGoInTheOrderPressed)
+{
+    BenControlsHere();
+    AttachPortalControl(QDBusObjectPath(desktop.portal.StartedSession(3)), 1, QSize(320, 240));
+    Input(BuildKeyRecord(InputKeyDown, 0x41, 0x1E));
+    Input(BuildButtonRecord(InputButtonDown, 0.0, 0.0, 0));
+    Input(BuildKeyRecord(InputKeyDown, 0x11, 0x1D));
+    ASSERT_TRUE(Noted(4));
+    DetachPortalControl();
+    ASSERT_TRUE(Noted(7));
+    EXPECT_EQ(Args(4), (QList<QVariant>{30, 0u}));
+    EXPECT_EQ(Method(5), QStringLiteral("NotifyPointerButton"));
+    EXPECT_EQ(Args(5), (QList<QVariant>{0x110, 0u}));
+    EXPECT_EQ(Args(6), (QList<QVariant>{29, 0u}));
+}
+
+// The cast stops delivering while the controlling viewer holds keys and a button: the sharing
+// ends as the owner's stop ends it, and what the viewer held goes up through the portal in the
+// order pressed, once each.
+TEST_F(RemoteControlOnWayland, ALostCastLetsGoOfWhatTheViewerHeldInTheOrderPressed)
+{
+    if (!PipeWireStream::LibraryAvailable())
+        GTEST_SKIP() << "no libpipewire";
+    BenControlsHere();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ScreenCastShare::Instance().Running(); }, 5000));
+    Input(BuildKeyRecord(InputKeyDown, 0x41, 0x1E));
+    Input(BuildKeyRecord(InputKeyDown, 0x11, 0x1D));
+    Input(BuildButtonRecord(InputButtonDown, 0.0, 0.0, 0));
+    ASSERT_TRUE(Noted(4));
+    sent.clear();
+    desktop.portal.DropPipeWireRemotes();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !ScreenCastShare::Instance().Running(); }, 10000)) << "the cast went on";
+    ASSERT_TRUE(Noted(7));
+    EXPECT_EQ(Args(4), (QList<QVariant>{30, 0u}));
+    EXPECT_EQ(Args(5), (QList<QVariant>{29, 0u}));
+    EXPECT_EQ(Method(6), QStringLiteral("NotifyPointerButton"));
+    EXPECT_EQ(Args(6), (QList<QVariant>{0x110, 0u}));
+    EXPECT_FALSE(testpeer::PumpUntil([&] { return desktop.portal.notified.size() > 7; }, 200)) << "let go twice";
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded});
+    EXPECT_FALSE(ScreenStreamSend.At(0)->ControlOn);
 }
 
 namespace {

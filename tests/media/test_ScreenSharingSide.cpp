@@ -2,6 +2,8 @@
 // answers with their states and system lines, the stops, and the keys a viewer holds.
 #include "tests/media/ScreenFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "client/foundation/dialogs/MessageBox.h"
@@ -667,6 +669,40 @@ struct WaylandSharingSide : SharingSide {
         SharingSide::TearDown();
     }
     QString Token() { return c.shellSettingsPart().MainSettingsStore().Values().DesktopCastRestoreToken; }
+    QString ControlToken() { return c.shellSettingsPart().MainSettingsStore().Values().DesktopControlRestoreToken; }
+    // The profile's settings file as it is on disk now (UTF-16).
+    QString SavedSettings()
+    {
+        QFile f(rig.dataFolder.path() + QStringLiteral("/Config/Main.ini"));
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray bytes = f.readAll();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+    // The options of the nth call of that method ("SelectDevices" of the remote desktop...).
+    QVariantMap CallOptions(const QString& method, int nth)
+    {
+        int seen = 0;
+        for (const auto& call : desktop.portal.castCalls)
+            if (call.method == method && seen++ == nth)
+                return call.options;
+        return {{QStringLiteral("missing"), true}};
+    }
+    // Waits until the states sent are these.
+    bool StatesBecome(const std::vector<int>& states)
+    {
+        const bool became = testpeer::PumpUntil([&] { return StatesSent() == states; }, 5000);
+        if (!became)
+            ADD_FAILURE() << "the states sent stayed " << testing::PrintToString(StatesSent());
+        return became;
+    }
+    // The owner's stop of the only share: the cast closes.
+    bool StopAndCastCloses()
+    {
+        const int before = desktop.portal.closed.size();
+        Record()->Window->btView->isChecked() ? ClickView() : ClickControl();
+        return testpeer::PumpUntil([&] { return desktop.portal.closed.size() > before && !ScreenCastShare::Instance().Running(); }, 5000);
+    }
     QString SelectedWithToken(int nth)
     {
         int seen = 0;
@@ -726,7 +762,8 @@ TEST_F(WaylandSharingSide, CancellingTheDesktopsDialogRefusesTheViewerAsTheOwner
             const auto states = StatesSent();
             return !states.empty() && states.back() == StateEnded;
         }, 5000));
-        EXPECT_EQ(StatesSent(), control ? (std::vector<int>{StateControlGranted, StateEnded}) : std::vector<int>{StateEnded});
+        // Nothing was granted before the desktop's user chose: the refusal alone goes.
+        EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded});
         EXPECT_FALSE(Record()->Streaming);
         EXPECT_FALSE(Record()->ControlOn);
         EXPECT_FALSE(Record()->Window->btView->isChecked());
@@ -767,4 +804,204 @@ TEST_F(WaylandSharingSide, ACastThatStopsDeliveringEndsTheSharingAsTheOwnersStop
     EXPECT_FALSE(Record()->Window->btView->isChecked());
     EXPECT_EQ(SystemLines().last(), QStringLiteral("MainWindow#138|ben"));
     EXPECT_FALSE(ScreenCastShare::Instance().Running());
+}
+
+// The owner withdraws his answer while the desktop's dialog is still open (his own raise, the
+// viewer closing, the request window closed): the dialog goes with the portal's request and
+// session, and nothing is cast for nobody.
+TEST_F(WaylandSharingSide, AnAnswerWithdrawnWhileTheDesktopAsksTakesTheDialogDown)
+{
+    enum class Way { Raise, ViewerCloses, WindowCloses };
+    for (Way way : {Way::Raise, Way::ViewerCloses, Way::WindowCloses}) {
+        SCOPED_TRACE(int(way));
+        desktop.portal.holdAt = QStringLiteral("Start");
+        desktop.portal.requestsClosed.clear();
+        if (!Record())
+            Request();
+        ClickView();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000)) << "the dialog never opened";
+        const QString session = desktop.portal.sessions.last();
+        switch (way) {
+        case Way::Raise: ClickView(); break;
+        case Way::ViewerCloses: State(QStringLiteral("ben"), StateViewerClosed); break;
+        case Way::WindowCloses: Record()->Window->close(); break;
+        }
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.contains(session); }, 5000)) << "the session stayed open";
+        EXPECT_EQ(desktop.portal.requestsClosed.size(), 1) << "the dialog's request stayed open";
+        EXPECT_FALSE(desktop.portal.Holding());
+        EXPECT_FALSE(ScreenCastShare::Instance().Running());
+        if (Record()) {
+            EXPECT_FALSE(Record()->Streaming);
+            if (way == Way::ViewerCloses) {
+                // He asks again; the window takes answers again.
+                Request();
+            }
+        }
+    }
+    // A new answer asks the desktop anew and is accepted once it answers.
+    desktop.portal.holdAt.clear();
+    if (!Record())
+        Request();
+    sent.clear();
+    ClickView();
+    EXPECT_TRUE(StatesBecome({StateAccepted}));
+}
+
+// On Wayland control is granted only once the desktop's user has chosen the screen: before,
+// nothing is sent, the status still waits, and the viewer's clipboard text is not taken.
+TEST_F(WaylandSharingSide, ControlIsGrantedOnlyOnceTheDesktopsCastHasStarted)
+{
+    desktop.portal.holdAt = QStringLiteral("Start");
+    Request();
+    ClickControl();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    EXPECT_TRUE(StatesSent().empty());
+    EXPECT_FALSE(Record()->ControlOn);
+    EXPECT_FALSE(ScreenStreamSend.IsControlAllowed(QStringLiteral("ben")));
+    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#11|%NAME%"));
+    EXPECT_TRUE(SystemLines().filter(QStringLiteral("MainWindow#139")).isEmpty());
+    // The desktop's user chooses: control, then the acceptance.
+    desktop.portal.AnswerHeld();
+    ASSERT_TRUE(StatesBecome({StateControlGranted, StateAccepted}));
+    EXPECT_TRUE(Record()->ControlOn);
+    EXPECT_TRUE(Record()->Streaming);
+    EXPECT_TRUE(ScreenCastShare::Instance().HasControl());
+    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#16|ben"));
+}
+
+// Control asked on a cast that carries no keyboard and pointer (the desktop's user left them
+// out, or the cast runs for another viewer who only watches): the answer is to watch, the viewer
+// is told so, and the owner's control answer says why until that cast ends.
+TEST_F(WaylandSharingSide, ControlOnACastWithoutKeyboardAndPointerIsOnlyWatchingAndSaysSo)
+{
+    // The desktop's user left the keyboard out.
+    desktop.portal.grantedDevices = 2;
+    Request();
+    ClickControl();
+    ASSERT_TRUE(StatesBecome({StateAccepted, StateControlUnavailable}));
+    EXPECT_FALSE(Record()->ControlOn);
+    EXPECT_TRUE(Record()->Window->btView->isChecked());
+    EXPECT_FALSE(Record()->Window->btControl->isChecked());
+    EXPECT_FALSE(Record()->Window->btControl->isEnabled());
+    EXPECT_EQ(Record()->Window->btControl->text(), QStringLiteral("ScreenStreaming#26|%NAME%"));
+    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#15|ben"));
+
+    // Another viewer asks while ben's watch-only cast runs; control for him is watching too.
+    Online(QStringLiteral("cid"));
+    Screen(SubRequest, QStringLiteral("cid"));
+    auto* cid = Record(QStringLiteral("cid"));
+    ASSERT_TRUE(cid);
+    EXPECT_FALSE(cid->Window->btControl->isEnabled());
+    // (The program's own controlling answer: a right password with control.)
+    sent.clear();
+    cid->Window->btControl->setChecked(true);
+    ScreenStreamSend.AnswerRequest(ScreenStreamSend.FindByName(QStringLiteral("cid")));
+    EXPECT_TRUE(StatesBecome({StateAccepted, StateControlUnavailable}));
+    EXPECT_FALSE(Record(QStringLiteral("cid"))->ControlOn);
+
+    // Both stop: the cast ends, and control can be offered again.
+    Record(QStringLiteral("cid"))->Window->btView->click();
+    ASSERT_TRUE(StopAndCastCloses());
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return Record()->Window->btControl->isEnabled(); }, 5000));
+    EXPECT_EQ(Record()->Window->btControl->text(), QStringLiteral("ScreenStreaming#13|%NAME%"));
+    // With keyboard and pointer granted, control is control.
+    desktop.portal.grantedDevices = 3;
+    sent.clear();
+    ClickControl();
+    EXPECT_TRUE(StatesBecome({StateControlGranted, StateAccepted}));
+    EXPECT_TRUE(Record()->ControlOn);
+}
+
+// The desktop closes its session before the cast started (its dialog went, it gave up): the
+// viewer is told the screen cannot be copied, and the next share asks the desktop anew.
+TEST_F(WaylandSharingSide, ASessionTheDesktopClosesBeforeTheStartRefusesAndTheNextShareAsksAgain)
+{
+    desktop.portal.holdAt = QStringLiteral("Start");
+    Request();
+    ClickView();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    desktop.portal.CloseSession(desktop.portal.sessions.last());
+    ASSERT_TRUE(StatesBecome({StateCaptureUnavailable, StateEnded}));
+    EXPECT_FALSE(Record()->Window->btView->isChecked());
+    EXPECT_FALSE(Record()->Streaming);
+    desktop.portal.holdAt.clear();
+    const int sessions = desktop.portal.sessions.size();
+    sent.clear();
+    ClickView();
+    EXPECT_TRUE(StatesBecome({StateAccepted}));
+    EXPECT_EQ(desktop.portal.sessions.size(), sessions + 1);
+}
+
+// Each kind of share brings its own kept token (the desktop keeps watch-only casts and remote
+// desktop sessions apart), and each token is in the profile's file as soon as it is given: a
+// token serves once, and a kill must not leave the spent one behind.
+TEST_F(WaylandSharingSide, EachKindOfShareKeepsItsOwnTokenAndSavesItAtOnce)
+{
+    // The profile's folder of settings, as every profile has it.
+    ASSERT_TRUE(QDir().mkpath(rig.dataFolder.path() + QStringLiteral("/Config")));
+    Request();
+    desktop.portal.nextRestoreToken = QStringLiteral("watch-1");
+    ClickView();
+    ASSERT_TRUE(StatesBecome({StateAccepted}));
+    EXPECT_EQ(Token(), QStringLiteral("watch-1"));
+    EXPECT_TRUE(SavedSettings().contains(QStringLiteral("CastRestoreToken=watch-1\r\n"))) << SavedSettings().toStdString();
+    ASSERT_TRUE(StopAndCastCloses());
+
+    desktop.portal.nextRestoreToken = QStringLiteral("control-1");
+    sent.clear();
+    ClickControl();
+    ASSERT_TRUE(StatesBecome({StateControlGranted, StateAccepted}));
+    // The first control share has no token of its kind: the desktop asks.
+    EXPECT_FALSE(CallOptions(QStringLiteral("SelectDevices"), 0).contains(QStringLiteral("restore_token")));
+    EXPECT_EQ(ControlToken(), QStringLiteral("control-1"));
+    EXPECT_EQ(Token(), QStringLiteral("watch-1"));
+    EXPECT_TRUE(SavedSettings().contains(QStringLiteral("ControlRestoreToken=control-1\r\n")));
+    EXPECT_TRUE(SavedSettings().contains(QStringLiteral("CastRestoreToken=watch-1\r\n")));
+    ASSERT_TRUE(StopAndCastCloses());
+
+    // Alternating, each brings its own and keeps the next one given.
+    desktop.portal.nextRestoreToken = QStringLiteral("watch-2");
+    sent.clear();
+    ClickView();
+    ASSERT_TRUE(StatesBecome({StateAccepted}));
+    // (The control share chose its screen on its own session: the second SelectSources.)
+    EXPECT_EQ(CallOptions(QStringLiteral("SelectSources"), 2).value(QStringLiteral("restore_token")).toString(), QStringLiteral("watch-1"));
+    EXPECT_TRUE(SavedSettings().contains(QStringLiteral("CastRestoreToken=watch-2\r\n")));
+    ASSERT_TRUE(StopAndCastCloses());
+    desktop.portal.nextRestoreToken = QStringLiteral("control-2");
+    sent.clear();
+    ClickControl();
+    ASSERT_TRUE(StatesBecome({StateControlGranted, StateAccepted}));
+    EXPECT_EQ(CallOptions(QStringLiteral("SelectDevices"), 1).value(QStringLiteral("restore_token")).toString(), QStringLiteral("control-1"));
+    EXPECT_EQ(ControlToken(), QStringLiteral("control-2"));
+    EXPECT_TRUE(SavedSettings().contains(QStringLiteral("ControlRestoreToken=control-2\r\n")));
+}
+
+// A cast the desktop starts after every answer that asked for it was withdrawn (the answer
+// came in before the withdrawal was seen) is closed at once: nothing casts for nobody.
+TEST_F(WaylandSharingSide, ACastThatStartsWithNoAnswerStandingIsClosedAtOnce)
+{
+    desktop.portal.holdAt = QStringLiteral("Start");
+    bool stands = true;
+    int called = 0;
+    ScreenCastShare::Instance().Acquire(false, [&](ScreenCastShare::Outcome) { ++called; }, ScreenCastShare::Holder::Sharing,
+                                        [&] { return stands; });
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    stands = false;
+    desktop.portal.AnswerHeld();
+    const QString session = desktop.portal.sessions.last();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.contains(session); }, 5000)) << "the cast stayed open";
+    EXPECT_FALSE(ScreenCastShare::Instance().Running());
+    EXPECT_EQ(called, 0);
+    // Letting go keeps an ask that still stands, and drops a withdrawn one with the dialog.
+    stands = true;
+    ScreenCastShare::Instance().Acquire(false, [&](ScreenCastShare::Outcome) { ++called; }, ScreenCastShare::Holder::Sharing,
+                                        [&] { return stands; });
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    ScreenCastShare::Instance().Release();
+    EXPECT_TRUE(desktop.portal.Holding());
+    stands = false;
+    ScreenCastShare::Instance().Release();
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return !desktop.portal.Holding(); }, 5000)) << "the dialog stayed open";
+    EXPECT_EQ(called, 0);
 }

@@ -197,3 +197,22 @@ TEST_F(Watch, AnywhereElseTheUsersCopyOfTheSameTextGoesAgain)
     emit QGuiApplication::clipboard()->dataChanged();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("one"), QStringLiteral("one")}));
 }
+
+// A waiting text goes in at the focus only while its sender still wants it (control between the
+// two still stands); a sender that no longer does leaves the clipboard alone.
+TEST_F(FocusedWatch, AWaitingTextGoesInOnlyWhileItIsStillWanted)
+{
+    Copy(QStringLiteral("mine"));
+    Join();
+    for (const bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted);
+        ASSERT_TRUE(Unfocus());
+        bool stands = true;
+        watch.SetTextFromPeer(QStringLiteral("peer's"), [&] { return stands; });
+        stands = wanted;
+        ASSERT_TRUE(Focus());
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), wanted ? QStringLiteral("peer's") : QStringLiteral("mine"));
+        EXPECT_FALSE(watch.PeerTextWaiting());
+    }
+}

@@ -163,7 +163,8 @@ TEST_F(DesktopCast, TheUsersCancelIsARefusalAndAnyOtherNoAFailure)
 TEST_F(DesktopCast, ControlMakesTheSessionOnTheRemoteDesktopWithTheScreenOnTheSameSession)
 {
     DesktopCastSession cast;
-    run(cast, {true, QStringLiteral("token-0")});
+    // The watch-only cast's token means nothing to a remote desktop session: its own goes.
+    run(cast, {true, QStringLiteral("watch-0"), QStringLiteral("token-0")});
     ASSERT_EQ(outcome, QStringLiteral("started"));
     EXPECT_EQ(calls(), "RemoteDesktop.CreateSession RemoteDesktop.SelectDevices ScreenCast.SelectSources RemoteDesktop.Start "
                        "ScreenCast.OpenPipeWireRemote");
@@ -179,6 +180,7 @@ TEST_F(DesktopCast, ControlMakesTheSessionOnTheRemoteDesktopWithTheScreenOnTheSa
     EXPECT_FALSE(call(QStringLiteral("SelectSources"))->options.contains(QStringLiteral("persist_mode")));
     EXPECT_TRUE(cast.WithControl());
     EXPECT_TRUE(cast.DevicesGranted());
+    EXPECT_EQ(cast.RestoreToken(), QStringLiteral("token-1"));
     EXPECT_EQ(cast.SessionHandle().path(), session);
     EXPECT_EQ(cast.Node(), 57u);
 
@@ -195,10 +197,12 @@ TEST_F(DesktopCast, ControlWhereTheDesktopHasNoRemoteDesktopIsAScreenCastWithout
 {
     desktop.portal.remoteDesktopOffered = false;
     DesktopCastSession cast;
-    run(cast, {true, {}});
+    // A screen cast it is, with the screen cast's token.
+    run(cast, {true, QStringLiteral("watch-0"), QStringLiteral("control-0")});
     ASSERT_EQ(outcome, QStringLiteral("started"));
     EXPECT_EQ(calls(), "ScreenCast.CreateSession ScreenCast.SelectSources ScreenCast.Start ScreenCast.OpenPipeWireRemote");
     EXPECT_EQ(call(QStringLiteral("SelectSources"))->options.value(QStringLiteral("persist_mode")).toUInt(), 2u);
+    EXPECT_EQ(call(QStringLiteral("SelectSources"))->options.value(QStringLiteral("restore_token")).toString(), QStringLiteral("watch-0"));
     EXPECT_FALSE(cast.WithControl());
     EXPECT_FALSE(cast.DevicesGranted());
 }
@@ -214,6 +218,46 @@ TEST_F(DesktopCast, TheDesktopEndingTheSessionEndsTheCast)
     desktop.portal.CloseSession(desktop.portal.sessions.value(0));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return ended.size() > 0; }, 5000));
     EXPECT_FALSE(cast.IsStarted());
+}
+
+// The desktop closes the session while its dialog is open, before Start answered: nothing will
+// answer any more, so the session failed (and is not ended: it never started).
+TEST_F(DesktopCast, ASessionClosedByTheDesktopBeforeItStartedFails)
+{
+    desktop.portal.holdAt = QStringLiteral("Start");
+    DesktopCastSession cast;
+    cast.SetBusAddress(desktop.Address());
+    QSignalSpy started(&cast, &DesktopCastSession::Started), failed(&cast, &DesktopCastSession::Failed),
+        ended(&cast, &DesktopCastSession::Ended);
+    cast.Start({});
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    desktop.portal.CloseSession(desktop.portal.sessions.value(0));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return failed.size() > 0; }, 5000)) << "nothing told of the closed session";
+    EXPECT_EQ(ended.size(), 0);
+    EXPECT_EQ(started.size(), 0);
+    EXPECT_FALSE(cast.IsStarted());
+}
+
+// Closing the session while the desktop's dialog is open closes the request too, which takes the
+// dialog down; a session closed once its requests were answered closes no request.
+TEST_F(DesktopCast, ClosingWhileTheDesktopAsksClosesTheRequestWithTheSession)
+{
+    desktop.portal.holdAt = QStringLiteral("Start");
+    DesktopCastSession cast;
+    cast.SetBusAddress(desktop.Address());
+    cast.Start({});
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.Holding(); }, 5000));
+    const QString session = desktop.portal.sessions.value(0);
+    cast.Close();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.contains(session); }, 5000));
+    EXPECT_EQ(desktop.portal.requestsClosed.size(), 1);
+    EXPECT_FALSE(desktop.portal.Holding());
+    desktop.portal.holdAt.clear();
+    run(cast, {});
+    ASSERT_EQ(outcome, QStringLiteral("started"));
+    cast.Close();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.portal.closed.size() == 2; }, 5000));
+    EXPECT_EQ(desktop.portal.requestsClosed.size(), 1);
 }
 
 TEST(DesktopCastWithoutPortal, ABusWithoutThePortalFails)

@@ -92,6 +92,7 @@ const char* const kDefaultSave[][3] = {
     {"Desktop", "PasswordAccessMode", "0"},
     {"Desktop", "Password", ""},
     {"Desktop", "CastRestoreToken", ""},
+    {"Desktop", "ControlRestoreToken", ""},
     {"AudioStream", "DeviceIn", "0"},
     {"AudioStream", "DeviceOut", ""},
     {"AudioStream", "Frequency", "32000"},

@@ -184,14 +184,14 @@ bool FakeDesktopPortal::handleCast(const QDBusMessage& message, const QDBusConne
         return true;
     }
     if ((member == QStringLiteral("SelectSources") || member == QStringLiteral("SelectDevices")) && args.size() == 2) {
-        answerRequest(message, connection, token, code, {});
+        answerCast(message, connection, token, code, {});
         return true;
     }
     if (member == QStringLiteral("Start") && args.size() == 3) {
         QVariantMap results = castStartResults();
         if (remoteDesktop)
             results.insert(QStringLiteral("devices"), grantedDevices);
-        answerRequest(message, connection, token, code, results);
+        answerCast(message, connection, token, code, results);
         return true;
     }
     if (member == QStringLiteral("OpenPipeWireRemote") && args.size() == 2) {
@@ -265,7 +265,7 @@ bool FakeDesktopPortal::handleRemoteDesktop(const QDBusMessage& message, const Q
             return true;
         }
         session->devices = options.value(QStringLiteral("types"), availableDeviceTypes).toUInt() & availableDeviceTypes;
-        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), 0, {});
+        answerCast(message, connection, options.value(QStringLiteral("handle_token")).toString(), 0, {});
         return true;
     }
     if (member == QStringLiteral("Start") && args.size() == 3) {
@@ -278,7 +278,7 @@ bool FakeDesktopPortal::handleRemoteDesktop(const QDBusMessage& message, const Q
         // The screen selected on the same session comes along, as the portal hands it out.
         QVariantMap results = castStartResults();
         results.insert(QStringLiteral("devices"), session->devices);
-        answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), remoteStartAnswer, results);
+        answerCast(message, connection, options.value(QStringLiteral("handle_token")).toString(), remoteStartAnswer, results);
         return true;
     }
     if (member.startsWith(QStringLiteral("Notify")) && args.size() >= 2) {
@@ -293,6 +293,30 @@ bool FakeDesktopPortal::handleRemoteDesktop(const QDBusMessage& message, const Q
         return true;
     }
     return false;
+}
+
+void FakeDesktopPortal::answerCast(const QDBusMessage& message, const QDBusConnection& connection, const QString& token,
+                                   uint code, const QVariantMap& results)
+{
+    if (holdAt.isEmpty() || message.member() != holdAt) {
+        answerRequest(message, connection, token, code, results);
+        return;
+    }
+    held.path = portalObjectPath(QStringLiteral("request"), message.service(), token);
+    held.code = code;
+    held.results = results;
+    connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(held.path))));
+}
+
+void FakeDesktopPortal::AnswerHeld()
+{
+    if (held.path.isEmpty())
+        return;
+    QDBusMessage response =
+        QDBusMessage::createSignal(held.path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    response << held.code << held.results;
+    held = Held();
+    QDBusConnection(connectionName).send(response);
 }
 
 void FakeDesktopPortal::DropPipeWireRemotes()
@@ -346,6 +370,13 @@ bool FakeDesktopPortal::handleMessage(const QDBusMessage& message, const QDBusCo
         list.endArray();
         const QVariantMap options = qdbus_cast<QVariantMap>(args[3]);
         answerRequest(message, connection, options.value(QStringLiteral("handle_token")).toString(), bindAnswer, {});
+        return true;
+    }
+    if (message.interface() == QStringLiteral("org.freedesktop.portal.Request") && message.member() == QStringLiteral("Close")) {
+        requestsClosed << message.path();
+        if (held.path == message.path())
+            held = Held();
+        connection.send(message.createReply());
         return true;
     }
     if (message.interface() == QStringLiteral("org.freedesktop.portal.Session") && message.member() == QStringLiteral("Close")) {

@@ -94,6 +94,13 @@ public:
     ~FakeDesktopPortal() override { DropPipeWireRemotes(); }
     // The desktop ends a session, as its indicator's stop does.
     void CloseSession(const QString& session);
+    // When set, the cast's request of this method ("Start", ...) is answered with its handle
+    // only: its Response waits, as while the desktop's dialog is open, until AnswerHeld sends
+    // it. A Close of that request (the dialog taken down) drops it unanswered.
+    QString holdAt;
+    bool Holding() const { return !held.path.isEmpty(); }
+    void AnswerHeld();
+    QStringList requestsClosed;   // the requests the program closed, in order
 
     // Sends the Activated signal of a shortcut, as the desktop does when its keys are pressed.
     void Activate(const QString& session, const QString& id);
@@ -129,6 +136,14 @@ public:
 private:
     friend class FakeScreenSaver;
     bool handleCast(const QDBusMessage& message, const QDBusConnection& connection);
+    // answerRequest, held back when the method is holdAt.
+    void answerCast(const QDBusMessage& message, const QDBusConnection& connection, const QString& token, uint code,
+                    const QVariantMap& results);
+    struct Held {
+        QString path;
+        uint code = 0;
+        QVariantMap results;
+    } held;
     QVariantMap castStartResults() const;
     bool handleRemoteDesktop(const QDBusMessage& message, const QDBusConnection& connection);
     RemoteSession* remoteSession(const QString& path);

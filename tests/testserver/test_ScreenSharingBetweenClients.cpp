@@ -15,6 +15,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/ScreenSharingWire.h"
 #include "tests/support/E2eMediaRun.h"
+#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/TestPeer.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -138,4 +140,82 @@ TEST(ScreenSharingBetweenClients, TheRightPasswordLetsAnnWatchAndHerCloseEndsThe
     // A password asked for, one wrong, accepted; closing the request after the viewer left
     // sends the end as well.
     EXPECT_EQ(states, (QList<int>{4, 5, 1, 0})) << e2emedia::BothOutputs(ann, ben);
+}
+
+// ben's desktop is a Wayland session whose desktop portal the test plays (a stand-in on a private
+// bus), and ben answers ann's request with control. While the desktop's dialog is open nothing
+// reaches ann: no control, no acceptance. Once the dialog is answered she gets control and then
+// the picture; when it is cancelled she is refused, as by ben's own refusal, and never had
+// control.
+TEST(ScreenSharingBetweenClients, OnAWaylandDesktopAnnHearsNothingUntilBensDesktopDialogIsAnswered)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "the dialog cancelled" : "the dialog answered");
+        testx11::VirtualDisplay benScreen, annScreen;
+        if (!benScreen.Start(QSize(800, 600)) || !annScreen.Start(QSize(1024, 768)))
+            GTEST_SKIP() << "no Xvfb";
+        FakeScreenSaver desktop;
+        if (!desktop.Start(false) || !desktop.ServePortal())
+            GTEST_SKIP() << "no dbus-daemon";
+        desktop.portal.holdAt = QStringLiteral("Start");
+        if (cancel) {
+            desktop.portal.cancelAt = QStringLiteral("Start");
+            desktop.portal.castAnswer = 1;
+        }
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TestServer server;
+        ASSERT_TRUE(server.Listen());
+        // The states ben sent to ann (packet 197 sub-kind 4), in order.
+        QList<int> states;
+        server.OnCommand = [&](ServerSession&, const ServerCommand& command) {
+            if (command.command != 197 || command.login != QStringLiteral("ben"))
+                return;
+            hvDataGet data;
+            data.SetData(command.payload);
+            if (data.ReadByte() != screenwire::SubState)
+                return;
+            data.ReadStringW8();
+            states << data.ReadByte();
+        };
+        ClientRun ann, ben;
+        ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+        ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+        ben.display = benScreen.Name();
+        ann.display = annScreen.Name();
+        ben.environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-halvenor-stand-in"));
+        ben.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), desktop.Address());
+        e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("share-portal")});
+        e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("watch-portal")});
+
+        // The desktop's dialog is open.
+        testpeer::PumpUntil([&] {
+            return desktop.portal.Holding() || ann.process.state() == QProcess::NotRunning
+                   || ben.process.state() == QProcess::NotRunning;
+        }, 120000);
+        if (!desktop.portal.Holding()) {
+            e2emedia::WaitEnded({&ann, &ben}, 1000);
+            FAIL() << "the desktop was never asked\n" << e2emedia::BothOutputs(ann, ben);
+        }
+        EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("capture: portal"))) << e2emedia::BothOutputs(ann, ben);
+        EXPECT_FALSE(testpeer::PumpUntil([&] { return !states.isEmpty(); }, 1500))
+            << "sent while the desktop's dialog was open: " << testing::PrintToString(states);
+        desktop.portal.AnswerHeld();
+
+        ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, 120000)) << e2emedia::BothOutputs(ann, ben);
+        ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+        if (cancel) {
+            // The refusal, and never control (ben's program sends the end again as it closes).
+            EXPECT_EQ(states.value(0, -1), screenwire::StateEnded) << e2emedia::BothOutputs(ann, ben);
+            EXPECT_FALSE(states.contains(screenwire::StateControlGranted)) << testing::PrintToString(states);
+            EXPECT_FALSE(states.contains(screenwire::StateAccepted)) << testing::PrintToString(states);
+            EXPECT_FALSE(e2emedia::LineAfter(ann, QStringLiteral("refused: ")).isNull()) << e2emedia::BothOutputs(ann, ben);
+        } else {
+            ASSERT_GE(states.size(), 2) << e2emedia::BothOutputs(ann, ben);
+            EXPECT_EQ(states.mid(0, 2), (QList<int>{screenwire::StateControlGranted, screenwire::StateAccepted}));
+            EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("watching with control"))) << e2emedia::BothOutputs(ann, ben);
+        }
+        EXPECT_TRUE(e2emedia::Said(ann, QStringLiteral("viewer closed")));
+        EXPECT_TRUE(e2emedia::Said(ben, QStringLiteral("the partner closed his viewer")));
+    }
 }

@@ -533,6 +533,61 @@ void watchPattern(const QString& partner, const std::function<void(const QString
         say(QStringLiteral("viewer closed"));
 }
 
+// ---- the desktop's dialog on Wayland (a stand-in portal) ----
+
+// The sharer in a Wayland session whose portal the test plays: he answers with control as soon as
+// the desktop's portal said control can be offered; the test then answers the desktop's dialog.
+void sharePortal(const QString& partner, const std::function<void(const QString&)>& say)
+{
+    say(QStringLiteral("capture: %1").arg(ScreenGrabber::SessionWay() == ScreenGrabber::Way::Portal ? QStringLiteral("portal")
+                                                                                                     : QStringLiteral("X11")));
+    const auto record = [&] { return ScreenStreamSend.At(ScreenStreamSend.FindByName(partner)); };
+    step("the partner asked to see the screen", [&] { return record() != nullptr; }, 60000);
+    step("control can be offered", [&] { return record() && record()->Window->btControl->isEnabled(); });
+    if (exitCode != 0)
+        return;
+    record()->Window->btControl->click();
+    say(QStringLiteral("answered with control"));
+    // The viewer closes his window at the end, which disables the answers.
+    step("the partner closed his viewer", [&] { return !record() || !record()->Window->btView->isEnabled(); }, 120000);
+    if (exitCode == 0)
+        say(QStringLiteral("the partner closed his viewer"));
+}
+
+// The viewer of that sharer: what he is told, once it is told, then he closes his viewer.
+void watchPortal(const QString& partner, const std::function<void(const QString&)>& say,
+                 const std::function<void(int, const char*)>& choose)
+{
+    // The information box about remote control is answered with OK, as the user would.
+    QTimer infoBox;
+    infoBox.setInterval(100);
+    QObject::connect(&infoBox, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->accept();
+    });
+    infoBox.start();
+    step("the partner is online", [&] { return ChatUsers.FindByName(partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    choose(26, "the menu offers viewing the partner's screen");
+    const auto record = [&] { return ScreenStreamReceive.At(ScreenStreamReceive.FindByName(partner)); };
+    step("the partner answered", [&] {
+        auto* r = record();
+        return r && ((r->Streaming && r->ControlGranted) || r->Ended);
+    }, 120000);
+    if (exitCode != 0)
+        return;
+    if (record()->Ended)
+        say(QStringLiteral("refused: %1").arg(record()->StatusPanel->text()));
+    else
+        say(QStringLiteral("watching with control"));
+    QTest::qWait(300);
+    QTest::mouseClick(record()->CloseButton->Control, Qt::LeftButton);
+    step("the viewer window is closed", [&] { return ScreenStreamReceive.FindByName(partner) < 0; });
+    if (exitCode == 0)
+        say(QStringLiteral("viewer closed"));
+}
+
 }  // namespace
 
 bool RunRole(const QString& role, const QStringList& extra, const QString& partner,
@@ -556,6 +611,14 @@ bool RunRole(const QString& role, const QStringList& extra, const QString& partn
     }
     if (role == QLatin1String("watch-pattern")) {
         watchPattern(partner, say, choose);
+        return true;
+    }
+    if (role == QLatin1String("share-portal")) {
+        sharePortal(partner, say);
+        return true;
+    }
+    if (role == QLatin1String("watch-portal")) {
+        watchPortal(partner, say, choose);
         return true;
     }
     if (role == QLatin1String("share-password")) {
