@@ -2,8 +2,11 @@
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +15,70 @@ namespace {
 
 constexpr const char* kRoleProperty = "hvAccessibleRole";
 constexpr const char* kSelectedProperty = "hvAccessibleSelected";
+constexpr const char* kKeyboardClicksProperty = "hvKeyboardClicks";
+
+// The control a click from the keyboard or the press action is being given to, while it runs.
+QPointer<QWidget> clickedByKeyboard;
+
+// The same events a mouse click brings, at the control's middle, so it runs its own click path.
+void ClickAsMouse(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointer<QWidget> was = clickedByKeyboard;
+    clickedByKeyboard = w;
+    const QPointer<QWidget> alive = w;
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    // The press may have closed the control's window and deleted the control.
+    if (alive) {
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+    }
+    clickedByKeyboard = was;
+}
+
+// Space, Enter and Return click a keyboard button; its focus mark is drawn after its picture.
+class KeyboardButtonFilter : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        QWidget* w = static_cast<QWidget*>(object);
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // The menu key: the control's right-click menu, below it.
+            if (IsKeyboardMenuKey(key)) {
+                if (!key->isAutoRepeat() && w->isEnabled())
+                    ClickAsMouse(w, Qt::RightButton);
+                return true;
+            }
+            if (!w->property(kKeyboardClicksProperty).toBool())
+                return false;
+            const bool clicks = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+            if (!clicks || (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+                return false;
+            if (!key->isAutoRepeat() && w->isEnabled())
+                ClickAsMouse(w);
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: w->update(); return false;
+        case QEvent::Paint: {
+            static_cast<QObject*>(w)->event(event);
+            if (w->hasFocus()) {
+                QPainter p(w);
+                QPen pen(w->palette().color(QPalette::Highlight), 2, Qt::DotLine);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(w->rect()).adjusted(1, 1, -1, -1));
+            }
+            return true;
+        }
+        default: return false;
+        }
+    }
+};
 
 class HandDrawnAccessible : public QAccessibleWidget {
 public:
@@ -66,14 +133,7 @@ public:
     {
         if (actionName != pressAction() || !widget()->isEnabled())
             return;
-        // The same events a mouse click brings, so the control runs its own click path.
-        QWidget* w = widget();
-        const QPointF local(w->width() / 2.0, w->height() / 2.0);
-        const QPointF global = w->mapToGlobal(local);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &release);
+        ClickAsMouse(widget());
     }
 };
 
@@ -152,4 +212,30 @@ bool IsKeyboardMenuKey(const QKeyEvent* event)
     if (!event)
         return false;
     return event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+}
+
+void SetKeyboardButton(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setProperty(kKeyboardClicksProperty, true);
+    SetKeyboardMenuControl(control);
+}
+
+void SetKeyboardMenuControl(QWidget* control)
+{
+    if (!control)
+        return;
+    static KeyboardButtonFilter* filter = new KeyboardButtonFilter;
+    // A Tab stop only: a click with the mouse leaves the focus where the user is typing.
+    control->setFocusPolicy(Qt::TabFocus);
+    control->removeEventFilter(filter);
+    control->installEventFilter(filter);
+}
+
+QPoint ClickMenuPoint()
+{
+    if (const QWidget* control = clickedByKeyboard.data())
+        return control->mapToGlobal(QPoint(0, control->height()));
+    return QCursor::pos();
 }

@@ -26,3 +26,16 @@ void SetAccessibleSelected(QWidget* control, bool selected);
 QPoint KeyboardMenuPoint(const QWidget* control);
 // Whether the key asks for a context menu from the keyboard: the menu key, or Shift+F10.
 bool IsKeyboardMenuKey(const QKeyEvent* event);
+
+// Makes a hand-drawn button reachable from the keyboard: a Tab stop of its window, clicked by
+// Space, Enter or Return as the mouse clicks it (the same events, so it runs its own click path),
+// its right-click menu opened by the menu key or Shift+F10, with a focus mark drawn over its
+// picture while the focus is on it.
+void SetKeyboardButton(QWidget* control);
+// The same for a control whose left click is no action of its own (a drag area): a Tab stop with
+// its right-click menu on the menu key and the focus mark; Space and Enter go on to its window.
+void SetKeyboardMenuControl(QWidget* control);
+// Where a menu that a click opens pops up, in screen coordinates: at the pointer for a mouse click;
+// just below the clicked control when the click came from the keyboard or assistive technology's
+// press action (the pointer may then be anywhere).
+QPoint ClickMenuPoint();

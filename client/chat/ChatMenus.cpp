@@ -17,6 +17,7 @@
 #include "client/protocol/Session.h"
 #include "richview/RichView.h"
 #include "platform/PlainText.h"
+#include "platform/AccessibleRoles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -236,7 +237,7 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
         return;
     }
     if (panel == 11 || panel == 12)
-        accountPanels().PopupAccountOrStateMenu(panel, QCursor::pos());
+        accountPanels().PopupAccountOrStateMenu(panel, ClickMenuPoint());
 }
 
 void ChatPart::SaveCurrentViewAsRtfAsk()

@@ -42,6 +42,7 @@
 #include "platform/EnvironmentStrings.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/parts/ChatSurface.h"
+#include "platform/AccessibleRoles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -542,7 +543,7 @@ void ShellMenuPart::MainPanelButtonClick(int number)
             fForum->show();
         break;
     case 7:
-    case 11: c.shellMenuPart().PopupMainMenu(QCursor::pos()); break;
+    case 11: c.shellMenuPart().PopupMainMenu(ClickMenuPoint()); break;
     case 12: c.formWindow().close(); break;
     case 13:
         c.chatLines().ShowSmiliesPanel(false);

@@ -28,6 +28,7 @@
 #include "platform/TickCount.h"
 #include "platform/WorkerThread.h"
 #include "client/parts/ChatSurface.h"
+#include "platform/AccessibleRoles.h"
 
 #include <QCursor>
 #include <QMainWindow>
@@ -135,10 +136,12 @@ void MediaPart::CreateConferenceControls()
     panel->setObjectName(QStringLiteral("sbVideoConferenceSpeaker"));
     panel->hide();
     sbVideoConferenceSpeaker = panel;
+    // Its menu from the keyboard; its left button drags the speaking slider, no key does that.
+    SetKeyboardMenuControl(panel);
     auto mouseDown = [this](int button, QWidget* from, int y) {
         if (button == kMouseRight) {
             pmVideoConferencePopup();
-            pmVideoConference->popup(QCursor::pos());
+            pmVideoConference->popup(ClickMenuPoint());
             return;
         }
         sbVideoConferenceSpeakerMouseDown(button, from->mapToGlobal(QPoint(0, y)).y());

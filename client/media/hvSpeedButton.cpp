@@ -1,6 +1,7 @@
 #include "client/media/hvSpeedButton.h"
 
 #include "client/foundation/pictures/PictureScaling.h"
+#include "platform/AccessibleRoles.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
@@ -45,6 +46,7 @@ void hvSpeedButtonImage::mouseReleaseEvent(QMouseEvent* event)
 hvSpeedButton::hvSpeedButton(QWidget* owner) : Control(new hvSpeedButtonImage(owner))
 {
     Control->resize(0, 0);
+    SetKeyboardButton(Control);
     Control->OnMouseEnter = [this] { MouseEnter(); };
     Control->OnMouseLeave = [this] { MouseLeave(); };
     Control->OnMouseDown = [this] { MouseDown(); };

@@ -135,6 +135,7 @@ MediaPicture* hvUserListVideo::createTile(int index)
 {
     auto* pic = new MediaPicture(content());
     SetAccessibleRole(pic, QAccessible::ListItem);
+    SetKeyboardButton(pic);
     pic->Tag = index;
     pic->resize(TileWidth, TileHeight);
     pic->SetPicture(framedBitmap(TileWidth, TileHeight, kCaptionFill, kTileBorder));
@@ -480,6 +481,6 @@ void hvUserListVideo::TileMouseUp(int index, int button)
         }
         menu_->TargetName = name;
         if (menu_->Popup)
-            menu_->Popup->popup(QCursor::pos());
+            menu_->Popup->popup(ClickMenuPoint());
     }
 }

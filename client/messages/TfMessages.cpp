@@ -251,6 +251,8 @@ TfMessages::TfMessages(hvLinks* links, QWidget* parent) : QWidget(parent), links
         l->setMouseTracking(true);
         l->installEventFilter(this);
     }
+    // The name is the keyboard's way to the sender's menu (Space, Enter or the menu key).
+    SetKeyboardButton(lbSenderName);
     // The wheel over the message scrolls it by lines, wherever inside the view it turns.
     rvMes->viewport()->installEventFilter(this);
     hvUserPopupMenu& senderMenu = UserPopupMenus[4];
@@ -821,7 +823,7 @@ bool TfMessages::eventFilter(QObject* watched, QEvent* event)
             menu.Targets = sUserMenuTargets();
             menu.Targets.Names = {GetSenderName()};
             menu.Targets.Address = GetSenderAddress();
-            menu.Popup->popup(QCursor::pos());
+            menu.Popup->popup(ClickMenuPoint());
             return true;
         }
         default: break;

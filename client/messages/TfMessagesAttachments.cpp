@@ -19,6 +19,7 @@
 #include "client/model/MessageStoreFiles.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/DesktopOpen.h"
+#include "platform/AccessibleRoles.h"
 
 #include <QCursor>
 #include <QFile>
@@ -46,6 +47,7 @@ public:
         setFrameShape(QFrame::StyledPanel);
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Base);
+        SetKeyboardButton(this);
     }
     int index;
 
@@ -95,7 +97,7 @@ void TfMessages::BuildAttachmentRows()
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {
                 SelectedAttachment = index;
-                pmAttachedFile->popup(QCursor::pos());
+                pmAttachedFile->popup(ClickMenuPoint());
             });
             row->setObjectName(QStringLiteral("attachment%1").arg(i));
             auto* icon = new QLabel(row);

@@ -136,6 +136,8 @@ TfSendMessages::TfSendMessages(hvLinks* links, QWidget* parent) : QWidget(parent
     imReceiverIcon->setObjectName(QStringLiteral("imReceiverIcon"));
     imReceiverIcon->setCursor(Qt::PointingHandCursor);
     lbReceiverName = new QLabel(Panel1);
+    // From the keyboard: Space or Enter chooses the recipients, the menu key opens their menu.
+    SetKeyboardButton(lbReceiverName);
     lbReceiverName->setTextFormat(Qt::PlainText);
     lbReceiverName->setObjectName(QStringLiteral("lbReceiverName"));
     lbReceiverName->setCursor(Qt::PointingHandCursor);
@@ -912,7 +914,7 @@ void TfSendMessages::popupUserMenu()
     GetRecipients(menu.Targets.Names);
     menu.Targets.Address = GetFirstRecipientAddress();
     if (menu.Popup)
-        menu.Popup->popup(QCursor::pos());
+        menu.Popup->popup(ClickMenuPoint());
 }
 
 void TfSendMessages::rvMesHistoryMouseDown(Qt::MouseButton button, int item)

@@ -346,6 +346,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         panel->image = image;
         // A button to assistive technology, named by its caption, its hint as the description.
         SetAccessibleRole(image, QAccessible::Button, panel->caption);
+        SetKeyboardButton(image);
         image->show();
     }
     // The topic panel carries the topic menu as its context menu.
@@ -934,7 +935,7 @@ void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
     hvLinks& c = links();
     c.chatLines().ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
-        c.mainMenus().PopupMainMenu(QCursor::pos());
+        c.mainMenus().PopupMainMenu(ClickMenuPoint());
         return;
     }
     if (button != Qt::LeftButton || MainGraphics.SystemFrame || !SkinApplied)

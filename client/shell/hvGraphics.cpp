@@ -643,6 +643,7 @@ void hvGraphics::BindButtonEvents(int n)
     image->show();
     if (n == 16)
         return;  // the detached list's window binds its own drag handlers to it
+    SetKeyboardButton(image);
     image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
     image->OnMouseLeave = [this](SkinImage* i) { ButtonMouseLeave(i); };
     image->OnMouseDown = [this](SkinImage* i, Qt::MouseButton b, int, int) { ButtonMouseDown(i, b); };

@@ -487,6 +487,20 @@ TEST_F(Viewer, TheToolbarButtonsAreNamedButtonsForAssistiveTechnology)
     EXPECT_TRUE(r->SettingsDialog->isVisible());
 }
 
+// From the keyboard the same buttons are Tab stops (never taking the focus from a mouse click),
+// and Space clicks one as the mouse does.
+TEST_F(Viewer, TheToolbarButtonsAreTabStopsClickedBySpace)
+{
+    Open();
+    auto* r = Record();
+    for (hvSpeedButton* b : {r->SettingsButton.get(), r->WindowButton.get(), r->CloseButton.get()})
+        EXPECT_EQ(b->Control->focusPolicy(), Qt::TabFocus);
+    ASSERT_FALSE(r->SettingsDialog && r->SettingsDialog->isVisible());
+    QTest::keyClick(r->SettingsButton->Control, Qt::Key_Space);
+    ASSERT_NE(r->SettingsDialog, nullptr);
+    EXPECT_TRUE(r->SettingsDialog->isVisible());
+}
+
 // The picture is made after the toolbar, and the toolbar stays in front of it all the same: its
 // buttons are what the pointer finds there, and they work while the sharer lets this user
 // control his computer (when Esc goes to the sharer, the close button is the way out).

@@ -13,6 +13,7 @@
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
 #include "tests/support/KeyboardMenus.h"
+#include "client/contacts/UserMenu.h"
 #include "tests/support/SystemLinesHeard.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
@@ -236,6 +237,31 @@ TEST_F(ComposerWindow, CtrlASelectsAllOfTheAnsweredTexts) {
     w().rvMesHistory->Deselect();
     QTest::keyClick(w().rvSendMes, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(w().rvMesHistory->SelectionExists());
+}
+
+// The recipient's name is a Tab stop: the menu key and Shift+F10 on it open the recipients' menu
+// just below the name, not at the pointer; Escape closes the menu and the composer stays.
+TEST_F(ComposerWindow, TheRecipientsMenuOpensByKeyboardBelowTheName) {
+    Start({"ann"}, QString(), QByteArray());
+    w().move(0, 0);
+    w().show();
+    QApplication::setActiveWindow(&w());
+    QLabel* name = w().lbReceiverName;
+    ASSERT_TRUE(name->isVisible());
+    EXPECT_EQ(name->focusPolicy(), Qt::TabFocus);
+    const QPoint pointer = keyboardmenu::ParkPointer(name);
+    for (const keyboardmenu::Key& k : keyboardmenu::kKeys) {
+        SCOPED_TRACE(k.name);
+        name->setFocus(Qt::TabFocusReason);
+        QMenu* shown = keyboardmenu::Press(name, k);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown, UserPopupMenus[6].Popup);
+        EXPECT_EQ(UserPopupMenus[6].Targets.Names, QStringList{"ann"});
+        EXPECT_EQ(shown->pos(), name->mapToGlobal(QPoint(0, name->height())));
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+        EXPECT_TRUE(w().isVisible());
+    }
 }
 
 // A keyboard user's pointer stays wherever it was left: the menu key and Shift+F10 in the answered

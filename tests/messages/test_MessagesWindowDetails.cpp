@@ -264,6 +264,41 @@ TEST_F(MessagesWindowDetails, TheViewsMenuOpensByKeyboardBelowTheCaretAndEscapeC
     }
 }
 
+// The sender's name is a Tab stop: Space, Enter, the menu key and Shift+F10 on it open the
+// sender's menu just below the name, wherever the pointer is; Escape closes it.
+TEST_F(MessagesWindowDetails, TheSendersMenuOpensByKeyboardBelowTheName)
+{
+    Add("ann", "hello");
+    fMessages->move(0, 0);
+    fMessages->resize(400, 300);
+    fMessages->show();
+    QApplication::setActiveWindow(fMessages);
+    QLabel* name = fMessages->lbSenderName;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return name->isVisible(); }));
+    EXPECT_EQ(name->focusPolicy(), Qt::TabFocus);
+    const QPoint pointer = keyboardmenu::ParkPointer(name);
+    const QPoint below = name->mapToGlobal(QPoint(0, name->height()));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* what;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier, "Space"},
+                {Qt::Key_Return, Qt::NoModifier, "Return"},
+                {Qt::Key_Menu, Qt::NoModifier, "the menu key"},
+                {Qt::Key_F10, Qt::ShiftModifier, "Shift+F10"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        name->setFocus(Qt::TabFocusReason);
+        QMenu* shown = keyboardmenu::Press(name, {k.key, k.modifiers, k.what});
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown, UserPopupMenus[4].Popup);
+        EXPECT_EQ(UserPopupMenus[4].Targets.Names, QStringList{"ann"});
+        EXPECT_EQ(shown->pos(), below);
+        EXPECT_FALSE(shown->geometry().contains(pointer));
+        ASSERT_TRUE(keyboardmenu::ClosedByEscape(shown));
+    }
+}
+
 std::vector<QString> g_inserted;
 
 // A screen reader hears a message arriving while the messages window is the active one: the

@@ -208,6 +208,9 @@ TEST(AccessibilityEndToEnd, AScreenReaderReadsTheLineTheUsersAndTheButtons)
     EXPECT_TRUE(walk.contains(QStringLiteral("ChatInput_"))) << walk.toStdString();
     EXPECT_TRUE(walk.contains(QStringLiteral("ChatView_"))) << walk.toStdString();
     EXPECT_TRUE(walk.contains(QStringLiteral("UserListTree"))) << walk.toStdString();
+    // The panel buttons are Tab stops too: the channel list's button and the state panel by name.
+    EXPECT_TRUE(walk.contains(QStringLiteral("[Channels]"))) << walk.toStdString();
+    EXPECT_TRUE(walk.contains(QStringLiteral("[Available]"))) << walk.toStdString();
     EXPECT_FALSE(walk.contains(QStringLiteral(" -"))) << "the focus left the window: " << walk.toStdString();
 
     QFile stop(stopFile);

@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -521,6 +523,66 @@ TEST_F(MainCommands, RightClickAndMenuButtonsPopTheMainMenuUp)
         EXPECT_TRUE(form->shellMenuPart().pMain->isVisible()) << n;
         form->shellMenuPart().pMain->hide();
     }
+}
+
+// A keyboard user reaches the panel buttons by Tab and clicks them with Space, Enter or Return; a
+// menu button's menu then stands just below the button, wherever the pointer is; Escape closes it.
+TEST_F(MainCommands, PanelButtonsAreTabStopsClickedFromTheKeyboard)
+{
+    form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
+    form->move(0, 0);
+    form->resize(770, 470);
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QList<SkinImage*> shown;
+    for (int n = 0; n < hvGraphics::ButtonCount; ++n)
+        if (button(n) && button(n)->isVisible() && button(n)->isEnabled() && n != 16)
+            shown.append(button(n));
+    ASSERT_GE(shown.size(), 5);
+    // Tab from the first goes round every shown button.
+    shown.first()->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (SkinImage* b : shown)
+        EXPECT_TRUE(reached.contains(b)) << b->Tag;
+
+    // The focus mark: the focused button looks different from the same button without the focus.
+    SkinImage* menuButton = button(7)->isVisible() ? button(7) : button(11);
+    ASSERT_TRUE(menuButton->isVisible());
+    form->setFocus();
+    const QImage plain = menuButton->grab().toImage();
+    menuButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(menuButton->hasFocus());
+    EXPECT_NE(menuButton->grab().toImage(), plain);
+    // A mouse click leaves the focus where it was.
+    EXPECT_EQ(menuButton->focusPolicy(), Qt::TabFocus);
+
+    for (const auto& [key, name] : {std::pair{Qt::Key_Space, "Space"}, {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}}) {
+        SCOPED_TRACE(name);
+        QCursor::setPos(form->screen()->geometry().bottomRight() - QPoint(2, 2));
+        menuButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menuButton, key);
+        QMenu* menu = form->shellMenuPart().pMain;
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->geometry().topLeft(), menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    // A key with a modifier is not a click.
+    menuButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menuButton, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_FALSE(form->shellMenuPart().pMain->isVisible());
+    // Return on the minimize button runs it as a click does.
+    ASSERT_TRUE(button(15)->isVisible());
+    button(15)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button(15), Qt::Key_Return);
+    EXPECT_TRUE(form->isMinimized());
+    form->showNormal();
 }
 
 TEST_F(MainCommands, ReceivedFilesFolderIsCreatedLevelByLevel)

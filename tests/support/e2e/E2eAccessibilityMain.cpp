@@ -8,6 +8,7 @@
 // accessibility client reads its windows meanwhile. With a shots folder the main window is kept
 // as a picture when ready. A step that does not happen in time is printed ("step failed: ...")
 // and the program ends with 1.
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -55,17 +56,30 @@ void script()
             QApplication::setActiveWindow(&c);
         return c.isActiveWindow();
     }, 10000);
-    // The main window walked by Tab alone, from the input: every widget the focus reaches.
+    // The main window walked by Tab alone, from the input: every widget the focus reaches, by its
+    // object name, else its class and the name assistive technology reads (spaces as _).
     if (RichViewEdit* input = ChanVis.CurrentInput())
         input->setFocus(Qt::TabFocusReason);
+    const auto label = [](QWidget* w) {
+        if (!w)
+            return QStringLiteral("-");
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+        QString text = QString::fromLatin1(w->metaObject()->className());
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w)) {
+            const QString name = iface->text(QAccessible::Name).simplified().replace(QLatin1Char(' '), QLatin1Char('_'));
+            if (!name.isEmpty())
+                text += QLatin1Char('[') + name + QLatin1Char(']');
+        }
+        return text;
+    };
     QStringList walk;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 80; ++i) {
         QWidget* from = QApplication::focusWidget();
         if (!from)
             break;
         QTest::keyClick(from, Qt::Key_Tab);
-        QWidget* to = QApplication::focusWidget();
-        walk << (!to ? QStringLiteral("-") : to->objectName().isEmpty() ? QString::fromLatin1(to->metaObject()->className()) : to->objectName());
+        walk << label(QApplication::focusWidget());
     }
     std::printf("%s: tab walk: %s\n", qPrintable(opt.me), qPrintable(walk.join(QLatin1Char(' '))));
     QTest::qWait(200);
