@@ -56,7 +56,11 @@ MessagesPart::~MessagesPart()
     ReceivedMessageStore.ClientClosing();
 }
 
-void MessagesPart::FinishArrivedMessages() { ReceivedMessageStore.FinishArrivalWrites(); }
+void MessagesPart::FinishArrivedMessages()
+{
+    ReceivedMessageStore.FinishArrivalWrites();
+    SettleArrivalsNow();
+}
 
 void LoadMessageStore(const QString& login)
 {
@@ -88,6 +92,7 @@ void MessagesPart::SetUnreadChatsLoading(bool loading)
 
 void MessagesPart::LoadAccountMessages(const QString& login)
 {
+    SettleArrivalsNow();
     LoadMessageStore(login);
     LoadUnreadPrivateChats(login);
 }

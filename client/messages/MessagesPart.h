@@ -10,6 +10,8 @@
 #include "client/parts/Links.h"
 #include "client/model/ArrivalSettling.h"
 
+#include <QList>
+
 class QWidget;
 class TfChatClient;
 class hvDataGet;
@@ -82,10 +84,16 @@ public:
         bool Important = false;
         bool ImportantListed = false;
         qint32 ImportantId = 0;
+        // The burst's earlier important messages: each was shown in front in its turn, so each
+        // ends read.
+        QList<qint32> EarlierImportantIds;
     };
     sSettlingArrival SettlingArrival;
     void NoteArrival(const QString& sender, const QString& address, bool important);
     void ArrivalsSettled();
+    // What the burst left waiting is done now, before the store it speaks of goes (another
+    // account, the session's end).
+    void SettleArrivalsNow();
     hvArrivalSettling ArrivalSettling{[this] { ArrivalsSettled(); }};
     // Held by the receipts of messages still being written: once this part is gone (with the
     // connection it answers on), they are not sent.

@@ -8,6 +8,7 @@
 #include "client/shell/Sounds.h"
 #include "client/messages/TfMessages.h"
 #include "client/model/hvMesVis.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "richview/RichView.h"
 
 void MessagesPart::NoteArrival(const QString& sender, const QString& address, bool important)
@@ -16,6 +17,8 @@ void MessagesPart::NoteArrival(const QString& sender, const QString& address, bo
     SettlingArrival.Sender = sender;
     SettlingArrival.Address = address;
     if (important && fMessages.Get()) {
+        if (SettlingArrival.Important && SettlingArrival.ImportantListed)
+            SettlingArrival.EarlierImportantIds.append(SettlingArrival.ImportantId);
         SettlingArrival.Important = true;
         // The newest listed message, as the window showed it at once before (a full list lists
         // the arrival nowhere: the newest listed one stands in for it).
@@ -33,7 +36,18 @@ void MessagesPart::ArrivalsSettled()
     hvLinks& c = links();
     if (a.Sound && !c.sounds().PlayUserSound(a.Sender, a.Address, 3))
         c.sounds().PlayEventSound(EventSound::Messages, QString());
-    if (a.Important && fMessages.Get()) {
+    // Nothing is listed any more (the store went with its account): there is nothing to bring up.
+    if (a.Important && fMessages.Get() && ReceivedMessages.Count > 0) {
+        bool marked = false;
+        for (const qint32 id : a.EarlierImportantIds) {
+            const int i = ReceivedMessages.FindById(id);
+            if (i >= 0 && ReceivedMessages.At(i).Read == 0) {
+                ReceivedMessages.At(i).Read = 1;
+                marked = true;
+            }
+        }
+        if (marked)
+            ReceivedMessageStore.SaveUnreadList();
         if (Application.Minimized())
             Application.Restore();
         if (a.ImportantListed) {
@@ -46,4 +60,12 @@ void MessagesPart::ArrivalsSettled()
         fMessages->activateWindow();
         fMessages->rvMes->setFocus();
     }
+}
+
+void MessagesPart::SettleArrivalsNow()
+{
+    if (!ArrivalSettling.Pending())
+        return;
+    ArrivalSettling.Cancel();
+    ArrivalsSettled();
 }

@@ -32,6 +32,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/TfChatClient.h"
+#include "client/messages/MessagesPart.h"
 #include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
@@ -275,14 +276,18 @@ struct PersonalMessageBursts : ::testing::Test {
     int startsBefore = 0;
 };
 
-// The same twelve messages (the ninth important), one at a time with everything each leaves done
+// The same twelve messages (some important), one at a time with everything each leaves done
 // before the next comes, and then all at once: the list, the store, the unread marks, the
 // notifiers standing and flashing, the message the window was brought to, the last sound and the
-// tray's pop-ups end the same.
-TEST_F(PersonalMessageBursts, ABurstEndsWhereTheSameMessagesOneAtATimeEnd)
+// tray's pop-ups end the same. Each important message was brought to the front in its turn, so
+// each ends read, not only the last.
+struct PersonalMessageBurstsLikeOneByOne : PersonalMessageBursts, ::testing::WithParamInterface<QList<int>> {};
+
+TEST_P(PersonalMessageBurstsLikeOneByOne, ABurstEndsWhereTheSameMessagesOneAtATimeEnd)
 {
     constexpr int kMessages = 12;
-    auto important = [](int n) { return n == 8; };
+    const QList<int> importantOnes = GetParam();
+    auto important = [&](int n) { return importantOnes.contains(n); };
 
     start();
     for (int n = 0; n < kMessages; ++n) {
@@ -301,14 +306,43 @@ TEST_F(PersonalMessageBursts, ABurstEndsWhereTheSameMessagesOneAtATimeEnd)
     const sEndState burst = endState();
     EXPECT_EQ(burst, oneByOne);
     EXPECT_EQ(sounds.size(), 1) << "the burst sounded once";
-    // What was compared: five notifiers, the important message in front and read by being shown
-    // (its notifier no longer flashes), every other one unread.
+    // What was compared: five notifiers, the newest important message in front and read by being
+    // shown (its notifier no longer flashes), every important one read, every other one unread.
     EXPECT_EQ(burst.notifiers.size(), 5);
-    EXPECT_EQ(burst.unreadFile.size(), kMessages - 1);
-    EXPECT_FALSE(burst.unreadFile.contains(8));
-    EXPECT_TRUE(burst.notifiers.contains(qMakePair(8, false)));
-    EXPECT_EQ(burst.currentMessage, 8);
+    EXPECT_EQ(burst.unreadFile.size(), kMessages - importantOnes.size());
+    for (int n : importantOnes)
+        EXPECT_FALSE(burst.unreadFile.contains(n)) << n;
+    EXPECT_TRUE(burst.notifiers.contains(qMakePair(importantOnes.last(), false)));
+    EXPECT_EQ(burst.currentMessage, importantOnes.last());
     EXPECT_TRUE(burst.windowShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Important, PersonalMessageBurstsLikeOneByOne,
+                         ::testing::Values(QList<int>{8}, QList<int>{3, 8}, QList<int>{2, 5, 9}),
+                         [](const ::testing::TestParamInfo<QList<int>>& info) {
+                             std::string name = "Messages";
+                             for (int n : info.param)
+                                 name += "_" + std::to_string(n);
+                             return name;
+                         });
+
+// The account changes while a burst's arrivals wait to settle: what they left waiting is done
+// first, in the old account, as one message at a time left it there (its important message
+// brought to the front, the sound played); the change then closes the window, and nothing brings
+// it up again for a message the new account does not list.
+TEST_F(PersonalMessageBursts, AnAccountChangeWhileABurstSettlesSettlesItFirst)
+{
+    start();
+    for (int n = 0; n < 3; ++n)
+        peer->SendCommand(31, burstCode31(n, n == 1));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.Count == 3; }, 30000));
+    ASSERT_TRUE(sounds.isEmpty()) << "settled before the change: nothing to show here";
+    rig->client->messagesPart().LoadAccountMessages(QStringLiteral("other"));
+    EXPECT_EQ(sounds.size(), 1) << "the burst's sound left to after the change";
+    EXPECT_EQ(ReceivedMessages.Count, 0);
+    // Whatever was left to settle has settled by the time a sound played.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !sounds.isEmpty(); }, 10000));
+    EXPECT_FALSE(fMessages->isVisible()) << "the window stands open on the new account's empty list";
 }
 
 // 300 messages at once come in several reads of the socket; the notifier programs are brought up
