@@ -318,7 +318,7 @@ TEST_P(PersonalMessageBurstsLikeOneByOne, ABurstEndsWhereTheSameMessagesOneAtATi
 }
 
 INSTANTIATE_TEST_SUITE_P(Important, PersonalMessageBurstsLikeOneByOne,
-                         ::testing::Values(QList<int>{8}, QList<int>{3, 8}, QList<int>{2, 5, 9}),
+                         ::testing::Values(QList<int>{8}, QList<int>{0, 8}, QList<int>{3, 8}, QList<int>{2, 5, 9}),
                          [](const ::testing::TestParamInfo<QList<int>>& info) {
                              std::string name = "Messages";
                              for (int n : info.param)
