@@ -81,7 +81,7 @@ REACH_BOUNDS = {
     "client/parts/OwnAccount.h": 10,
     "client/parts/UserListOptions.h": 74,  # one more than when set: a test of a window on the fake part set reaches it through the fakes
     "client/parts/AccountPanels.h": 57,  # 52 before the fake part set had a fake of it, which its tests reach
-    "client/parts/MessageWindows.h": 40,  # 42 before the interfaces were cut by their callers and the test form held its parts by pointer
+    "client/parts/MessageWindows.h": 41,  # 42 before the interfaces were cut by their callers and the test form held its parts by pointer; 40 until the burst tests changed account through the part
     "client/parts/CompanionPrograms.h": 21,
     "client/parts/MediaLines.h": 67,
     "platform/WindowMessages.h": 217,
@@ -99,7 +99,7 @@ REACH_BOUNDS = {
     "client/contacts/ContactsPart.h": 37,
     "client/chat/ChatPart.h": 39,  # 40 before the interfaces were cut by their callers and the test form held its parts by pointer
     "client/extensions/ExtensionsPart.h": 17,
-    "client/messages/MessagesPart.h": 18,  # 20 before the interfaces were cut by their callers and the test form held its parts by pointer
+    "client/messages/MessagesPart.h": 19,  # 20 before the interfaces were cut by their callers and the test form held its parts by pointer; 18 until the burst tests changed account through the part
     "client/media/MediaPart.h": 30,
     "client/admin/AdminPart.h": 9,
     "client/mainform/ShellWindowPart.h": 28,  # 29 before the interfaces were cut by their callers and the test form held its parts by pointer
