@@ -749,3 +749,30 @@ TEST_F(MessageStoreModel, ARunIsWrittenInGroupsOfAtMostKArrivalsPerWrite)
         EXPECT_EQ(ParseStoreRecords(fileBytes(storePath()), false, 100000).size(), stored);
     }
 }
+
+// A run's new marks are appended only to the unread file as the last run left it: a file that
+// changed meanwhile (here: gone) is written whole, so it holds every mark the list has.
+TEST_F(MessageStoreModel, ARunsMarksGoBehindOnlyTheUnreadFileItLastWrote)
+{
+    QList<int> answered;
+    const auto arrive = [&](int i) {
+        model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QString::number(i))), QByteArray(),
+                           QByteArray(), 46000 + i, [&answered, i](bool written) { answered << (written ? i : -1 - i); });
+    };
+    {
+        const hvArrivalRun run;
+        for (int i = 0; i < 3; ++i)
+            arrive(i);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 3; }, 30000));
+    ASSERT_EQ(ParseUnreadIds(fileBytes(unreadPath())).size(), 3);
+    ASSERT_TRUE(QFile::remove(unreadPath()));
+    {
+        const hvArrivalRun run;
+        for (int i = 3; i < 5; ++i)
+            arrive(i);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 5; }, 30000));
+    EXPECT_EQ(answered, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ParseUnreadIds(fileBytes(unreadPath())).size(), 5) << "marks appended to a file that changed";
+}

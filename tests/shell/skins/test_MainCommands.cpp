@@ -561,11 +561,20 @@ TEST_F(MainCommands, PanelButtonsAreTabStopsClickedFromTheKeyboard)
     // A mouse click leaves the focus where it was.
     EXPECT_EQ(menuButton->focusPolicy(), Qt::TabFocus);
 
-    for (const auto& [key, name] : {std::pair{Qt::Key_Space, "Space"}, {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}}) {
+    // The keypad's Enter comes with the keypad's modifier.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    } clicks[] = {{Qt::Key_Space, Qt::NoModifier, "Space"},
+                  {Qt::Key_Return, Qt::NoModifier, "Return"},
+                  {Qt::Key_Enter, Qt::NoModifier, "Enter"},
+                  {Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"}};
+    for (const auto& [key, modifiers, name] : clicks) {
         SCOPED_TRACE(name);
         QCursor::setPos(form->screen()->geometry().bottomRight() - QPoint(2, 2));
         menuButton->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(menuButton, key);
+        QTest::keyClick(menuButton, key, modifiers);
         QMenu* menu = form->shellMenuPart().pMain;
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->isVisible());
