@@ -276,10 +276,7 @@ TEST_F(ComposerWindow, TheAnsweredTextsMenuOpensByKeyboardBelowTheCaretAndEscape
     RichView* view = w().rvMesHistory;
     ASSERT_TRUE(view->isVisible());
     view->setFocus();
-    int answer = -1;
-    for (int i = 0; i < view->ItemCount() && answer < 0; ++i)
-        if (view->GetItemText(i).contains(QStringLiteral("first answer")))
-            answer = i;
+    const int answer = keyboardmenu::FirstItemHolding(*view, QStringLiteral("first answer"));
     ASSERT_GE(answer, 0);
     const QPoint pointer = keyboardmenu::ParkPointer(view);
     ASSERT_EQ(QCursor::pos(), pointer);

@@ -228,10 +228,7 @@ TEST_F(MessagesWindowDetails, TheViewsMenuOpensByKeyboardBelowTheCaretAndEscapeC
     RichView* view = fMessages->rvMes;
     ASSERT_TRUE(testpeer::PumpUntil([&] { return view->isVisible() && view->ItemCount() > 0; }));
     view->setFocus();
-    int message = -1;
-    for (int i = 0; i < view->ItemCount() && message < 0; ++i)
-        if (view->GetItemText(i).contains(QStringLiteral("keyboard")))
-            message = i;
+    const int message = keyboardmenu::FirstItemHolding(*view, QStringLiteral("keyboard"));
     ASSERT_GE(message, 0);
     const QPoint pointer = keyboardmenu::ParkPointer(view);
     ASSERT_EQ(QCursor::pos(), pointer);

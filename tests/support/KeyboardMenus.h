@@ -56,4 +56,14 @@ inline bool ClosedByEscape(QMenu* menu)
     return !menu->isVisible() && QApplication::activePopupWidget() == nullptr;
 }
 
+// The first item of a view whose text holds the words, or -1.
+template <class View>
+int FirstItemHolding(const View& view, const QString& words)
+{
+    for (int i = 0; i < view.ItemCount(); ++i)
+        if (view.GetItemText(i).contains(words))
+            return i;
+    return -1;
+}
+
 }  // namespace keyboardmenu

@@ -1,5 +1,6 @@
 // The chat view commands (clear, save as RTF, line limits, menus), the chat fonts, and the input
 // menu's formatting and spelling suggestions with a real Debian dictionary and with none.
+#include "tests/support/KeyboardMenus.h"
 #include "tests/support/FullDiskSave.h"
 #include "tests/chat/windows/ChatWindowFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -873,10 +874,7 @@ TEST_F(ChatViewMenus, TheChatViewIsReachedReadAndItsMenusOpenedByKeyboard)
     EXPECT_EQ(shownMenu(), viewMenu);
     viewMenu->hide();
 
-    int message = -1;
-    for (int i = 0; i < view.ItemCount() && message < 0; ++i)
-        if (view.GetItemText(i).contains(QStringLiteral("hello keyboard")))
-            message = i;
+    const int message = keyboardmenu::FirstItemHolding(view, QStringLiteral("hello keyboard"));
     ASSERT_GE(message, 0);
     view.SelectAll();
     RightClick(message);
@@ -897,10 +895,7 @@ TEST_F(ChatViewMenus, AMenuOpenedByKeyboardOpensBelowTheCaretNotAtThePointer)
     client->chatPart().ShowTextMessage(QStringLiteral("hello keyboard"), QStringLiteral("#a"), false, 7,
                                        QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
     RichView& view = View();
-    int message = -1;
-    for (int i = 0; i < view.ItemCount() && message < 0; ++i)
-        if (view.GetItemText(i).contains(QStringLiteral("hello keyboard")))
-            message = i;
+    const int message = keyboardmenu::FirstItemHolding(view, QStringLiteral("hello keyboard"));
     ASSERT_GE(message, 0);
     const int wordEnd = int(view.GetItemText(message).indexOf(QStringLiteral("keyboard"))) + 8;
     view.SetSelectionBounds(message, 0, message, wordEnd);
