@@ -25,6 +25,7 @@
 #include <time.h>
 
 #include "bench/BenchMain.h"
+#include "bench/NewestShown.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatViewItems.h"
@@ -493,18 +494,6 @@ void BM_5000JoinsAgainstTheFloor(benchmark::State& state)
     f.Report(state);
 }
 BENCHMARK(BM_5000JoinsAgainstTheFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(MeasuringIterations(3));
-
-// The number of the newest message shown in the view, from its message tag.
-int NewestShown(RichView& view)
-{
-    for (int i = view.ItemCount() - 1; i >= 0; --i) {
-        int number = 0;
-        double time = 0;
-        if (ChatViewItems::ReadMessageTag(view.GetItemTag(i), number, time))
-            return number;
-    }
-    return -1;
-}
 
 void BM_ReplayOf20000LinesAgainstTheFloor(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 // per message (peer included, it runs in the same thread), the longest time the event loop did
 // not come round, and the backlog at the end (messages sent but not yet shown).
 #include "bench/BenchMain.h"
+#include "bench/NewestShown.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatStyles.h"
@@ -62,18 +63,6 @@ QByteArray Message(int number)
     AppendWord(p, number & 0xFFFF);
     AppendStringA16(p, CompressString(StringWToBin(text)));
     return p;
-}
-
-// The number of the newest message shown in the view, from its message tag.
-int NewestShown(RichView& view)
-{
-    for (int i = view.ItemCount() - 1; i >= 0; --i) {
-        int number = 0;
-        double time = 0;
-        if (ChatViewItems::ReadMessageTag(view.GetItemTag(i), number, time))
-            return number;
-    }
-    return -1;
 }
 
 void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
